@@ -2,5 +2,5 @@
 
 class KzScriptSteps;
 
-// The administration module's verbs for scripted runs (docs/scripted-runs.md).
+// The administration module's verbs for scripted runs (script-steps.md beside this file).
 void kzAddAdminScriptSteps(KzScriptSteps &steps);

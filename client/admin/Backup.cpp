@@ -1,4 +1,5 @@
 #include "client/admin/Backup.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,13 +23,6 @@ namespace {
 const QLatin1String kLogName("InsertLog_Backup");
 const QLatin1String kBackDir("BackDir");
 
-template <typename T>
-T *named(T *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 QWidget *page(const QString &name, QLabel *label, QLineEdit *edit, QPushButton *browse)
 {
     auto *sheet = new QWidget;
@@ -48,16 +42,16 @@ QWidget *page(const QString &name, QLabel *label, QLineEdit *edit, QPushButton *
 TBackupForm::TBackupForm(QWidget *AOwner) : TSetForm(AOwner)
 {
     setObjectName(QStringLiteral("BackupForm"));
-    cxLabel1 = named(new TKzLabel, QStringLiteral("cxLabel1"));
-    cxLabel2 = named(new TKzLabel, QStringLiteral("cxLabel2"));
-    KzEdit1 = named(new TKzEdit, QStringLiteral("KzEdit1"));
-    KzEdit2 = named(new TKzEdit, QStringLiteral("KzEdit2"));
-    KzButton1 = named(new TKzButton, QStringLiteral("KzButton1"));
+    cxLabel1 = kzNamed(new TKzLabel, QStringLiteral("cxLabel1"));
+    cxLabel2 = kzNamed(new TKzLabel, QStringLiteral("cxLabel2"));
+    KzEdit1 = kzNamed(new TKzEdit, QStringLiteral("KzEdit1"));
+    KzEdit2 = kzNamed(new TKzEdit, QStringLiteral("KzEdit2"));
+    KzButton1 = kzNamed(new TKzButton, QStringLiteral("KzButton1"));
     KzButton1->setDefault(true);
-    KzButton2 = named(new TKzButton, QStringLiteral("KzButton2"));
-    KzButton3 = named(new TKzButton, QStringLiteral("KzButton3"));
-    KzButton4 = named(new TKzButton, QStringLiteral("KzButton4"));
-    PageControl = named(new TKzPageControl, QStringLiteral("PageControl"));
+    KzButton2 = kzNamed(new TKzButton, QStringLiteral("KzButton2"));
+    KzButton3 = kzNamed(new TKzButton, QStringLiteral("KzButton3"));
+    KzButton4 = kzNamed(new TKzButton, QStringLiteral("KzButton4"));
+    PageControl = kzNamed(new TKzPageControl, QStringLiteral("PageControl"));
     cxTabSheet1 = page(QStringLiteral("cxTabSheet1"), cxLabel1, KzEdit1, KzButton3);
     cxTabSheet2 = page(QStringLiteral("cxTabSheet2"), cxLabel2, KzEdit2, KzButton4);
     PageControl->addTab(cxTabSheet1, QString());

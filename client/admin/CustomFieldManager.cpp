@@ -1,4 +1,5 @@
 #include "client/admin/CustomFieldManager.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -28,13 +29,6 @@ namespace {
 const QLatin1String kLog("InsertLog_CustomField");
 constexpr int kAreaRole = Qt::UserRole + 1;
 
-template <typename T>
-T *customFieldManagerNamed(T *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 QString fieldManagerText(const char *key)
 {
     return kzUiText(QStringLiteral("CustomFieldManagerForm_") + QLatin1String(key));
@@ -49,10 +43,10 @@ TCustomFieldManagerForm::TCustomFieldManagerForm(QWidget *AOwner) : TMDIForm(AOw
     ClientDataSet1.setName(QStringLiteral("ClientDataSet1"));
     DataSource1 = new KzDataSource(&ClientDataSet1, this);
 
-    KzTreeView1 = customFieldManagerNamed(new TKzTreeView, QStringLiteral("KzTreeView1"));
+    KzTreeView1 = kzNamed(new TKzTreeView, QStringLiteral("KzTreeView1"));
     KzTreeView1->setHeaderHidden(true);
     KzTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    KzGrid1 = customFieldManagerNamed(new TKzGrid, QStringLiteral("KzGrid1"));
+    KzGrid1 = kzNamed(new TKzGrid, QStringLiteral("KzGrid1"));
     KzGrid1->setViewName(QStringLiteral("KzGrid1DBTableView1"));
     KzGrid1->addColumn(QStringLiteral("Entry"), QString(), KzGridEditor::Memo, QStringLiteral("Default")).width = 221;
     KzGrid1->addColumn(QStringLiteral("U_Entry"), QString(), KzGridEditor::Memo, QStringLiteral("Current")).width = 221;
@@ -64,17 +58,17 @@ TCustomFieldManagerForm::TCustomFieldManagerForm(QWidget *AOwner) : TMDIForm(AOw
     KzGrid1->setNavigatorVisible(false);
     KzGrid1->setSorting({{QStringLiteral("Default"), true}});
 
-    auto *splitter = customFieldManagerNamed(new QSplitter(Qt::Horizontal), QStringLiteral("cxSplitter1"));
+    auto *splitter = kzNamed(new QSplitter(Qt::Horizontal), QStringLiteral("cxSplitter1"));
     splitter->setHandleWidth(3);
     splitter->addWidget(KzTreeView1);
     splitter->addWidget(KzGrid1);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({161, 559});
 
-    Restore = customFieldManagerNamed(new TKzButton, QStringLiteral("Restore"));
-    Apply = customFieldManagerNamed(new TKzButton, QStringLiteral("Apply"));
-    OK = customFieldManagerNamed(new TKzButton, QStringLiteral("OK"));
-    Cancel = customFieldManagerNamed(new TKzButton, QStringLiteral("Cancel"));
+    Restore = kzNamed(new TKzButton, QStringLiteral("Restore"));
+    Apply = kzNamed(new TKzButton, QStringLiteral("Apply"));
+    OK = kzNamed(new TKzButton, QStringLiteral("OK"));
+    Cancel = kzNamed(new TKzButton, QStringLiteral("Cancel"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (TKzButton *button : {Restore, Apply, OK, Cancel}) {

@@ -1,4 +1,5 @@
 #include "client/admin/DataIn.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -27,18 +28,6 @@
 namespace {
 
 const QLatin1String kDataInLogName("InsertLog_DataIn");
-
-template <typename T>
-T *dataInNamed(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QString ui(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
 
 // The kinds of the first page in tag order, with their caption keys.
 const char *const kKindKeys[] = {"DataInForm_ImportCustomerInfo", "DataInForm_ImportProductInfo",
@@ -98,7 +87,7 @@ TDataInForm::TDataInForm(QWidget *AOwner) : TSetForm(AOwner)
     setObjectName(QStringLiteral("DataInForm"));
     FEngine = kzDataModule<TDataInDMForm>();
     if (!FEngine)
-        throw KzError(ui("MainForm_NotRight"));
+        throw KzError(kzUiText("MainForm_NotRight"));
     buildPages();
     InitUI();
     FEngine->OnProgress = [this](const QString &label, qint64 maximum, qint64 row) {
@@ -111,9 +100,9 @@ TDataInForm::TDataInForm(QWidget *AOwner) : TSetForm(AOwner)
 
 void TDataInForm::buildPages()
 {
-    KzPageControl1 = dataInNamed(new QStackedWidget, "KzPageControl1");
-    KzRadioGroup2 = dataInNamed(new TKzRadioGroup, "KzRadioGroup2");
-    KzRadioGroup1 = dataInNamed(new TKzRadioGroup, "KzRadioGroup1");
+    KzPageControl1 = kzNamed(new QStackedWidget, "KzPageControl1");
+    KzRadioGroup2 = kzNamed(new TKzRadioGroup, "KzRadioGroup2");
+    KzRadioGroup1 = kzNamed(new TKzRadioGroup, "KzRadioGroup1");
 
     auto label = [this](const char *key) {
         auto *l = new TKzLabel;
@@ -121,19 +110,19 @@ void TDataInForm::buildPages()
         return l;
     };
     auto combo = [](const char *name, bool editable = false) {
-        auto *c = dataInNamed(new TKzComboBox, name);
+        auto *c = kzNamed(new TKzComboBox, name);
         c->setEditable(editable);
         c->setMinimumWidth(220);
         return c;
     };
     auto edit = [](const char *name, bool masked = false) {
-        auto *e = dataInNamed(new TKzEdit, name);
+        auto *e = kzNamed(new TKzEdit, name);
         if (masked)
             e->setEchoMode(QLineEdit::Password);
         return e;
     };
     auto button = [this](const char *name, const char *key) {
-        auto *b = dataInNamed(new TKzButton, name);
+        auto *b = kzNamed(new TKzButton, name);
         FCaptions.append({b, key});
         return b;
     };
@@ -146,7 +135,7 @@ void TDataInForm::buildPages()
     KzEdit2 = edit("KzEdit2", true);
     KzComboBox1 = combo("KzComboBox1", true);
     KzComboBox2 = combo("KzComboBox2", true);
-    KzCheckBox1 = dataInNamed(new TKzCheckBox, "KzCheckBox1");
+    KzCheckBox1 = kzNamed(new TKzCheckBox, "KzCheckBox1");
     KzCheckBox1->setChecked(true);
     FCaptions.append({KzCheckBox1, "DataInForm_SQLServer_Validate"});
     KzPageControl1->addWidget(formPage({{label("DataInForm_SQLServer_Servers"), KzComboBox1},
@@ -165,7 +154,7 @@ void TDataInForm::buildPages()
     // 4: Excel
     KzEdit6 = edit("KzEdit6");
     KzButton5 = button("KzButton5", "DataInForm_Excel_Open");
-    FormulaNote = dataInNamed(new TKzLabel, "FormulaNote");
+    FormulaNote = kzNamed(new TKzLabel, "FormulaNote");
     FCaptions.append({FormulaNote, "DataInForm_FormulaAsEmpty"});
     KzPageControl1->addWidget(formPage({{label("DataInForm_Excel_FileName"), nullptr},
                                         {fileLine(KzEdit6, KzButton5), nullptr},
@@ -189,11 +178,11 @@ void TDataInForm::buildPages()
                                           "DataInForm_Select_ContactTargetField",
                                           "DataInForm_Select_ContactSourceField"));
     // 7: progress
-    KzProgressBar1 = dataInNamed(new TKzProgressBar, "KzProgressBar1");
-    cxLabel3 = dataInNamed(new TKzLabel, "cxLabel3");
+    KzProgressBar1 = kzNamed(new TKzProgressBar, "KzProgressBar1");
+    cxLabel3 = kzNamed(new TKzLabel, "cxLabel3");
     KzPageControl1->addWidget(formPage({{cxLabel3, nullptr}, {KzProgressBar1, nullptr}}));
     // 8: result
-    KzMemo1 = dataInNamed(new TKzMemo, "KzMemo1");
+    KzMemo1 = kzNamed(new TKzMemo, "KzMemo1");
     KzMemo1->setReadOnly(true);
     KzMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     {
@@ -330,30 +319,30 @@ QWidget *TDataInForm::mappingPage(int, TKzComboBox *table, const QList<QPair<TKz
 void TDataInForm::InitUI()
 {
     TSetForm::InitUI();
-    setWindowTitle(ui("DataInForm_Caption"));
+    setWindowTitle(kzUiText("DataInForm_Caption"));
     for (const Caption &c : FCaptions) {
         if (auto *l = qobject_cast<QLabel *>(c.widget))
-            l->setText(ui(c.key));
+            l->setText(kzUiText(c.key));
         else if (auto *b = qobject_cast<QAbstractButton *>(c.widget))
-            b->setText(ui(c.key));
+            b->setText(kzUiText(c.key));
     }
     for (const auto &[grid, keys] : FGridCaptions) {
-        grid->setColumnCaption(QStringLiteral("TargetField"), ui(keys.first));
-        grid->setColumnCaption(QStringLiteral("SourceField"), ui(keys.second));
+        grid->setColumnCaption(QStringLiteral("TargetField"), kzUiText(keys.first));
+        grid->setColumnCaption(QStringLiteral("SourceField"), kzUiText(keys.second));
     }
-    KzRadioGroup2->setTitle(ui("DataInForm_ImportType"));
-    KzRadioGroup1->setTitle(ui("DataInForm_DataSource"));
-    KzRadioGroup1->setItems(
-        {ui("DataInForm_SQLServer"), ui("DataInForm_Access"), ui("DataInForm_Excel"), ui("DataInForm_Other")});
+    KzRadioGroup2->setTitle(kzUiText("DataInForm_ImportType"));
+    KzRadioGroup1->setTitle(kzUiText("DataInForm_DataSource"));
+    KzRadioGroup1->setItems({kzUiText("DataInForm_SQLServer"), kzUiText("DataInForm_Access"),
+                             kzUiText("DataInForm_Excel"), kzUiText("DataInForm_Other")});
     QStringList kinds;
     for (int tag : std::as_const(FKindTags))
-        kinds << ui(kKindKeys[tag]);
+        kinds << kzUiText(kKindKeys[tag]);
     KzRadioGroup2->setItems(kinds);
-    KzButton2->setText(ui(CurrentPage() == Tab_Result ? "DataInForm_Completed" : "DataInForm_Next"));
+    KzButton2->setText(kzUiText(CurrentPage() == Tab_Result ? "DataInForm_Completed" : "DataInForm_Next"));
     const int kind = KzComboBox12->currentIndex();
     KzComboBox12->clear();
-    KzComboBox12->addItems({ui("DataInForm_Select_ActiveType1"), ui("DataInForm_Select_ActiveType2"),
-                            ui("DataInForm_Select_ActiveType3")});
+    KzComboBox12->addItems({kzUiText("DataInForm_Select_ActiveType1"), kzUiText("DataInForm_Select_ActiveType2"),
+                            kzUiText("DataInForm_Select_ActiveType3")});
     KzComboBox12->setCurrentIndex(kind);
 }
 
@@ -425,7 +414,7 @@ void TDataInForm::KzButton2Click()
     if (page == Tab_ImportType) {
         const int item = KzRadioGroup2->ItemIndex();
         if (item < 0 || item >= FKindTags.size()) {
-            KzClientMessages::showError(ui("DataInForm_NotSelectedImportType"));
+            KzClientMessages::showError(kzUiText("DataInForm_NotSelectedImportType"));
             return;
         }
         FImportType = typeOfTag(FKindTags.at(item));
@@ -451,7 +440,7 @@ void TDataInForm::KzButton2Click()
         ShowPage(mappingPageOf(FImportType));
     } else if (page == Tab_Result) {
         ShowPage(Tab_ImportType);
-        KzButton2->setText(ui("DataInForm_Next"));
+        KzButton2->setText(kzUiText("DataInForm_Next"));
         ResetWizard();
     } else if (page != Tab_Progress) {
         bool passed = false;
@@ -502,7 +491,7 @@ void TDataInForm::runImport()
     }
     KzMemo1->setPlainText(FEngine->ResultLines.join(u'\n'));
     ShowPage(Tab_Result);
-    KzButton2->setText(ui("DataInForm_Completed"));
+    KzButton2->setText(kzUiText("DataInForm_Completed"));
     KzButton2->setEnabled(true);
     KzButton3->setEnabled(true);
     KzButton1->setEnabled(false);
@@ -514,7 +503,7 @@ void TDataInForm::GoToSourcePage()
 {
     const int item = KzRadioGroup1->ItemIndex();
     if (item < 0) {
-        KzClientMessages::showError(ui("DataInForm_NotSelectedDataSource"));
+        KzClientMessages::showError(kzUiText("DataInForm_NotSelectedDataSource"));
         return;
     }
     // No instance discovery here: the server list stays empty and the
@@ -607,7 +596,7 @@ void TDataInForm::ownerOfAddressListChosen()
     for (types.First(); !types.Eof(); types.Next())
         entries << types.FieldByName(QStringLiteral("Entry")).AsString();
     if (entries.isEmpty())
-        entries << ui("DataInForm_AddressListDefaultType");
+        entries << kzUiText("DataInForm_AddressListDefaultType");
     KzComboBox15->addItems(entries);
     KzComboBox15->setCurrentIndex(-1);
 }
@@ -616,7 +605,7 @@ bool TDataInForm::chosen(TKzComboBox *box, const char *messageKey, const char *l
 {
     if (!box->currentText().isEmpty())
         return true;
-    const QString message = labelKey ? kzFormatS(ui(messageKey), {ui(labelKey)}) : ui(messageKey);
+    const QString message = labelKey ? kzFormatS(kzUiText(messageKey), {kzUiText(labelKey)}) : kzUiText(messageKey);
     KzClientMessages::showError(message);
     return false;
 }
@@ -631,7 +620,7 @@ bool TDataInForm::mapped(KzDataSet &mapping, const QString &field, const char *m
     for (int r = 0; r < mapping.RecordCount(); ++r)
         if (mapping.valueAt(r, f).toString() == field)
             caption = mapping.valueAt(r, t).toString();
-    KzClientMessages::showError(kzFormatS(ui(messageKey), {caption}));
+    KzClientMessages::showError(kzFormatS(kzUiText(messageKey), {caption}));
     return false;
 }
 
@@ -713,7 +702,7 @@ void TDataInForm::KzButton6Click()
     // The machine's data sources; the password stays in its own masked box.
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("ChooseDataSource"));
-    dialog.setWindowTitle(ui("DataInForm_ChooseDataSource"));
+    dialog.setWindowTitle(kzUiText("DataInForm_ChooseDataSource"));
     auto *list = new QListWidget(&dialog);
     list->addItems(kzOdbcDataSources());
     auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -739,9 +728,9 @@ void TDataInForm::SaveResult(const QString &fileName)
     // ".txt" always appended, as the wizard always did.
     QSaveFile out(fileName + QLatin1String(".txt"));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw KzError(kzFormatS(ui("DataInForm_FileNotFound"), {out.fileName()}));
+        throw KzError(kzFormatS(kzUiText("DataInForm_FileNotFound"), {out.fileName()}));
     out.write(KzMemo1->toPlainText().toUtf8());
     out.write("\n");
     if (!out.commit())
-        throw KzError(kzFormatS(ui("DataInForm_FileNotFound"), {out.fileName()}));
+        throw KzError(kzFormatS(kzUiText("DataInForm_FileNotFound"), {out.fileName()}));
 }

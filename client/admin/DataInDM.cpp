@@ -33,11 +33,6 @@ QString newGuid()
     return NewOrderedGUIDText();
 }
 
-QString dataInDMUi(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 using Targets = QList<QPair<QString, QString>>; // field, caption key
 
 void addRange(Targets &targets, const QString &prefix, const QString &keyPrefix, int from, int to)
@@ -242,7 +237,7 @@ QStringList TDataInDMForm::GetDataBaseList(const KzOdbcSettings &settings)
 void TDataInDMForm::GetTableName(const QString &table)
 {
     if (!FSource)
-        throw KzError(dataInDMUi("DataInForm_NotConnected"));
+        throw KzError(kzUiText("DataInForm_NotConnected"));
     FTableName.clear();
     FColumns = FSource->columns(table);
     FTableName = table;
@@ -272,8 +267,7 @@ bool TDataInDMForm::SourceFieldExists(const QString &name) const
 void TDataInDMForm::requireTable() const
 {
     if (!FSource || FTableName.isEmpty())
-        throw KzError(
-            kzFormatS(dataInDMUi("DataInForm_NotSelectedTable"), {dataInDMUi("DataInForm_Select_SourceTable")}));
+        throw KzError(kzFormatS(kzUiText("DataInForm_NotSelectedTable"), {kzUiText("DataInForm_Select_SourceTable")}));
 }
 
 // ---------------------------------------------------------------- mapping lists
@@ -449,7 +443,7 @@ QString TDataInDMForm::RightOf(TImportType type)
 void TDataInDMForm::requireRight(TImportType type) const
 {
     if (!DM_ClientForm || !DM_ClientForm->HasRight(RightOf(type), rtSystem, roInsert))
-        throw KzError(dataInDMUi("MainForm_NotRight"));
+        throw KzError(kzUiText("MainForm_NotRight"));
 }
 
 void TDataInDMForm::progress(const QString &caption, qint64 maximum, qint64 row)
@@ -564,7 +558,7 @@ void TDataInDMForm::runUnit(QList<Row> &rows, const RowStep &step, const std::fu
             FReported += report.reported;
         } catch (const KzError &e) {
             qCWarning(lcImport).noquote() << "import row" << row.number << "refused:" << e.message();
-            FRefused << kzFormatS(dataInDMUi("DataInForm_RowRefused"),
+            FRefused << kzFormatS(kzUiText("DataInForm_RowRefused"),
                                   {QString::number(row.number), rowName(row), e.message()});
         }
         if (OnIdle)
@@ -584,7 +578,7 @@ void TDataInDMForm::writeResult(const QString &headingKey)
         ResultLines += FReported.join(u',').split(u',');
     }
     if (!FRefused.isEmpty()) {
-        ResultLines << QString() << dataInDMUi("DataInForm_RowsRefused");
+        ResultLines << QString() << kzUiText("DataInForm_RowsRefused");
         ResultLines += FRefused;
     }
 }
@@ -1046,7 +1040,7 @@ void TDataInDMForm::ImportActiveData()
     requireRight(TImportType::itActive);
     requireTable();
     if (ActiveKind < 0 || ActiveKind > 2)
-        throw KzError(dataInDMUi("DataInForm_NotSelectedActiveType"));
+        throw KzError(kzUiText("DataInForm_NotSelectedActiveType"));
     FReported.clear();
     FRefused.clear();
     run(
@@ -1127,7 +1121,7 @@ void TDataInDMForm::ImportAddressListData()
     } else {
         typeId = newGuid();
         types.Append();
-        types.FieldByName(QStringLiteral("Entry")).setAsString(dataInDMUi("DataInForm_AddressListDefaultType"));
+        types.FieldByName(QStringLiteral("Entry")).setAsString(kzUiText("DataInForm_AddressListDefaultType"));
         types.FieldByName(QStringLiteral("Lookup_ID")).setAsString(typeId);
         types.FieldByName(QStringLiteral("FieldName")).setAsString(QStringLiteral("Address_List_Type"));
         types.FieldByName(QStringLiteral("FieldValue")).setAsString(ownerId);

@@ -1,4 +1,5 @@
 #include "client/admin/Individuation.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -22,13 +23,6 @@ const QLatin1String kIndividuationLog("InsertLog_Individuation");
 const QLatin1String kUILog("InsertLog_UI");
 const QLatin1String kUISetting("UISetting");
 
-template <typename T>
-T *individuationNamed(T *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 bool holdsSystemRight(const QString &rightClass)
 {
     return DM_ClientForm && DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
@@ -41,18 +35,18 @@ bool holdsSystemRight(const QString &rightClass)
 TIndividuationForm::TIndividuationForm(QWidget *AOwner) : TSetForm(AOwner)
 {
     setObjectName(QStringLiteral("IndividuationForm"));
-    ComboBox_SysFontSize = individuationNamed(new TKzComboBox, QStringLiteral("ComboBox_SysFontSize"));
+    ComboBox_SysFontSize = kzNamed(new TKzComboBox, QStringLiteral("ComboBox_SysFontSize"));
     for (int size = 6; size <= 12; ++size)
         ComboBox_SysFontSize->addItem(QString::number(size));
-    Label_SysFontSize = individuationNamed(new TKzLabel, QStringLiteral("Label_SysFontSize"));
-    HideCustomerList = individuationNamed(new TKzCheckBox, QStringLiteral("HideCustomerList"));
-    TrayIcon = individuationNamed(new TKzCheckBox, QStringLiteral("TrayIcon"));
-    InComing = individuationNamed(new TKzCheckBox, QStringLiteral("InComing"));
-    worktable = individuationNamed(new TKzCheckBox, QStringLiteral("worktable"));
-    Showbbs = individuationNamed(new TKzCheckBox, QStringLiteral("Showbbs"));
-    Button_OK = individuationNamed(new TKzButton, QStringLiteral("Button_OK"));
+    Label_SysFontSize = kzNamed(new TKzLabel, QStringLiteral("Label_SysFontSize"));
+    HideCustomerList = kzNamed(new TKzCheckBox, QStringLiteral("HideCustomerList"));
+    TrayIcon = kzNamed(new TKzCheckBox, QStringLiteral("TrayIcon"));
+    InComing = kzNamed(new TKzCheckBox, QStringLiteral("InComing"));
+    worktable = kzNamed(new TKzCheckBox, QStringLiteral("worktable"));
+    Showbbs = kzNamed(new TKzCheckBox, QStringLiteral("Showbbs"));
+    Button_OK = kzNamed(new TKzButton, QStringLiteral("Button_OK"));
     Button_OK->setDefault(true);
-    Button_Cancel = individuationNamed(new TKzButton, QStringLiteral("Button_Cancel"));
+    Button_Cancel = kzNamed(new TKzButton, QStringLiteral("Button_Cancel"));
 
     auto *font = new QHBoxLayout;
     font->addWidget(Label_SysFontSize);
@@ -157,11 +151,11 @@ void kzApplyLookAndFeelEverywhere(int kind)
 TUISettingForm::TUISettingForm(QWidget *AOwner) : TSetForm(AOwner)
 {
     setObjectName(QStringLiteral("UISettingForm"));
-    KzRadioGroup1 = individuationNamed(new TKzRadioGroup, QStringLiteral("KzRadioGroup1"));
-    KzButton1 = individuationNamed(new TKzButton, QStringLiteral("KzButton1"));
-    KzButton2 = individuationNamed(new TKzButton, QStringLiteral("KzButton2"));
+    KzRadioGroup1 = kzNamed(new TKzRadioGroup, QStringLiteral("KzRadioGroup1"));
+    KzButton1 = kzNamed(new TKzButton, QStringLiteral("KzButton1"));
+    KzButton2 = kzNamed(new TKzButton, QStringLiteral("KzButton2"));
     KzButton2->setDefault(true);
-    KzButton3 = individuationNamed(new TKzButton, QStringLiteral("KzButton3"));
+    KzButton3 = kzNamed(new TKzButton, QStringLiteral("KzButton3"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(KzButton1);

@@ -1,4 +1,5 @@
 #include "client/admin/SystemLog.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -25,13 +26,6 @@ const QLatin1String kSystemLogLog("InsertLog_SystemLogForm");
 const char *const kColumns[] = {"SystemLog_Source", "SystemLog_User", "SystemLog_Time", "SystemLog_Module",
                                 "SystemLog_Operation"};
 
-template <typename T>
-T *systemLogNamed(T *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 QString systemLogText(const char *key)
 {
     return kzUiText(QStringLiteral("SystemLogForm_") + QLatin1String(key));
@@ -46,15 +40,15 @@ TSystemLogForm::TSystemLogForm(QWidget *AOwner) : TMDIForm(AOwner)
     ClientDataSet1.setName(QStringLiteral("ClientDataSet1"));
     DataSource1 = new KzDataSource(&ClientDataSet1, this);
 
-    Label_From = systemLogNamed(new TKzLabel, QStringLiteral("Label_From"));
-    de_From = systemLogNamed(new TKzDateEdit, QStringLiteral("de_From"));
-    Label_To = systemLogNamed(new TKzLabel, QStringLiteral("Label_To"));
-    de_To = systemLogNamed(new TKzDateEdit, QStringLiteral("de_To"));
-    Label_User = systemLogNamed(new TKzLabel, QStringLiteral("Label_User"));
-    cb_User = systemLogNamed(new TKzComboBox, QStringLiteral("cb_User"));
+    Label_From = kzNamed(new TKzLabel, QStringLiteral("Label_From"));
+    de_From = kzNamed(new TKzDateEdit, QStringLiteral("de_From"));
+    Label_To = kzNamed(new TKzLabel, QStringLiteral("Label_To"));
+    de_To = kzNamed(new TKzDateEdit, QStringLiteral("de_To"));
+    Label_User = kzNamed(new TKzLabel, QStringLiteral("Label_User"));
+    cb_User = kzNamed(new TKzComboBox, QStringLiteral("cb_User"));
     cb_User->setEditable(true);
     cb_User->setMinimumWidth(140);
-    bn_Search = systemLogNamed(new TKzButton, QStringLiteral("bn_Search"));
+    bn_Search = kzNamed(new TKzButton, QStringLiteral("bn_Search"));
     auto *bar = new QHBoxLayout;
     bar->addWidget(Label_From);
     bar->addWidget(de_From);
@@ -66,7 +60,7 @@ TSystemLogForm::TSystemLogForm(QWidget *AOwner) : TMDIForm(AOwner)
     bar->addWidget(bn_Search);
     bar->addStretch(1);
 
-    KzGrid1 = systemLogNamed(new TKzGrid, QStringLiteral("KzGrid1"));
+    KzGrid1 = kzNamed(new TKzGrid, QStringLiteral("KzGrid1"));
     KzGrid1->setViewName(QStringLiteral("KzGrid1DBTableView1"));
     for (const char *field : kColumns)
         KzGrid1->addColumn(QLatin1String(field), QString(), KzGridEditor::Text);
@@ -89,7 +83,7 @@ TSystemLogForm::TSystemLogForm(QWidget *AOwner) : TMDIForm(AOwner)
                            {QStringLiteral("MenuPrint"), QStringLiteral("MenuExport"), QStringLiteral("MenuSetGrid"),
                             QStringLiteral("MenuFullExpand"), QStringLiteral("MenuFullCollapse")},
                            [this] { return KzGrid1; });
-    dxBarPopupMenu1 = systemLogNamed(new QMenu(this), QStringLiteral("dxBarPopupMenu1"));
+    dxBarPopupMenu1 = kzNamed(new QMenu(this), QStringLiteral("dxBarPopupMenu1"));
     dxBarPopupMenu1->addAction(GridCommands->action(KzGridCommands::Print));
     dxBarPopupMenu1->addAction(GridCommands->action(KzGridCommands::Export));
     dxBarPopupMenu1->addSeparator();

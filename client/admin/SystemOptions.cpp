@@ -1,4 +1,5 @@
 #include "client/admin/SystemOptions.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -117,13 +118,6 @@ QString caption(const char *key)
     return kzUiText(QStringLiteral("SystemOptionsForm_") + QLatin1String(key));
 }
 
-template <typename T>
-T *systemOptionsNamed(T *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 bool holds(const QString &rightClass, int bit)
 {
     if (bit == 0)
@@ -151,10 +145,10 @@ TSystemOptionsForm::TSystemOptionsForm(QWidget *AOwner) : TSetForm(AOwner)
     ClientDataSet1.setName(QStringLiteral("ClientDataSet1"));
     auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
 
-    PageControl = systemOptionsNamed(new TKzPageControl, QStringLiteral("PageControl"));
-    Tab_Serial = systemOptionsNamed(new QWidget, QStringLiteral("Tab_Serial"));
-    Tab_Customer = systemOptionsNamed(new QWidget, QStringLiteral("Tab_Customer"));
-    Tab_Other = systemOptionsNamed(new QWidget, QStringLiteral("Tab_Other"));
+    PageControl = kzNamed(new TKzPageControl, QStringLiteral("PageControl"));
+    Tab_Serial = kzNamed(new QWidget, QStringLiteral("Tab_Serial"));
+    Tab_Customer = kzNamed(new QWidget, QStringLiteral("Tab_Customer"));
+    Tab_Other = kzNamed(new QWidget, QStringLiteral("Tab_Other"));
     PageControl->addTab(Tab_Serial, QString());
     PageControl->addTab(Tab_Customer, QString());
     PageControl->addTab(Tab_Other, QString());
@@ -166,12 +160,12 @@ TSystemOptionsForm::TSystemOptionsForm(QWidget *AOwner) : TSetForm(AOwner)
         SerialRow row;
         row.valueKey = QLatin1String(def.valueKey);
         row.switchKey = QLatin1String(def.switchKey);
-        row.prefixLabel = systemOptionsNamed(new TKzLabel, QStringLiteral("Label_") + QLatin1String(def.prefixEdit));
-        row.prefix = systemOptionsNamed(new TKzEdit, QLatin1String(def.prefixEdit));
-        row.lengthLabel = systemOptionsNamed(new TKzLabel, QStringLiteral("Label_") + QLatin1String(def.lengthEdit));
-        row.length = systemOptionsNamed(new TKzEdit, QLatin1String(def.lengthEdit));
+        row.prefixLabel = kzNamed(new TKzLabel, QStringLiteral("Label_") + QLatin1String(def.prefixEdit));
+        row.prefix = kzNamed(new TKzEdit, QLatin1String(def.prefixEdit));
+        row.lengthLabel = kzNamed(new TKzLabel, QStringLiteral("Label_") + QLatin1String(def.lengthEdit));
+        row.length = kzNamed(new TKzEdit, QLatin1String(def.lengthEdit));
         row.length->setMaximumWidth(60);
-        row.automatic = systemOptionsNamed(new TKzCheckBox, row.switchKey);
+        row.automatic = kzNamed(new TKzCheckBox, row.switchKey);
         const int r = SerialRows.size();
         serial->addWidget(row.prefixLabel, r, 0);
         serial->addWidget(row.prefix, r, 1);
@@ -189,12 +183,12 @@ TSystemOptionsForm::TSystemOptionsForm(QWidget *AOwner) : TSetForm(AOwner)
         const QString area = QLatin1String(def.area);
         StrategyRow row;
         row.key = QLatin1String(def.key);
-        row.text1 = systemOptionsNamed(new TKzLabel, QStringLiteral("Label_") + area + QStringLiteral("Text1"));
-        row.days = systemOptionsNamed(new TKzEdit, QStringLiteral("Edit_") + area);
+        row.text1 = kzNamed(new TKzLabel, QStringLiteral("Label_") + area + QStringLiteral("Text1"));
+        row.days = kzNamed(new TKzEdit, QStringLiteral("Edit_") + area);
         row.days->setValidator(digits);
         row.days->setMaximumWidth(60);
-        row.text2 = systemOptionsNamed(new TKzLabel, QStringLiteral("Label_") + area + QStringLiteral("Text2"));
-        row.state = systemOptionsNamed(new TKzRadioGroup, QStringLiteral("Radio_") + area);
+        row.text2 = kzNamed(new TKzLabel, QStringLiteral("Label_") + area + QStringLiteral("Text2"));
+        row.state = kzNamed(new TKzRadioGroup, QStringLiteral("Radio_") + area);
         const int r = StrategyRows.size();
         customer->addWidget(row.text1, r, 0);
         customer->addWidget(row.days, r, 1);
@@ -202,8 +196,8 @@ TSystemOptionsForm::TSystemOptionsForm(QWidget *AOwner) : TSetForm(AOwner)
         customer->addWidget(row.state, r, 3);
         StrategyRows << row;
     }
-    Label_SelectNum = systemOptionsNamed(new TKzLabel, QStringLiteral("Label_SelectNum"));
-    Edit_SelectNum = systemOptionsNamed(new TKzEdit, QStringLiteral("Edit_SelectNum"));
+    Label_SelectNum = kzNamed(new TKzLabel, QStringLiteral("Label_SelectNum"));
+    Edit_SelectNum = kzNamed(new TKzEdit, QStringLiteral("Edit_SelectNum"));
     Edit_SelectNum->setValidator(digits);
     Edit_SelectNum->setMaximumWidth(60);
     int r = StrategyRows.size();
@@ -214,7 +208,7 @@ TSystemOptionsForm::TSystemOptionsForm(QWidget *AOwner) : TSetForm(AOwner)
     auto *other = new QGridLayout(Tab_Other);
     int otherCount = 0;
     const auto addSwitch = [&](const SwitchRow &def) {
-        auto *box = systemOptionsNamed(new TKzCheckBox, QLatin1String(def.key));
+        auto *box = kzNamed(new TKzCheckBox, QLatin1String(def.key));
         m_switches << box;
         if (def.page == Page::Customer)
             customer->addWidget(box, r++, 0, 1, 4);
@@ -232,8 +226,8 @@ TSystemOptionsForm::TSystemOptionsForm(QWidget *AOwner) : TSetForm(AOwner)
 
     // ---- decimals and the points and currency buttons
     int o = (otherCount + 1) / 2;
-    Label_CurrencyDecimals = systemOptionsNamed(new TKzLabel, QStringLiteral("Label_CurrencyDecimals"));
-    Combobox_CurrencyDecimals = systemOptionsNamed(new TKzComboBox, QStringLiteral("Combobox_CurrencyDecimals"));
+    Label_CurrencyDecimals = kzNamed(new TKzLabel, QStringLiteral("Label_CurrencyDecimals"));
+    Combobox_CurrencyDecimals = kzNamed(new TKzComboBox, QStringLiteral("Combobox_CurrencyDecimals"));
     for (int decimals = 0; decimals <= 5; ++decimals)
         Combobox_CurrencyDecimals->addItem(QString::number(decimals));
     auto *decimals = new QHBoxLayout;
@@ -241,9 +235,9 @@ TSystemOptionsForm::TSystemOptionsForm(QWidget *AOwner) : TSetForm(AOwner)
     decimals->addWidget(Combobox_CurrencyDecimals);
     decimals->addStretch(1);
     other->addLayout(decimals, o++, 0, 1, 2);
-    IntegralConfig = systemOptionsNamed(new TKzButton, QStringLiteral("IntegralConfig"));
-    IntegralClear = systemOptionsNamed(new TKzButton, QStringLiteral("IntegralClear"));
-    MoneyTypeConfig = systemOptionsNamed(new TKzButton, QStringLiteral("MoneyTypeConfig"));
+    IntegralConfig = kzNamed(new TKzButton, QStringLiteral("IntegralConfig"));
+    IntegralClear = kzNamed(new TKzButton, QStringLiteral("IntegralClear"));
+    MoneyTypeConfig = kzNamed(new TKzButton, QStringLiteral("MoneyTypeConfig"));
     auto *buttonsOther = new QHBoxLayout;
     buttonsOther->addWidget(IntegralConfig);
     buttonsOther->addWidget(IntegralClear);
@@ -252,9 +246,9 @@ TSystemOptionsForm::TSystemOptionsForm(QWidget *AOwner) : TSetForm(AOwner)
     other->addLayout(buttonsOther, o++, 0, 1, 2);
     other->setRowStretch(o, 1);
 
-    KzButton1 = systemOptionsNamed(new TKzButton, QStringLiteral("KzButton1"));
+    KzButton1 = kzNamed(new TKzButton, QStringLiteral("KzButton1"));
     KzButton1->setDefault(true);
-    KzButton2 = systemOptionsNamed(new TKzButton, QStringLiteral("KzButton2"));
+    KzButton2 = kzNamed(new TKzButton, QStringLiteral("KzButton2"));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(ShowUser);
     bottom->addStretch(1);

@@ -1,4 +1,5 @@
 #include "client/admin/UserEdit.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QGridLayout>
 
@@ -15,13 +16,6 @@
 
 namespace {
 
-template <typename T>
-T *userEditNamed(T *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 const QString kUserEditKey = QStringLiteral("UserForm_");
 
 } // namespace
@@ -36,16 +30,16 @@ TUserEditForm::TUserEditForm(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AO
     // ---- the base page
     QWidget *base = addPage(QStringLiteral("TabBase"));
     QGridLayout *grid = gridOf(base);
-    DBEdit_User_Name = userEditNamed(new TKzDBEdit, QStringLiteral("DBEdit_User_Name"));
-    Edit_User_Sex = userEditNamed(new TKzComboBox, QStringLiteral("Edit_User_Sex"));
-    Edit_Department = userEditNamed(new TKzComboBox, QStringLiteral("Edit_Department"));
-    KzDBButtonEdit1 = userEditNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit1"));
+    DBEdit_User_Name = kzNamed(new TKzDBEdit, QStringLiteral("DBEdit_User_Name"));
+    Edit_User_Sex = kzNamed(new TKzComboBox, QStringLiteral("Edit_User_Sex"));
+    Edit_Department = kzNamed(new TKzComboBox, QStringLiteral("Edit_Department"));
+    KzDBButtonEdit1 = kzNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit1"));
     addField(grid, 0, 0, f("User_Name"), DBEdit_User_Name, kUserEditKey + f("User_Name"));
-    auto *sexLabel = userEditNamed(new TKzLabel, QStringLiteral("Label_User_Sex"));
+    auto *sexLabel = kzNamed(new TKzLabel, QStringLiteral("Label_User_Sex"));
     sexLabel->setText(kzUiText(kUserEditKey + f("User_Sex")));
     grid->addWidget(sexLabel, 0, 2, Qt::AlignRight);
     grid->addWidget(Edit_User_Sex, 0, 3);
-    auto *departmentLabel = userEditNamed(new TKzLabel, QStringLiteral("Label_Department"));
+    auto *departmentLabel = kzNamed(new TKzLabel, QStringLiteral("Label_Department"));
     departmentLabel->setText(kzUiText(QStringLiteral("UserForm_Department")));
     grid->addWidget(departmentLabel, 1, 0, Qt::AlignRight);
     grid->addWidget(Edit_Department, 1, 1);
@@ -61,7 +55,7 @@ TUserEditForm::TUserEditForm(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AO
         addField(grid, at / 2, (at % 2) * 2, f(field), editor, kUserEditKey + f(field));
         ++at;
     }
-    auto *address = userEditNamed(new TKzDBEdit, QStringLiteral("DBEdit_User_Address"));
+    auto *address = kzNamed(new TKzDBEdit, QStringLiteral("DBEdit_User_Address"));
     addField(grid, at / 2 + 1, 0, f("User_Address"), address, kUserEditKey + f("User_Address"), 0, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -69,9 +63,9 @@ TUserEditForm::TUserEditForm(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AO
     // ---- the custom page
     QWidget *custom = addPage(QStringLiteral("TabCustom"));
     QGridLayout *customGrid = gridOf(custom);
-    KzDBButtonEdit2 = userEditNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit2"));
-    KzDBButtonEdit3 = userEditNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit3"));
-    KzDBButtonEdit4 = userEditNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit4"));
+    KzDBButtonEdit2 = kzNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit2"));
+    KzDBButtonEdit3 = kzNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit3"));
+    KzDBButtonEdit4 = kzNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit4"));
     const QList<std::pair<const char *, QWidget *>> customRows = {
         {"User_Custom1", new TKzDBEdit},         {"User_Select1", KzDBButtonEdit2},
         {"User_Custom2", new TKzDBEdit},         {"User_Select2", KzDBButtonEdit3},
@@ -91,12 +85,12 @@ TUserEditForm::TUserEditForm(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AO
 
     // ---- the memo page
     QWidget *memoPage = addPage(QStringLiteral("TabMemo"));
-    auto *memo = userEditNamed(new TKzDBMemo, QStringLiteral("DBMemo_User_Memo"));
+    auto *memo = kzNamed(new TKzDBMemo, QStringLiteral("DBMemo_User_Memo"));
     addField(gridOf(memoPage), 0, 0, f("User_Memo"), memo, QString());
     memo->setMinimumHeight(160);
 
     // ---- below the pages
-    DBCheckBox_User_Mgr = userEditNamed(new TKzDBCheckBox, QStringLiteral("DBCheckBox_User_Mgr"));
+    DBCheckBox_User_Mgr = kzNamed(new TKzDBCheckBox, QStringLiteral("DBCheckBox_User_Mgr"));
     buttonRow()->insertWidget(0, DBCheckBox_User_Mgr);
     addFieldOutsideGrid(f("User_Mgr"), DBCheckBox_User_Mgr, kUserEditKey + f("User_Mgr"));
     bindFields();
@@ -204,7 +198,7 @@ TDepartmentEditFom::TDepartmentEditFom(TUser_DM *module, QWidget *AOwner) : KzFi
     DataSource1->setDataSet(&DM->DepartmentDataSet);
     QWidget *page = addPage(QStringLiteral("TabBase"));
     PageControl1->setTabBarAutoHide(true);
-    KzDBEdit1 = userEditNamed(new TKzDBEdit, QStringLiteral("KzDBEdit1"));
+    KzDBEdit1 = kzNamed(new TKzDBEdit, QStringLiteral("KzDBEdit1"));
     KzDBEdit1->setMinimumWidth(220);
     addField(gridOf(page), 0, 0, QStringLiteral("fieldvalue"), KzDBEdit1, QStringLiteral("UserForm_DepartmentCaption"));
     bindFields();

@@ -34,6 +34,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUiText.h"
 #include "client/core/UDPConnection.h"
+#include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/kit/KzScriptSteps.h"
@@ -184,8 +185,9 @@ void addNoteSteps(KzScriptSteps &steps)
                        return;
                    const QString verb = QStringLiteral("sms-customer");
                    // The customer window's own command, on its current customer.
-                   QObject *customers =
-                       DM_ClientForm ? DM_ClientForm->GetDataModule(QStringLiteral("CustomerManagerDMForm")) : nullptr;
+                   QObject *customers = DM_ClientForm
+                       ? DM_ClientForm->GetDataModule(QString::fromLatin1(ICustomerManagerDM::RegistryName))
+                       : nullptr;
                    auto *command = customers ? customers->findChild<QAction *>(QStringLiteral("SendNote")) : nullptr;
                    if (!command || !command->isEnabled()) {
                        run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("no short-message command")));

@@ -229,9 +229,9 @@ TIMForm::TIMForm(QWidget *AOwner) : TMDIForm(AOwner)
     KzTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
     leftLayout->addWidget(KzTreeView1);
     TreeMenu = new QMenu(this);
-    Menu_SendBySelected = TreeMenu->addAction(QString());
-    Menu_SendBySelected->setObjectName(QStringLiteral("Menu_SendBySelected"));
-    kzConnectCommand(Menu_SendBySelected, &QAction::triggered, this, [this] { SendBySelected(); });
+    m_commands.create<TIMForm>(this, {{.name = "Menu_SendBySelected", .run = [this] { SendBySelected(); }}});
+    Menu_SendBySelected = m_commands.find(QStringLiteral("Menu_SendBySelected"));
+    TreeMenu->addAction(Menu_SendBySelected);
     connect(KzTreeView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { TreeMenu->popup(KzTreeView1->viewport()->mapToGlobal(at)); });
     connect(KzTreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *now, QTreeWidgetItem *before) {

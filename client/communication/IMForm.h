@@ -8,6 +8,7 @@
 
 #include "client/faces/KzIMWindows.h"
 #include "client/kit/KzColumnRows.h"
+#include "client/kit/KzModuleCommands.h"
 #include "client/widgets/TMDIForm.h"
 #include "common/dataset/KzDataSet.h"
 
@@ -89,6 +90,8 @@ private:
     QList<QWidget *> m_captioned;
     KzGridCommands *m_gridCommands = nullptr;
     QMenu *m_gridMenu = nullptr;
+    // The tree menu's command.
+    KzModuleCommands m_commands;
 };
 
 // One conversation with one user: both directions of the history, the

@@ -34,11 +34,6 @@ namespace {
 
 QPointer<TMailEditForm> g_composer;
 
-QString ui(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 bool userHasAccount(TMailManagerDMForm *dm)
 {
     if (!dm)
@@ -76,12 +71,30 @@ void TMailEditForm::InitUI()
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layout->addWidget(ToolBar);
 
-    SendMenu = ToolBar->addAction(ui("MailEditForm_Send"));
-    SendMenu->setObjectName(QStringLiteral("SendMenu"));
-    SaveMenu = ToolBar->addAction(ui("MailEditForm_Save"));
-    SaveMenu->setObjectName(QStringLiteral("SaveMenu"));
-    AttachmentMenu = ToolBar->addAction(ui("MailEditForm_Attachment"));
-    AttachmentMenu->setObjectName(QStringLiteral("AttachmentMenu"));
+    m_commands.create<TMailEditForm>(
+        this,
+        {
+            {.name = "SendMenu",
+             .captionKey = "MailEditForm_Send",
+             .run =
+                 [this] {
+                     if (m_dm)
+                         m_dm->SendEdit();
+                 }},
+            {.name = "SaveMenu",
+             .captionKey = "MailEditForm_Save",
+             .run =
+                 [this] {
+                     if (m_dm)
+                         m_dm->Save();
+                 }},
+            {.name = "AttachmentMenu", .captionKey = "MailEditForm_Attachment", .run = [this] { chooseAttachment(); }},
+        });
+    m_commands.setCaptions();
+    SendMenu = m_commands.find(QStringLiteral("SendMenu"));
+    SaveMenu = m_commands.find(QStringLiteral("SaveMenu"));
+    AttachmentMenu = m_commands.find(QStringLiteral("AttachmentMenu"));
+    ToolBar->addActions({SendMenu, SaveMenu, AttachmentMenu});
 
     auto addMenuButton = [this](const QString &text) {
         auto *button = new QToolButton(ToolBar);
@@ -92,15 +105,15 @@ void TMailEditForm::InitUI()
         ToolBar->addWidget(button);
         return std::make_pair(button, menu);
     };
-    auto [headButton, headMenu] = addMenuButton(ui("MailEditForm_MailHead"));
+    auto [headButton, headMenu] = addMenuButton(kzUiText("MailEditForm_MailHead"));
     Q_UNUSED(headButton);
-    MailHead_SenderMenu = headMenu->addAction(ui("MailEditForm_MailHead_Sender"));
-    MailHead_RevertMenu = headMenu->addAction(ui("MailEditForm_MailHead_Revert"));
-    MailHead_HiddenSendMenu = headMenu->addAction(ui("MailEditForm_MailHead_HiddenSend"));
+    MailHead_SenderMenu = headMenu->addAction(kzUiText("MailEditForm_MailHead_Sender"));
+    MailHead_RevertMenu = headMenu->addAction(kzUiText("MailEditForm_MailHead_Revert"));
+    MailHead_HiddenSendMenu = headMenu->addAction(kzUiText("MailEditForm_MailHead_HiddenSend"));
     for (QAction *a : {MailHead_SenderMenu, MailHead_RevertMenu, MailHead_HiddenSendMenu})
         a->setCheckable(true);
 
-    auto [accountButton, accountMenu] = addMenuButton(ui("MailEditForm_ChangeAccount"));
+    auto [accountButton, accountMenu] = addMenuButton(kzUiText("MailEditForm_ChangeAccount"));
     ChangeAccountButton = accountButton;
     auto *accounts = new QActionGroup(this);
     for (int i = 0; i < 10; ++i) {
@@ -112,36 +125,36 @@ void TMailEditForm::InitUI()
         AccountMenus << a;
     }
 
-    CheckMailMenu = ToolBar->addAction(ui("MailEditForm_CheckMail"));
-    auto [priButton, priMenu] = addMenuButton(ui("MailEditForm_PRI"));
+    CheckMailMenu = ToolBar->addAction(kzUiText("MailEditForm_CheckMail"));
+    auto [priButton, priMenu] = addMenuButton(kzUiText("MailEditForm_PRI"));
     Q_UNUSED(priButton);
     auto *priorities = new QActionGroup(this);
     for (const char *key : {"MailEditForm_PRI_Heightest", "MailEditForm_PRI_Height", "MailEditForm_PRI_Standard",
                             "MailEditForm_PRI_Low", "MailEditForm_PRI_Lowest"}) {
-        QAction *a = priMenu->addAction(ui(key));
+        QAction *a = priMenu->addAction(kzUiText(key));
         a->setCheckable(true);
         priorities->addAction(a);
         PRIMenus << a;
     }
-    auto [typeButton, typeMenu] = addMenuButton(ui("MailEditForm_SendType"));
+    auto [typeButton, typeMenu] = addMenuButton(kzUiText("MailEditForm_SendType"));
     Q_UNUSED(typeButton);
     auto *types = new QActionGroup(this);
-    SendType_StandardMenu = typeMenu->addAction(ui("MailEditForm_SendType_Standard"));
-    SendType_GroupMenu = typeMenu->addAction(ui("MailEditForm_SendType_Group"));
+    SendType_StandardMenu = typeMenu->addAction(kzUiText("MailEditForm_SendType_Standard"));
+    SendType_GroupMenu = typeMenu->addAction(kzUiText("MailEditForm_SendType_Group"));
     for (QAction *a : {SendType_StandardMenu, SendType_GroupMenu}) {
         a->setCheckable(true);
         types->addAction(a);
     }
     SendType_StandardMenu->setChecked(true);
-    ReceiptMenu = ToolBar->addAction(ui("MailEditForm_ReceiptCaption"));
+    ReceiptMenu = ToolBar->addAction(kzUiText("MailEditForm_ReceiptCaption"));
     ReceiptMenu->setCheckable(true);
-    ReceiptMenu->setToolTip(ui("MailEditForm_ReceiptHint"));
+    ReceiptMenu->setToolTip(kzUiText("MailEditForm_ReceiptHint"));
 
     auto row = [this, layout](const char *label, QLineEdit *&edit) {
         auto *w = new QWidget(this);
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(4, 1, 4, 1);
-        auto *l = new QLabel(ui(label), w);
+        auto *l = new QLabel(kzUiText(label), w);
         l->setMinimumWidth(64);
         edit = new QLineEdit(w);
         h->addWidget(l);
@@ -166,7 +179,7 @@ void TMailEditForm::InitUI()
     GroupSendPanel = new QWidget(splitter);
     auto *g = new QVBoxLayout(GroupSendPanel);
     g->setContentsMargins(0, 0, 0, 0);
-    g->addWidget(new QLabel(ui("MailEditForm_GroupSend"), GroupSendPanel));
+    g->addWidget(new QLabel(kzUiText("MailEditForm_GroupSend"), GroupSendPanel));
     GroupSendMemo = new QPlainTextEdit(GroupSendPanel);
     GroupSendMemo->setObjectName(QStringLiteral("GroupSendMemo"));
     g->addWidget(GroupSendMemo);
@@ -184,7 +197,7 @@ void TMailEditForm::InitUI()
     ListView1->setFlow(QListView::LeftToRight);
     ListView1->setMaximumHeight(56);
     ListView1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto *remove = new QAction(ui("MailEditForm_AttachmentDelete"), ListView1);
+    auto *remove = new QAction(kzUiText("MailEditForm_AttachmentDelete"), ListView1);
     remove->setShortcut(QKeySequence::Delete);
     remove->setShortcutContext(Qt::WidgetShortcut);
     ListView1->addAction(remove);
@@ -211,20 +224,13 @@ void TMailEditForm::InitData()
     connect(MailHead_HiddenSendMenu, &QAction::toggled, HiddenSendRow, &QWidget::setVisible);
     connect(SendType_GroupMenu, &QAction::toggled, this, [this](bool on) { SetGroupSend(on); });
     connect(CheckMailMenu, &QAction::triggered, this, [this] { CheckMail(); });
-    connect(AttachmentMenu, &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, ui("MailEditForm_Attachment"));
-        if (!path.isEmpty())
-            AddAttachment(path);
-    });
-    connect(SaveMenu, &QAction::triggered, this, [this] {
-        if (m_dm) {
-            m_dm->Save();
-        }
-    });
-    connect(SendMenu, &QAction::triggered, this, [this] {
-        if (m_dm)
-            m_dm->SendEdit();
-    });
+}
+
+void TMailEditForm::chooseAttachment()
+{
+    const QString path = QFileDialog::getOpenFileName(this, kzUiText("MailEditForm_Attachment"));
+    if (!path.isEmpty())
+        AddAttachment(path);
 }
 
 void TMailEditForm::FormShow(QObject *Sender)
@@ -328,7 +334,7 @@ void TMailEditForm::AddAttachment(const QString &path)
 QString TMailEditForm::CheckMail()
 {
     const QString text =
-        ui(IsEmailAddress(RecipientsEdit->text()) ? "MailEditForm_CheckMailPass" : "MailEditForm_CheckMailError");
+        kzUiText(IsEmailAddress(RecipientsEdit->text()) ? "MailEditForm_CheckMailPass" : "MailEditForm_CheckMailError");
     KzClientMessages::showInformation(text);
     return text;
 }
@@ -362,7 +368,7 @@ void TMailEditForm::SetMail_Info(const TMail_Info &Value, TEditType AEditType)
         const QString file = QDir(folder).filePath(KzDocumentFiles::safeBaseName(a.AttachmentInfo_Name));
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(a.Mail_AttachmentInfo_Content) < 0)
-            throw KzError(kzFormatS(ui("MailEditForm_FileMissing"), {a.AttachmentInfo_Name}));
+            throw KzError(kzFormatS(kzUiText("MailEditForm_FileMissing"), {a.AttachmentInfo_Name}));
         out.close();
         out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (a.AttachmentInfo_Type == 2)
@@ -420,7 +426,7 @@ void TMailEditForm::CollectMail_Info()
     auto readFile = [](const QString &path) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            throw KzError(kzFormatS(ui("MailEditForm_FileMissing"), {path}));
+            throw KzError(kzFormatS(kzUiText("MailEditForm_FileMissing"), {path}));
         return f.readAll();
     };
     for (int i = 0; i < ListView1->count(); ++i) {
@@ -430,7 +436,7 @@ void TMailEditForm::CollectMail_Info()
         a.AttachmentInfo_Type = 2;
         a.Mail_AttachmentInfo_Content = readFile(a.AttachmentPath);
         if (a.Mail_AttachmentInfo_Content.isEmpty())
-            throw KzError(ui("MailEditForm_AttachmentIsEmpty"));
+            throw KzError(kzUiText("MailEditForm_AttachmentIsEmpty"));
         m.Mail_AttachmentInfoList << a;
     }
     QStringList files;
@@ -473,7 +479,7 @@ void TMailEditForm::CreateByMailAddress(const QStringList &MailAddress)
             break;
         }
     if (account.isEmpty()) {
-        KzClientMessages::showError(ui("MailManagerForm_ConfigIsEmpty"));
+        KzClientMessages::showError(kzUiText("MailManagerForm_ConfigIsEmpty"));
         return;
     }
     QStringList list;
@@ -492,7 +498,7 @@ void TMailEditForm::CreateByMailInfo(const TMail_Info &AMail_Info, TEditType Edi
 {
     TMailManagerDMForm *dm = TMailManagerDMForm::instance();
     if (!userHasAccount(dm)) {
-        KzClientMessages::showError(ui("MailManagerForm_ConfigIsEmpty"));
+        KzClientMessages::showError(kzUiText("MailManagerForm_ConfigIsEmpty"));
         return;
     }
     if (TMailEditForm *open = instance()) {

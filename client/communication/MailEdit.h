@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "client/communication/MailManagerDM.h"
+#include "client/kit/KzModuleCommands.h"
 #include "client/widgets/TMDIForm.h"
 
 class KzDataSet;
@@ -112,6 +113,8 @@ public:
     void FormActivate(QObject *Sender) override;
 
 private:
+    // The attachment command: a file chosen in the open dialog.
+    void chooseAttachment();
     void AddAccountItem(const QString &name, const QString &id);
     void ShowPriority(int priority);
     void SetGroupSend(bool group);
@@ -125,4 +128,6 @@ private:
     QString Mail_ID;
     QPointer<TMailManagerDMForm> m_dm;
     std::unique_ptr<QTemporaryDir> m_folder;
+    // The tool bar's send, save and attachment commands.
+    KzModuleCommands m_commands;
 };

@@ -16,11 +16,6 @@ const QString kCRLF = QStringLiteral("\r\n");
 const QString kIS8 = QString(8, QChar(0x3000));
 const QString kIS10 = QString(10, QChar(0x3000));
 
-QString mailEditTextsUi(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 QString div(const QString &line)
 {
     return QStringLiteral("<DIV>") + line + QStringLiteral("</DIV>");
@@ -42,8 +37,8 @@ QStringList closing(const QString &signature, const QString &address, const QStr
     if (leadingBlank)
         out << div(QStringLiteral("&nbsp;"));
     return out
-        + QStringList{div(kIS8 + mailEditTextsUi("MailEditForm_MailEnd1")),
-                      div(mailEditTextsUi("MailEditForm_MailEnd2")),
+        + QStringList{div(kIS8 + kzUiText("MailEditForm_MailEnd1")),
+                      div(kzUiText("MailEditForm_MailEnd2")),
                       div(QStringLiteral("&nbsp;")),
                       div(kIS8 + signature),
                       div(kIS8 + address),
@@ -71,15 +66,15 @@ QString TMailEditForm::NewHtmlText(const QString &Underwrite, const QString &Add
         QStringLiteral("<HTML><HEAD>"),
         QStringLiteral("<META http-equiv=Content-Type content=\"text/html; charset=gb2312\">"),
         QStringLiteral("<META content=\"MSHTML 6.00.3790.218\" name=GENERATOR></HEAD>"),
-        QStringLiteral("<BODY><FONT face=") + mailEditTextsUi("MailEditForm_MailFontName") + QStringLiteral(" size=2>"),
+        QStringLiteral("<BODY><FONT face=") + kzUiText("MailEditForm_MailFontName") + QStringLiteral(" size=2>"),
     };
     const QStringList lines{
-        QStringLiteral("@Contact") + QChar(0xFF0C) + mailEditTextsUi("MailEditForm_MailHello"),
+        QStringLiteral("@Contact") + QChar(0xFF0C) + kzUiText("MailEditForm_MailHello"),
         QStringLiteral("&nbsp;"),
         QStringLiteral("@Content"),
         QStringLiteral("&nbsp;"),
-        kIS8 + mailEditTextsUi("MailEditForm_MailEnd1"),
-        mailEditTextsUi("MailEditForm_MailEnd2"),
+        kIS8 + kzUiText("MailEditForm_MailEnd1"),
+        kzUiText("MailEditForm_MailEnd2"),
         QStringLiteral(" "),
         QStringLiteral("&nbsp;"),
         kIS8 + Underwrite,
@@ -216,11 +211,11 @@ void TMailEditForm::BuildReplyText(TMail_Info &mail, const QString &Template)
         QString name = GetMailNameUnquoted(mail.Mail_Info_To);
         const qsizetype at = name.indexOf(QLatin1Char('@'));
         name = at >= 0 ? name.left(at) : QString();
-        lines << head << div(name + QChar(0xFF0C) + mailEditTextsUi("MailEditForm_MailHello"))
-              << div(QStringLiteral("&nbsp;")) << div(QStringLiteral("&nbsp;"));
+        lines << head << div(name + QChar(0xFF0C) + kzUiText("MailEditForm_MailHello")) << div(QStringLiteral("&nbsp;"))
+              << div(QStringLiteral("&nbsp;"));
     }
     lines << div(QStringLiteral("======= ")
-                 + kzFormatS(mailEditTextsUi("MailEditForm_MailReplyNote"),
+                 + kzFormatS(kzUiText("MailEditForm_MailReplyNote"),
                              {mail.Mail_Info_Date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))})
                  + QStringLiteral("======="));
     lines << body << div(QString(49, QLatin1Char('=')));
@@ -237,16 +232,15 @@ void TMailEditForm::BuildForwardText(TMail_Info &mail, const QString &Template, 
     const bool plain = Template.isEmpty();
     QStringList lines;
     if (plain)
-        lines << head << div(QStringLiteral(",") + mailEditTextsUi("MailEditForm_MailHello"))
-              << div(QStringLiteral("&nbsp;")) << div(QStringLiteral("&nbsp;"));
-    lines << div(QStringLiteral("= = = = = = ") + mailEditTextsUi("MailEditForm_MailFwNote")
+        lines << head << div(QStringLiteral(",") + kzUiText("MailEditForm_MailHello")) << div(QStringLiteral("&nbsp;"))
+              << div(QStringLiteral("&nbsp;"));
+    lines << div(QStringLiteral("= = = = = = ") + kzUiText("MailEditForm_MailFwNote")
                  + QStringLiteral(" = = = = = = ="))
-          << div(mailEditTextsUi("MailEditForm_MailSendName") + GetMailName(QuotedFrom))
-          << div(mailEditTextsUi("MailEditForm_MailSendAddress") + GetMail(QuotedFrom))
-          << div(mailEditTextsUi("MailEditForm_MailReceiveName") + GetMailName(QuotedTo))
-          << div(mailEditTextsUi("MailEditForm_MailReceiveAddress") + GetMail(QuotedTo))
-          << div(QStringLiteral("&nbsp;")) << body << div(QStringLiteral("= = = = = = = = = = = = = = = = = = = ="))
-          << div(QStringLiteral("&nbsp;"));
+          << div(kzUiText("MailEditForm_MailSendName") + GetMailName(QuotedFrom))
+          << div(kzUiText("MailEditForm_MailSendAddress") + GetMail(QuotedFrom))
+          << div(kzUiText("MailEditForm_MailReceiveName") + GetMailName(QuotedTo))
+          << div(kzUiText("MailEditForm_MailReceiveAddress") + GetMail(QuotedTo)) << div(QStringLiteral("&nbsp;"))
+          << body << div(QStringLiteral("= = = = = = = = = = = = = = = = = = = =")) << div(QStringLiteral("&nbsp;"));
     if (plain)
         lines << closing(signatureOf(mail.Mail_Info_Form), GetMail(mail.Mail_Info_Form), tail, false);
     mail.Mail_Info_Content = applyTemplate(Template, lines);

@@ -64,11 +64,6 @@ const QPair<const char *, const char *> kCharsets[17] = {
     {"MailManager_Charset11", "windows-1258"},
 };
 
-QString mailManagerUi(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 QPointer<TMailManagerForm> &theWindow()
 {
     static QPointer<TMailManagerForm> window;
@@ -298,14 +293,14 @@ void TMailManagerForm::ApplyRight()
 
 void TMailManagerForm::InitUI()
 {
-    setWindowTitle(mailManagerUi("MailManagerForm_Caption"));
+    setWindowTitle(kzUiText("MailManagerForm_Caption"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     ToolBar = new QToolBar(this);
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layout->addWidget(ToolBar);
     ReceiveMenu = new QToolButton(ToolBar);
-    ReceiveMenu->setText(mailManagerUi("MailManagerForm_ReceiveMenu"));
+    ReceiveMenu->setText(kzUiText("MailManagerForm_ReceiveMenu"));
     ReceiveMenu->setPopupMode(QToolButton::InstantPopup);
     auto *accounts = new QMenu(ReceiveMenu);
     ReceiveMenu->setMenu(accounts);
@@ -319,37 +314,37 @@ void TMailManagerForm::InitUI()
         MenuAccounts << a;
     }
     ReceiveMenuAction = ToolBar->addWidget(ReceiveMenu);
-    MenuSend = ToolBar->addAction(mailManagerUi("MailManagerForm_MenuSend"));
+    MenuSend = ToolBar->addAction(kzUiText("MailManagerForm_MenuSend"));
     // Writing, with the account's template in its drop-down.
-    MenuWrite = new QAction(mailManagerUi("MailManagerForm_MenuWrite"), this);
+    MenuWrite = new QAction(kzUiText("MailManagerForm_MenuWrite"), this);
     WriteButton = new QToolButton(ToolBar);
     WriteButton->setDefaultAction(MenuWrite);
     WriteButton->setPopupMode(QToolButton::MenuButtonPopup);
     auto *writeMenu = new QMenu(WriteButton);
-    Menu_EditTemplate = writeMenu->addAction(mailManagerUi("MailManagerForm_EditTemplate"));
+    Menu_EditTemplate = writeMenu->addAction(kzUiText("MailManagerForm_EditTemplate"));
     WriteButton->setMenu(writeMenu);
     WriteMenuAction = ToolBar->addWidget(WriteButton);
-    MenuReply = ToolBar->addAction(mailManagerUi("MailManagerForm_MenuReply"));
-    MenuTransmit = ToolBar->addAction(mailManagerUi("MailManagerForm_MenuTransmit"));
-    MenuDelete = ToolBar->addAction(mailManagerUi("MailManagerForm_MenuDelete"));
+    MenuReply = ToolBar->addAction(kzUiText("MailManagerForm_MenuReply"));
+    MenuTransmit = ToolBar->addAction(kzUiText("MailManagerForm_MenuTransmit"));
+    MenuDelete = ToolBar->addAction(kzUiText("MailManagerForm_MenuDelete"));
     // Accounts and the proxy.
     ConfigMenu = new QToolButton(ToolBar);
-    ConfigMenu->setText(mailManagerUi("MailManagerForm_ConfigMenu"));
+    ConfigMenu->setText(kzUiText("MailManagerForm_ConfigMenu"));
     ConfigMenu->setPopupMode(QToolButton::InstantPopup);
     auto *configs = new QMenu(ConfigMenu);
-    MenuConfig_New = configs->addAction(mailManagerUi("MailManagerForm_MenuConfig_New"));
-    MenuConfig_Edit = configs->addAction(mailManagerUi("MailManagerForm_MenuConfig_Edit"));
-    MenuConfig_Delete = configs->addAction(mailManagerUi("MailManagerForm_MenuConfig_Delete"));
+    MenuConfig_New = configs->addAction(kzUiText("MailManagerForm_MenuConfig_New"));
+    MenuConfig_Edit = configs->addAction(kzUiText("MailManagerForm_MenuConfig_Edit"));
+    MenuConfig_Delete = configs->addAction(kzUiText("MailManagerForm_MenuConfig_Delete"));
     configs->addSeparator();
-    MenuConfig_Proxy = configs->addAction(mailManagerUi("MailManagerForm_MenuConfig_Proxy"));
+    MenuConfig_Proxy = configs->addAction(kzUiText("MailManagerForm_MenuConfig_Proxy"));
     ConfigMenu->setMenu(configs);
     ConfigMenuAction = ToolBar->addWidget(ConfigMenu);
-    MailTimerMenu = ToolBar->addAction(mailManagerUi("MailManagerForm_MailTimer"));
+    MailTimerMenu = ToolBar->addAction(kzUiText("MailManagerForm_MailTimer"));
     ToolBar->addSeparator();
     auto *userBox = new QWidget(ToolBar);
     auto *userRow = new QHBoxLayout(userBox);
     userRow->setContentsMargins(4, 0, 0, 0);
-    userRow->addWidget(new QLabel(mailManagerUi("MailManagerForm_User"), userBox));
+    userRow->addWidget(new QLabel(kzUiText("MailManagerForm_User"), userBox));
     cb_User = new QComboBox(userBox);
     cb_User->setObjectName(QStringLiteral("cb_User"));
     cb_User->setMinimumWidth(120);
@@ -400,9 +395,9 @@ void TMailManagerForm::InitUI()
     KzListView1->setRootIsDecorated(false);
     KzListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     KzListView1->setSortingEnabled(true);
-    KzListView1->setHeaderLabels({mailManagerUi("MailManager_MailFrom"), mailManagerUi("MailManager_MailTo"),
-                                  mailManagerUi("MailManager_MailSubject"), mailManagerUi("MailManager_MailDate"),
-                                  mailManagerUi("MailManager_MailSize")});
+    KzListView1->setHeaderLabels({kzUiText("MailManager_MailFrom"), kzUiText("MailManager_MailTo"),
+                                  kzUiText("MailManager_MailSubject"), kzUiText("MailManager_MailDate"),
+                                  kzUiText("MailManager_MailSize")});
     for (int c : {0, 1})
         KzListView1->setColumnWidth(c, 155);
     KzListView1->setColumnWidth(2, 278);
@@ -418,7 +413,7 @@ void TMailManagerForm::InitUI()
     labels->addWidget(lb_Contact);
     labels->addStretch();
     bn_Charset = new QToolButton(preview);
-    bn_Charset->setText(mailManagerUi("MailManagerForm_Charset"));
+    bn_Charset->setText(kzUiText("MailManagerForm_Charset"));
     bn_Charset->setPopupMode(QToolButton::InstantPopup);
     labels->addWidget(bn_Charset);
     p->addLayout(labels);
@@ -468,17 +463,17 @@ void TMailManagerForm::InitUI()
     });
     // The mail list's menu.
     dxBarPopupMenu2 = new QMenu(this);
-    PopupMenuViewContact = dxBarPopupMenu2->addAction(mailManagerUi("MailManagerForm_ViewContact"));
+    PopupMenuViewContact = dxBarPopupMenu2->addAction(kzUiText("MailManagerForm_ViewContact"));
     dxBarPopupMenu2->addSeparator();
-    PopupMenuReply = dxBarPopupMenu2->addAction(mailManagerUi("MailManagerForm_PopupMenuReply"));
-    PopunMenuTransmit = dxBarPopupMenu2->addAction(mailManagerUi("MailManagerForm_PopunMenuTransmit"));
+    PopupMenuReply = dxBarPopupMenu2->addAction(kzUiText("MailManagerForm_PopupMenuReply"));
+    PopunMenuTransmit = dxBarPopupMenu2->addAction(kzUiText("MailManagerForm_PopunMenuTransmit"));
     dxBarPopupMenu2->addSeparator();
-    PopupMenuSendAgain = dxBarPopupMenu2->addAction(mailManagerUi("MailManagerForm_PopupMenuSendAgain"));
+    PopupMenuSendAgain = dxBarPopupMenu2->addAction(kzUiText("MailManagerForm_PopupMenuSendAgain"));
     dxBarPopupMenu2->addSeparator();
-    PopupMenuTransfer = dxBarPopupMenu2->addAction(mailManagerUi("MailManagerForm_PopupMenuTransfer"));
+    PopupMenuTransfer = dxBarPopupMenu2->addAction(kzUiText("MailManagerForm_PopupMenuTransfer"));
     dxBarPopupMenu2->addSeparator();
-    PopupMenuReaded = dxBarPopupMenu2->addAction(mailManagerUi("MailManagerForm_SetReaded"));
-    PopupMenuNotReaded = dxBarPopupMenu2->addAction(mailManagerUi("MailManagerForm_SetNotReaded"));
+    PopupMenuReaded = dxBarPopupMenu2->addAction(kzUiText("MailManagerForm_SetReaded"));
+    PopupMenuNotReaded = dxBarPopupMenu2->addAction(kzUiText("MailManagerForm_SetNotReaded"));
     connect(PopupMenuViewContact, &QAction::triggered, this, [this] { ViewContact(); });
     connect(PopupMenuReply, &QAction::triggered, this, [this] { EditSelected(etReply); });
     connect(PopunMenuTransmit, &QAction::triggered, this, [this] { EditSelected(etTransmit); });
@@ -494,17 +489,17 @@ void TMailManagerForm::InitUI()
     });
     // The tree's menu.
     dxBarPopupMenu3 = new QMenu(this);
-    PopupMenuNewAccount = dxBarPopupMenu3->addAction(mailManagerUi("MailManagerForm_PopupMenuNewAccount"));
+    PopupMenuNewAccount = dxBarPopupMenu3->addAction(kzUiText("MailManagerForm_PopupMenuNewAccount"));
     dxBarPopupMenu3->addSeparator();
-    PopupMenuReceive = dxBarPopupMenu3->addAction(mailManagerUi("MailManagerForm_PopupMenuReceive"));
-    PopupMenuSend = dxBarPopupMenu3->addAction(mailManagerUi("MailManagerForm_PopupMenuSend"));
+    PopupMenuReceive = dxBarPopupMenu3->addAction(kzUiText("MailManagerForm_PopupMenuReceive"));
+    PopupMenuSend = dxBarPopupMenu3->addAction(kzUiText("MailManagerForm_PopupMenuSend"));
     dxBarPopupMenu3->addSeparator();
-    PopupMenuNewFolder = dxBarPopupMenu3->addAction(mailManagerUi("MailManagerForm_NewFolder"));
-    PopupMenuEditFolder = dxBarPopupMenu3->addAction(mailManagerUi("MailManagerForm_EditFolder"));
-    PopupMenuDeleteFolder = dxBarPopupMenu3->addAction(mailManagerUi("MailManagerForm_DeleteFolder"));
+    PopupMenuNewFolder = dxBarPopupMenu3->addAction(kzUiText("MailManagerForm_NewFolder"));
+    PopupMenuEditFolder = dxBarPopupMenu3->addAction(kzUiText("MailManagerForm_EditFolder"));
+    PopupMenuDeleteFolder = dxBarPopupMenu3->addAction(kzUiText("MailManagerForm_DeleteFolder"));
     dxBarPopupMenu3->addSeparator();
-    PopupMenuConfig = dxBarPopupMenu3->addAction(mailManagerUi("MailManagerForm_PopupMenuConfig"));
-    PopupMenuClear = dxBarPopupMenu3->addAction(mailManagerUi("MailManagerForm_PopupMenuClear"));
+    PopupMenuConfig = dxBarPopupMenu3->addAction(kzUiText("MailManagerForm_PopupMenuConfig"));
+    PopupMenuClear = dxBarPopupMenu3->addAction(kzUiText("MailManagerForm_PopupMenuClear"));
     connect(PopupMenuNewAccount, &QAction::triggered, this, [this] { runConfigAction("MailConfig_New"); });
     connect(PopupMenuReceive, &QAction::triggered, this, [this] {
         if (m_dm && KzTreeView1->currentItem())
@@ -527,9 +522,9 @@ void TMailManagerForm::InitUI()
     });
     // The attachments' menu.
     AttachmentMenu = new QMenu(this);
-    PopupMenuOpen = AttachmentMenu->addAction(mailManagerUi("MailManagerForm_PopupMenuOpen"));
-    PopupMenuSaveAs = AttachmentMenu->addAction(mailManagerUi("MailManagerForm_PopupMenuSaveAs"));
-    PopupMenuDelete = AttachmentMenu->addAction(mailManagerUi("MailManagerForm_PopupMenuDelete"));
+    PopupMenuOpen = AttachmentMenu->addAction(kzUiText("MailManagerForm_PopupMenuOpen"));
+    PopupMenuSaveAs = AttachmentMenu->addAction(kzUiText("MailManagerForm_PopupMenuSaveAs"));
+    PopupMenuDelete = AttachmentMenu->addAction(kzUiText("MailManagerForm_PopupMenuDelete"));
     connect(PopupMenuOpen, &QAction::triggered, this, [this] {
         try {
             if (m_dm && !selectedAttachment().isEmpty())
@@ -555,7 +550,7 @@ void TMailManagerForm::InitUI()
     for (int i = 0; i < 17; ++i) {
         if (i == 5 || i == 10)
             CharsetMenu->addSeparator();
-        QAction *a = CharsetMenu->addAction(mailManagerUi(kCharsets[i].first));
+        QAction *a = CharsetMenu->addAction(kzUiText(kCharsets[i].first));
         a->setCheckable(true);
         a->setActionGroup(charsetGroup);
         connect(a, &QAction::triggered, this, [this, i] { ChooseCharset(i); });
@@ -605,10 +600,10 @@ void TMailManagerForm::CreateAccount(const QString &id, const QString &name)
                                                         {"3", "MailManager_SendedName"},
                                                         {"4", "MailManager_DeleteName"}};
     for (const auto &[folder, key] : system) {
-        auto *node = new QTreeWidgetItem(root, {mailManagerUi(key)});
+        auto *node = new QTreeWidgetItem(root, {kzUiText(key)});
         node->setData(0, RoleConfig, id);
         node->setData(0, RoleFolder, QString::fromLatin1(folder));
-        node->setData(0, RoleName, mailManagerUi(key));
+        node->setData(0, RoleName, kzUiText(key));
     }
     KzDataSet folders;
     folders.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_GetFolder"),
@@ -787,9 +782,9 @@ void TMailManagerForm::SelectMailItemTimer()
                 const char *key = kind == QStringLiteral("Customer") ? "CustomerForm_Cust_Name"
                     : kind == QStringLiteral("Channel")              ? "ChannelManagerForm_Channel_Name"
                                                                      : "ProvideManagerForm_Provide_Name";
-                lb_Customer->setText(mailManagerUi(key) + QStringLiteral(": ")
-                                     + kzFieldText(found, QStringLiteral("CustName")));
-                lb_Contact->setText(mailManagerUi("ContactForm_Contact_Name") + QStringLiteral(": ")
+                const QString caption = kzUiText(key);
+                lb_Customer->setText(caption + QStringLiteral(": ") + kzFieldText(found, QStringLiteral("CustName")));
+                lb_Contact->setText(kzUiText("ContactForm_Contact_Name") + QStringLiteral(": ")
                                     + kzFieldText(found, QStringLiteral("Contact_Name")));
             }
         }
@@ -850,7 +845,7 @@ void TMailManagerForm::ShowNodeCount(QTreeWidgetItem *node, qint64 read, qint64 
     const QString name = node->data(0, RoleName).toString();
     node->setText(0, unread > 0 ? QStringLiteral("%1(%2)").arg(name).arg(unread) : name);
     lb_Status->setText(
-        kzFormatS(mailManagerUi("MailManagerForm_Hint"), {QString::number(read + unread), QString::number(unread)}));
+        kzFormatS(kzUiText("MailManagerForm_Hint"), {QString::number(read + unread), QString::number(unread)}));
 }
 
 void TMailManagerForm::GetHint()
@@ -874,7 +869,7 @@ void TMailManagerForm::EditSelected(int editType)
 {
     const QString id = SelectedMailID();
     if (id.isEmpty()) {
-        KzClientMessages::showInformation(mailManagerUi("MailManagerForm_MailNotFound"));
+        KzClientMessages::showInformation(kzUiText("MailManagerForm_MailNotFound"));
         if (editType != etEdit)
             return;
     }
@@ -1053,7 +1048,7 @@ void TMailManagerForm::DeleteFolder()
     QTreeWidgetItem *node = KzTreeView1->currentItem();
     if (!m_dm || !KzMailTree::isUserFolder(node))
         return;
-    if (m_dm->QueryMessage(mailManagerUi("MailManagerForm_DeleteFolderQuestion")) == KzClientMessages::No)
+    if (m_dm->QueryMessage(kzUiText("MailManagerForm_DeleteFolderQuestion")) == KzClientMessages::No)
         return;
     // The folder and every folder under it, depth first.
     QStringList ids;
@@ -1203,8 +1198,7 @@ void TMailManagerForm::saveAttachmentAs()
     QListWidgetItem *item = kzListView2->currentItem();
     if (!m_dm || !item)
         return;
-    const QString path =
-        QFileDialog::getSaveFileName(this, mailManagerUi("MailManagerForm_PopupMenuSaveAs"), item->text());
+    const QString path = QFileDialog::getSaveFileName(this, kzUiText("MailManagerForm_PopupMenuSaveAs"), item->text());
     if (path.isEmpty())
         return;
     try {

@@ -23,11 +23,6 @@
 
 namespace {
 
-QString mailSmallDialogsUi(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 void copyNode(const QTreeWidgetItem *from, QTreeWidgetItem *to)
 {
     to->setText(0, from->text(0));
@@ -54,9 +49,9 @@ bool KzMailTree::isUserFolder(const QTreeWidgetItem *node)
 TMail_MoveForm::TMail_MoveForm(const QTreeWidget *source, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Mail_MoveForm"));
-    setWindowTitle(mailSmallDialogsUi("Mail_Move_Caption"));
+    setWindowTitle(kzUiText("Mail_Move_Caption"));
     auto *layout = new QVBoxLayout(this);
-    lb_Label = new QLabel(mailSmallDialogsUi("Mail_Move_Label"), this);
+    lb_Label = new QLabel(kzUiText("Mail_Move_Label"), this);
     KzTreeView1 = new QTreeWidget(this);
     KzTreeView1->setHeaderHidden(true);
     KzTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -64,8 +59,8 @@ TMail_MoveForm::TMail_MoveForm(const QTreeWidget *source, QWidget *parent) : QDi
         for (int i = 0; i < source->topLevelItemCount(); ++i)
             copyNode(source->topLevelItem(i), new QTreeWidgetItem(KzTreeView1));
     KzTreeView1->expandAll();
-    bn_OK = new QPushButton(mailSmallDialogsUi("Mail_Move_Button1"), this);
-    bn_Cancel = new QPushButton(mailSmallDialogsUi("Mail_Move_Button2"), this);
+    bn_OK = new QPushButton(kzUiText("Mail_Move_Button1"), this);
+    bn_Cancel = new QPushButton(kzUiText("Mail_Move_Button2"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(bn_OK);
@@ -89,17 +84,17 @@ TMail_MoveForm::TMail_MoveForm(const QTreeWidget *source, QWidget *parent) : QDi
 TMailTimerEditForm::TMailTimerEditForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("MailTimerEditForm"));
-    setWindowTitle(mailSmallDialogsUi("MailTimerEdit_Caption"));
+    setWindowTitle(kzUiText("MailTimerEdit_Caption"));
     auto *layout = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
-    lb_Name = new QLabel(mailSmallDialogsUi("MailTimerEdit_Time"), this);
+    lb_Name = new QLabel(kzUiText("MailTimerEdit_Time"), this);
     ed_Value = new QLineEdit(this);
     ed_Value->setObjectName(QStringLiteral("ed_Value"));
     row->addWidget(lb_Name);
     row->addWidget(ed_Value, 1);
-    lb_Hint = new QLabel(mailSmallDialogsUi("MailTimerEdit_Hint"), this);
-    bn_OK = new QPushButton(mailSmallDialogsUi("MailTimerEdit_OK"), this);
-    bn_Cancel = new QPushButton(mailSmallDialogsUi("MailTimerEdit_Cancel"), this);
+    lb_Hint = new QLabel(kzUiText("MailTimerEdit_Hint"), this);
+    bn_OK = new QPushButton(kzUiText("MailTimerEdit_OK"), this);
+    bn_Cancel = new QPushButton(kzUiText("MailTimerEdit_Cancel"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(bn_OK);
@@ -131,7 +126,7 @@ bool TMailTimerEditForm::bn_OKClick()
     bool ok = false;
     const int minutes = ed_Value->text().trimmed().toInt(&ok);
     if (!ok || minutes < 0 || minutes > kMaxMinutes) {
-        KzClientMessages::showError(mailSmallDialogsUi("MailTimerEdit_Msg"));
+        KzClientMessages::showError(kzUiText("MailTimerEdit_Msg"));
         ed_Value->setFocus();
         return false;
     }
@@ -165,16 +160,16 @@ bool TMailTimerEditForm::bn_OKClick()
 TSetMailFolderForm::TSetMailFolderForm(TMailManagerDMForm &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("SetMailFolderForm"));
-    setWindowTitle(mailSmallDialogsUi("SetMailFolderForm_Caption"));
+    setWindowTitle(kzUiText("SetMailFolderForm_Caption"));
     auto *layout = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(mailSmallDialogsUi("SetMailFolderForm_Name"), this));
+    row->addWidget(new QLabel(kzUiText("SetMailFolderForm_Name"), this));
     ed_Name = new QLineEdit(this);
     ed_Name->setObjectName(QStringLiteral("ed_Name"));
     ed_Name->setMinimumWidth(220);
     row->addWidget(ed_Name, 1);
-    bn_OK = new QPushButton(mailSmallDialogsUi("SetMailFolderForm_OK"), this);
-    bn_Cancel = new QPushButton(mailSmallDialogsUi("SetMailFolderForm_Cancel"), this);
+    bn_OK = new QPushButton(kzUiText("SetMailFolderForm_OK"), this);
+    bn_Cancel = new QPushButton(kzUiText("SetMailFolderForm_Cancel"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(bn_OK);

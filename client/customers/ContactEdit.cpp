@@ -31,34 +31,30 @@ TContactEditForm::TContactEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
     TabBase = addPage(QStringLiteral("TabBase"));
     TabDetail = addPage(QStringLiteral("TabDetail"));
 
-    auto named = [](auto *w, const char *name) {
-        w->setObjectName(QString::fromLatin1(name));
-        return w;
-    };
-    DBEdit_Contact_Name = named(new TKzDBEdit, "DBEdit_Contact_Name");
-    DBCombo_Contact_Sex = named(new TKzComboBox, "DBCombo_Contact_Sex");
+    DBEdit_Contact_Name = kzNamed(new TKzDBEdit, "DBEdit_Contact_Name");
+    DBCombo_Contact_Sex = kzNamed(new TKzComboBox, "DBCombo_Contact_Sex");
     // The stored values themselves, the same whatever language the captions take.
     DBCombo_Contact_Sex->addItems({QStringLiteral("男"), QStringLiteral("女")});
-    DBDate_Contact_Birthday = named(new TKzDBDateEdit, "DBDate_Contact_Birthday");
-    BE_Department = named(new TKzDBButtonEdit, "BE_Department");
-    BE_Func = named(new TKzDBButtonEdit, "BE_Func");
-    Popup_Contact_PhoneWork = named(new TKzDBPopupMemoEdit, "Popup_Contact_PhoneWork");
-    Popup_Contact_Mobile = named(new TKzDBPopupMemoEdit, "Popup_Contact_Mobile");
-    Popup_Contact_PhoneHome = named(new TKzDBPopupMemoEdit, "Popup_Contact_PhoneHome");
-    Popup_Contact_Mail = named(new TKzDBPopupMemoEdit, "Popup_Contact_Mail");
-    Popup_Contact_QQ = named(new TKzDBPopupMemoEdit, "Popup_Contact_QQ");
-    Popup_Contact_Fax = named(new TKzDBPopupMemoEdit, "Popup_Contact_Fax");
-    Popup_Contact_ICQ = named(new TKzDBPopupMemoEdit, "Popup_Contact_ICQ");
-    Popup_Contact_MSN = named(new TKzDBPopupMemoEdit, "Popup_Contact_MSN");
-    DBEdit_Contact_Address = named(new TKzDBEdit, "DBEdit_Contact_Address");
-    DBCheck_Contact_IsMain = named(new TKzDBCheckBox, "DBCheck_Contact_IsMain");
-    DBEdit_Contact_TextCustom1 = named(new TKzDBEdit, "DBEdit_Contact_TextCustom1");
-    DBEdit_Contact_TextCustom2 = named(new TKzDBEdit, "DBEdit_Contact_TextCustom2");
-    DBDate_Contact_DateCustom1 = named(new TKzDBDateEdit, "DBDate_Contact_DateCustom1");
-    DBDate_Contact_DateCustom2 = named(new TKzDBDateEdit, "DBDate_Contact_DateCustom2");
-    BE_Contact_Select1 = named(new TKzDBButtonEdit, "BE_Contact_Select1");
-    BE_Contact_Select2 = named(new TKzDBButtonEdit, "BE_Contact_Select2");
-    DBMemo_Contact_Memo = named(new TKzDBMemo, "DBMemo_Contact_Memo");
+    DBDate_Contact_Birthday = kzNamed(new TKzDBDateEdit, "DBDate_Contact_Birthday");
+    BE_Department = kzNamed(new TKzDBButtonEdit, "BE_Department");
+    BE_Func = kzNamed(new TKzDBButtonEdit, "BE_Func");
+    Popup_Contact_PhoneWork = kzNamed(new TKzDBPopupMemoEdit, "Popup_Contact_PhoneWork");
+    Popup_Contact_Mobile = kzNamed(new TKzDBPopupMemoEdit, "Popup_Contact_Mobile");
+    Popup_Contact_PhoneHome = kzNamed(new TKzDBPopupMemoEdit, "Popup_Contact_PhoneHome");
+    Popup_Contact_Mail = kzNamed(new TKzDBPopupMemoEdit, "Popup_Contact_Mail");
+    Popup_Contact_QQ = kzNamed(new TKzDBPopupMemoEdit, "Popup_Contact_QQ");
+    Popup_Contact_Fax = kzNamed(new TKzDBPopupMemoEdit, "Popup_Contact_Fax");
+    Popup_Contact_ICQ = kzNamed(new TKzDBPopupMemoEdit, "Popup_Contact_ICQ");
+    Popup_Contact_MSN = kzNamed(new TKzDBPopupMemoEdit, "Popup_Contact_MSN");
+    DBEdit_Contact_Address = kzNamed(new TKzDBEdit, "DBEdit_Contact_Address");
+    DBCheck_Contact_IsMain = kzNamed(new TKzDBCheckBox, "DBCheck_Contact_IsMain");
+    DBEdit_Contact_TextCustom1 = kzNamed(new TKzDBEdit, "DBEdit_Contact_TextCustom1");
+    DBEdit_Contact_TextCustom2 = kzNamed(new TKzDBEdit, "DBEdit_Contact_TextCustom2");
+    DBDate_Contact_DateCustom1 = kzNamed(new TKzDBDateEdit, "DBDate_Contact_DateCustom1");
+    DBDate_Contact_DateCustom2 = kzNamed(new TKzDBDateEdit, "DBDate_Contact_DateCustom2");
+    BE_Contact_Select1 = kzNamed(new TKzDBButtonEdit, "BE_Contact_Select1");
+    BE_Contact_Select2 = kzNamed(new TKzDBButtonEdit, "BE_Contact_Select2");
+    DBMemo_Contact_Memo = kzNamed(new TKzDBMemo, "DBMemo_Contact_Memo");
     DBMemo_Contact_Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     QGridLayout *base = gridOf(TabBase);
@@ -91,7 +87,7 @@ TContactEditForm::TContactEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
     addControl(detail, row++, 0, QStringLiteral("Contact_Memo"), DBMemo_Contact_Memo, DetailGroup, 0, 3);
     detail->setRowStretch(row - 1, 1);
 
-    Button_AddRemind = named(new QPushButton(this), "Button_AddRemind");
+    Button_AddRemind = kzNamed(new QPushButton(this), "Button_AddRemind");
     KzButton1->setDefault(true);
     buttonRow()->insertWidget(0, Button_AddRemind);
     bindFields();

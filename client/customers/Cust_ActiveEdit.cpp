@@ -1,4 +1,5 @@
 #include "client/customers/Cust_ActiveEdit.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -66,38 +67,34 @@ TCust_ActiveEditForm::TCust_ActiveEditForm(QWidget *AOwner) : KzFieldForm(AOwner
 {
     setObjectName(QStringLiteral("Cust_ActiveEditForm"));
     setButtonKeys(QStringLiteral("Cust_ActiveEdit_Button1"), QStringLiteral("Cust_ActiveEdit_Button2"));
-    auto named = [](auto *w, const QString &name) {
-        w->setObjectName(name);
-        return w;
-    };
 
     QWidget *tabBase = addPage(QStringLiteral("TabBase"));
     QWidget *tabCustom = addPage(QStringLiteral("TabCustom"));
 
-    BE_Cust_Active_Name = named(new TKzDBButtonEdit, QStringLiteral("BE_Cust_Active_Name"));
-    Combo_Contact_Name = named(new TKzDropDownComboBox, QStringLiteral("Combo_Contact_Name"));
+    BE_Cust_Active_Name = kzNamed(new TKzDBButtonEdit, QStringLiteral("BE_Cust_Active_Name"));
+    Combo_Contact_Name = kzNamed(new TKzDropDownComboBox, QStringLiteral("Combo_Contact_Name"));
     Combo_Contact_Name->setEditable(true);
-    DBDateTime_Start = named(new TKzDBDateTimeEdit, QStringLiteral("DBDateTime_Start"));
-    DBDateTime_End = named(new TKzDBDateTimeEdit, QStringLiteral("DBDateTime_End"));
-    DBDate_Start = named(new TKzDBDateEdit, QStringLiteral("DBDate_Start"));
-    DBDate_End = named(new TKzDBDateEdit, QStringLiteral("DBDate_End"));
-    Combo_State = named(new TKzDBImageComboBox, QStringLiteral("Combo_State"));
-    BE_Cust_Active_Location = named(new TKzDBButtonEdit, QStringLiteral("BE_Cust_Active_Location"));
-    Combo_Color = named(new TKzDBImageComboBox, QStringLiteral("Combo_Color"));
-    BE_Cust_Name = named(new TKzDBButtonEdit, QStringLiteral("BE_Cust_Name"));
-    DBMemo_Cust_Active_Msg = named(new TKzDBMemo, QStringLiteral("DBMemo_Cust_Active_Msg"));
+    DBDateTime_Start = kzNamed(new TKzDBDateTimeEdit, QStringLiteral("DBDateTime_Start"));
+    DBDateTime_End = kzNamed(new TKzDBDateTimeEdit, QStringLiteral("DBDateTime_End"));
+    DBDate_Start = kzNamed(new TKzDBDateEdit, QStringLiteral("DBDate_Start"));
+    DBDate_End = kzNamed(new TKzDBDateEdit, QStringLiteral("DBDate_End"));
+    Combo_State = kzNamed(new TKzDBImageComboBox, QStringLiteral("Combo_State"));
+    BE_Cust_Active_Location = kzNamed(new TKzDBButtonEdit, QStringLiteral("BE_Cust_Active_Location"));
+    Combo_Color = kzNamed(new TKzDBImageComboBox, QStringLiteral("Combo_Color"));
+    BE_Cust_Name = kzNamed(new TKzDBButtonEdit, QStringLiteral("BE_Cust_Name"));
+    DBMemo_Cust_Active_Msg = kzNamed(new TKzDBMemo, QStringLiteral("DBMemo_Cust_Active_Msg"));
     DBMemo_Cust_Active_Msg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     for (int i = 1; i <= 6; ++i)
-        DBEdit_Text << named(new TKzDBEdit, QStringLiteral("DBEdit_Cust_Active_Text%1").arg(i));
+        DBEdit_Text << kzNamed(new TKzDBEdit, QStringLiteral("DBEdit_Cust_Active_Text%1").arg(i));
     for (int i = 1; i <= 4; ++i)
-        BE_Select << named(new TKzDBButtonEdit, QStringLiteral("BE_Cust_Active_Select%1").arg(i));
+        BE_Select << kzNamed(new TKzDBButtonEdit, QStringLiteral("BE_Cust_Active_Select%1").arg(i));
     for (int i = 1; i <= 2; ++i)
-        DBDate_Custom << named(new TKzDBDateEdit, QStringLiteral("DBDate_Cust_Active_Date%1").arg(i));
-    DBEdit_User_Name = named(new TKzDBEdit, QStringLiteral("DBEdit_User_Name"));
+        DBDate_Custom << kzNamed(new TKzDBDateEdit, QStringLiteral("DBDate_Cust_Active_Date%1").arg(i));
+    DBEdit_User_Name = kzNamed(new TKzDBEdit, QStringLiteral("DBEdit_User_Name"));
     DBEdit_User_Name->setReadOnly(true);
-    Check_Reminder = named(new TKzCheckBox, QStringLiteral("Check_Reminder"));
-    Combo_Reminder = named(new TKzComboBox, QStringLiteral("Combo_Reminder"));
-    Button_AddScheduler = named(new QPushButton(this), QStringLiteral("Button_AddScheduler"));
+    Check_Reminder = kzNamed(new TKzCheckBox, QStringLiteral("Check_Reminder"));
+    Combo_Reminder = kzNamed(new TKzComboBox, QStringLiteral("Combo_Reminder"));
+    Button_AddScheduler = kzNamed(new QPushButton(this), QStringLiteral("Button_AddScheduler"));
     KzButton1->setDefault(true);
 
     // Basic tab: subject, start, end and place on the left; customer (party

@@ -113,32 +113,24 @@ void TCustomerEditForm::addControl(QGridLayout *grid, int row, int column, const
 
 namespace {
 
-template <class T>
-T *named(const QString &name)
-{
-    auto *w = new T;
-    w->setObjectName(name);
-    return w;
-}
-
 TKzDBEdit *textBox(const QString &field)
 {
-    return named<TKzDBEdit>(QStringLiteral("DBEdit_") + field);
+    return kzNewNamed<TKzDBEdit>(QStringLiteral("DBEdit_") + field);
 }
 
 TKzDBButtonEdit *lookupBox(const QString &key)
 {
-    return named<TKzDBButtonEdit>(key);
+    return kzNewNamed<TKzDBButtonEdit>(key);
 }
 
 TKzDBDateEdit *dateBox(const QString &field)
 {
-    return named<TKzDBDateEdit>(QStringLiteral("DBDate_") + field);
+    return kzNewNamed<TKzDBDateEdit>(QStringLiteral("DBDate_") + field);
 }
 
 TKzDBMemo *memoBox(const QString &field)
 {
-    return named<TKzDBMemo>(QStringLiteral("DBMemo_") + field);
+    return kzNewNamed<TKzDBMemo>(QStringLiteral("DBMemo_") + field);
 }
 
 } // namespace
@@ -156,7 +148,7 @@ void TCustomerEditForm::buildBaseTab()
     DBDate_Cust_RegTime = dateBox(QStringLiteral("Cust_RegTime"));
     DBDate_Cust_NextTime = dateBox(QStringLiteral("Cust_NextTime"));
     DBDate_Cust_LastTime = dateBox(QStringLiteral("Cust_LastTime"));
-    Button_FindLikeCustomer = named<QToolButton>(QStringLiteral("Button_FindLikeCustomer"));
+    Button_FindLikeCustomer = kzNewNamed<QToolButton>(QStringLiteral("Button_FindLikeCustomer"));
     Button_FindLikeCustomer->setText(QStringLiteral("..."));
 
     int row = 0;
@@ -176,10 +168,10 @@ void TCustomerEditForm::buildBaseTab()
                4);
     addControl(grid, row++, 0, QStringLiteral("Cust_HomePage"), DBEdit_Cust_HomePage, TabBaseIndex, 4);
 
-    Label_LikeCustomer = named<TKzLabel>(QStringLiteral("Label_LikeCustomer"));
+    Label_LikeCustomer = kzNewNamed<TKzLabel>(QStringLiteral("Label_LikeCustomer"));
     Label_LikeCustomer->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(Label_LikeCustomer, row++, 0, 1, 5);
-    LikeCustomerGrid = named<TKzGrid>(QStringLiteral("LikeCustomerGrid"));
+    LikeCustomerGrid = kzNewNamed<TKzGrid>(QStringLiteral("LikeCustomerGrid"));
     LikeCustomerGrid->setDataSource(LikeCustomerDataSource);
     for (const char *field : {"Cust_Name", "User_Name", "Cust_Address"})
         LikeCustomerGrid->addColumn(QString::fromLatin1(field)).width = 180;
@@ -241,7 +233,7 @@ void TCustomerEditForm::buildDemandTab()
     QGridLayout *grid = gridOf(TabDemand);
     const QStringList fields = numbered(QStringLiteral("Cust_Demand"), 24);
     for (int i = 0; i < fields.size(); ++i) {
-        auto *box = named<TKzDBCheckBox>(QStringLiteral("DBCheck_") + fields[i]);
+        auto *box = kzNewNamed<TKzDBCheckBox>(QStringLiteral("DBCheck_") + fields[i]);
         addCheckField(grid, i / 4, i % 4, fields[i], box, kzCustomerFieldCaptionKey(fields[i]), TabDemandIndex);
     }
     grid->setRowStretch(6, 1);

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "client/core/DM_Client.h"
+#include "client/faces/KzCustomersServices.h"
 #include "client/kit/KzPartySteps.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/widgets/KzControls.h"
@@ -23,12 +24,11 @@
 
 namespace {
 
-using namespace KzScriptActions;
-
 // The customer module's data module, by its registry name.
 QObject *customerModule()
 {
-    return DM_ClientForm ? DM_ClientForm->GetDataModule(QStringLiteral("CustomerManagerDMForm")) : nullptr;
+    return DM_ClientForm ? DM_ClientForm->GetDataModule(QString::fromLatin1(ICustomerManagerDM::RegistryName))
+                         : nullptr;
 }
 
 QString fieldText(const KzDataSet *rows, const char *field)
@@ -71,8 +71,8 @@ QWidget *settledCustomerWindow(KzScriptRun &run)
 std::function<QString(QDialog &)> typeAndConfirm(const QString &boxName, const QString &text)
 {
     return [boxName, text](QDialog &dialog) {
-        const QString problem = typeInto(dialog, boxName, text);
-        return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+        const QString problem = KzScriptActions::typeInto(dialog, boxName, text);
+        return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1")) : problem;
     };
 }
 
@@ -83,15 +83,15 @@ void stepCustomerAdd(KzScriptRun &run, const QString &name)
         return;
     auto *grid = window->findChild<TKzGrid *>(QStringLiteral("CustomerGrid"));
     QString why;
-    QAction *command = gridCommand(run, grid, QStringLiteral("NewCustomer"), customerModule(), &why);
+    QAction *command = KzScriptActions::gridCommand(run, grid, QStringLiteral("NewCustomer"), customerModule(), &why);
     if (command)
-        why = runInDialog(run, command, QStringLiteral("CustomerEditForm"),
-                          typeAndConfirm(QStringLiteral("DBEdit_Cust_Name"), name));
+        why = KzScriptActions::runInDialog(run, command, QStringLiteral("CustomerEditForm"),
+                                           typeAndConfirm(QStringLiteral("DBEdit_Cust_Name"), name));
     const KzDataSet *rows = grid->dataSet();
     if (why.isEmpty() && (!rows || rows->State() != KzDataSetState::Browse || fieldText(rows, "Cust_Name") != name))
         why = QStringLiteral("the new customer is not the list's current row");
     // The new customer's number follows "ok " (empty without numbering).
-    run.finishStep(outcomeWith(QStringLiteral("customer-add"), why, fieldText(rows, "Cust_SerialNO")));
+    run.finishStep(KzScriptActions::outcomeWith(QStringLiteral("customer-add"), why, fieldText(rows, "Cust_SerialNO")));
 }
 
 // In the share dialog: the user's row alone selected in the left list, ">"
@@ -102,19 +102,19 @@ QString shareWith(QDialog &dialog, const QString &userName)
     auto *chosen = dialog.findChild<TKzGrid *>(QStringLiteral("TargetGrid"));
     if (!users || !chosen)
         return QStringLiteral("the dialog has no user lists");
-    if (rowWith(chosen, QStringLiteral("User_Name"), userName) < 0) {
-        const int row = rowWith(users, QStringLiteral("User_Name"), userName);
+    if (KzScriptActions::rowWith(chosen, QStringLiteral("User_Name"), userName) < 0) {
+        const int row = KzScriptActions::rowWith(users, QStringLiteral("User_Name"), userName);
         if (row < 0)
             return QStringLiteral("no user ") + userName;
         users->view()->clearSelection();
         users->focusDataRow(row);
-        const QString problem = press(dialog, QStringLiteral("AddButton"));
+        const QString problem = KzScriptActions::press(dialog, QStringLiteral("AddButton"));
         if (!problem.isEmpty())
             return problem;
-        if (rowWith(chosen, QStringLiteral("User_Name"), userName) < 0)
+        if (KzScriptActions::rowWith(chosen, QStringLiteral("User_Name"), userName) < 0)
             return QStringLiteral("%1 was not added").arg(userName);
     }
-    return press(dialog, QStringLiteral("Button1"));
+    return KzScriptActions::press(dialog, QStringLiteral("Button1"));
 }
 
 void stepCustomerShare(KzScriptRun &run, const QString &userName)
@@ -124,11 +124,11 @@ void stepCustomerShare(KzScriptRun &run, const QString &userName)
         return;
     auto *grid = window->findChild<TKzGrid *>(QStringLiteral("CustomerGrid"));
     QString why;
-    QAction *command = gridCommand(run, grid, QStringLiteral("ShareCustomer"), customerModule(), &why);
+    QAction *command = KzScriptActions::gridCommand(run, grid, QStringLiteral("ShareCustomer"), customerModule(), &why);
     if (command)
-        why = runInDialog(run, command, QStringLiteral("ShareCustomerForm"),
-                          [&userName](QDialog &dialog) { return shareWith(dialog, userName); });
-    run.finishStep(outcome(QStringLiteral("customer-share"), why));
+        why = KzScriptActions::runInDialog(run, command, QStringLiteral("ShareCustomerForm"),
+                                           [&userName](QDialog &dialog) { return shareWith(dialog, userName); });
+    run.finishStep(KzScriptActions::outcome(QStringLiteral("customer-share"), why));
 }
 
 void stepCustomerDelete(KzScriptRun &run)
@@ -141,8 +141,9 @@ void stepCustomerDelete(KzScriptRun &run)
     QString why;
     if (id.isEmpty())
         why = QStringLiteral("no current customer");
-    QAction *command =
-        why.isEmpty() ? gridCommand(run, grid, QStringLiteral("DeleteCustomer"), customerModule(), &why) : nullptr;
+    QAction *command = why.isEmpty()
+        ? KzScriptActions::gridCommand(run, grid, QStringLiteral("DeleteCustomer"), customerModule(), &why)
+        : nullptr;
     if (command) {
         // The question "delete?" is answered Yes; every other one No.
         run.answerQuestionsYes(true);
@@ -151,10 +152,10 @@ void stepCustomerDelete(KzScriptRun &run)
         run.answerQuestionsYes(false);
         if (!run.messages().isEmpty())
             why = run.messages().join(QLatin1Char(' '));
-        else if (rowWith(grid, QStringLiteral("Cust_ID"), id) >= 0)
+        else if (KzScriptActions::rowWith(grid, QStringLiteral("Cust_ID"), id) >= 0)
             why = QStringLiteral("the customer is still listed");
     }
-    run.finishStep(outcome(QStringLiteral("customer-delete"), why));
+    run.finishStep(KzScriptActions::outcome(QStringLiteral("customer-delete"), why));
 }
 
 } // namespace
@@ -168,7 +169,7 @@ void kzAddCustomerScriptSteps(KzScriptSteps &steps)
                           .SearchButton = QStringLiteral("SearchButton"),
                           .Tree = QStringLiteral("CustomerTreeView"),
                           .Tabs = QStringLiteral("DetailTabs"),
-                          .DataModule = QStringLiteral("CustomerManagerDMForm"),
+                          .DataModule = QString::fromLatin1(ICustomerManagerDM::RegistryName),
                           .DetailTimer = QStringLiteral("CustomerTimer"),
                           .NewActive = QStringLiteral("NewCust_Active")});
     // A verb taking a text gets the rest of its line.

@@ -27,21 +27,6 @@ using Run = KzTabCommandRun;
 using DM = TCustomerManagerDMForm;
 namespace S = KzMenuState;
 
-KzTabMenuCommand cmd(const char *name, const char *key, Run run = Run::DataModule, const char *target = nullptr)
-{
-    return kzTabCommand(name, key, run, target);
-}
-
-KzTabMenuCommand sep(KzTabMenuCommand c)
-{
-    return kzAfterSeparator(std::move(c));
-}
-
-KzTabMenuCommand viewed(KzTabMenuCommand c, const char *viewKey)
-{
-    return kzViewCaption(std::move(c), viewKey);
-}
-
 QList<KzTabMenuCommand> gridCommands(const QString &suffix, const char *printKey, const char *exportKey,
                                      const QString &columnsName = QString())
 {
@@ -70,22 +55,23 @@ QList<CustomerTabMenuRow> buildMenuRows()
     CustomerTabMenuRow contacts;
     contacts.name = QStringLiteral("ContactPopupMenu");
     contacts.dataSet = &DM::ContactDataSet;
-    contacts.commands = {cmd("NewContact_1", "CustomerForm_NewContact", Run::Twin, "NewContact"),
-                         cmd("EditContact_1", "CustomerForm_EditContact", Run::Twin, "EditContact"),
-                         cmd("DeleteContact_1", "CustomerForm_DeleteContact", Run::Twin, "DeleteContact"),
-                         sep(cmd("ToPhone", "ContactForm_ToPhone")),
-                         cmd("Contact_QQ", "CustomerForm_ContactQQ", Run::Window),
-                         cmd("Contact_MSN", "CustomerForm_ContactMSN", Run::Window),
-                         sep(cmd("SendNote_1", "CustomerManagerForm_SendNote")),
-                         cmd("SendMail_1", "CustomerForm_SendMail"),
-                         cmd("SearchMail_1", "CustomerForm_SearchMail")};
+    contacts.commands = {kzTabCommand("NewContact_1", "CustomerForm_NewContact", Run::Twin, "NewContact"),
+                         kzTabCommand("EditContact_1", "CustomerForm_EditContact", Run::Twin, "EditContact"),
+                         kzTabCommand("DeleteContact_1", "CustomerForm_DeleteContact", Run::Twin, "DeleteContact"),
+                         kzAfterSeparator(kzTabCommand("ToPhone", "ContactForm_ToPhone")),
+                         kzTabCommand("Contact_QQ", "CustomerForm_ContactQQ", Run::Window),
+                         kzTabCommand("Contact_MSN", "CustomerForm_ContactMSN", Run::Window),
+                         kzAfterSeparator(kzTabCommand("SendNote_1", "CustomerManagerForm_SendNote")),
+                         kzTabCommand("SendMail_1", "CustomerForm_SendMail"),
+                         kzTabCommand("SearchMail_1", "CustomerForm_SearchMail")};
     contacts.commands << gridCommands(QStringLiteral("Contact"), "CustomerForm_PrintContact",
                                       "CustomerForm_ExportContact");
     // The calendar commands stand between export and the column chooser.
+    contacts.commands.insert(
+        contacts.commands.size() - 3,
+        kzAfterSeparator(kzTabCommand("AddSchedulerEvent_1", "CustomerForm_AddSchedulerEvent", Run::Window)));
     contacts.commands.insert(contacts.commands.size() - 3,
-                             sep(cmd("AddSchedulerEvent_1", "CustomerForm_AddSchedulerEvent", Run::Window)));
-    contacts.commands.insert(contacts.commands.size() - 3,
-                             cmd("AddSchedulerEvent_2", "ContactForm_AddRemind", Run::Window));
+                             kzTabCommand("AddSchedulerEvent_2", "ContactForm_AddRemind", Run::Window));
     const QStringList contactEditing =
         kzLatin1List({"EditContact", "DeleteContact", "EditContact_1", "DeleteContact_1"});
     contacts.setRules = {when(contactEditing, 0)};
@@ -97,13 +83,14 @@ QList<CustomerTabMenuRow> buildMenuRows()
     CustomerTabMenuRow activities;
     activities.name = QStringLiteral("Cust_ActivePopupMenu");
     activities.dataSet = &DM::Cust_ActiveDataSet;
-    activities.commands = {cmd("NewCust_Active", "CustomerForm_NewCust_Active"),
-                           cmd("EditCust_Active", "CustomerForm_EditCust_Active"),
-                           cmd("DeleteCust_Active", "CustomerForm_DeleteCust_Active"),
-                           cmd("Active_Done", "CustomerForm_Active_Done"),
-                           sep(cmd("Button_Play", "IncomingForm_PlayRecord", Run::Twin, "RecordPlay")),
-                           cmd("Button_Stop", "IncomingForm_StopRecord", Run::Twin, "RecordStop"),
-                           cmd("Button_Save", "IncomingForm_SaveRecord", Run::Twin, "RecordSave")};
+    activities.commands = {
+        kzTabCommand("NewCust_Active", "CustomerForm_NewCust_Active"),
+        kzTabCommand("EditCust_Active", "CustomerForm_EditCust_Active"),
+        kzTabCommand("DeleteCust_Active", "CustomerForm_DeleteCust_Active"),
+        kzTabCommand("Active_Done", "CustomerForm_Active_Done"),
+        kzAfterSeparator(kzTabCommand("Button_Play", "IncomingForm_PlayRecord", Run::Twin, "RecordPlay")),
+        kzTabCommand("Button_Stop", "IncomingForm_StopRecord", Run::Twin, "RecordStop"),
+        kzTabCommand("Button_Save", "IncomingForm_SaveRecord", Run::Twin, "RecordSave")};
     activities.commands << gridCommands(QStringLiteral("Cust_Active"), "CustomerForm_PrintCust_Active",
                                         "CustomerForm_ExportCust_Active");
     activities.setRules = {
@@ -121,10 +108,10 @@ QList<CustomerTabMenuRow> buildMenuRows()
     CustomerTabMenuRow projects;
     projects.name = QStringLiteral("ProjectPopupMenu");
     projects.dataSet = &DM::ProjectDataSet;
-    projects.commands = {cmd("NewProject", "CustomerForm_NewProject_%1"),
-                         cmd("EditProject", "CustomerForm_EditProject_%1"),
-                         cmd("DeleteProject", "CustomerForm_DeleteProject_%1"),
-                         sep(cmd("ChanceManager", "CustomerForm_%1Manager", Run::Window))};
+    projects.commands = {kzTabCommand("NewProject", "CustomerForm_NewProject_%1"),
+                         kzTabCommand("EditProject", "CustomerForm_EditProject_%1"),
+                         kzTabCommand("DeleteProject", "CustomerForm_DeleteProject_%1"),
+                         kzAfterSeparator(kzTabCommand("ChanceManager", "CustomerForm_%1Manager", Run::Window))};
     projects.commands << gridCommands(QStringLiteral("Project"), "CustomerForm_PrintProject_%1",
                                       "CustomerForm_ExportProject_%1", QStringLiteral("SetGrid_Project"));
     projects.setRules = {when(kzLatin1List({"NewProject"}), S::Open),
@@ -136,9 +123,9 @@ QList<CustomerTabMenuRow> buildMenuRows()
     CustomerTabMenuRow forecasts;
     forecasts.name = QStringLiteral("SalesForecastPopupMenu");
     forecasts.dataSet = &DM::SalesForecastDataSet;
-    forecasts.commands = {cmd("NewSalesForecast", "CustomerForm_NewSalesForecast"),
-                          cmd("EditSalesForecast", "CustomerForm_EditSalesForecast"),
-                          cmd("DeleteSalesForecast", "CustomerForm_DeleteSalesForecast")};
+    forecasts.commands = {kzTabCommand("NewSalesForecast", "CustomerForm_NewSalesForecast"),
+                          kzTabCommand("EditSalesForecast", "CustomerForm_EditSalesForecast"),
+                          kzTabCommand("DeleteSalesForecast", "CustomerForm_DeleteSalesForecast")};
     forecasts.commands << gridCommands(QStringLiteral("SalesForecast"), "CustomerForm_PrintSalesForecast",
                                        "CustomerForm_ExportSalesForecast");
     forecasts.setRules = {when(kzLatin1List({"NewSalesForecast"}), S::Open),
@@ -150,9 +137,9 @@ QList<CustomerTabMenuRow> buildMenuRows()
     CustomerTabMenuRow documents;
     documents.name = QStringLiteral("DocumentPopupMenu");
     documents.dataSet = &DM::DocumentDataSet;
-    documents.commands = {cmd("NewDocument", "CustomerForm_NewDocument"),
-                          cmd("ViewDocument", "CustomerForm_ViewDocument"),
-                          cmd("DeleteDocument", "CustomerForm_DeleteDocument")};
+    documents.commands = {kzTabCommand("NewDocument", "CustomerForm_NewDocument"),
+                          kzTabCommand("ViewDocument", "CustomerForm_ViewDocument"),
+                          kzTabCommand("DeleteDocument", "CustomerForm_DeleteDocument")};
     documents.commands << gridCommands(QStringLiteral("Document"), "CustomerForm_PrintDocument",
                                        "CustomerForm_ExportDocument");
     // The rights come first here; the dataset then only narrows them.
@@ -166,12 +153,12 @@ QList<CustomerTabMenuRow> buildMenuRows()
     sales.name = QStringLiteral("SalePopupMenu");
     sales.dataSet = &DM::SaleDataSet;
     sales.reviewField = QStringLiteral("Sale_Order_Review");
-    sales.commands = {cmd("NewSale", "CustomerForm_NewSale"),
-                      viewed(cmd("EditSale", "CustomerForm_EditSale"), "CustomerForm_ViewSale"),
-                      cmd("DeleteSale", "CustomerForm_DeleteSale"),
-                      sep(cmd("ConvertContract", "CustomerForm_ConvertContract")),
-                      cmd("NewConsignment", "ExpressageManagerForm_NewConsignment"),
-                      sep(cmd("ToSale", "MainForm_NavigationSalesManager"))};
+    sales.commands = {kzTabCommand("NewSale", "CustomerForm_NewSale"),
+                      kzViewCaption(kzTabCommand("EditSale", "CustomerForm_EditSale"), "CustomerForm_ViewSale"),
+                      kzTabCommand("DeleteSale", "CustomerForm_DeleteSale"),
+                      kzAfterSeparator(kzTabCommand("ConvertContract", "CustomerForm_ConvertContract")),
+                      kzTabCommand("NewConsignment", "ExpressageManagerForm_NewConsignment"),
+                      kzAfterSeparator(kzTabCommand("ToSale", "MainForm_NavigationSalesManager"))};
     sales.commands << gridCommands(QStringLiteral("Sale"), "CustomerForm_PrintSale", "CustomerForm_ExportSale");
     sales.setRules = {
         when(kzLatin1List({"EditSale"}), S::Rows, {edit("rcCustomerSales", roEdit)}),
@@ -187,10 +174,11 @@ QList<CustomerTabMenuRow> buildMenuRows()
     contracts.name = QStringLiteral("ContractPopupMenu");
     contracts.dataSet = &DM::ContractDataSet;
     contracts.reviewField = QStringLiteral("Contract_Reviewed");
-    contracts.commands = {cmd("NewContract", "CustomerForm_NewContract"),
-                          viewed(cmd("EditContract", "CustomerForm_EditContract"), "CustomerForm_ViewContract"),
-                          cmd("DeleteContract", "CustomerForm_DeleteContract"),
-                          sep(cmd("ToContract", "MainForm_NavigationContractManager"))};
+    contracts.commands = {
+        kzTabCommand("NewContract", "CustomerForm_NewContract"),
+        kzViewCaption(kzTabCommand("EditContract", "CustomerForm_EditContract"), "CustomerForm_ViewContract"),
+        kzTabCommand("DeleteContract", "CustomerForm_DeleteContract"),
+        kzAfterSeparator(kzTabCommand("ToContract", "MainForm_NavigationContractManager"))};
     contracts.commands << gridCommands(QStringLiteral("Contract"), "CustomerForm_PrintContract",
                                        "CustomerForm_ExportContract");
     contracts.setRules = {
@@ -206,9 +194,10 @@ QList<CustomerTabMenuRow> buildMenuRows()
     expenses.name = QStringLiteral("ExpensePopupMenu");
     expenses.dataSet = &DM::ExpenseDataSet;
     expenses.reviewField = QStringLiteral("Expense_Reviewed");
-    expenses.commands = {cmd("NewExpense", "CustomerForm_NewExpsense"),
-                         viewed(cmd("EditExpense", "CustomerForm_EditExpsense"), "CustomerForm_ViewExpsense"),
-                         cmd("DeleteExpense", "CustomerForm_DeleteExpsense")};
+    expenses.commands = {
+        kzTabCommand("NewExpense", "CustomerForm_NewExpsense"),
+        kzViewCaption(kzTabCommand("EditExpense", "CustomerForm_EditExpsense"), "CustomerForm_ViewExpsense"),
+        kzTabCommand("DeleteExpense", "CustomerForm_DeleteExpsense")};
     expenses.commands << gridCommands(QStringLiteral("Expense"), "CustomerForm_PrintExpsense",
                                       "CustomerForm_ExportExpsense");
     expenses.setRules = {
@@ -224,10 +213,11 @@ QList<CustomerTabMenuRow> buildMenuRows()
     quotes.name = QStringLiteral("QuotePopupMenu");
     quotes.dataSet = &DM::QuoteDataSet;
     quotes.reviewField = QStringLiteral("Quote_Review");
-    quotes.commands = {cmd("NewQuote", "CustomerForm_NewQuote"), cmd("EditQuote", "CustomerForm_EditQuote"),
-                       cmd("DeleteQuote", "CustomerForm_DeleteQuote"),
-                       sep(cmd("ConvertSale", "CustomerForm_QuoteConvertSale")),
-                       sep(cmd("ToQuote", "MainForm_NavigationQuote"))};
+    quotes.commands = {kzTabCommand("NewQuote", "CustomerForm_NewQuote"),
+                       kzTabCommand("EditQuote", "CustomerForm_EditQuote"),
+                       kzTabCommand("DeleteQuote", "CustomerForm_DeleteQuote"),
+                       kzAfterSeparator(kzTabCommand("ConvertSale", "CustomerForm_QuoteConvertSale")),
+                       kzAfterSeparator(kzTabCommand("ToQuote", "MainForm_NavigationQuote"))};
     quotes.commands << gridCommands(QStringLiteral("Quote"), "CustomerForm_PrintQuote", "CustomerForm_ExportQuote");
     quotes.setRules = {
         when(kzLatin1List({"ConvertSale"}), S::Rows | S::Reviewed, {edit("rcCustomerSales", roInsert)}),
@@ -241,9 +231,9 @@ QList<CustomerTabMenuRow> buildMenuRows()
     CustomerTabMenuRow consignments;
     consignments.name = QStringLiteral("ConsignmentPopupMenu");
     consignments.dataSet = &DM::ConsignmentDataSet;
-    consignments.commands = {cmd("NewConsignment_1", "ExpressageManagerForm_NewConsignment"),
-                             cmd("EditConsignment", "ExpressageManagerForm_EditConsignment"),
-                             cmd("DeleteConsignment", "ExpressageManagerForm_DeleteConsignment")};
+    consignments.commands = {kzTabCommand("NewConsignment_1", "ExpressageManagerForm_NewConsignment"),
+                             kzTabCommand("EditConsignment", "ExpressageManagerForm_EditConsignment"),
+                             kzTabCommand("DeleteConsignment", "ExpressageManagerForm_DeleteConsignment")};
     consignments.commands << gridCommands(QStringLiteral("Consignment"), "ExpressageManagerForm_Print",
                                           "ExpressageManagerForm_Export");
     consignments.setRules = {when(kzLatin1List({"NewConsignment_1"}), S::CustomerRows),
@@ -256,9 +246,10 @@ QList<CustomerTabMenuRow> buildMenuRows()
     salebacks.name = QStringLiteral("SalebackPopupMenu");
     salebacks.dataSet = &DM::SalebackDataSet;
     salebacks.reviewField = QStringLiteral("Saleback_Order_Review");
-    salebacks.commands = {
-        cmd("NewSaleback", "CustomerForm_NewSaleback"), cmd("EditSaleback", "CustomerForm_EditSaleback"),
-        cmd("DeleteSaleback", "CustomerForm_DeleteSaleback"), sep(cmd("ToSaleback", "MainForm_NavigationSaleback"))};
+    salebacks.commands = {kzTabCommand("NewSaleback", "CustomerForm_NewSaleback"),
+                          kzTabCommand("EditSaleback", "CustomerForm_EditSaleback"),
+                          kzTabCommand("DeleteSaleback", "CustomerForm_DeleteSaleback"),
+                          kzAfterSeparator(kzTabCommand("ToSaleback", "MainForm_NavigationSaleback"))};
     salebacks.commands << gridCommands(QStringLiteral("Saleback"), "MainForm_Print", "MainForm_Export");
     salebacks.setRules = {
         when(kzLatin1List({"NewSaleback"}), S::Open, {edit("rcCustomerSaleback", roInsert)}),

@@ -121,13 +121,13 @@ void TCustomerTree::createPopupMenu()
 {
     m_popup = new QMenu(m_view);
     m_popup->setObjectName(QStringLiteral("TreePopupMenu"));
-    QAction *group = m_popup->addAction(kzUiText(QStringLiteral("CustomerManagerForm_MenuMyGroup")));
-    group->setObjectName(QStringLiteral("CustomerGroup"));
-    kzConnectCommand(group, &QAction::triggered, this, [this] {
-        // The groups editor runs behind the data module's command.
-        if (QAction *action = m_dm.Action(QStringLiteral("SetCustomerGroup")))
-            action->trigger();
-    });
+    // The groups editor runs behind the data module's command.
+    m_commands.create<TCustomerTree>(
+        this,
+        {{.name = "CustomerGroup", .captionKey = "CustomerManagerForm_MenuMyGroup", .forward = "SetCustomerGroup"}});
+    m_commands.setCaptions();
+    m_commands.forwardTo(this, [this](const QString &name) { return m_dm.Action(name); });
+    m_popup->addAction(m_commands.find(QStringLiteral("CustomerGroup")));
 }
 
 QMenu *TCustomerTree::PopupMenu() const

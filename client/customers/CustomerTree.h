@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "client/customers/CustomerTreeNode.h"
+#include "client/kit/KzModuleCommands.h"
 
 class QMenu;
 class QTreeWidgetItem;
@@ -79,4 +80,6 @@ private:
     // The node last acted on, forgotten when that node is removed.
     std::weak_ptr<TCustomerTypeInfo> m_node;
     QPointer<QMenu> m_popup;
+    // The popup's command (the groups editor, forwarded to the data module).
+    KzModuleCommands m_commands;
 };

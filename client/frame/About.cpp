@@ -1,4 +1,5 @@
 #include "client/frame/About.h"
+#include "client/core/KzUiText.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -71,24 +72,24 @@ QString TAboutForm::versionLine(int kzVersion, const QString &fileVersion)
                                         "AboutForm_VersionAccess"};
     QString kind;
     if (kzVersion >= 0 && kzVersion <= 3)
-        kind = kzFrameText(kinds[kzVersion]);
-    return kzFrameText("AboutForm_Version") + kind + QStringLiteral(" (") + fileVersion + QStringLiteral(")");
+        kind = kzUiText(kinds[kzVersion]);
+    return kzUiText("AboutForm_Version") + kind + QStringLiteral(" (") + fileVersion + QStringLiteral(")");
 }
 
 void TAboutForm::InitUI()
 {
-    setWindowTitle(kzFrameText("AboutForm_Caption"));
+    setWindowTitle(kzUiText("AboutForm_Caption"));
     ProductName->setText(kzApplicationName());
     Version->setText(versionLine(m_kzVersion, GetFileVersionText(QCoreApplication::applicationFilePath())));
-    LegalCopyright1->setText(kzFrameText("AboutForm_LegalCopyright1"));
-    LegalCopyright2->setText(kzFrameText("AboutForm_LegalCopyright2"));
-    LegalCopyright3->setText(kzFrameText("AboutForm_LegalCopyright3"));
-    HomePage->setText(kzFrameText("AboutForm_HomePage"));
-    EMail->setText(kzFrameText("AboutForm_EMail"));
+    LegalCopyright1->setText(kzUiText("AboutForm_LegalCopyright1"));
+    LegalCopyright2->setText(kzUiText("AboutForm_LegalCopyright2"));
+    LegalCopyright3->setText(kzUiText("AboutForm_LegalCopyright3"));
+    HomePage->setText(kzUiText("AboutForm_HomePage"));
+    EMail->setText(kzUiText("AboutForm_EMail"));
     const auto link = [](const char *key) {
-        return QStringLiteral("<a href=\"#\">%1</a>").arg(kzFrameText(key).toHtmlEscaped());
+        return QStringLiteral("<a href=\"#\">%1</a>").arg(kzUiText(key).toHtmlEscaped());
     };
     HomePageLink->setText(link("AboutForm_HomePageLink"));
     EMailLink->setText(link("AboutForm_EMailLink"));
-    OKButton->setText(kzFrameText("AboutForm_OK"));
+    OKButton->setText(kzUiText("AboutForm_OK"));
 }

@@ -14,11 +14,6 @@ QString kzApplicationName()
     return QCoreApplication::applicationName();
 }
 
-QString kzFrameText(const char *key)
-{
-    return kzUiText(QLatin1String(key));
-}
-
 QString kzHelpPagePath()
 {
     const QDir programDir(QCoreApplication::applicationDirPath());

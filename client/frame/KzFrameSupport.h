@@ -6,9 +6,6 @@
 // name before it exists).
 QString kzApplicationName();
 
-// A UI text by key.
-QString kzFrameText(const char *key);
-
 // The shipped help page (help/index.html in the program's resources folder
 // or beside the program); empty when it is missing.
 QString kzHelpPagePath();

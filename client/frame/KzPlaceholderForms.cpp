@@ -1,4 +1,5 @@
 #include "client/frame/KzPlaceholderForms.h"
+#include "client/core/KzUiText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +17,7 @@ namespace {
 QString moduleName(const QString &className)
 {
     const KzModuleForm *form = kzFindModuleForm(className);
-    return form ? kzFrameText(form->moduleKey) : QString();
+    return form ? kzUiText(form->moduleKey) : QString();
 }
 
 // "修改密码(&P)..." -> "修改密码"
@@ -51,7 +52,7 @@ QString kzPlaceholderCaption(const QString &className)
         for (const QString &key : {c.menuKey, c.navKey, c.toolKey}) {
             if (key.isEmpty())
                 continue;
-            const QString caption = withoutMnemonic(kzFrameText(key.toLatin1().constData()));
+            const QString caption = withoutMnemonic(kzUiText(key.toLatin1().constData()));
             if (!caption.isEmpty())
                 return caption;
         }
@@ -61,7 +62,7 @@ QString kzPlaceholderCaption(const QString &className)
 
 QString kzPlaceholderText(const QString &className)
 {
-    return kzFrameText("KzPlaceholder_Text").arg(kzPlaceholderCaption(className));
+    return kzUiText("KzPlaceholder_Text").arg(kzPlaceholderCaption(className));
 }
 
 KzPlaceholderWindow::KzPlaceholderWindow(const QString &className, QWidget *AOwner)
@@ -83,7 +84,7 @@ KzPlaceholderDialog::KzPlaceholderDialog(const QString &className, QWidget *AOwn
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(placeholderLabel(className, this));
     auto *row = new QHBoxLayout;
-    auto *close = new QPushButton(kzFrameText("KzPlaceholder_Close"), this);
+    auto *close = new QPushButton(kzUiText("KzPlaceholder_Close"), this);
     close->setObjectName(QStringLiteral("CloseButton"));
     connect(close, &QPushButton::clicked, this, [this] { reject(); });
     row->addStretch();

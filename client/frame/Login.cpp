@@ -30,7 +30,7 @@ std::function<void(TLoginForm *)> g_shownListener;
 
 QString text(const char *key)
 {
-    return kzFrameText(key);
+    return kzUiText(key);
 }
 
 QString applicationName()

@@ -1,4 +1,5 @@
 #include "client/frame/Main.h"
+#include "client/core/KzUiText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -267,10 +268,10 @@ void TMainForm::buildNavBar()
 void TMainForm::InitUI()
 {
     setWindowTitle(kzApplicationName());
-    Frame->menuBar()->setWindowTitle(kzFrameText("MainForm_MainMenuConst"));
-    MainToolBar->setWindowTitle(kzFrameText("MainForm_MainToolBarConst"));
-    WindowBar->setWindowTitle(kzFrameText("MainForm_ToolBarWindowConst"));
-    TabBarHolder->setWindowTitle(kzFrameText("MainForm_ToolBarSearchInternet"));
+    Frame->menuBar()->setWindowTitle(kzUiText("MainForm_MainMenuConst"));
+    MainToolBar->setWindowTitle(kzUiText("MainForm_MainToolBarConst"));
+    WindowBar->setWindowTitle(kzUiText("MainForm_ToolBarWindowConst"));
+    TabBarHolder->setWindowTitle(kzUiText("MainForm_ToolBarSearchInternet"));
     for (auto it = m_menus.cbegin(); it != m_menus.cend(); ++it)
         it.value()->setTitle(kzUiText(it.key()));
     for (QAction *a : m_menus.value(QStringLiteral("MainForm_MenuWindow"))->actions())
@@ -287,23 +288,23 @@ void TMainForm::InitUI()
         }
     }
     for (QAction *a : m_menuItems.value(-1))
-        a->setText(kzFrameText("MainForm_MenuBaseConst"));
+        a->setText(kzUiText("MainForm_MenuBaseConst"));
     for (const KzCommandTable::Group &group : KzCommandTable::navGroups())
         NavBar->setGroupCaption(NavBar->groupIndex(QStringLiteral("Nav") + group.name), kzUiText(group.captionKey));
-    TabStrip->setToolTip(kzFrameText("MainForm_TabHint"));
+    TabStrip->setToolTip(kzUiText("MainForm_TabHint"));
     KzChartControllerCaptions &chart = kzChartControllerCaptions();
-    chart.ViewKind = kzFrameText("KzDBChartController_ViewKind");
-    chart.View3DCaption = kzFrameText("KzDBChartController_View3DCaption");
-    chart.ZoomCaption = kzFrameText("KzDBChartController_ZoomCaption");
-    chart.RotationCaption = kzFrameText("KzDBChartController_RotationCaption");
-    chart.ElevationCaption = kzFrameText("KzDBChartController_ElevationCaption");
+    chart.ViewKind = kzUiText("KzDBChartController_ViewKind");
+    chart.View3DCaption = kzUiText("KzDBChartController_View3DCaption");
+    chart.ZoomCaption = kzUiText("KzDBChartController_ZoomCaption");
+    chart.RotationCaption = kzUiText("KzDBChartController_RotationCaption");
+    chart.ElevationCaption = kzUiText("KzDBChartController_ElevationCaption");
 
     // The status bar: the user with the image of the sex, the company line.
     if (m_session) {
-        StatusBar->setPanelText(0, kzFrameText("MainForm_CurrentUser") + m_session->userName());
-        StatusBar->setPanelImage(m_session->userSex() == kzFrameText("Address_ListEditFom_Sex2") ? 1 : 0);
+        StatusBar->setPanelText(0, kzUiText("MainForm_CurrentUser") + m_session->userName());
+        StatusBar->setPanelImage(m_session->userSex() == kzUiText("Address_ListEditFom_Sex2") ? 1 : 0);
     }
-    StatusBar->setPanelText(2, kzFrameText("MainForm_ShowCompanyInfo"));
+    StatusBar->setPanelText(2, kzUiText("MainForm_ShowCompanyInfo"));
 }
 
 KzCommandContext TMainForm::commandContext() const
@@ -375,7 +376,7 @@ void TMainForm::FormShow(QObject *Sender)
     Exited = false;
     ApplyRight();
     ApplyVisible();
-    CurrentTimeText = kzFrameText("MainForm_CurrentTime");
+    CurrentTimeText = kzUiText("MainForm_CurrentTime");
     firstWindowsOpened = false;
     MainFormTimer->start();
     Timer1->start();
@@ -422,7 +423,7 @@ void TMainForm::Timer1Timer()
     StatusBar->setPanelText(
         1,
         CurrentTimeText
-            + (now.isValid() ? now.toString(QStringLiteral("HH:mm:ss")) : kzFrameText("MainForm_NotConnected")));
+            + (now.isValid() ? now.toString(QStringLiteral("HH:mm:ss")) : kzUiText("MainForm_NotConnected")));
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
@@ -449,7 +450,7 @@ void TMainForm::MainFormTimerTimer()
 {
     MainFormTimer->stop();
     {
-        TDocumentProgressForm progress(kzFrameText("MainForm_InitCustomer"), this);
+        TDocumentProgressForm progress(kzUiText("MainForm_InitCustomer"), this);
         progress.popup();
         const bool canRead = !m_session || m_session->hasRight(QStringLiteral("rcCustomers"), KzRightTest::ReadOnly);
         if (!KzFormOpener::findWindow(QStringLiteral("CustomerManagerForm")) && !HideCustomerForm) {
@@ -527,7 +528,7 @@ void TMainForm::UITimerTimer()
     if (m_session && m_session->hasRight(QStringLiteral("rcUI"), KzRightTest::System))
         KzFormOpener::runDialog(QStringLiteral("TUISettingForm"), this);
     else
-        KzClientMessages::showInformation(kzFrameText("MainForm_NotRight"));
+        KzClientMessages::showInformation(kzUiText("MainForm_NotRight"));
 }
 
 void TMainForm::RereVezeTimerTimer()
@@ -548,7 +549,7 @@ bool TMainForm::testRight(int tag, bool silent)
     if (!c || KzCommandTable::passes(c->right, commandContext()))
         return true;
     if (!silent)
-        KzClientMessages::showInformation(kzFrameText("MainForm_NotRight"));
+        KzClientMessages::showInformation(kzUiText("MainForm_NotRight"));
     return false;
 }
 
@@ -604,10 +605,10 @@ void TMainForm::runSpecial(int tag)
         Exited = true;
         close();
         return;
-    case 20: openLink(kHomePageSetting, kzFrameText("MainForm_HomePageAddress")); return;
+    case 20: openLink(kHomePageSetting, kzUiText("MainForm_HomePageAddress")); return;
     case 21:
     case 47:
-    case 67: openLink(kForumSetting, kzFrameText("MainForm_ForumAddress")); return;
+    case 67: openLink(kForumSetting, kzUiText("MainForm_ForumAddress")); return;
     case 22: openHelp(); return;
     case 23: showAbout(); return;
     case 24: setNavBarShown(!navBarShown()); return;
@@ -623,7 +624,7 @@ void TMainForm::runSpecial(int tag)
         return;
     case 33: TabBarHolder->setVisible(!TabBarHolder->isVisible()); return;
     case 34:
-        if (QueryMessage(kzFrameText("MainForm_ClearUISettingQuestion")) == KzClientMessages::Yes)
+        if (QueryMessage(kzUiText("MainForm_ClearUISettingQuestion")) == KzClientMessages::Yes)
             restoreLayout();
         return;
     default: return;
@@ -637,11 +638,11 @@ void TMainForm::openLink(const QString &settingName, const QString &addressName)
         || address.trimmed().isEmpty()) {
         // The user is told what is missing, never the setting's own name.
         KzClientMessages::showInformation(
-            kzFrameText("MainForm_LinkAddressNotSet").replace(QLatin1String("%s"), addressName));
+            kzUiText("MainForm_LinkAddressNotSet").replace(QLatin1String("%s"), addressName));
         return;
     }
     if (!isHttpLink(address)) {
-        KzClientMessages::showInformation(kzFrameText("MainForm_LinkRefused").replace(QLatin1String("%s"), address));
+        KzClientMessages::showInformation(kzUiText("MainForm_LinkRefused").replace(QLatin1String("%s"), address));
         return;
     }
     if (openUrl)
@@ -652,7 +653,7 @@ void TMainForm::openHelp()
 {
     const QString path = kzHelpPagePath();
     if (path.isEmpty()) {
-        KzClientMessages::showInformation(kzFrameText("MainForm_HelpMissing").replace(QLatin1String("%s"), kHelpFile));
+        KzClientMessages::showInformation(kzUiText("MainForm_HelpMissing").replace(QLatin1String("%s"), kHelpFile));
         return;
     }
     if (openUrl)
@@ -731,7 +732,7 @@ void TMainForm::restoreLayout()
     closeModuleWindows(true);
     if (m_session)
         m_session->clearLayouts();
-    KzClientMessages::showInformation(kzFrameText("MainForm_ClearUISettingSuccess"));
+    KzClientMessages::showInformation(kzUiText("MainForm_ClearUISettingSuccess"));
     if (restartProgram)
         restartProgram();
 }
@@ -750,8 +751,8 @@ void TMainForm::toTray()
     if (!MyTrayIcon) {
         MyTrayIcon = new QSystemTrayIcon(QApplication::windowIcon(), this);
         auto *menu = new QMenu(this);
-        menu->addAction(kzFrameText("MainForm_TrayMainForm"), this, [this] { restoreFromTray(); });
-        menu->addAction(kzFrameText("MainForm_TrayExitApplication"), this, [this] {
+        menu->addAction(kzUiText("MainForm_TrayMainForm"), this, [this] { restoreFromTray(); });
+        menu->addAction(kzUiText("MainForm_TrayExitApplication"), this, [this] {
             Exited = true;
             restoreFromTray();
             close();
@@ -785,7 +786,7 @@ void TMainForm::FormClose(QObject *Sender, TCloseAction &Action)
         Action = caNone;
         return;
     }
-    if (QueryMessage(kzFrameText("MainForm_CloseQuery").replace(QLatin1String("%s"), kzApplicationName()))
+    if (QueryMessage(kzUiText("MainForm_CloseQuery").replace(QLatin1String("%s"), kzApplicationName()))
         != KzClientMessages::Yes) {
         Exited = false;
         Action = caNone;

@@ -1,4 +1,5 @@
 #include "client/kit/KzDocumentEditor.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -32,13 +33,6 @@
 #include "common/util/KzUtils.h"
 
 namespace {
-
-template <class W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 // Party and number, date and contact, fax and address, warehouse, currency
 // and maker, amounts and user, the quotation's number where the kind takes
@@ -95,37 +89,37 @@ KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
     KzButton2->setObjectName(latin(kind.cancelButton));
 
     if (hasParty()) {
-        Edit_Party = named(new TKzDBButtonEdit, kind.partyBox);
-        Edit_Contact = named(new TKzComboBox, kind.contactBox);
+        Edit_Party = kzNamed(new TKzDBButtonEdit, kind.partyBox);
+        Edit_Contact = kzNamed(new TKzComboBox, kind.contactBox);
         Edit_Contact->setEditable(true);
-        Edit_Phone = named(new TKzDBEdit, kind.phoneBox);
-        Edit_Fax = named(new TKzDBEdit, kind.faxBox);
+        Edit_Phone = kzNamed(new TKzDBEdit, kind.phoneBox);
+        Edit_Fax = kzNamed(new TKzDBEdit, kind.faxBox);
         if (kind.addressField)
-            Edit_Address = named(new TKzDBEdit, kind.addressBox);
+            Edit_Address = kzNamed(new TKzDBEdit, kind.addressBox);
     }
-    Edit_Date = named(new TKzDBDateEdit, kind.dateBox);
-    Edit_SerialNO = named(new TKzDBEdit, kind.serialBox);
+    Edit_Date = kzNamed(new TKzDBDateEdit, kind.dateBox);
+    Edit_SerialNO = kzNamed(new TKzDBEdit, kind.serialBox);
     if (kind.currency)
-        Edit_CurrencyFormat = named(new TKzComboBox, "Edit_CurrencyFormat");
-    Edit_Maker = named(new TKzDBEdit, kind.makerBox);
+        Edit_CurrencyFormat = kzNamed(new TKzComboBox, "Edit_CurrencyFormat");
+    Edit_Maker = kzNamed(new TKzDBEdit, kind.makerBox);
     Edit_Maker->setReadOnly(true);
-    Edit_Memo = named(new TKzDBMemo, kind.memoBox);
+    Edit_Memo = kzNamed(new TKzDBMemo, kind.memoBox);
     if (hasMoney()) {
-        Edit_Money = named(new TKzDBCurrencyEdit, "Edit_Money");
+        Edit_Money = kzNamed(new TKzDBCurrencyEdit, "Edit_Money");
         Edit_Money->setReadOnly(true);
-        Edit_PayMoney = named(new TKzDBCurrencyEdit, "Edit_PayMoney");
+        Edit_PayMoney = kzNamed(new TKzDBCurrencyEdit, "Edit_PayMoney");
     }
     if (kind.ownerField) {
-        Edit_Owner = named(new TKzDBEdit, kind.ownerBox);
+        Edit_Owner = kzNamed(new TKzDBEdit, kind.ownerBox);
         Edit_Owner->setReadOnly(true);
-        SpeedButton2 = named(new QToolButton, "SpeedButton2");
+        SpeedButton2 = kzNamed(new QToolButton, "SpeedButton2");
         SpeedButton2->setText(QStringLiteral("..."));
     }
     if (kind.reviewBox) {
-        Edit_Review = named(new TKzDBCheckBox, kind.reviewBox);
+        Edit_Review = kzNamed(new TKzDBCheckBox, kind.reviewBox);
         Edit_Review->setEnabled(false);
     }
-    Edit_StorageName = named(new TKzComboBox, kind.storageBox);
+    Edit_StorageName = kzNamed(new TKzComboBox, kind.storageBox);
 
     QWidget *page = addPage(QStringLiteral("TabBase"));
     QGridLayout *grid = gridOf(page);
@@ -184,7 +178,7 @@ KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
         grid->addLayout(owner, places.owner.row, places.owner.column + 1);
     }
     if (kind.quoteLines) {
-        Edit_Quote_Order_ID = named(new TKzDBEdit, "Edit_Quote_Order_ID");
+        Edit_Quote_Order_ID = kzNamed(new TKzDBEdit, "Edit_Quote_Order_ID");
         Edit_Quote_Order_ID->setReadOnly(true);
         place(places.quote, "Quote_Order_ID", Edit_Quote_Order_ID);
     }
@@ -199,7 +193,7 @@ KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
     for (int column : {1, 3, 5})
         grid->setColumnStretch(column, 1);
 
-    KzGrid1 = named(new TKzGrid(page), "KzGrid1");
+    KzGrid1 = kzNamed(new TKzGrid(page), "KzGrid1");
     KzGrid1->setDataSource(Detail_DataSource);
     KzGrid1->setMultiSelect(true);
     KzGrid1->setCellSelect(false);
@@ -219,13 +213,13 @@ KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
     SetGrid = LineCommands.SetGrid;
     grid->addLayout(lineBar, places.lineBar.row, places.lineBar.column, 1, places.lineBar.span);
 
-    PrintButton = named(new QPushButton(this), kind.printButton);
+    PrintButton = kzNamed(new QPushButton(this), kind.printButton);
     PrintMenu = new QMenu(this);
     PrintMenu->setObjectName(QStringLiteral("PrintMenu"));
     PrintButton->setMenu(PrintMenu);
     buttonRow()->insertWidget(0, PrintButton);
     if (kind.calendarButton) {
-        SchedulerButton = named(new QPushButton(this), kind.calendarButton);
+        SchedulerButton = kzNamed(new QPushButton(this), kind.calendarButton);
         buttonRow()->insertWidget(1, SchedulerButton);
     }
     KzButton1->setDefault(true);

@@ -1,4 +1,5 @@
 #include "client/kit/KzDocumentListForm.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -49,19 +50,15 @@ QHBoxLayout *KzDocumentListForm::buildFilterBar()
         m_labels << l;
         bar->addWidget(l);
     };
-    const auto named = [](QWidget *w, const QString &name) {
-        w->setObjectName(name);
-        return w;
-    };
     if (!m_shape.SourceKeys.isEmpty()) {
         KzComboBox2 = new TKzComboBox(this);
         label(m_shape.SourceLabelName.toLatin1().constData());
-        bar->addWidget(named(KzComboBox2, m_shape.SourceBoxName));
+        bar->addWidget(kzNamed(KzComboBox2, m_shape.SourceBoxName));
     }
     if (!m_shape.StateKeys.isEmpty()) {
         KzComboBox1 = new TKzComboBox(this);
         label("Label_State");
-        bar->addWidget(named(KzComboBox1, QStringLiteral("KzComboBox1")));
+        bar->addWidget(kzNamed(KzComboBox1, QStringLiteral("KzComboBox1")));
     }
     KzDateEdit1 = new TKzDateEdit(this);
     KzDateEdit2 = new TKzDateEdit(this);
@@ -69,13 +66,13 @@ QHBoxLayout *KzDocumentListForm::buildFilterBar()
     KzEdit1 = new TKzEdit(this);
     KzButton1 = new TKzButton(this);
     label("Label_From");
-    bar->addWidget(named(KzDateEdit1, QStringLiteral("KzDateEdit1")));
+    bar->addWidget(kzNamed(KzDateEdit1, QStringLiteral("KzDateEdit1")));
     label("Label_To");
-    bar->addWidget(named(KzDateEdit2, QStringLiteral("KzDateEdit2")));
-    bar->addWidget(named(KzComboBox3, QStringLiteral("KzComboBox3")));
+    bar->addWidget(kzNamed(KzDateEdit2, QStringLiteral("KzDateEdit2")));
+    bar->addWidget(kzNamed(KzComboBox3, QStringLiteral("KzComboBox3")));
     label("Label_Keyword");
-    bar->addWidget(named(KzEdit1, m_shape.KeywordBoxName), 1);
-    bar->addWidget(named(KzButton1, QStringLiteral("KzButton1")));
+    bar->addWidget(kzNamed(KzEdit1, m_shape.KeywordBoxName), 1);
+    bar->addWidget(kzNamed(KzButton1, QStringLiteral("KzButton1")));
 
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
     // Enter in the keyword box searches as the button does.

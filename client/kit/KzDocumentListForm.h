@@ -206,6 +206,26 @@ private:
 // names another caption.
 KzTabMenuCommand kzWindowCommand(const QString &formKey, const char *name, const char *key = nullptr,
                                  KzTabCommandRun run = KzTabCommandRun::Window);
+// One window's menu rows in a shape's table: `row("MenuNew")` is
+// kzWindowCommand(formKey, "MenuNew"), `row.separated(...)` the same with a
+// separator before it. Made where the table is built, so no file keeps a
+// helper of its own.
+class KzWindowCommandRows
+{
+public:
+    explicit KzWindowCommandRows(QString formKey) : m_formKey(std::move(formKey)) {}
+    KzTabMenuCommand operator()(const char *name, const char *key = nullptr) const
+    {
+        return kzWindowCommand(m_formKey, name, key);
+    }
+    KzTabMenuCommand separated(const char *name, const char *key = nullptr) const
+    {
+        return kzAfterSeparator(kzWindowCommand(m_formKey, name, key));
+    }
+
+private:
+    QString m_formKey;
+};
 // The five grid commands that end a menu, a separator before print, the
 // column chooser and expand: print and export captioned by the window's own
 // keys (or by `printKey` and `exportKey` when given), the others by the

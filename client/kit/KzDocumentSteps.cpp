@@ -61,8 +61,6 @@ QString kzDocumentStepsModule()
 
 namespace {
 
-using namespace KzScriptActions;
-
 // How often doc-new looks for the editor its command opens.
 constexpr int kEditorLookMs = 20;
 
@@ -148,7 +146,7 @@ QString choose(QDialog &dialog, const QString &boxName, const QString &text)
 // longer shows the row.
 QVariant listedValue(const TKzGrid *list, const KzDocumentWindowRow &row, const QString &id, const QString &field)
 {
-    const int at = rowWith(list, row.IdField, id);
+    const int at = KzScriptActions::rowWith(list, row.IdField, id);
     const KzDataSet *rows = list->dataSet();
     const int column = rows ? rows->fieldIndex(field) : -1;
     return at < 0 || column < 0 ? QVariant() : rows->valueAt(at, column);
@@ -179,14 +177,14 @@ void stepNew(KzScriptRun &run, const QStringList &args)
     if (!documentWindow(run, verb, &target))
         return;
     if (session().editor) {
-        run.finishStep(outcome(verb, QStringLiteral("a document is being entered already")));
+        run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("a document is being entered already")));
         return;
     }
     const KzDocumentWindowRow &row = *target.row;
     QString why;
-    QAction *command = gridCommand(run, target.list, row.NewCommand, target.window, &why);
+    QAction *command = KzScriptActions::gridCommand(run, target.list, row.NewCommand, target.window, &why);
     if (!command) {
-        run.finishStep(outcome(verb, why));
+        run.finishStep(KzScriptActions::outcome(verb, why));
         return;
     }
     const QString party = args.value(0);
@@ -206,19 +204,19 @@ void stepNew(KzScriptRun &run, const QStringList &args)
         // Two warehouses (from, to) stand where a party and its warehouse
         // stand otherwise.
         const bool twoWarehouses = !row.SecondWarehouseBox.isEmpty();
-        QString problem =
-            twoWarehouses ? choose(*editor, row.WarehouseBox, party) : typeInto(*editor, row.PartyBox, party);
+        QString problem = twoWarehouses ? choose(*editor, row.WarehouseBox, party)
+                                        : KzScriptActions::typeInto(*editor, row.PartyBox, party);
         if (problem.isEmpty() && !warehouse.isEmpty())
             problem = choose(*editor, twoWarehouses ? row.SecondWarehouseBox : row.WarehouseBox, warehouse);
         if (problem.isEmpty())
             problem = messagesOr(run, QString());
         if (!problem.isEmpty()) {
-            run.finishStep(outcome(verb, problem));
+            run.finishStep(KzScriptActions::outcome(verb, problem));
             editor->reject();
             return;
         }
         session() = {editor, &row, {}};
-        run.finishStep(outcome(verb, QString()));
+        run.finishStep(KzScriptActions::outcome(verb, QString()));
     });
     run.messages().clear();
     run.setActingInDialog(true);
@@ -228,7 +226,8 @@ void stepNew(KzScriptRun &run, const QStringList &args)
     run.setActingInDialog(false);
     const EditorSession closed = std::exchange(session(), EditorSession());
     if (!seen)
-        run.finishStep(outcome(verb, messagesOr(run, QStringLiteral("no dialog %1 opened").arg(row.Editor))));
+        run.finishStep(
+            KzScriptActions::outcome(verb, messagesOr(run, QStringLiteral("no dialog %1 opened").arg(row.Editor))));
     else if (closed.afterCommand)
         closed.afterCommand();
 }
@@ -254,8 +253,9 @@ void stepLine(KzScriptRun &run, const QStringList &args)
         else if (!add->isEnabled())
             why = QStringLiteral("the command %1 is disabled").arg(row.AddLine);
         else
-            why = runInDialog(run, add, QStringLiteral("Select_ProductForm"),
-                              pickProductLine(run, args.value(0), args.value(1), args.value(2), args.value(3)));
+            why = KzScriptActions::runInDialog(
+                run, add, QStringLiteral("Select_ProductForm"),
+                KzScriptActions::pickProductLine(run, args.value(0), args.value(1), args.value(2), args.value(3)));
         // Still entering the document, which the picker's run let go.
         run.setActingInDialog(true);
         // A document without an amount (a transfer) reports none.
@@ -268,7 +268,7 @@ void stepLine(KzScriptRun &run, const QStringList &args)
             total = amountText(amount->valueText());
     }
     // The document's amount follows "ok ".
-    run.finishStep(outcomeWith(verb, why, total));
+    run.finishStep(KzScriptActions::outcomeWith(verb, why, total));
 }
 
 void stepSave(KzScriptRun &run)
@@ -277,13 +277,13 @@ void stepSave(KzScriptRun &run)
     QString why;
     QPointer<QDialog> editor = openEditor(&why);
     if (!editor) {
-        run.finishStep(outcome(verb, why));
+        run.finishStep(KzScriptActions::outcome(verb, why));
         return;
     }
     const KzDocumentWindowRow &row = *session().row;
     auto *numberBox = editor->findChild<QLineEdit *>(row.NumberBox);
     run.messages().clear();
-    why = press(*editor, row.OkButton);
+    why = KzScriptActions::press(*editor, row.OkButton);
     if (why.isEmpty() && editor && editor->isVisible())
         why = messagesOr(run, QStringLiteral("the dialog %1 stayed open").arg(row.Editor));
     else if (why.isEmpty() && editor && editor->result() != QDialog::Accepted)
@@ -292,13 +292,13 @@ void stepSave(KzScriptRun &run)
         // The user reads the message and gives the document up.
         if (editor && editor->isVisible())
             editor->reject();
-        run.finishStep(outcome(verb, why));
+        run.finishStep(KzScriptActions::outcome(verb, why));
         return;
     }
     // The number the save stored, as the editor shows it.
     const QString number = numberBox ? numberBox->text() : QString();
     session().afterCommand = [&run, verb, number] {
-        run.finishStep(outcomeWith(verb, messagesOr(run, QString()), number));
+        run.finishStep(KzScriptActions::outcomeWith(verb, messagesOr(run, QString()), number));
     };
 }
 
@@ -328,13 +328,13 @@ void stepFind(KzScriptRun &run, const QString &number)
     keyword->setText(number);
     search->click();
     if (!run.messages().isEmpty()) {
-        run.finishStep(outcome(verb, run.messages().join(QLatin1Char(' '))));
+        run.finishStep(KzScriptActions::outcome(verb, run.messages().join(QLatin1Char(' '))));
         return;
     }
     // The first row shown becomes the current (and only selected) one.
     if (target.list->visibleRowCount() > 0)
         target.list->view()->setCurrentIndex(target.list->model()->index(0, 0));
-    run.finishStep(rows(verb, rowCount(target.list)));
+    run.finishStep(KzScriptActions::rows(verb, KzScriptActions::rowCount(target.list)));
 }
 
 // The list's current document, or empty with why not.
@@ -360,7 +360,8 @@ void stepReview(KzScriptRun &run, const QStringList &args)
     const KzDocumentWindowRow &row = *target.row;
     QString why;
     const QString id = currentDocument(target, &why);
-    QAction *command = id.isEmpty() ? nullptr : gridCommand(run, target.list, row.ReviewCommand, target.window, &why);
+    QAction *command =
+        id.isEmpty() ? nullptr : KzScriptActions::gridCommand(run, target.list, row.ReviewCommand, target.window, &why);
     bool declined = false;
     if (command) {
         // The first question is the review's own; a later one is the stock
@@ -384,7 +385,7 @@ void stepReview(KzScriptRun &run, const QStringList &args)
     if (why.isEmpty() && declined)
         run.finishStep(QStringLiteral("script: %1 declined").arg(verb));
     else
-        run.finishStep(outcome(verb, why));
+        run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
 // doc-unreview and doc-delete: the command on the current document, Yes to
@@ -398,8 +399,9 @@ void stepConfirmed(KzScriptRun &run, const QString &verb, QString KzDocumentWind
         return;
     QString why;
     const QString id = currentDocument(target, &why);
-    QAction *command =
-        id.isEmpty() ? nullptr : gridCommand(run, target.list, target.row->*commandName, target.window, &why);
+    QAction *command = id.isEmpty()
+        ? nullptr
+        : KzScriptActions::gridCommand(run, target.list, target.row->*commandName, target.window, &why);
     if (command) {
         run.messages().clear();
         run.answerQuestionsYes(true);
@@ -407,7 +409,7 @@ void stepConfirmed(KzScriptRun &run, const QString &verb, QString KzDocumentWind
         run.answerQuestionsYes(false);
         why = messagesOr(run, notDone(target, id));
     }
-    run.finishStep(outcome(verb, why));
+    run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
 // Prints the editor's document through its print item `templateName` into
@@ -443,7 +445,7 @@ void stepPrint(KzScriptRun &run, const QStringList &args)
     if (QDialog *editor = openEditor(&why)) {
         why = printFromEditor(run, *editor, templateName, file);
         run.setActingInDialog(true);
-        run.finishStep(outcomeWith(verb, why, file));
+        run.finishStep(KzScriptActions::outcomeWith(verb, why, file));
         return;
     }
     DocumentWindow target;
@@ -475,7 +477,7 @@ void stepPrint(KzScriptRun &run, const QStringList &args)
         if (!seen)
             why = messagesOr(run, QStringLiteral("no dialog %1 opened").arg(target.row->Editor));
     }
-    run.finishStep(outcomeWith(verb, why, file));
+    run.finishStep(KzScriptActions::outcomeWith(verb, why, file));
 }
 
 } // namespace
@@ -510,7 +512,7 @@ void kzAddDocumentScriptSteps(KzScriptSteps &steps)
                [](KzScriptRun &run, const QStringList &, const QString &) {
                    stepConfirmed(run, QStringLiteral("doc-delete"), &KzDocumentWindowRow::DeleteCommand,
                                  [](const DocumentWindow &target, const QString &id) {
-                                     return rowWith(target.list, target.row->IdField, id) >= 0
+                                     return KzScriptActions::rowWith(target.list, target.row->IdField, id) >= 0
                                          ? QStringLiteral("the document is still listed")
                                          : QString();
                                  });

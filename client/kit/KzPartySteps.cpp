@@ -20,8 +20,6 @@
 
 namespace {
 
-using namespace KzScriptActions;
-
 struct PartyWindow
 {
     QWidget *window = nullptr;
@@ -52,7 +50,7 @@ PartyWindow partyWindow(KzScriptRun &run)
 
 int listRows(const PartyWindow &party)
 {
-    return rowCount(party.window->findChild<TKzGrid *>(party.row->ListGrid));
+    return KzScriptActions::rowCount(party.window->findChild<TKzGrid *>(party.row->ListGrid));
 }
 
 // The party window once its pending detail load ran: a move of the list
@@ -89,7 +87,7 @@ void stepKeyword(KzScriptRun &run, const QString &text)
     if (!run.messages().isEmpty())
         run.finishStep(QStringLiteral("script: keyword -> message ") + run.messages().join(QLatin1Char(' ')));
     else
-        run.finishStep(rows(QStringLiteral("keyword"), listRows(party)));
+        run.finishStep(KzScriptActions::rows(QStringLiteral("keyword"), listRows(party)));
 }
 
 void stepTree(KzScriptRun &run, const QString &caption)
@@ -133,7 +131,7 @@ void stepTree(KzScriptRun &run, const QString &caption)
             node->setExpanded(false);
     }
     if (!found) {
-        run.finishStep(outcome(QStringLiteral("tree"), QStringLiteral("no node ") + caption));
+        run.finishStep(KzScriptActions::outcome(QStringLiteral("tree"), QStringLiteral("no node ") + caption));
         return;
     }
     for (QTreeWidgetItem *p = found->parent(); p; p = p->parent())
@@ -146,9 +144,9 @@ void stepTree(KzScriptRun &run, const QString &caption)
         Q_EMIT kzTree->Click();
     }
     if (!run.messages().isEmpty())
-        run.finishStep(outcome(QStringLiteral("tree"), run.messages().join(QLatin1Char(' '))));
+        run.finishStep(KzScriptActions::outcome(QStringLiteral("tree"), run.messages().join(QLatin1Char(' '))));
     else
-        run.finishStep(rows(QStringLiteral("tree"), listRows(party)));
+        run.finishStep(KzScriptActions::rows(QStringLiteral("tree"), listRows(party)));
 }
 
 void stepTab(KzScriptRun &run, const QString &caption)
@@ -162,17 +160,18 @@ void stepTab(KzScriptRun &run, const QString &caption)
         if (tabs->isTabVisible(i) && tabs->tabText(i) == caption)
             index = i;
     if (index < 0 || !tabs->isVisibleTo(party.window)) {
-        run.finishStep(outcome(QStringLiteral("tab"), QStringLiteral("no tab ") + caption));
+        run.finishStep(KzScriptActions::outcome(QStringLiteral("tab"), QStringLiteral("no tab ") + caption));
         return;
     }
     run.messages().clear();
     tabs->setCurrentIndex(index);
     if (!run.messages().isEmpty()) {
-        run.finishStep(outcome(QStringLiteral("tab"), run.messages().join(QLatin1Char(' '))));
+        run.finishStep(KzScriptActions::outcome(QStringLiteral("tab"), run.messages().join(QLatin1Char(' '))));
         return;
     }
     QWidget *page = tabs->currentWidget();
-    run.finishStep(rows(QStringLiteral("tab"), rowCount(page ? page->findChild<TKzGrid *>() : nullptr)));
+    run.finishStep(KzScriptActions::rows(QStringLiteral("tab"),
+                                         KzScriptActions::rowCount(page ? page->findChild<TKzGrid *>() : nullptr)));
 }
 
 // The detail grid of the tab the party window shows.
@@ -200,8 +199,8 @@ bool showDetailTab(const PartyWindow &party, const QString &pageName)
 std::function<QString(QDialog &)> typeAndConfirm(const QString &boxName, const QString &text)
 {
     return [boxName, text](QDialog &dialog) {
-        const QString problem = typeInto(dialog, boxName, text);
-        return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+        const QString problem = KzScriptActions::typeInto(dialog, boxName, text);
+        return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1")) : problem;
     };
 }
 
@@ -215,20 +214,20 @@ void stepDetailAdd(KzScriptRun &run, const QString &verb, const QString &text, Q
     if (!party.window)
         return;
     if (!showDetailTab(party, party.row->*tab)) {
-        run.finishStep(
-            outcome(verb, QStringLiteral("the %1 tab is not shown").arg(verb.section(QLatin1Char('-'), 0, 0))));
+        run.finishStep(KzScriptActions::outcome(
+            verb, QStringLiteral("the %1 tab is not shown").arg(verb.section(QLatin1Char('-'), 0, 0))));
         return;
     }
     TKzGrid *grid = currentDetailGrid(party);
     QObject *module = DM_ClientForm ? DM_ClientForm->GetDataModule(party.row->DataModule) : nullptr;
     QString why;
-    QAction *command = gridCommand(run, grid, party.row->*newCommand, module, &why);
+    QAction *command = KzScriptActions::gridCommand(run, grid, party.row->*newCommand, module, &why);
     if (command)
-        why = runInDialog(run, command, dialogName, typeAndConfirm(boxName, text));
+        why = KzScriptActions::runInDialog(run, command, dialogName, typeAndConfirm(boxName, text));
     if (why.isEmpty() && !listed(grid))
         why = verb == QLatin1String("contact-add") ? QStringLiteral("the contact is not listed")
                                                    : QStringLiteral("the activity is not saved");
-    run.finishStep(outcome(verb, why));
+    run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
 void stepContactAdd(KzScriptRun &run, const QString &name)
@@ -238,7 +237,7 @@ void stepContactAdd(KzScriptRun &run, const QString &name)
                   QStringLiteral("DBEdit_Contact_Name"), [&name](TKzGrid *grid) {
                       const KzDataSet *rows = grid ? grid->dataSet() : nullptr;
                       return rows && rows->State() == KzDataSetState::Browse
-                          && rowWith(grid, QStringLiteral("Contact_Name"), name) >= 0;
+                          && KzScriptActions::rowWith(grid, QStringLiteral("Contact_Name"), name) >= 0;
                   });
 }
 

@@ -126,9 +126,9 @@ TSchedulerForm::TSchedulerForm(QWidget *AOwner) : TMDIForm(AOwner)
 
     dxBarPopupMenu1 = new QMenu(this);
     dxBarPopupMenu1->setObjectName(QStringLiteral("dxBarPopupMenu1"));
-    Print = dxBarPopupMenu1->addAction(QString());
-    Print->setObjectName(QStringLiteral("Print"));
-    connect(Print, &QAction::triggered, this, [this] { kzRunCommand([this] { PrintClick(); }); });
+    m_commands.create<TSchedulerForm>(this, {{.name = "Print", .operation = &TSchedulerForm::PrintClick}});
+    Print = m_commands.find(QStringLiteral("Print"));
+    dxBarPopupMenu1->addAction(Print);
     connect(dxBarPopupMenu1, &QMenu::aboutToShow, this, &TSchedulerForm::dxBarPopupMenu1Popup);
     connect(cxScheduler1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { dxBarPopupMenu1->popup(cxScheduler1->mapToGlobal(pos)); });

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include "client/kit/KzModuleCommands.h"
 #include "client/widgets/TMDIForm.h"
 
 class QCalendarWidget;
@@ -100,4 +101,6 @@ private:
     void fillNavigator(const QDate &first);
     bool FFillUserListed = false;
     bool m_showingOther = false;
+    // The calendar menu's print command.
+    KzModuleCommands m_commands;
 };

@@ -1,4 +1,5 @@
 #include "client/office/SchedulerEventEditor.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -30,14 +31,7 @@
 #include "common/types/KzError.h"
 
 using KzScheduling::PartyKind;
-using namespace KzRecurrence;
-
 namespace {
-
-QString ui(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
 
 TcxSchedulerEventEditorForm::Question &closeQuestion()
 {
@@ -88,18 +82,19 @@ const QRgb kLabelColours[] = {0, 0xe7a1a2, 0xf9ba89, 0xf7dd8f, 0xfcfa90, 0x78d16
 
 // ====================================================================== recurrence
 
-TcxSchedulerRecurrenceEventEditorForm::TcxSchedulerRecurrenceEventEditorForm(const Pattern &p, const QDateTime &start,
-                                                                             bool hasPattern, QWidget *parent)
+TcxSchedulerRecurrenceEventEditorForm::TcxSchedulerRecurrenceEventEditorForm(const KzRecurrence::Pattern &p,
+                                                                             const QDateTime &start, bool hasPattern,
+                                                                             QWidget *parent)
     : QDialog(parent), m_start(start)
 {
     setObjectName(QStringLiteral("cxSchedulerRecurrenceEventEditorForm"));
-    setWindowTitle(ui("SchedulerRecurrence_Caption"));
+    setWindowTitle(kzUiText("SchedulerRecurrence_Caption"));
     auto *layout = new QVBoxLayout(this);
     auto *kinds = new QHBoxLayout;
-    rbDaily = new QRadioButton(ui("SchedulerRecurrence_Daily"));
-    rbWeekly = new QRadioButton(ui("SchedulerRecurrence_Weekly"));
-    rbMonthly = new QRadioButton(ui("SchedulerRecurrence_Monthly"));
-    rbYearly = new QRadioButton(ui("SchedulerRecurrence_Yearly"));
+    rbDaily = new QRadioButton(kzUiText("SchedulerRecurrence_Daily"));
+    rbWeekly = new QRadioButton(kzUiText("SchedulerRecurrence_Weekly"));
+    rbMonthly = new QRadioButton(kzUiText("SchedulerRecurrence_Monthly"));
+    rbYearly = new QRadioButton(kzUiText("SchedulerRecurrence_Yearly"));
     for (QRadioButton *b : {rbDaily, rbWeekly, rbMonthly, rbYearly}) {
         kinds->addWidget(b);
         connect(b, &QRadioButton::toggled, this, &TcxSchedulerRecurrenceEventEditorForm::updateEnabled);
@@ -111,7 +106,7 @@ TcxSchedulerRecurrenceEventEditorForm::TcxSchedulerRecurrenceEventEditorForm(con
     layout->addLayout(kinds);
 
     auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(ui("SchedulerRecurrence_Every")), 0, 0);
+    grid->addWidget(new QLabel(kzUiText("SchedulerRecurrence_Every")), 0, 0);
     sePeriodicity = new QSpinBox;
     sePeriodicity->setObjectName(QStringLiteral("sePeriodicity"));
     sePeriodicity->setRange(0, 999);
@@ -122,17 +117,17 @@ TcxSchedulerRecurrenceEventEditorForm::TcxSchedulerRecurrenceEventEditorForm(con
                                    "SchedulerRecurrence_Friday",    "SchedulerRecurrence_Saturday",
                                    "SchedulerRecurrence_Sunday"};
     for (int i = 0; i < 7; ++i) {
-        cbDays[i] = new QCheckBox(ui(dayKeys[i]));
+        cbDays[i] = new QCheckBox(kzUiText(dayKeys[i]));
         cbDays[i]->setObjectName(QStringLiteral("cbDay%1").arg(i + 1));
         days->addWidget(cbDays[i]);
     }
     grid->addLayout(days, 1, 0, 1, 4);
-    rbByDayNumber = new QRadioButton(ui("SchedulerRecurrence_DayNumber"));
+    rbByDayNumber = new QRadioButton(kzUiText("SchedulerRecurrence_DayNumber"));
     rbByDayNumber->setObjectName(QStringLiteral("rbByDayNumber"));
     seDayNumber = new QSpinBox;
     seDayNumber->setObjectName(QStringLiteral("seDayNumber"));
     seDayNumber->setRange(0, 99);
-    rbByDayType = new QRadioButton(ui("SchedulerRecurrence_TheDayType"));
+    rbByDayType = new QRadioButton(kzUiText("SchedulerRecurrence_TheDayType"));
     rbByDayType->setObjectName(QStringLiteral("rbByDayType"));
     cbWeek = new QComboBox;
     cbWeek->setObjectName(QStringLiteral("cbWeek"));
@@ -141,12 +136,12 @@ TcxSchedulerRecurrenceEventEditorForm::TcxSchedulerRecurrenceEventEditorForm(con
     cbDayType = new QComboBox;
     cbDayType->setObjectName(QStringLiteral("cbDayType"));
     for (const char *k : kDayTypeKeys)
-        cbDayType->addItem(ui(k));
+        cbDayType->addItem(kzUiText(k));
     cbMonth = new QComboBox;
     cbMonth->setObjectName(QStringLiteral("cbMonth"));
     for (int m = 1; m <= 12; ++m)
         cbMonth->addItem(QStringLiteral("%1月").arg(m));
-    grid->addWidget(new QLabel(ui("SchedulerRecurrence_Month")), 2, 0);
+    grid->addWidget(new QLabel(kzUiText("SchedulerRecurrence_Month")), 2, 0);
     grid->addWidget(cbMonth, 2, 1);
     grid->addWidget(rbByDayNumber, 3, 0);
     grid->addWidget(seDayNumber, 3, 1);
@@ -156,20 +151,21 @@ TcxSchedulerRecurrenceEventEditorForm::TcxSchedulerRecurrenceEventEditorForm(con
     layout->addLayout(grid);
 
     auto *ends = new QGridLayout;
-    ends->addWidget(new QLabel(ui("SchedulerRecurrence_Start") + start.date().toString(QStringLiteral("yyyy-MM-dd"))),
-                    0, 0, 1, 2);
-    rbEndAfter = new QRadioButton(ui("SchedulerRecurrence_EndAfter"));
+    ends->addWidget(
+        new QLabel(kzUiText("SchedulerRecurrence_Start") + start.date().toString(QStringLiteral("yyyy-MM-dd"))), 0, 0,
+        1, 2);
+    rbEndAfter = new QRadioButton(kzUiText("SchedulerRecurrence_EndAfter"));
     rbEndAfter->setObjectName(QStringLiteral("rbEndAfter"));
     seCount = new QSpinBox;
     seCount->setObjectName(QStringLiteral("seCount"));
     seCount->setRange(0, 9999);
-    rbEndBy = new QRadioButton(ui("SchedulerRecurrence_EndBy"));
+    rbEndBy = new QRadioButton(kzUiText("SchedulerRecurrence_EndBy"));
     rbEndBy->setObjectName(QStringLiteral("rbEndBy"));
     deEndBy = new QDateEdit;
     deEndBy->setObjectName(QStringLiteral("deEndBy"));
     deEndBy->setCalendarPopup(true);
     deEndBy->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    rbNoEnd = new QRadioButton(ui("SchedulerRecurrence_NoEnd"));
+    rbNoEnd = new QRadioButton(kzUiText("SchedulerRecurrence_NoEnd"));
     rbNoEnd->setObjectName(QStringLiteral("rbNoEnd"));
     ends->addWidget(rbEndAfter, 1, 0);
     ends->addWidget(seCount, 1, 1);
@@ -179,11 +175,11 @@ TcxSchedulerRecurrenceEventEditorForm::TcxSchedulerRecurrenceEventEditorForm(con
     layout->addLayout(ends);
 
     auto *buttons = new QHBoxLayout;
-    btnOk = new QPushButton(ui("SchedulerEventEditor_OK"));
+    btnOk = new QPushButton(kzUiText("SchedulerEventEditor_OK"));
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(ui("SchedulerEventEditor_Cancel"));
+    btnCancel = new QPushButton(kzUiText("SchedulerEventEditor_Cancel"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnRemove = new QPushButton(ui("SchedulerRecurrence_Remove"));
+    btnRemove = new QPushButton(kzUiText("SchedulerRecurrence_Remove"));
     btnRemove->setObjectName(QStringLiteral("btnRemove"));
     btnRemove->setEnabled(hasPattern);
     buttons->addStretch();
@@ -211,20 +207,23 @@ TcxSchedulerRecurrenceEventEditorForm::TcxSchedulerRecurrenceEventEditorForm(con
     }
 
     // The pattern into the fields.
-    (p.kind == Kind::Daily         ? rbDaily
-         : p.kind == Kind::Weekly  ? rbWeekly
-         : p.kind == Kind::Monthly ? rbMonthly
-                                   : rbYearly)
+    (p.kind == KzRecurrence::Kind::Daily         ? rbDaily
+         : p.kind == KzRecurrence::Kind::Weekly  ? rbWeekly
+         : p.kind == KzRecurrence::Kind::Monthly ? rbMonthly
+                                                 : rbYearly)
         ->setChecked(true);
     sePeriodicity->setValue(p.periodicity);
     for (int i = 0; i < 7; ++i)
         cbDays[i]->setChecked(p.weekDays & (1 << i));
-    (p.by == MonthlyBy::DayNumber ? rbByDayNumber : rbByDayType)->setChecked(true);
+    (p.by == KzRecurrence::MonthlyBy::DayNumber ? rbByDayNumber : rbByDayType)->setChecked(true);
     seDayNumber->setValue(p.dayNumber);
     cbWeek->setCurrentIndex(std::clamp(p.weekOfMonth, 1, 5) - 1);
     cbDayType->setCurrentIndex(int(p.dayType));
     cbMonth->setCurrentIndex(std::clamp(p.month, 1, 12) - 1);
-    (p.end == EndKind::Count ? rbEndAfter : p.end == EndKind::Date ? rbEndBy : rbNoEnd)->setChecked(true);
+    (p.end == KzRecurrence::EndKind::Count      ? rbEndAfter
+         : p.end == KzRecurrence::EndKind::Date ? rbEndBy
+                                                : rbNoEnd)
+        ->setChecked(true);
     seCount->setValue(p.count);
     deEndBy->setDate(p.until.isValid() ? p.until : start.date().addMonths(1));
     updateEnabled();
@@ -240,25 +239,27 @@ void TcxSchedulerRecurrenceEventEditorForm::updateEnabled()
     cbMonth->setEnabled(rbYearly->isChecked());
 }
 
-Pattern TcxSchedulerRecurrenceEventEditorForm::pattern() const
+KzRecurrence::Pattern TcxSchedulerRecurrenceEventEditorForm::pattern() const
 {
-    Pattern p;
-    p.kind = rbDaily->isChecked() ? Kind::Daily
-        : rbWeekly->isChecked()   ? Kind::Weekly
-        : rbMonthly->isChecked()  ? Kind::Monthly
-                                  : Kind::Yearly;
+    KzRecurrence::Pattern p;
+    p.kind = rbDaily->isChecked() ? KzRecurrence::Kind::Daily
+        : rbWeekly->isChecked()   ? KzRecurrence::Kind::Weekly
+        : rbMonthly->isChecked()  ? KzRecurrence::Kind::Monthly
+                                  : KzRecurrence::Kind::Yearly;
     p.periodicity = sePeriodicity->value();
     p.weekDays = 0;
     for (int i = 0; i < 7; ++i) {
         if (cbDays[i]->isChecked())
             p.weekDays |= 1 << i;
     }
-    p.by = rbByDayNumber->isChecked() ? MonthlyBy::DayNumber : MonthlyBy::DayType;
+    p.by = rbByDayNumber->isChecked() ? KzRecurrence::MonthlyBy::DayNumber : KzRecurrence::MonthlyBy::DayType;
     p.dayNumber = seDayNumber->value();
     p.weekOfMonth = cbWeek->currentIndex() + 1;
-    p.dayType = DayType(cbDayType->currentIndex());
+    p.dayType = KzRecurrence::DayType(cbDayType->currentIndex());
     p.month = cbMonth->currentIndex() + 1;
-    p.end = rbEndAfter->isChecked() ? EndKind::Count : rbEndBy->isChecked() ? EndKind::Date : EndKind::Never;
+    p.end = rbEndAfter->isChecked() ? KzRecurrence::EndKind::Count
+        : rbEndBy->isChecked()      ? KzRecurrence::EndKind::Date
+                                    : KzRecurrence::EndKind::Never;
     p.count = seCount->value();
     p.until = deEndBy->date();
     return p;
@@ -266,9 +267,9 @@ Pattern TcxSchedulerRecurrenceEventEditorForm::pattern() const
 
 bool TcxSchedulerRecurrenceEventEditorForm::check()
 {
-    const Pattern p = pattern();
+    const KzRecurrence::Pattern p = pattern();
     QString key = p.problem();
-    if (key.isEmpty() && p.end == EndKind::Date && p.until < m_start.date())
+    if (key.isEmpty() && p.end == KzRecurrence::EndKind::Date && p.until < m_start.date())
         key = QStringLiteral("SchedulerRecurrence_EndBeforeStart");
     if (key.isEmpty())
         return true;
@@ -294,78 +295,74 @@ TcxSchedulerEventEditorForm::TcxSchedulerEventEditorForm(TSchedulerDMForm *dm, K
 {
     setObjectName(QStringLiteral("cxSchedulerEventEditorForm"));
     setMinimumSize(458, 410);
-    auto mk = [this](auto *w, const char *name) {
-        w->setObjectName(QString::fromLatin1(name));
-        return w;
-    };
-    teSubject = mk(new QLineEdit, "teSubject");
-    teLocation = mk(new QLineEdit, "teLocation");
-    icbLabel = mk(new QComboBox, "icbLabel");
+    teSubject = kzNamed(new QLineEdit, "teSubject");
+    teLocation = kzNamed(new QLineEdit, "teLocation");
+    icbLabel = kzNamed(new QComboBox, "icbLabel");
     for (int i = 0; i < int(std::size(kLabelColours)); ++i) {
         QPixmap swatch(12, 12);
         swatch.fill(kLabelColours[i] ? QColor::fromRgb(kLabelColours[i]) : QColor(Qt::white));
         icbLabel->addItem(QIcon(swatch), kzUiText(QStringLiteral("SchedulerEventEditor_Label%1").arg(i)));
     }
-    lbCust_Name = mk(new QLabel, "lbCust_Name");
-    lbContact_Name = mk(new QLabel, "lbContact_Name");
-    Cust_NameEdit = mk(new QLineEdit, "Cust_NameEdit");
+    lbCust_Name = kzNamed(new QLabel, "lbCust_Name");
+    lbContact_Name = kzNamed(new QLabel, "lbContact_Name");
+    Cust_NameEdit = kzNamed(new QLineEdit, "Cust_NameEdit");
     Cust_NameEdit->setReadOnly(true);
-    Contact_NameEdit = mk(new QLineEdit, "Contact_NameEdit");
+    Contact_NameEdit = kzNamed(new QLineEdit, "Contact_NameEdit");
     Contact_NameEdit->setReadOnly(true);
-    Cust_NameButton = mk(new QPushButton(QStringLiteral("…")), "Cust_NameButton");
-    Contact_NameButton = mk(new QPushButton(QStringLiteral("…")), "Contact_NameButton");
+    Cust_NameButton = kzNamed(new QPushButton(QStringLiteral("…")), "Cust_NameButton");
+    Contact_NameButton = kzNamed(new QPushButton(QStringLiteral("…")), "Contact_NameButton");
     for (QPushButton *b : {Cust_NameButton, Contact_NameButton})
         b->setFixedWidth(28);
-    cbNote = mk(new QCheckBox, "cbNote");
-    lbNote = mk(new QLabel, "lbNote");
-    lbNoteNumber = mk(new QLabel, "lbNoteNumber");
-    meNoteNumber = mk(new QPlainTextEdit, "meNoteNumber");
-    meNote = mk(new QPlainTextEdit, "meNote");
+    cbNote = kzNamed(new QCheckBox, "cbNote");
+    lbNote = kzNamed(new QLabel, "lbNote");
+    lbNoteNumber = kzNamed(new QLabel, "lbNoteNumber");
+    meNoteNumber = kzNamed(new QPlainTextEdit, "meNoteNumber");
+    meNote = kzNamed(new QPlainTextEdit, "meNote");
     meNoteNumber->setMaximumHeight(48);
     meNote->setMaximumHeight(48);
-    deStart = mk(new QDateEdit, "deStart");
-    deEnd = mk(new QDateEdit, "deEnd");
-    teStart = mk(new QTimeEdit, "teStart");
-    teEnd = mk(new QTimeEdit, "teEnd");
+    deStart = kzNamed(new QDateEdit, "deStart");
+    deEnd = kzNamed(new QDateEdit, "deEnd");
+    teStart = kzNamed(new QTimeEdit, "teStart");
+    teEnd = kzNamed(new QTimeEdit, "teEnd");
     for (QDateEdit *d : {deStart, deEnd}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
     for (QTimeEdit *t : {teStart, teEnd})
         t->setDisplayFormat(QStringLiteral("HH:mm"));
-    cbAllDayEvent = mk(new QCheckBox(ui("SchedulerEventEditor_AllDay")), "cbAllDayEvent");
-    seTaskComplete = mk(new QSpinBox, "seTaskComplete");
+    cbAllDayEvent = kzNamed(new QCheckBox(kzUiText("SchedulerEventEditor_AllDay")), "cbAllDayEvent");
+    seTaskComplete = kzNamed(new QSpinBox, "seTaskComplete");
     seTaskComplete->setRange(0, 100);
     seTaskComplete->setSingleStep(25);
     seTaskComplete->setSuffix(QStringLiteral("%"));
-    cbxTaskStatus = mk(new QComboBox, "cbxTaskStatus");
+    cbxTaskStatus = kzNamed(new QComboBox, "cbxTaskStatus");
     for (int i = 0; i < 5; ++i)
         cbxTaskStatus->addItem(kzUiText(QStringLiteral("SchedulerEventEditor_TaskStatus%1").arg(i)));
-    lbRecurrencePattern = mk(new QLabel, "lbRecurrencePattern");
+    lbRecurrencePattern = kzNamed(new QLabel, "lbRecurrencePattern");
     lbRecurrencePattern->setWordWrap(true);
-    cbResources = mk(new QComboBox, "cbResources");
-    cbReminder = mk(new QCheckBox(ui("SchedulerEventEditor_Reminder")), "cbReminder");
-    cbReminderMinutesBeforeStart = mk(new QComboBox, "cbReminderMinutesBeforeStart");
+    cbResources = kzNamed(new QComboBox, "cbResources");
+    cbReminder = kzNamed(new QCheckBox(kzUiText("SchedulerEventEditor_Reminder")), "cbReminder");
+    cbReminderMinutesBeforeStart = kzNamed(new QComboBox, "cbReminderMinutesBeforeStart");
     cbReminderMinutesBeforeStart->setEditable(true);
     for (int m : kLeadTimes)
         cbReminderMinutesBeforeStart->addItem(minutesText(m), m);
-    icbShowTimeAs = mk(new QComboBox, "icbShowTimeAs");
+    icbShowTimeAs = kzNamed(new QComboBox, "icbShowTimeAs");
     for (int i = 0; i < 4; ++i)
         icbShowTimeAs->addItem(kzUiText(QStringLiteral("SchedulerEventEditor_ShowTimeAs%1").arg(i)));
-    meMessage = mk(new QPlainTextEdit, "meMessage");
-    btnOk = mk(new QPushButton(ui("SchedulerEventEditor_OK")), "btnOk");
-    btnCancel = mk(new QPushButton(ui("SchedulerEventEditor_Cancel")), "btnCancel");
-    btnDelete = mk(new QPushButton(ui("SchedulerEventEditor_Delete")), "btnDelete");
-    btnRecurrence = mk(new QPushButton(ui("SchedulerEventEditor_RecurrenceButton")), "btnRecurrence");
-    btnFindTime = mk(new QPushButton(ui("SchedulerEventEditor_FindTime")), "btnFindTime");
-    lbInformation = mk(new QLabel(ui("SchedulerEventEditor_Conflict")), "lbInformation");
+    meMessage = kzNamed(new QPlainTextEdit, "meMessage");
+    btnOk = kzNamed(new QPushButton(kzUiText("SchedulerEventEditor_OK")), "btnOk");
+    btnCancel = kzNamed(new QPushButton(kzUiText("SchedulerEventEditor_Cancel")), "btnCancel");
+    btnDelete = kzNamed(new QPushButton(kzUiText("SchedulerEventEditor_Delete")), "btnDelete");
+    btnRecurrence = kzNamed(new QPushButton(kzUiText("SchedulerEventEditor_RecurrenceButton")), "btnRecurrence");
+    btnFindTime = kzNamed(new QPushButton(kzUiText("SchedulerEventEditor_FindTime")), "btnFindTime");
+    lbInformation = kzNamed(new QLabel(kzUiText("SchedulerEventEditor_Conflict")), "lbInformation");
     lbInformation->setStyleSheet(QStringLiteral("color: #b00020"));
     lbInformation->hide();
 
-    lbNote->setText(ui("SchedulerForm_lbNote"));
-    cbNote->setText(ui("SchedulerForm_cbNote"));
-    lbNoteNumber->setText(ui("SchedulerForm_lbNoteNumber"));
-    lbContact_Name->setText(ui("ContactForm_Contact_Name"));
+    lbNote->setText(kzUiText("SchedulerForm_lbNote"));
+    cbNote->setText(kzUiText("SchedulerForm_cbNote"));
+    lbNoteNumber->setText(kzUiText("SchedulerForm_lbNoteNumber"));
+    lbContact_Name->setText(kzUiText("ContactForm_Contact_Name"));
 
     auto *form = new QGridLayout;
     int row = 0;
@@ -542,9 +539,9 @@ void TcxSchedulerEventEditorForm::loadRow()
         party = *channel;
     Cust_NameEdit->setText(party);
     Contact_NameEdit->setText(textOf(ds, "Contact_Name").value_or(QString()));
-    lbCust_Name->setText(m_kind == PartyKind::Provide       ? ui("ProvideManagerForm_Provide_Name")
-                             : m_kind == PartyKind::Channel ? ui("ChannelManagerForm_Channel_Name")
-                                                            : ui("CustomerForm_Cust_Name"));
+    lbCust_Name->setText(m_kind == PartyKind::Provide       ? kzUiText("ProvideManagerForm_Provide_Name")
+                             : m_kind == PartyKind::Channel ? kzUiText("ChannelManagerForm_Channel_Name")
+                                                            : kzUiText("CustomerForm_Cust_Name"));
     for (QWidget *w : std::initializer_list<QWidget *>{lbCust_Name, Cust_NameEdit, Cust_NameButton, lbContact_Name,
                                                        Contact_NameEdit, Contact_NameButton})
         w->setEnabled(m_kind != PartyKind::None);
@@ -601,35 +598,37 @@ void TcxSchedulerEventEditorForm::loadRow()
 
     if (KzScheduling::eventTypeOfText(textOf(ds, "Cust_Active_Type").value_or(QString()))
         == KzScheduling::EventType::Pattern)
-        m_pattern = Pattern::fromRule(textOf(ds, "RecurrenceInfo").value_or(QString()));
+        m_pattern = KzRecurrence::Pattern::fromRule(textOf(ds, "RecurrenceInfo").value_or(QString()));
     updateRecurrenceText();
     updateTitle();
 }
 
 void TcxSchedulerEventEditorForm::updateTitle()
 {
-    const QString subject = teSubject->text().isEmpty() ? ui("SchedulerEventEditor_NoSubject") : teSubject->text();
-    setWindowTitle(ui("SchedulerEventEditor_Caption") + QStringLiteral(" - ") + subject);
+    const QString subject =
+        teSubject->text().isEmpty() ? kzUiText("SchedulerEventEditor_NoSubject") : teSubject->text();
+    setWindowTitle(kzUiText("SchedulerEventEditor_Caption") + QStringLiteral(" - ") + subject);
 }
 
 void TcxSchedulerEventEditorForm::updateRecurrenceText()
 {
     if (!m_pattern) {
-        lbRecurrencePattern->setText(ui("SchedulerEventEditor_NoRecurrence"));
+        lbRecurrencePattern->setText(kzUiText("SchedulerEventEditor_NoRecurrence"));
         return;
     }
-    const Pattern &p = *m_pattern;
-    const char *kind = p.kind == Kind::Daily ? "SchedulerRecurrence_Daily"
-        : p.kind == Kind::Weekly             ? "SchedulerRecurrence_Weekly"
-        : p.kind == Kind::Monthly            ? "SchedulerRecurrence_Monthly"
-                                             : "SchedulerRecurrence_Yearly";
-    QString text = ui(kind);
-    if (p.end == EndKind::Count)
-        text += QStringLiteral("，") + ui("SchedulerRecurrence_EndAfter") + QString::number(p.count);
-    else if (p.end == EndKind::Date)
-        text += QStringLiteral("，") + ui("SchedulerRecurrence_EndBy") + p.until.toString(QStringLiteral("yyyy-MM-dd"));
+    const KzRecurrence::Pattern &p = *m_pattern;
+    const char *kind = p.kind == KzRecurrence::Kind::Daily ? "SchedulerRecurrence_Daily"
+        : p.kind == KzRecurrence::Kind::Weekly             ? "SchedulerRecurrence_Weekly"
+        : p.kind == KzRecurrence::Kind::Monthly            ? "SchedulerRecurrence_Monthly"
+                                                           : "SchedulerRecurrence_Yearly";
+    QString text = kzUiText(kind);
+    if (p.end == KzRecurrence::EndKind::Count)
+        text += QStringLiteral("，") + kzUiText("SchedulerRecurrence_EndAfter") + QString::number(p.count);
+    else if (p.end == KzRecurrence::EndKind::Date)
+        text += QStringLiteral("，") + kzUiText("SchedulerRecurrence_EndBy")
+            + p.until.toString(QStringLiteral("yyyy-MM-dd"));
     else
-        text += QStringLiteral("，") + ui("SchedulerRecurrence_NoEnd");
+        text += QStringLiteral("，") + kzUiText("SchedulerRecurrence_NoEnd");
     lbRecurrencePattern->setText(text);
 }
 
@@ -792,14 +791,15 @@ void TcxSchedulerEventEditorForm::Contact_NameEditPropertiesButtonClick()
 
 void TcxSchedulerEventEditorForm::btnRecurrenceClick()
 {
-    const Pattern current = m_pattern.value_or(defaultPattern(Kind::Weekly, startOf()));
+    const KzRecurrence::Pattern current =
+        m_pattern.value_or(KzRecurrence::defaultPattern(KzRecurrence::Kind::Weekly, startOf()));
     TcxSchedulerRecurrenceEventEditorForm dialog(current, startOf(), m_pattern.has_value(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    SetRecurrence(dialog.removed() ? std::nullopt : std::optional<Pattern>(dialog.pattern()));
+    SetRecurrence(dialog.removed() ? std::nullopt : std::optional<KzRecurrence::Pattern>(dialog.pattern()));
 }
 
-void TcxSchedulerEventEditorForm::SetRecurrence(const std::optional<Pattern> &pattern)
+void TcxSchedulerEventEditorForm::SetRecurrence(const std::optional<KzRecurrence::Pattern> &pattern)
 {
     m_pattern = pattern;
     m_recurrenceChanged = true;
@@ -840,7 +840,7 @@ void TcxSchedulerEventEditorForm::btnFindTimeClick()
             return;
         }
     }
-    KzClientMessages::showInformation(ui("SchedulerEventEditor_NoFreeTime"));
+    KzClientMessages::showInformation(kzUiText("SchedulerEventEditor_NoFreeTime"));
 }
 
 bool TcxSchedulerEventEditorForm::writeRow()
@@ -912,8 +912,8 @@ bool TcxSchedulerEventEditorForm::taskLinksAllowTimes()
     const auto shown = [](const QDateTime &t) {
         return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
     };
-    KzClientMessages::showError(
-        kzFormatS(ui("SchedulerEventEditor_TaskLinkRange"), {shown(range.earliestStart), shown(range.latestFinish)}));
+    KzClientMessages::showError(kzFormatS(kzUiText("SchedulerEventEditor_TaskLinkRange"),
+                                          {shown(range.earliestStart), shown(range.latestFinish)}));
     return false;
 }
 
@@ -922,7 +922,7 @@ bool TcxSchedulerEventEditorForm::OkClick()
     if (!btnOk->isEnabled())
         return false;
     if (finishOf() < startOf()) {
-        KzClientMessages::showError(ui("SchedulerEventEditor_EndBeforeStart"));
+        KzClientMessages::showError(kzUiText("SchedulerEventEditor_EndBeforeStart"));
         deEnd->setFocus();
         return false;
     }
@@ -932,7 +932,7 @@ bool TcxSchedulerEventEditorForm::OkClick()
     }
     if (cbReminder->isChecked() && !cbReminderMinutesBeforeStart->currentText().trimmed().isEmpty()
         && !parseMinutes(cbReminderMinutesBeforeStart->currentText())) {
-        KzClientMessages::showError(ui("SchedulerEventEditor_BadMinutes"));
+        KzClientMessages::showError(kzUiText("SchedulerEventEditor_BadMinutes"));
         cbReminderMinutesBeforeStart->setFocus();
         return false;
     }
@@ -965,8 +965,8 @@ void TcxSchedulerEventEditorForm::reject()
     if (m_modified && btnOk->isEnabled() && !m_info.ReadOnly) {
         const Question &q = closeQuestion();
         const int answer = q
-            ? q(ui("SchedulerEventEditor_SaveChanges"))
-            : QMessageBox::question(this, windowTitle(), ui("SchedulerEventEditor_SaveChanges"),
+            ? q(kzUiText("SchedulerEventEditor_SaveChanges"))
+            : QMessageBox::question(this, windowTitle(), kzUiText("SchedulerEventEditor_SaveChanges"),
                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         if (answer == QMessageBox::Cancel)
             return;
@@ -982,9 +982,10 @@ void TcxSchedulerEventEditorForm::DeleteClick()
 {
     if (m_modified) {
         const Question &q = closeQuestion();
-        const int answer = q ? q(ui("SchedulerEventEditor_DeleteChanged"))
-                             : QMessageBox::question(this, windowTitle(), ui("SchedulerEventEditor_DeleteChanged"),
-                                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        const int answer = q
+            ? q(kzUiText("SchedulerEventEditor_DeleteChanged"))
+            : QMessageBox::question(this, windowTitle(), kzUiText("SchedulerEventEditor_DeleteChanged"),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
     }
@@ -994,10 +995,11 @@ void TcxSchedulerEventEditorForm::DeleteClick()
         if (const DeleteChoice &c = deleteChoice()) {
             occurrenceOnly = c();
         } else {
-            QMessageBox box(QMessageBox::Question, windowTitle(), ui("SchedulerEventEditor_DeleteWhich"),
+            QMessageBox box(QMessageBox::Question, windowTitle(), kzUiText("SchedulerEventEditor_DeleteWhich"),
                             QMessageBox::Cancel, this);
-            QAbstractButton *one = box.addButton(ui("SchedulerEventEditor_DeleteOccurrence"), QMessageBox::YesRole);
-            QAbstractButton *all = box.addButton(ui("SchedulerEventEditor_DeleteSeries"), QMessageBox::NoRole);
+            QAbstractButton *one =
+                box.addButton(kzUiText("SchedulerEventEditor_DeleteOccurrence"), QMessageBox::YesRole);
+            QAbstractButton *all = box.addButton(kzUiText("SchedulerEventEditor_DeleteSeries"), QMessageBox::NoRole);
             box.exec();
             if (box.clickedButton() == one)
                 occurrenceOnly = true;

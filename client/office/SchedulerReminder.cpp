@@ -15,11 +15,6 @@
 
 namespace {
 
-QString schedulerReminderUi(const char *key)
-{
-    return kzUiText(QString::fromLatin1(key));
-}
-
 constexpr int IdRole = Qt::UserRole + 1;
 
 } // namespace
@@ -27,13 +22,12 @@ constexpr int IdRole = Qt::UserRole + 1;
 TSchedulerReminderForm::TSchedulerReminderForm(TSchedulerDMForm *dm, QWidget *parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("SchedulerReminderForm"));
-    setWindowTitle(schedulerReminderUi("SchedulerReminder_Caption"));
+    setWindowTitle(kzUiText("SchedulerReminder_Caption"));
     setModal(false);
     resize(460, 280);
     ReminderList = new QTreeWidget(this);
     ReminderList->setObjectName(QStringLiteral("ReminderList"));
-    ReminderList->setHeaderLabels(
-        {schedulerReminderUi("SchedulerReminder_Subject"), schedulerReminderUi("SchedulerReminder_DueIn")});
+    ReminderList->setHeaderLabels({kzUiText("SchedulerReminder_Subject"), kzUiText("SchedulerReminder_DueIn")});
     ReminderList->setRootIsDecorated(false);
     ReminderList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ReminderList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -42,7 +36,7 @@ TSchedulerReminderForm::TSchedulerReminderForm(TSchedulerDMForm *dm, QWidget *pa
     for (int m : {5, 10, 15, 30, 60, 120, 1440})
         SnoozeMinutes->addItem(TcxSchedulerEventEditorForm::minutesText(m), m);
     auto make = [this](const char *name, const char *key) {
-        auto *b = new QPushButton(schedulerReminderUi(key), this);
+        auto *b = new QPushButton(kzUiText(key), this);
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };

@@ -1,4 +1,5 @@
 #include "client/office/ServiceEdit.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -29,14 +30,6 @@
 
 namespace {
 
-template <typename W>
-W *named(QWidget *owner, const char *name)
-{
-    auto *w = new W(owner);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 QLabel *label(QWidget *owner, const char *key)
 {
     auto *l = new QLabel(owner);
@@ -62,7 +55,7 @@ QHBoxLayout *buttonRow(QPushButton *ok, QPushButton *cancel)
 
 QPlainTextEdit *memo(QWidget *owner, const char *name, int height)
 {
-    auto *m = named<QPlainTextEdit>(owner, name);
+    auto *m = kzNewNamed<QPlainTextEdit>(owner, name);
     m->setFixedHeight(height);
     return m;
 }
@@ -74,29 +67,29 @@ QPlainTextEdit *memo(QWidget *owner, const char *name, int height)
 TServiceEditForm::TServiceEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) : TSetForm(AOwner), DM(dm)
 {
     setObjectName(QStringLiteral("ServiceEditForm"));
-    Edit_Service_Name = named<QLineEdit>(this, "Edit_Service_Name");
+    Edit_Service_Name = kzNewNamed<QLineEdit>(this, "Edit_Service_Name");
     Edit_Service_Name->setMaxLength(200);
-    Edit_User_Name = named<QLineEdit>(this, "Edit_User_Name");
+    Edit_User_Name = kzNewNamed<QLineEdit>(this, "Edit_User_Name");
     Edit_User_Name->setReadOnly(true);
-    Edit_Service_CustName = named<TKzButtonEdit>(this, "Edit_Service_CustName");
-    Edit_Service_Contact = named<TKzButtonEdit>(this, "Edit_Service_Contact");
+    Edit_Service_CustName = kzNewNamed<TKzButtonEdit>(this, "Edit_Service_CustName");
+    Edit_Service_Contact = kzNewNamed<TKzButtonEdit>(this, "Edit_Service_Contact");
     Edit_Service_Phone = memo(this, "Edit_Service_Phone", 44);
     Edit_Service_Mobile = memo(this, "Edit_Service_Mobile", 44);
     Edit_Service_EMail = memo(this, "Edit_Service_EMail", 44);
     Edit_Service_QQ = memo(this, "Edit_Service_QQ", 44);
     Edit_Service_MSN = memo(this, "Edit_Service_MSN", 44);
-    Edit_Service_Type = named<TKzButtonEdit>(this, "Edit_Service_Type");
-    Edit_Service_PRI = named<TKzButtonEdit>(this, "Edit_Service_PRI");
-    Edit_Service_State = named<TKzButtonEdit>(this, "Edit_Service_State");
-    Edit_Service_FeedbackDate = named<TKzDateEdit>(this, "Edit_Service_FeedbackDate");
-    Edit_Service_WiseSolveDate = named<TKzDateEdit>(this, "Edit_Service_WiseSolveDate");
+    Edit_Service_Type = kzNewNamed<TKzButtonEdit>(this, "Edit_Service_Type");
+    Edit_Service_PRI = kzNewNamed<TKzButtonEdit>(this, "Edit_Service_PRI");
+    Edit_Service_State = kzNewNamed<TKzButtonEdit>(this, "Edit_Service_State");
+    Edit_Service_FeedbackDate = kzNewNamed<TKzDateEdit>(this, "Edit_Service_FeedbackDate");
+    Edit_Service_WiseSolveDate = kzNewNamed<TKzDateEdit>(this, "Edit_Service_WiseSolveDate");
     Edit_Service_Feedback = memo(this, "Edit_Service_Feedback", 80);
-    Edit_Service_SolveDate = named<TKzDateEdit>(this, "Edit_Service_SolveDate");
-    Edit_Service_SolveUserName = named<QComboBox>(this, "Edit_Service_SolveUserName");
-    Edit_Service_Satisfaction = named<TKzButtonEdit>(this, "Edit_Service_Satisfaction");
+    Edit_Service_SolveDate = kzNewNamed<TKzDateEdit>(this, "Edit_Service_SolveDate");
+    Edit_Service_SolveUserName = kzNewNamed<QComboBox>(this, "Edit_Service_SolveUserName");
+    Edit_Service_Satisfaction = kzNewNamed<TKzButtonEdit>(this, "Edit_Service_Satisfaction");
     Edit_Service_Memo = memo(this, "Edit_Service_Memo", 80);
-    Button_OK = named<QPushButton>(this, "Button_OK");
-    Button_Cancel = named<QPushButton>(this, "Button_Cancel");
+    Button_OK = kzNewNamed<QPushButton>(this, "Button_OK");
+    Button_Cancel = kzNewNamed<QPushButton>(this, "Button_Cancel");
 
     auto *grid = new QGridLayout;
     int row = 0;
@@ -284,17 +277,17 @@ void TServiceEditForm::CancelAction()
 TService_LogEditForm::TService_LogEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) : TSetForm(AOwner), DM(dm)
 {
     setObjectName(QStringLiteral("Service_LogEditForm"));
-    Edit_Service_UserName = named<QLineEdit>(this, "Edit_Service_UserName");
+    Edit_Service_UserName = kzNewNamed<QLineEdit>(this, "Edit_Service_UserName");
     Edit_Service_UserName->setReadOnly(true);
-    Edit_Service_Department = named<QLineEdit>(this, "Edit_Service_Department");
+    Edit_Service_Department = kzNewNamed<QLineEdit>(this, "Edit_Service_Department");
     Edit_Service_Department->setReadOnly(true);
-    Edit_Service_Date = named<TKzDateEdit>(this, "Edit_Service_Date");
-    Edit_Service_Describing = named<QPlainTextEdit>(this, "Edit_Service_Describing");
-    Edit_Service_Result = named<QPlainTextEdit>(this, "Edit_Service_Result");
-    Edit_Service_Estimate = named<QPlainTextEdit>(this, "Edit_Service_Estimate");
-    Label_EstimateUser = named<QLabel>(this, "Label_EstimateUser");
-    Button_OK = named<QPushButton>(this, "Button_OK");
-    Button_Cancel = named<QPushButton>(this, "Button_Cancel");
+    Edit_Service_Date = kzNewNamed<TKzDateEdit>(this, "Edit_Service_Date");
+    Edit_Service_Describing = kzNewNamed<QPlainTextEdit>(this, "Edit_Service_Describing");
+    Edit_Service_Result = kzNewNamed<QPlainTextEdit>(this, "Edit_Service_Result");
+    Edit_Service_Estimate = kzNewNamed<QPlainTextEdit>(this, "Edit_Service_Estimate");
+    Label_EstimateUser = kzNewNamed<QLabel>(this, "Label_EstimateUser");
+    Button_OK = kzNewNamed<QPushButton>(this, "Button_OK");
+    Button_Cancel = kzNewNamed<QPushButton>(this, "Button_Cancel");
 
     auto *form = new QFormLayout;
     auto *who = new QHBoxLayout;

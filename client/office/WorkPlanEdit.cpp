@@ -1,4 +1,5 @@
 #include "client/office/WorkPlanEdit.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -19,14 +20,6 @@
 #include "common/types/KzError.h"
 
 namespace {
-
-template <typename W>
-W *workPlanEditNamed(QWidget *owner, const char *name)
-{
-    auto *w = new W(owner);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QLabel *workPlanEditLabel(QWidget *owner, const char *key)
 {
@@ -64,22 +57,22 @@ bool editing(const KzDataSet &rows)
 TWorkPlanEditForm::TWorkPlanEditForm(TWorkPlanDMForm *dm, QWidget *AOwner) : TSetForm(AOwner), DM(dm)
 {
     setObjectName(QStringLiteral("WorkPlanEditForm"));
-    Edit_Title = workPlanEditNamed<QLineEdit>(this, "Edit_Title");
+    Edit_Title = kzNewNamed<QLineEdit>(this, "Edit_Title");
     Edit_Title->setMaxLength(200);
-    Edit_Owner = workPlanEditNamed<QLineEdit>(this, "Edit_Owner");
+    Edit_Owner = kzNewNamed<QLineEdit>(this, "Edit_Owner");
     Edit_Owner->setReadOnly(true);
-    Edit_Date = workPlanEditNamed<QLineEdit>(this, "Edit_Date");
+    Edit_Date = kzNewNamed<QLineEdit>(this, "Edit_Date");
     Edit_Date->setReadOnly(true);
-    Edit_StartDate = workPlanEditNamed<TKzDateEdit>(this, "Edit_StartDate");
-    Edit_EndDate = workPlanEditNamed<TKzDateEdit>(this, "Edit_EndDate");
-    Edit_WorkPlan_Review = workPlanEditNamed<QCheckBox>(this, "Edit_WorkPlan_Review");
+    Edit_StartDate = kzNewNamed<TKzDateEdit>(this, "Edit_StartDate");
+    Edit_EndDate = kzNewNamed<TKzDateEdit>(this, "Edit_EndDate");
+    Edit_WorkPlan_Review = kzNewNamed<QCheckBox>(this, "Edit_WorkPlan_Review");
     Edit_WorkPlan_Review->setEnabled(false);
-    Edit_ReviewUser = workPlanEditNamed<QLineEdit>(this, "Edit_ReviewUser");
+    Edit_ReviewUser = kzNewNamed<QLineEdit>(this, "Edit_ReviewUser");
     Edit_ReviewUser->setReadOnly(true);
-    Edit_Content = workPlanEditNamed<QPlainTextEdit>(this, "Edit_Content");
-    Edit_Memo = workPlanEditNamed<QPlainTextEdit>(this, "Edit_Memo");
-    Button_OK = workPlanEditNamed<QPushButton>(this, "Button_OK");
-    Button_Cancel = workPlanEditNamed<QPushButton>(this, "Button_Cancel");
+    Edit_Content = kzNewNamed<QPlainTextEdit>(this, "Edit_Content");
+    Edit_Memo = kzNewNamed<QPlainTextEdit>(this, "Edit_Memo");
+    Button_OK = kzNewNamed<QPushButton>(this, "Button_OK");
+    Button_Cancel = kzNewNamed<QPushButton>(this, "Button_Cancel");
 
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
@@ -164,20 +157,20 @@ void TWorkPlanEditForm::CancelAction()
 TWorkPlanProgressForm::TWorkPlanProgressForm(TWorkPlanDMForm *dm, QWidget *AOwner) : TSetForm(AOwner), DM(dm)
 {
     setObjectName(QStringLiteral("WorkPlanProgressForm"));
-    Edit_Owner = workPlanEditNamed<QLineEdit>(this, "Edit_Owner");
+    Edit_Owner = kzNewNamed<QLineEdit>(this, "Edit_Owner");
     Edit_Owner->setReadOnly(true);
-    Edit_Date = workPlanEditNamed<QLineEdit>(this, "Edit_Date");
+    Edit_Date = kzNewNamed<QLineEdit>(this, "Edit_Date");
     Edit_Date->setReadOnly(true);
-    Edit_WorkPlanProgress_Review = workPlanEditNamed<QCheckBox>(this, "Edit_WorkPlanProgress_Review");
+    Edit_WorkPlanProgress_Review = kzNewNamed<QCheckBox>(this, "Edit_WorkPlanProgress_Review");
     Edit_WorkPlanProgress_Review->setEnabled(false);
-    Edit_Review = workPlanEditNamed<QLineEdit>(this, "Edit_Review");
+    Edit_Review = kzNewNamed<QLineEdit>(this, "Edit_Review");
     Edit_Review->setReadOnly(true);
-    Edit_Content = workPlanEditNamed<QPlainTextEdit>(this, "Edit_Content");
-    Edit_Estimate = workPlanEditNamed<QPlainTextEdit>(this, "Edit_Estimate");
-    Edit_EstimateUser = workPlanEditNamed<QLineEdit>(this, "Edit_EstimateUser");
+    Edit_Content = kzNewNamed<QPlainTextEdit>(this, "Edit_Content");
+    Edit_Estimate = kzNewNamed<QPlainTextEdit>(this, "Edit_Estimate");
+    Edit_EstimateUser = kzNewNamed<QLineEdit>(this, "Edit_EstimateUser");
     Edit_EstimateUser->setReadOnly(true);
-    Button_OK = workPlanEditNamed<QPushButton>(this, "Button_OK");
-    Button_Cancel = workPlanEditNamed<QPushButton>(this, "Button_Cancel");
+    Button_OK = kzNewNamed<QPushButton>(this, "Button_OK");
+    Button_Cancel = kzNewNamed<QPushButton>(this, "Button_Cancel");
 
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;

@@ -1,4 +1,5 @@
 #include "client/orders/ConsignmentEdit.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -58,25 +59,21 @@ TConsignmentEditForm::TConsignmentEditForm(QWidget *AOwner) : KzFieldForm(AOwner
 {
     setObjectName(QStringLiteral("ConsignmentEditForm"));
     setButtonKeys(QStringLiteral("ConsignmentEditForm_KzButton1"), QStringLiteral("ConsignmentEditForm_KzButton2"));
-    auto named = [](auto *w, const QString &name) {
-        w->setObjectName(name);
-        return w;
-    };
     QWidget *page = addPage(QStringLiteral("TabBase"));
     PageControl1->tabBar()->hide();
 
-    Edit_Expressage_Name = named(new TKzDBButtonEdit, QStringLiteral("Edit_Expressage_Name"));
+    Edit_Expressage_Name = kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_Expressage_Name"));
     Edit_Expressage_Name->setReadOnly(true);
-    Edit_Consignment_Cust_Name = named(new TKzDBButtonEdit, QStringLiteral("Edit_Consignment_Cust_Name"));
-    Edit_Consignment_Contact = named(new TKzDBButtonEdit, QStringLiteral("Edit_Consignment_Contact"));
-    Edit_Consignment_Phone = named(new TKzDBEdit, QStringLiteral("Edit_Consignment_Phone"));
-    Edit_Consignment_SendDate = named(new TKzDBDateEdit, QStringLiteral("Edit_Consignment_SendDate"));
-    Edit_User_Name = named(new TKzComboBox, QStringLiteral("Edit_User_Name"));
-    Edit_Consignment_NO = named(new TKzDBEdit, QStringLiteral("Edit_Consignment_NO"));
-    Edit_BillNO = named(new TKzDBButtonEdit, QStringLiteral("Edit_BillNO"));
-    Edit_Consignment_Expense = named(new TKzDBCurrencyEdit, QStringLiteral("Edit_Consignment_Expense"));
-    Edit_Consignment_ReceiveDate = named(new TKzDBDateEdit, QStringLiteral("Edit_Consignment_ReceiveDate"));
-    Edit_Consignment_Memo = named(new TKzDBMemo, QStringLiteral("Edit_Consignment_Memo"));
+    Edit_Consignment_Cust_Name = kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_Consignment_Cust_Name"));
+    Edit_Consignment_Contact = kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_Consignment_Contact"));
+    Edit_Consignment_Phone = kzNamed(new TKzDBEdit, QStringLiteral("Edit_Consignment_Phone"));
+    Edit_Consignment_SendDate = kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_Consignment_SendDate"));
+    Edit_User_Name = kzNamed(new TKzComboBox, QStringLiteral("Edit_User_Name"));
+    Edit_Consignment_NO = kzNamed(new TKzDBEdit, QStringLiteral("Edit_Consignment_NO"));
+    Edit_BillNO = kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_BillNO"));
+    Edit_Consignment_Expense = kzNamed(new TKzDBCurrencyEdit, QStringLiteral("Edit_Consignment_Expense"));
+    Edit_Consignment_ReceiveDate = kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_Consignment_ReceiveDate"));
+    Edit_Consignment_Memo = kzNamed(new TKzDBMemo, QStringLiteral("Edit_Consignment_Memo"));
     KzButton1->setDefault(true);
 
     QGridLayout *grid = gridOf(page);

@@ -1,4 +1,5 @@
 #include "client/orders/ExpenseEdit.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -58,30 +59,26 @@ TExpenseEditForm::TExpenseEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
 {
     setObjectName(QStringLiteral("ExpenseEditForm"));
     setButtonKeys(QStringLiteral("ExpenseEditForm_KzButton1"), QStringLiteral("ExpenseEditForm_KzButton2"));
-    auto named = [](auto *w, const QString &name) {
-        w->setObjectName(name);
-        return w;
-    };
     QWidget *tabBase = addPage(QStringLiteral("TabBase"));
     QWidget *tabCustom = addPage(QStringLiteral("TabCustom"));
 
-    Edit_Cust = named(new TKzDBButtonEdit, QStringLiteral("Edit_Cust"));
-    KzDBDateEdit1 = named(new TKzDBDateEdit, QStringLiteral("KzDBDateEdit1"));
-    cxDBComboBox1 = named(new TKzComboBox, QStringLiteral("cxDBComboBox1"));
-    KzDBCurrencyEdit1 = named(new TKzDBCurrencyEdit, QStringLiteral("KzDBCurrencyEdit1"));
-    KzDBButtonEdit2 = named(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit2"));
-    cxDBComboBox2 = named(new TKzComboBox, QStringLiteral("cxDBComboBox2"));
-    KzDBEdit1 = named(new TKzDBEdit, QStringLiteral("KzDBEdit1"));
-    KzDBMemo2 = named(new TKzDBMemo, QStringLiteral("KzDBMemo2"));
-    Edit_EstimateUser = named(new TKzDBEdit, QStringLiteral("Edit_EstimateUser"));
+    Edit_Cust = kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_Cust"));
+    KzDBDateEdit1 = kzNamed(new TKzDBDateEdit, QStringLiteral("KzDBDateEdit1"));
+    cxDBComboBox1 = kzNamed(new TKzComboBox, QStringLiteral("cxDBComboBox1"));
+    KzDBCurrencyEdit1 = kzNamed(new TKzDBCurrencyEdit, QStringLiteral("KzDBCurrencyEdit1"));
+    KzDBButtonEdit2 = kzNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit2"));
+    cxDBComboBox2 = kzNamed(new TKzComboBox, QStringLiteral("cxDBComboBox2"));
+    KzDBEdit1 = kzNamed(new TKzDBEdit, QStringLiteral("KzDBEdit1"));
+    KzDBMemo2 = kzNamed(new TKzDBMemo, QStringLiteral("KzDBMemo2"));
+    Edit_EstimateUser = kzNamed(new TKzDBEdit, QStringLiteral("Edit_EstimateUser"));
     Edit_EstimateUser->setReadOnly(true);
-    KzDBMemo1 = named(new TKzDBMemo, QStringLiteral("KzDBMemo1"));
+    KzDBMemo1 = kzNamed(new TKzDBMemo, QStringLiteral("KzDBMemo1"));
     for (int i = 1; i <= 6; ++i)
-        Edit_Custom << named(new TKzDBEdit, QStringLiteral("Edit_Custom%1").arg(i));
+        Edit_Custom << kzNamed(new TKzDBEdit, QStringLiteral("Edit_Custom%1").arg(i));
     for (int i = 1; i <= 4; ++i)
-        Edit_Select << named(new TKzDBButtonEdit, QStringLiteral("Edit_Select%1").arg(i));
+        Edit_Select << kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_Select%1").arg(i));
     for (int i = 1; i <= 4; ++i)
-        Edit_Number << named(new TKzDBEdit, QStringLiteral("Edit_Number%1").arg(i));
+        Edit_Number << kzNamed(new TKzDBEdit, QStringLiteral("Edit_Number%1").arg(i));
     KzButton1->setDefault(true);
 
     QGridLayout *base = gridOf(tabBase);

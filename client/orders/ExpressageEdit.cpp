@@ -1,4 +1,5 @@
 #include "client/orders/ExpressageEdit.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -16,15 +17,11 @@ TExpressageEditForm::TExpressageEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
     setButtonKeys(QStringLiteral("ExpressageEditForm_KzButton1"), QStringLiteral("ExpressageEditForm_KzButton2"));
     QWidget *page = addPage(QStringLiteral("TabBase"));
     PageControl1->tabBar()->hide();
-    const auto named = [](auto *w, const char *name) {
-        w->setObjectName(QString::fromLatin1(name));
-        return w;
-    };
-    Edit_Expressage_Name = named(new TKzDBEdit, "Edit_Expressage_Name");
-    Edit_Expressage_Contact = named(new TKzDBEdit, "Edit_Expressage_Contact");
-    Edit_Expressage_Phone = named(new TKzDBEdit, "Edit_Expressage_Phone");
-    Edit_Expressage_Price = named(new TKzDBMemo, "Edit_Expressage_Price");
-    Edit_Expressage_Memo = named(new TKzDBMemo, "Edit_Expressage_Memo");
+    Edit_Expressage_Name = kzNamed(new TKzDBEdit, "Edit_Expressage_Name");
+    Edit_Expressage_Contact = kzNamed(new TKzDBEdit, "Edit_Expressage_Contact");
+    Edit_Expressage_Phone = kzNamed(new TKzDBEdit, "Edit_Expressage_Phone");
+    Edit_Expressage_Price = kzNamed(new TKzDBMemo, "Edit_Expressage_Price");
+    Edit_Expressage_Memo = kzNamed(new TKzDBMemo, "Edit_Expressage_Memo");
     KzButton1->setDefault(true);
 
     QGridLayout *grid = gridOf(page);

@@ -20,8 +20,6 @@
 
 namespace {
 
-using namespace KzScriptActions;
-
 const QString kModule = QStringLiteral("orders");
 
 // The open expense window, or null after failing the run or asking for the
@@ -63,12 +61,12 @@ void stepExpenseAdd(KzScriptRun &run, const QStringList &args, const QString &re
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const QString memo = rest.section(blanks, 2, -1, QString::SectionSkipEmpty);
     QString why;
-    QAction *command = gridCommand(run, window->KzGrid1, QStringLiteral("Menu_Add"), window, &why);
+    QAction *command = KzScriptActions::gridCommand(run, window->KzGrid1, QStringLiteral("Menu_Add"), window, &why);
     if (command)
-        why = runInDialog(run, command, QStringLiteral("ExpenseEditForm"), [&](QDialog &dialog) {
+        why = KzScriptActions::runInDialog(run, command, QStringLiteral("ExpenseEditForm"), [&](QDialog &dialog) {
             for (const auto &[box, text] : {qMakePair(QStringLiteral("Edit_Cust"), customer),
                                             qMakePair(QStringLiteral("KzDBCurrencyEdit1"), money)}) {
-                const QString problem = typeInto(dialog, box, text);
+                const QString problem = KzScriptActions::typeInto(dialog, box, text);
                 if (!problem.isEmpty())
                     return problem;
             }
@@ -77,13 +75,13 @@ void stepExpenseAdd(KzScriptRun &run, const QStringList &args, const QString &re
                 if (!problem.isEmpty())
                     return problem;
             }
-            return press(dialog, QStringLiteral("KzButton1"));
+            return KzScriptActions::press(dialog, QStringLiteral("KzButton1"));
         });
     const KzDataSet &rows = window->DM()->ExpenseDataSet;
     if (why.isEmpty()
         && (rows.State() != KzDataSetState::Browse || kzFieldText(rows, QStringLiteral("Cust_Name")) != customer))
         why = QStringLiteral("the new expense is not the list's current row");
-    run.finishStep(outcome(verb, why));
+    run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
 void stepExpenseReview(KzScriptRun &run)
@@ -96,8 +94,9 @@ void stepExpenseReview(KzScriptRun &run)
     QString why;
     if (!kzHasRows(rows))
         why = QStringLiteral("no current expense");
-    QAction *command =
-        why.isEmpty() ? gridCommand(run, window->KzGrid1, QStringLiteral("Menu_Review"), window, &why) : nullptr;
+    QAction *command = why.isEmpty()
+        ? KzScriptActions::gridCommand(run, window->KzGrid1, QStringLiteral("Menu_Review"), window, &why)
+        : nullptr;
     if (command) {
         const bool before = rows.FieldByName(QStringLiteral("Expense_Reviewed")).AsBoolean();
         run.messages().clear();
@@ -111,10 +110,11 @@ void stepExpenseReview(KzScriptRun &run)
             why = QStringLiteral("the expense's review did not change");
     }
     // "reviewed" or "unreviewed": the state the expense is in now.
-    run.finishStep(outcomeWith(verb, why,
-                               kzHasRows(rows) && rows.FieldByName(QStringLiteral("Expense_Reviewed")).AsBoolean()
-                                   ? QStringLiteral("reviewed")
-                                   : QStringLiteral("unreviewed")));
+    run.finishStep(
+        KzScriptActions::outcomeWith(verb, why,
+                                     kzHasRows(rows) && rows.FieldByName(QStringLiteral("Expense_Reviewed")).AsBoolean()
+                                         ? QStringLiteral("reviewed")
+                                         : QStringLiteral("unreviewed")));
 }
 
 } // namespace

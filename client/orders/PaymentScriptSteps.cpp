@@ -16,8 +16,6 @@
 
 namespace {
 
-using namespace KzScriptActions;
-
 const QString kPaymentScriptStepsModule = QStringLiteral("orders");
 const QString kNameField = QStringLiteral("Sale_Prior_Gathering_Company_Name");
 
@@ -55,32 +53,33 @@ void stepMoneyLine(KzScriptRun &run, const QStringList &args)
         return;
     const QString side = args.value(0);
     if (side != QStringLiteral("in") && side != QStringLiteral("out")) {
-        run.finishStep(outcome(verb, QStringLiteral("the side is in or out, not ") + side));
+        run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("the side is in or out, not ") + side));
         return;
     }
     const bool in = side == QStringLiteral("in");
     QString why = findAccount(*window, args.value(1));
     if (why.isEmpty()) {
         window->KzPageControl1->setCurrentWidget(in ? window->Tab_In : window->Tab_Out);
-        QAction *command =
-            gridCommand(run, in ? window->KzGrid2 : window->KzGrid3,
-                        in ? QStringLiteral("Detail_In_Add") : QStringLiteral("Detail_Out_Add"), window, &why);
+        QAction *command = KzScriptActions::gridCommand(
+            run, in ? window->KzGrid2 : window->KzGrid3,
+            in ? QStringLiteral("Detail_In_Add") : QStringLiteral("Detail_Out_Add"), window, &why);
         if (command) {
             run.messages().clear();
-            why = runInDialog(run, command, QStringLiteral("SetPriorGathering_InForm"), [&](QDialog &dialog) {
-                for (const auto &[box, text] : {qMakePair(QStringLiteral("ed_Money"), args.value(2)),
-                                                qMakePair(QStringLiteral("ed_OrderID"), args.value(3))}) {
-                    const QString problem = typeInto(dialog, box, text);
-                    if (!problem.isEmpty())
-                        return problem;
-                }
-                return press(dialog, QStringLiteral("bn_OK"));
-            });
+            why = KzScriptActions::runInDialog(
+                run, command, QStringLiteral("SetPriorGathering_InForm"), [&](QDialog &dialog) {
+                    for (const auto &[box, text] : {qMakePair(QStringLiteral("ed_Money"), args.value(2)),
+                                                    qMakePair(QStringLiteral("ed_OrderID"), args.value(3))}) {
+                        const QString problem = KzScriptActions::typeInto(dialog, box, text);
+                        if (!problem.isEmpty())
+                            return problem;
+                    }
+                    return KzScriptActions::press(dialog, QStringLiteral("bn_OK"));
+                });
             if (why.isEmpty() && !run.messages().isEmpty())
                 why = run.messages().join(QLatin1Char(' '));
         }
     }
-    run.finishStep(outcome(verb, why));
+    run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
 void stepAccountDelete(KzScriptRun &run, const QStringList &args)
@@ -91,8 +90,9 @@ void stepAccountDelete(KzScriptRun &run, const QStringList &args)
         return;
     const QString party = args.value(0);
     QString why = findAccount(*window, party);
-    QAction *command =
-        why.isEmpty() ? gridCommand(run, window->KzGrid1, QStringLiteral("Main_Delete"), window, &why) : nullptr;
+    QAction *command = why.isEmpty()
+        ? KzScriptActions::gridCommand(run, window->KzGrid1, QStringLiteral("Main_Delete"), window, &why)
+        : nullptr;
     if (command) {
         run.messages().clear();
         run.answerQuestionsYes(true);
@@ -103,7 +103,7 @@ void stepAccountDelete(KzScriptRun &run, const QStringList &args)
         else if (window->DM()->MainDataSet.Locate(kNameField, party))
             why = QStringLiteral("the account is still listed");
     }
-    run.finishStep(outcome(verb, why));
+    run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
 } // namespace

@@ -21,16 +21,6 @@ namespace S = KzMenuState;
 
 const QString kForm = QStringLiteral("SalebackManagerForm");
 
-KzTabMenuCommand cmd(const char *name, const char *key = nullptr)
-{
-    return kzWindowCommand(kForm, name, key);
-}
-
-KzTabMenuCommand sep(KzTabMenuCommand c)
-{
-    return kzAfterSeparator(std::move(c));
-}
-
 // The commands the window runs, by the name their menu row gives (the
 // batches are the list window's own).
 const QList<KzTabMenuOperation<W>> &operations()
@@ -49,6 +39,7 @@ const QList<KzTabMenuOperation<W>> &operations()
 const KzDocumentListShape &TSalebackManagerForm::shape()
 {
     static const KzDocumentListShape s = [] {
+        const KzWindowCommandRows row(kForm);
         KzDocumentListShape d;
         d.FormKey = kForm;
         d.LogName = QString::fromLatin1(LogName);
@@ -60,12 +51,12 @@ const KzDocumentListShape &TSalebackManagerForm::shape()
         d.ListColumns = kzSalebackOrderListColumns();
         d.LineColumns = kzSalebackOrderLineColumns();
         d.ListMenu = {
-            cmd("MenuNewSale", "SalebackManagerForm_NewSaleback"),
-            kzViewCaption(cmd("MenuEditSale", "SalebackManagerForm_EditSaleback"), "SetSaleback_OrderForm_Viewback"),
-            cmd("MenuDeleteSale", "SalebackManagerForm_DeleteSaleback"),
-            sep(cmd("ViewCustomer")),
-            sep(cmd("MenuReview")),
-            cmd("MenuUnReview"),
+            row("MenuNewSale", "SalebackManagerForm_NewSaleback"),
+            kzViewCaption(row("MenuEditSale", "SalebackManagerForm_EditSaleback"), "SetSaleback_OrderForm_Viewback"),
+            row("MenuDeleteSale", "SalebackManagerForm_DeleteSaleback"),
+            row.separated("ViewCustomer"),
+            row.separated("MenuReview"),
+            row("MenuUnReview"),
         };
         d.ListMenu << kzWindowGridCommands(kForm, "MenuMainPrint", "MenuMainExport", "SetGrid_Main", "FullExpandSale",
                                            "FullCollapseSale");

@@ -30,16 +30,6 @@ namespace SalesManagerMenusS = KzMenuState;
 const char *const kConsignmentLog = "customers_consignment";
 const char *const kContractLog = "customers_contract";
 
-KzTabMenuCommand salesManagerMenusCmd(const char *name, const char *key = nullptr)
-{
-    return kzWindowCommand(QStringLiteral("SalesManagerForm"), name, key);
-}
-
-KzTabMenuCommand salesManagerMenusSep(KzTabMenuCommand c)
-{
-    return kzAfterSeparator(std::move(c));
-}
-
 // The commands the window runs, by the name their menu row gives (the
 // batches are the list window's own).
 const QList<KzTabMenuOperation<SalesManagerMenusW>> &salesManagerMenusOperations()
@@ -67,6 +57,7 @@ const QList<KzTabMenuOperation<SalesManagerMenusW>> &salesManagerMenusOperations
 const KzDocumentListShape &TSalesManagerForm::shape()
 {
     static const KzDocumentListShape s = [] {
+        const KzWindowCommandRows row(QStringLiteral("SalesManagerForm"));
         KzDocumentListShape d;
         d.FormKey = QStringLiteral("SalesManagerForm");
         d.LogName = QString::fromLatin1(LogName);
@@ -78,19 +69,19 @@ const KzDocumentListShape &TSalesManagerForm::shape()
         d.ListColumns = kzSaleOrderListColumns();
         d.LineColumns = kzSaleOrderLineColumns();
         d.ListMenu = {
-            salesManagerMenusCmd("MenuNewSale"),
-            salesManagerMenusCmd("MenuReNewSale"),
-            kzViewCaption(salesManagerMenusCmd("MenuEditSale", "SalesManagerForm_EditSale"), "CustomerForm_ViewSale"),
-            salesManagerMenusCmd("MenuDeleteSale"),
-            salesManagerMenusSep(salesManagerMenusCmd("MenuContract", "CustomerForm_ConvertContract")),
-            salesManagerMenusSep(salesManagerMenusCmd("MenuConsignment", "ExpressageManagerForm_NewConsignment")),
-            salesManagerMenusSep(salesManagerMenusCmd("ViewCustomer")),
-            salesManagerMenusCmd("ViewQuote"),
-            salesManagerMenusSep(salesManagerMenusCmd("MenuReview")),
-            salesManagerMenusCmd("MenuUnReview"),
-            salesManagerMenusSep(salesManagerMenusCmd("MenuAddExpense")),
-            salesManagerMenusCmd("MenuViewExpense"),
-            salesManagerMenusSep(salesManagerMenusCmd("AddSchedulerEvent")),
+            row("MenuNewSale"),
+            row("MenuReNewSale"),
+            kzViewCaption(row("MenuEditSale", "SalesManagerForm_EditSale"), "CustomerForm_ViewSale"),
+            row("MenuDeleteSale"),
+            row.separated("MenuContract", "CustomerForm_ConvertContract"),
+            row.separated("MenuConsignment", "ExpressageManagerForm_NewConsignment"),
+            row.separated("ViewCustomer"),
+            row("ViewQuote"),
+            row.separated("MenuReview"),
+            row("MenuUnReview"),
+            row.separated("MenuAddExpense"),
+            row("MenuViewExpense"),
+            row.separated("AddSchedulerEvent"),
         };
         d.ListMenu << kzWindowGridCommands(d.FormKey, "MenuMainPrint", "MenuMainExport", "SetGrid_Main",
                                            "FullExpandSale", "FullCollapseSale");

@@ -1,4 +1,5 @@
 #include "client/orders/SetPriorGathering_In.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -34,17 +35,13 @@ TSetPriorGathering_InForm::TSetPriorGathering_InForm(QWidget *AOwner) : KzFieldF
     QWidget *page = addPage(QStringLiteral("TabBase"));
     PageControl1->tabBar()->hide();
 
-    const auto named = [](auto *w, const QString &name) {
-        w->setObjectName(name);
-        return w;
-    };
-    ed_Money = named(new TKzDBCurrencyEdit, QStringLiteral("ed_Money"));
-    ed_OrderID = named(new TKzDBEdit, QStringLiteral("ed_OrderID"));
-    ed_Date = named(new TKzDBDateEdit, QStringLiteral("ed_Date"));
-    ed_Invoice = named(new TKzDBEdit, QStringLiteral("ed_Invoice"));
+    ed_Money = kzNamed(new TKzDBCurrencyEdit, QStringLiteral("ed_Money"));
+    ed_OrderID = kzNamed(new TKzDBEdit, QStringLiteral("ed_OrderID"));
+    ed_Date = kzNamed(new TKzDBDateEdit, QStringLiteral("ed_Date"));
+    ed_Invoice = kzNamed(new TKzDBEdit, QStringLiteral("ed_Invoice"));
     for (int i = 1; i <= 6; ++i)
-        ed_Custom << named(new TKzDBEdit, QStringLiteral("ed_Custom%1").arg(i));
-    ed_Memo = named(new TKzDBEdit, QStringLiteral("ed_Memo"));
+        ed_Custom << kzNamed(new TKzDBEdit, QStringLiteral("ed_Custom%1").arg(i));
+    ed_Memo = kzNamed(new TKzDBEdit, QStringLiteral("ed_Memo"));
 
     // The boxes are bound by SetType, to the receipt or the payment columns.
     QGridLayout *grid = gridOf(page);

@@ -1,4 +1,5 @@
 #include "client/orders/SetSale_Order.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -105,29 +106,22 @@ const KzDocumentKind kSaleKind{
     .viewCaption = "SetSale_OrderForm_ViewSale",
 };
 
-template <class W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 } // namespace
 
 TSetSale_OrderForm::TSetSale_OrderForm(QWidget *AOwner) : KzSalesDocumentForm(kSaleKind, AOwner)
 {
     Sale_OrderDataSource->setObjectName(QStringLiteral("Sale_OrderDataSource"));
-    Edit_NO = named(new TKzDBEdit, "Edit_NO");
-    Edit_Sale_Order_Type = named(new TKzDBButtonEdit, "Edit_Sale_Order_Type");
-    Edit_SignUser = named(new TKzComboBox, "Edit_SignUser");
+    Edit_NO = kzNamed(new TKzDBEdit, "Edit_NO");
+    Edit_Sale_Order_Type = kzNamed(new TKzDBButtonEdit, "Edit_Sale_Order_Type");
+    Edit_SignUser = kzNamed(new TKzComboBox, "Edit_SignUser");
     Edit_SignUser->setEditable(true);
-    Edit_SignDate = named(new TKzDBDateEdit, "Edit_SignDate");
-    Edit_ConsignmentUser = named(new TKzComboBox, "Edit_ConsignmentUser");
+    Edit_SignDate = kzNamed(new TKzDBDateEdit, "Edit_SignDate");
+    Edit_ConsignmentUser = kzNamed(new TKzComboBox, "Edit_ConsignmentUser");
     Edit_ConsignmentUser->setEditable(true);
-    Edit_ConsignmentDate = named(new TKzDBDateEdit, "Edit_ConsignmentDate");
-    Edit_Integral = named(new TKzComboBox, "Edit_Integral");
-    Label_Integral_1 = named(new TKzLabel(this), "Label_Integral_1");
-    Label_Integral_2 = named(new QLabel(this), "Label_Integral_2");
+    Edit_ConsignmentDate = kzNamed(new TKzDBDateEdit, "Edit_ConsignmentDate");
+    Edit_Integral = kzNamed(new TKzComboBox, "Edit_Integral");
+    Label_Integral_1 = kzNamed(new TKzLabel(this), "Label_Integral_1");
+    Label_Integral_2 = kzNamed(new QLabel(this), "Label_Integral_2");
 
     const auto own = [this](KzDocumentPlace at, const char *field, QWidget *box) {
         addHeadBox(at, QString::fromLatin1(field), box);

@@ -5,7 +5,6 @@
 
 namespace {
 
-using namespace kzPartyMenus;
 using DM = TChannelManagerDMForm;
 using MenuRow = KzTabMenuRow<DM>;
 namespace S = KzMenuState;
@@ -13,108 +12,132 @@ namespace S = KzMenuState;
 QList<MenuRow> buildRows()
 {
     QList<MenuRow> rows;
-    rows << simple<DM>(
+    rows << kzPartyMenus::simple<DM>(
         "MenuContact", &DM::ContactDataSet,
-        {cmd("NewContact", "ChannelManagerForm_NewContact"), cmd("EditContact", "ChannelManagerForm_EditContact"),
-         cmd("DeleteContact", "ChannelManagerForm_DeleteContact"), sep(cmd("ToPhone", "ChannelManagerForm_ToPhone")),
-         sep(cmd("Contact_QQ", "ChannelManagerForm_ContactQQ")), cmd("Contact_MSN", "ChannelManagerForm_ContactMSN"),
-         sep(cmd("SendNote_1", "ChannelManagerForm_SendNote")), cmd("SendMail_1", "ChannelManagerForm_SendMail"),
-         sep(cmd("SearchMail_1", "ChannelManagerForm_SearchMail")),
-         sep(cmd("AddSchedulerEvent_1", "ChannelManagerForm_AddSchedulerEvent")),
-         cmd("AddSchedulerEvent_2", "ChannelManagerForm_AddSchedulerEvent_1")},
+        {kzTabCommand("NewContact", "ChannelManagerForm_NewContact"),
+         kzTabCommand("EditContact", "ChannelManagerForm_EditContact"),
+         kzTabCommand("DeleteContact", "ChannelManagerForm_DeleteContact"),
+         kzAfterSeparator(kzTabCommand("ToPhone", "ChannelManagerForm_ToPhone")),
+         kzAfterSeparator(kzTabCommand("Contact_QQ", "ChannelManagerForm_ContactQQ")),
+         kzTabCommand("Contact_MSN", "ChannelManagerForm_ContactMSN"),
+         kzAfterSeparator(kzTabCommand("SendNote_1", "ChannelManagerForm_SendNote")),
+         kzTabCommand("SendMail_1", "ChannelManagerForm_SendMail"),
+         kzAfterSeparator(kzTabCommand("SearchMail_1", "ChannelManagerForm_SearchMail")),
+         kzAfterSeparator(kzTabCommand("AddSchedulerEvent_1", "ChannelManagerForm_AddSchedulerEvent")),
+         kzTabCommand("AddSchedulerEvent_2", "ChannelManagerForm_AddSchedulerEvent_1")},
         "Contact",
-        names({"EditContact", "DeleteContact", "ToPhone", "Contact_QQ", "Contact_MSN", "SendMail_1", "SearchMail_1"}),
+        kzPartyMenus::names(
+            {"EditContact", "DeleteContact", "ToPhone", "Contact_QQ", "Contact_MSN", "SendMail_1", "SearchMail_1"}),
         "EditContact");
-    rows.last().narrowRules << when(names({"SendNote_1"}), S::Rows, {module("rcNoteSend")})
-                            << when(names({"SendMail_1", "SearchMail_1"}), S::Rows, {module("rcMail")});
-    rows << simple<DM>(
+    rows.last().narrowRules << kzPartyMenus::when(kzPartyMenus::names({"SendNote_1"}), S::Rows,
+                                                  {kzPartyMenus::module("rcNoteSend")})
+                            << kzPartyMenus::when(kzPartyMenus::names({"SendMail_1", "SearchMail_1"}), S::Rows,
+                                                  {kzPartyMenus::module("rcMail")});
+    rows << kzPartyMenus::simple<DM>(
         "MenuActive", &DM::ActiveDataSet,
-        {cmd("NewActive", "ChannelManagerForm_NewActive"), cmd("EditActive", "ChannelManagerForm_EditActive"),
-         cmd("DeleteActive", "ChannelManagerForm_DeleteActive"), cmd("DoneActive", "ChannelManagerForm_DoneActive"),
-         sep(cmd("RecordPlay", "IncomingForm_PlayRecord")), cmd("RecordStop", "IncomingForm_StopRecord"),
-         cmd("RecordSave", "IncomingForm_SaveRecord")},
-        "Active", names({"EditActive", "DeleteActive", "DoneActive", "RecordPlay", "RecordStop", "RecordSave"}),
+        {kzTabCommand("NewActive", "ChannelManagerForm_NewActive"),
+         kzTabCommand("EditActive", "ChannelManagerForm_EditActive"),
+         kzTabCommand("DeleteActive", "ChannelManagerForm_DeleteActive"),
+         kzTabCommand("DoneActive", "ChannelManagerForm_DoneActive"),
+         kzAfterSeparator(kzTabCommand("RecordPlay", "IncomingForm_PlayRecord")),
+         kzTabCommand("RecordStop", "IncomingForm_StopRecord"), kzTabCommand("RecordSave", "IncomingForm_SaveRecord")},
+        "Active",
+        kzPartyMenus::names({"EditActive", "DeleteActive", "DoneActive", "RecordPlay", "RecordStop", "RecordSave"}),
         "EditActive");
-    rows << simple<DM>(
+    rows << kzPartyMenus::simple<DM>(
         "MenuActived", &DM::ActivedDataSet,
-        {cmd("EditActived", "ChannelManagerForm_EditActived"), cmd("DeleteActived", "ChannelManagerForm_DeleteActived"),
-         sep(cmd("RecordPlay_1", "IncomingForm_PlayRecord")), cmd("RecordStop_1", "IncomingForm_StopRecord"),
-         cmd("RecordSave_1", "IncomingForm_SaveRecord")},
-        "Actived", names({"EditActived", "DeleteActived", "RecordPlay_1", "RecordStop_1", "RecordSave_1"}),
+        {kzTabCommand("EditActived", "ChannelManagerForm_EditActived"),
+         kzTabCommand("DeleteActived", "ChannelManagerForm_DeleteActived"),
+         kzAfterSeparator(kzTabCommand("RecordPlay_1", "IncomingForm_PlayRecord")),
+         kzTabCommand("RecordStop_1", "IncomingForm_StopRecord"),
+         kzTabCommand("RecordSave_1", "IncomingForm_SaveRecord")},
+        "Actived",
+        kzPartyMenus::names({"EditActived", "DeleteActived", "RecordPlay_1", "RecordStop_1", "RecordSave_1"}),
         "EditActived");
-    rows << simple<DM>("MenuCustomer", &DM::CustomerDataSet,
-                       {cmd("SelectCustomer", "ChannelManagerForm_SelectCustomer"),
-                        cmd("NewCustomer", "ChannelManagerForm_NewCustomer"),
-                        cmd("EditCustomer", "ChannelManagerForm_EditCustomer"),
-                        cmd("DeleteCustomer", "ChannelManagerForm_DeleteCustomer"),
-                        sep(cmd("ViewCustomer", "ChannelManagerForm_ViewCustomer"))},
-                       "Customer", names({"EditCustomer", "DeleteCustomer", "ViewCustomer"}), "ViewCustomer");
-    rows << simple<DM>("MenuMarketActive", &DM::MarketActiveDataSet,
-                       {cmd("NewMarketActive", "ChannelManagerForm_NewMarketActive"),
-                        cmd("EditMarketActive", "ChannelManagerForm_EditMarketActive"),
-                        cmd("DeleteMarketActive", "ChannelManagerForm_DeleteMarketActive"),
-                        sep(cmd("AddSchedulerEvent_3", "ChannelManagerForm_AddSchedulerEvent"))},
-                       "MarketActive", names({"EditMarketActive", "DeleteMarketActive"}), "EditMarketActive");
-    rows << simple<DM>("MenuDocument", &DM::DocumentDataSet,
-                       {cmd("NewDocument", "ChannelManagerForm_NewDocument"),
-                        cmd("ViewDocument", "ChannelManagerForm_ViewDocument"),
-                        cmd("DeleteDocument", "ChannelManagerForm_DeleteDocument")},
-                       "Document", names({"ViewDocument", "DeleteDocument"}), "ViewDocument");
+    rows << kzPartyMenus::simple<DM>(
+        "MenuCustomer", &DM::CustomerDataSet,
+        {kzTabCommand("SelectCustomer", "ChannelManagerForm_SelectCustomer"),
+         kzTabCommand("NewCustomer", "ChannelManagerForm_NewCustomer"),
+         kzTabCommand("EditCustomer", "ChannelManagerForm_EditCustomer"),
+         kzTabCommand("DeleteCustomer", "ChannelManagerForm_DeleteCustomer"),
+         kzAfterSeparator(kzTabCommand("ViewCustomer", "ChannelManagerForm_ViewCustomer"))},
+        "Customer", kzPartyMenus::names({"EditCustomer", "DeleteCustomer", "ViewCustomer"}), "ViewCustomer");
+    rows << kzPartyMenus::simple<DM>(
+        "MenuMarketActive", &DM::MarketActiveDataSet,
+        {kzTabCommand("NewMarketActive", "ChannelManagerForm_NewMarketActive"),
+         kzTabCommand("EditMarketActive", "ChannelManagerForm_EditMarketActive"),
+         kzTabCommand("DeleteMarketActive", "ChannelManagerForm_DeleteMarketActive"),
+         kzAfterSeparator(kzTabCommand("AddSchedulerEvent_3", "ChannelManagerForm_AddSchedulerEvent"))},
+        "MarketActive", kzPartyMenus::names({"EditMarketActive", "DeleteMarketActive"}), "EditMarketActive");
+    rows << kzPartyMenus::simple<DM>("MenuDocument", &DM::DocumentDataSet,
+                                     {kzTabCommand("NewDocument", "ChannelManagerForm_NewDocument"),
+                                      kzTabCommand("ViewDocument", "ChannelManagerForm_ViewDocument"),
+                                      kzTabCommand("DeleteDocument", "ChannelManagerForm_DeleteDocument")},
+                                     "Document", kzPartyMenus::names({"ViewDocument", "DeleteDocument"}),
+                                     "ViewDocument");
 
-    MenuRow sale =
-        simple<DM>("MenuSale", &DM::SaleDataSet,
-                   {cmd("NewSale", "ChannelManagerForm_NewSale"),
-                    kzViewCaption(cmd("EditSale", "ChannelManagerForm_EditSale"), "ChannelManagerForm_ViewSale"),
-                    cmd("DeleteSale", "ChannelManagerForm_DeleteSale"),
-                    sep(cmd("ConvertContract", "CustomerForm_ConvertContract")),
-                    cmd("NewConsignment_1", "ExpressageManagerForm_NewConsignment"),
-                    sep(cmd("ToSale", "MainForm_NavigationSalesManager"))},
-                   "Sale", names({"EditSale", "ConvertContract", "NewConsignment_1"}), "EditSale");
+    MenuRow sale = kzPartyMenus::simple<DM>(
+        "MenuSale", &DM::SaleDataSet,
+        {kzTabCommand("NewSale", "ChannelManagerForm_NewSale"),
+         kzViewCaption(kzTabCommand("EditSale", "ChannelManagerForm_EditSale"), "ChannelManagerForm_ViewSale"),
+         kzTabCommand("DeleteSale", "ChannelManagerForm_DeleteSale"),
+         kzAfterSeparator(kzTabCommand("ConvertContract", "CustomerForm_ConvertContract")),
+         kzTabCommand("NewConsignment_1", "ExpressageManagerForm_NewConsignment"),
+         kzAfterSeparator(kzTabCommand("ToSale", "MainForm_NavigationSalesManager"))},
+        "Sale", kzPartyMenus::names({"EditSale", "ConvertContract", "NewConsignment_1"}), "EditSale");
     sale.reviewField = QStringLiteral("Sale_Order_Review");
-    sale.narrowRules << when(names({"DeleteSale"}), S::Rows | S::NotReviewed)
-                     << when(names({"ToSale"}), S::Rows, {module("rcSalesManager")});
+    sale.narrowRules << kzPartyMenus::when(kzPartyMenus::names({"DeleteSale"}), S::Rows | S::NotReviewed)
+                     << kzPartyMenus::when(kzPartyMenus::names({"ToSale"}), S::Rows,
+                                           {kzPartyMenus::module("rcSalesManager")});
     rows << sale;
 
-    MenuRow saleback = simple<DM>("MenuSaleback", &DM::SalebackDataSet,
-                                  {cmd("NewSaleback", "ChannelManagerForm_NewSaleback"),
-                                   cmd("EditSaleback", "ChannelManagerForm_EditSaleback"),
-                                   cmd("DeleteSaleback", "ChannelManagerForm_DeleteSaleback"),
-                                   sep(cmd("ToSaleback", "MainForm_NavigationSaleback"))},
-                                  "Saleback", names({"EditSaleback", "ToSaleback"}), "EditSaleback");
+    MenuRow saleback =
+        kzPartyMenus::simple<DM>("MenuSaleback", &DM::SalebackDataSet,
+                                 {kzTabCommand("NewSaleback", "ChannelManagerForm_NewSaleback"),
+                                  kzTabCommand("EditSaleback", "ChannelManagerForm_EditSaleback"),
+                                  kzTabCommand("DeleteSaleback", "ChannelManagerForm_DeleteSaleback"),
+                                  kzAfterSeparator(kzTabCommand("ToSaleback", "MainForm_NavigationSaleback"))},
+                                 "Saleback", kzPartyMenus::names({"EditSaleback", "ToSaleback"}), "EditSaleback");
     saleback.reviewField = QStringLiteral("Saleback_Order_Review");
-    saleback.narrowRules << when(names({"DeleteSaleback"}), S::Rows | S::NotReviewed);
+    saleback.narrowRules << kzPartyMenus::when(kzPartyMenus::names({"DeleteSaleback"}), S::Rows | S::NotReviewed);
     rows << saleback;
 
-    MenuRow quote = simple<DM>(
-        "MenuQuote", &DM::QuoteDataSet,
-        {cmd("NewQuote", "ChannelManagerForm_NewQuote"), cmd("EditQuote", "ChannelManagerForm_EditQuote"),
-         cmd("DeleteQuote", "ChannelManagerForm_DeleteQuote"), sep(cmd("ConvertSale", "CustomerForm_QuoteConvertSale")),
-         sep(cmd("ToQuote", "MainForm_NavigationQuote"))},
-        "Quote", names({"EditQuote"}), "EditQuote");
+    MenuRow quote =
+        kzPartyMenus::simple<DM>("MenuQuote", &DM::QuoteDataSet,
+                                 {kzTabCommand("NewQuote", "ChannelManagerForm_NewQuote"),
+                                  kzTabCommand("EditQuote", "ChannelManagerForm_EditQuote"),
+                                  kzTabCommand("DeleteQuote", "ChannelManagerForm_DeleteQuote"),
+                                  kzAfterSeparator(kzTabCommand("ConvertSale", "CustomerForm_QuoteConvertSale")),
+                                  kzAfterSeparator(kzTabCommand("ToQuote", "MainForm_NavigationQuote"))},
+                                 "Quote", kzPartyMenus::names({"EditQuote"}), "EditQuote");
     quote.reviewField = QStringLiteral("Quote_Review");
-    quote.narrowRules << when(names({"DeleteQuote"}), S::Rows | S::NotReviewed)
-                      << when(names({"ConvertSale"}), S::Rows | S::Reviewed)
-                      << when(names({"ToQuote"}), S::Rows, {module("rcQuote")});
+    quote.narrowRules << kzPartyMenus::when(kzPartyMenus::names({"DeleteQuote"}), S::Rows | S::NotReviewed)
+                      << kzPartyMenus::when(kzPartyMenus::names({"ConvertSale"}), S::Rows | S::Reviewed)
+                      << kzPartyMenus::when(kzPartyMenus::names({"ToQuote"}), S::Rows,
+                                            {kzPartyMenus::module("rcQuote")});
     rows << quote;
 
-    MenuRow contract = simple<DM>("MenuContract", &DM::ContractDataSet,
-                                  {cmd("NewContract", "ChannelManagerForm_NewContract"),
-                                   cmd("EditContract", "ChannelManagerForm_EditContract"),
-                                   cmd("DeleteContract", "ChannelManagerForm_DeleteContract"),
-                                   sep(cmd("ToContract", "MainForm_NavigationContractManager"))},
-                                  "Contract", names({"EditContract"}), "EditContract");
+    MenuRow contract =
+        kzPartyMenus::simple<DM>("MenuContract", &DM::ContractDataSet,
+                                 {kzTabCommand("NewContract", "ChannelManagerForm_NewContract"),
+                                  kzTabCommand("EditContract", "ChannelManagerForm_EditContract"),
+                                  kzTabCommand("DeleteContract", "ChannelManagerForm_DeleteContract"),
+                                  kzAfterSeparator(kzTabCommand("ToContract", "MainForm_NavigationContractManager"))},
+                                 "Contract", kzPartyMenus::names({"EditContract"}), "EditContract");
     contract.reviewField = QStringLiteral("Contract_Reviewed");
-    contract.narrowRules << when(names({"DeleteContract"}), S::Rows | S::NotReviewed)
-                         << when(names({"ToContract"}), S::Rows, {edit("rcContract", roReadOnly)});
+    contract.narrowRules << kzPartyMenus::when(kzPartyMenus::names({"DeleteContract"}), S::Rows | S::NotReviewed)
+                         << kzPartyMenus::when(kzPartyMenus::names({"ToContract"}), S::Rows,
+                                               {kzPartyMenus::edit("rcContract", roReadOnly)});
     rows << contract;
 
-    rows << simple<DM>("MenuConsignment", &DM::ConsignmentDataSet,
-                       {cmd("NewConsignment", "ExpressageManagerForm_NewConsignment"),
-                        cmd("EditConsignment", "ExpressageManagerForm_EditConsignment"),
-                        cmd("DeleteConsignment", "ExpressageManagerForm_DeleteConsignment")},
-                       "Consignment", names({"EditConsignment", "DeleteConsignment"}), "EditConsignment");
-    rows << gridOnly<DM>("MenuShare", &DM::ShareDataSet, "Share");
-    rows << gridOnly<DM>("MenuMove", &DM::MoveDataSet, "Move");
+    rows << kzPartyMenus::simple<DM>("MenuConsignment", &DM::ConsignmentDataSet,
+                                     {kzTabCommand("NewConsignment", "ExpressageManagerForm_NewConsignment"),
+                                      kzTabCommand("EditConsignment", "ExpressageManagerForm_EditConsignment"),
+                                      kzTabCommand("DeleteConsignment", "ExpressageManagerForm_DeleteConsignment")},
+                                     "Consignment", kzPartyMenus::names({"EditConsignment", "DeleteConsignment"}),
+                                     "EditConsignment");
+    rows << kzPartyMenus::gridOnly<DM>("MenuShare", &DM::ShareDataSet, "Share");
+    rows << kzPartyMenus::gridOnly<DM>("MenuMove", &DM::MoveDataSet, "Move");
     return rows;
 }
 

@@ -20,8 +20,6 @@
 
 namespace {
 
-using namespace KzScriptActions;
-
 // The open party window of the name, or null after failing the run or
 // asking for the step again (waiting for the main window).
 template <typename Window>
@@ -59,18 +57,18 @@ void stepPartyAdd(KzScriptRun &run, TPartyManagerForm *window, const PartyStepNa
         return;
     const KzPartyNames &party = window->partyDM()->Names();
     QString why;
-    QAction *command =
-        gridCommand(run, window->KzGrid1, QString::fromLatin1(names.newCommand), window->partyDM(), &why);
+    QAction *command = KzScriptActions::gridCommand(run, window->KzGrid1, QString::fromLatin1(names.newCommand),
+                                                    window->partyDM(), &why);
     if (command)
-        why = runInDialog(run, command, QString::fromLatin1(names.dialog), [&](QDialog &dialog) {
-            const QString problem = typeInto(dialog, QStringLiteral("Edit_") + party.NameField, name);
-            return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+        why = KzScriptActions::runInDialog(run, command, QString::fromLatin1(names.dialog), [&](QDialog &dialog) {
+            const QString problem = KzScriptActions::typeInto(dialog, QStringLiteral("Edit_") + party.NameField, name);
+            return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1")) : problem;
         });
     const KzDataSet &rows = window->partyDM()->PartyDataSet;
     if (why.isEmpty() && kzFieldText(rows, party.NameField) != name.trimmed())
         why = QStringLiteral("the new row is not the list's current row");
-    run.finishStep(outcomeWith(QString::fromLatin1(names.step), why,
-                               kzFieldText(rows, party.FieldPrefix + QStringLiteral("SerialNO"))));
+    run.finishStep(KzScriptActions::outcomeWith(QString::fromLatin1(names.step), why,
+                                                kzFieldText(rows, party.FieldPrefix + QStringLiteral("SerialNO"))));
 }
 
 // The current party deleted, the question answered Yes; ok once its row has
@@ -83,9 +81,9 @@ void stepPartyDelete(KzScriptRun &run, TPartyManagerForm *window, const PartySte
     QString why;
     if (id.isEmpty())
         why = QStringLiteral("no current row");
-    QAction *command = why.isEmpty()
-        ? gridCommand(run, window->KzGrid1, QString::fromLatin1(names.deleteCommand), window->partyDM(), &why)
-        : nullptr;
+    QAction *command = why.isEmpty() ? KzScriptActions::gridCommand(
+                           run, window->KzGrid1, QString::fromLatin1(names.deleteCommand), window->partyDM(), &why)
+                                     : nullptr;
     if (command) {
         run.answerQuestionsYes(true);
         run.messages().clear();
@@ -93,10 +91,10 @@ void stepPartyDelete(KzScriptRun &run, TPartyManagerForm *window, const PartySte
         run.answerQuestionsYes(false);
         if (!run.messages().isEmpty())
             why = run.messages().join(QLatin1Char(' '));
-        else if (rowWith(window->KzGrid1, window->partyDM()->Names().KeyField, id) >= 0)
+        else if (KzScriptActions::rowWith(window->KzGrid1, window->partyDM()->Names().KeyField, id) >= 0)
             why = QStringLiteral("the row is still listed");
     }
-    run.finishStep(outcome(QString::fromLatin1(names.step), why));
+    run.finishStep(KzScriptActions::outcome(QString::fromLatin1(names.step), why));
 }
 
 const PartyStepNames kSupplierAdd{"supplier-add", "NewProvide", "DeleteProvide", "ProvideEditForm"};
@@ -120,7 +118,7 @@ void stepChannelOperation(KzScriptRun &run, const char *step, Fn operation)
     }
     if (why.isEmpty() && !run.messages().isEmpty())
         why = run.messages().join(QLatin1Char(' '));
-    run.finishStep(outcome(QString::fromLatin1(step), why));
+    run.finishStep(KzScriptActions::outcome(QString::fromLatin1(step), why));
 }
 
 // The customer tab's SelectCustomer: in the customer picker, NAME searched,
@@ -138,19 +136,20 @@ void stepChannelCustomer(KzScriptRun &run, const QString &name)
         why = QStringLiteral("SelectCustomer is disabled");
     if (why.isEmpty()) {
         run.messages().clear();
-        why = runInDialog(run, command, QStringLiteral("Select_CustomerForm"), [&name](QDialog &dialog) {
-            QString problem = typeInto(dialog, QStringLiteral("Edit_Search"), name);
-            if (problem.isEmpty())
-                problem = press(dialog, QStringLiteral("Button_Search"));
-            if (!problem.isEmpty())
-                return problem;
-            auto *grid = dialog.findChild<TKzGrid *>(QStringLiteral("KzGrid1"));
-            const int row = grid ? rowWith(grid, QStringLiteral("Cust_Name"), name) : -1;
-            if (row < 0)
-                return QStringLiteral("no customer ") + name;
-            grid->focusDataRow(row);
-            return press(dialog, QStringLiteral("KzButton1"));
-        });
+        why =
+            KzScriptActions::runInDialog(run, command, QStringLiteral("Select_CustomerForm"), [&name](QDialog &dialog) {
+                QString problem = KzScriptActions::typeInto(dialog, QStringLiteral("Edit_Search"), name);
+                if (problem.isEmpty())
+                    problem = KzScriptActions::press(dialog, QStringLiteral("Button_Search"));
+                if (!problem.isEmpty())
+                    return problem;
+                auto *grid = dialog.findChild<TKzGrid *>(QStringLiteral("KzGrid1"));
+                const int row = grid ? KzScriptActions::rowWith(grid, QStringLiteral("Cust_Name"), name) : -1;
+                if (row < 0)
+                    return QStringLiteral("no customer ") + name;
+                grid->focusDataRow(row);
+                return KzScriptActions::press(dialog, QStringLiteral("KzButton1"));
+            });
         if (why.isEmpty() && !run.messages().isEmpty())
             why = run.messages().join(QLatin1Char(' '));
         if (why.isEmpty()) {
@@ -159,7 +158,7 @@ void stepChannelCustomer(KzScriptRun &run, const QString &name)
                 why = QStringLiteral("the customer is not on the channel's list");
         }
     }
-    run.finishStep(outcome(QStringLiteral("channel-customer"), why));
+    run.finishStep(KzScriptActions::outcome(QStringLiteral("channel-customer"), why));
 }
 
 // In the batch update dialog: the column whose field or caption is FIELD,
@@ -173,34 +172,36 @@ void stepBatchSet(KzScriptRun &run, const QStringList &args)
     const QString value = args.value(1);
     QString why;
     int changed = 0;
-    QAction *command = gridCommand(run, window->KzGrid1, QStringLiteral("BatchEdit"), window->DM, &why);
+    QAction *command =
+        KzScriptActions::gridCommand(run, window->KzGrid1, QStringLiteral("BatchEdit"), window->DM, &why);
     if (command) {
         run.answerQuestionsYes(true);
         run.messages().clear();
-        why = runInDialog(run, command, QStringLiteral("BatchUpdateFieldValueForm"), [&](QDialog &dialog) {
-            auto *form = qobject_cast<TBatchUpdateFieldValueForm *>(&dialog);
-            if (!form)
-                return QStringLiteral("no batch update dialog");
-            int index = form->cb_FieldName->findData(field);
-            if (index < 0)
-                index = form->cb_FieldName->findText(field);
-            if (index <= 0)
-                return QStringLiteral("no column ") + field;
-            form->cb_FieldName->setCurrentIndex(index);
-            form->cb_ReplaceAll->setChecked(true);
-            const QString problem = typeInto(dialog, QStringLiteral("ed_FieldValue"), value);
-            if (!problem.isEmpty())
-                return problem;
-            const QString pressed = press(dialog, QStringLiteral("bn_OK"));
-            changed = form->ChangedRows;
-            return pressed;
-        });
+        why = KzScriptActions::runInDialog(
+            run, command, QStringLiteral("BatchUpdateFieldValueForm"), [&](QDialog &dialog) {
+                auto *form = qobject_cast<TBatchUpdateFieldValueForm *>(&dialog);
+                if (!form)
+                    return QStringLiteral("no batch update dialog");
+                int index = form->cb_FieldName->findData(field);
+                if (index < 0)
+                    index = form->cb_FieldName->findText(field);
+                if (index <= 0)
+                    return QStringLiteral("no column ") + field;
+                form->cb_FieldName->setCurrentIndex(index);
+                form->cb_ReplaceAll->setChecked(true);
+                const QString problem = KzScriptActions::typeInto(dialog, QStringLiteral("ed_FieldValue"), value);
+                if (!problem.isEmpty())
+                    return problem;
+                const QString pressed = KzScriptActions::press(dialog, QStringLiteral("bn_OK"));
+                changed = form->ChangedRows;
+                return pressed;
+            });
         run.answerQuestionsYes(false);
         if (why.isEmpty() && !run.messages().isEmpty())
             why = run.messages().join(QLatin1Char(' '));
     }
     run.finishStep(why.isEmpty() ? QStringLiteral("script: batch-set ok %1 rows").arg(changed)
-                                 : outcome(QStringLiteral("batch-set"), why));
+                                 : KzScriptActions::outcome(QStringLiteral("batch-set"), why));
 }
 
 } // namespace
@@ -261,11 +262,12 @@ void kzAddPartnersScriptSteps(KzScriptSteps &steps)
                        return;
                    QString why;
                    QAction *command = window->DM->Action(QStringLiteral("NewMarketActive"));
-                   why = runInDialog(
+                   why = KzScriptActions::runInDialog(
                        run, command, QStringLiteral("SetChannel_MarketActiveForm"), [&rest](QDialog &dialog) {
-                           const QString problem = typeInto(dialog, QStringLiteral("KzDBEdit1"), rest);
-                           return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+                           const QString problem = KzScriptActions::typeInto(dialog, QStringLiteral("KzDBEdit1"), rest);
+                           return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1"))
+                                                    : problem;
                        });
-                   run.finishStep(outcome(QStringLiteral("market-add"), why));
+                   run.finishStep(KzScriptActions::outcome(QStringLiteral("market-add"), why));
                }});
 }

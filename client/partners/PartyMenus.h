@@ -1,23 +1,14 @@
 #pragma once
 
-// Building blocks of the party windows' tab menus: one command, a
-// separator, the grid commands every menu ends with, the rules.
+// Building blocks of the party windows' tab menus (the commands themselves
+// are the kit's kzTabCommand rows): the grid commands every menu ends with,
+// the rules.
 #include <utility>
 
 #include "client/kit/KzTabMenus.h"
 #include "common/util/KzUtils.h"
 
 namespace kzPartyMenus {
-
-inline KzTabMenuCommand cmd(const char *name, const char *key, KzTabCommandRun run = KzTabCommandRun::DataModule)
-{
-    return kzTabCommand(name, key, run);
-}
-
-inline KzTabMenuCommand sep(KzTabMenuCommand c)
-{
-    return kzAfterSeparator(std::move(c));
-}
 
 // Print, export and the layout commands of the tab's grid.
 inline QList<KzTabMenuCommand> grid(const char *suffix)

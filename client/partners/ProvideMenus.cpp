@@ -5,7 +5,6 @@
 
 namespace {
 
-using namespace kzPartyMenus;
 using ProvideMenusDM = TProvideManagerDMForm;
 using ProvideMenusMenuRow = KzTabMenuRow<ProvideMenusDM>;
 namespace ProvideMenusS = KzMenuState;
@@ -13,46 +12,60 @@ namespace ProvideMenusS = KzMenuState;
 QList<ProvideMenusMenuRow> provideMenusBuildRows()
 {
     QList<ProvideMenusMenuRow> rows;
-    rows << simple<ProvideMenusDM>(
+    rows << kzPartyMenus::simple<ProvideMenusDM>(
         "MenuContact", &ProvideMenusDM::ContactDataSet,
-        {cmd("NewContact", "ProvideManagerForm_NewContact"), cmd("EditContact", "ProvideManagerForm_EditContact"),
-         cmd("DeleteContact", "ProvideManagerForm_DeleteContact"),
-         sep(cmd("Contact_ToPhone", "ProvideManagerForm_Contact_ToPhone")),
-         sep(cmd("Contact_QQ", "ProvideManagerForm_Contact_QQ")), cmd("Contact_MSN", "ProvideManagerForm_Contact_MSN"),
-         sep(cmd("SendNote_1", "ProvideManagerForm_SendNote")), cmd("SendMail_1", "ProvideManagerForm_SendMail"),
-         sep(cmd("SearchMail_1", "ProvideManagerForm_SearchMail")),
-         sep(cmd("AddSchedulerEvent_1", "ProvideManagerForm_AddSchedulerEvent")),
-         cmd("AddSchedulerEvent_2", "ProvideManagerForm_AddRemind")},
+        {kzTabCommand("NewContact", "ProvideManagerForm_NewContact"),
+         kzTabCommand("EditContact", "ProvideManagerForm_EditContact"),
+         kzTabCommand("DeleteContact", "ProvideManagerForm_DeleteContact"),
+         kzAfterSeparator(kzTabCommand("Contact_ToPhone", "ProvideManagerForm_Contact_ToPhone")),
+         kzAfterSeparator(kzTabCommand("Contact_QQ", "ProvideManagerForm_Contact_QQ")),
+         kzTabCommand("Contact_MSN", "ProvideManagerForm_Contact_MSN"),
+         kzAfterSeparator(kzTabCommand("SendNote_1", "ProvideManagerForm_SendNote")),
+         kzTabCommand("SendMail_1", "ProvideManagerForm_SendMail"),
+         kzAfterSeparator(kzTabCommand("SearchMail_1", "ProvideManagerForm_SearchMail")),
+         kzAfterSeparator(kzTabCommand("AddSchedulerEvent_1", "ProvideManagerForm_AddSchedulerEvent")),
+         kzTabCommand("AddSchedulerEvent_2", "ProvideManagerForm_AddRemind")},
         "Contact",
-        names({"EditContact", "DeleteContact", "Contact_ToPhone", "Contact_QQ", "Contact_MSN", "SendMail_1",
-               "SearchMail_1"}),
+        kzPartyMenus::names({"EditContact", "DeleteContact", "Contact_ToPhone", "Contact_QQ", "Contact_MSN",
+                             "SendMail_1", "SearchMail_1"}),
         "EditContact");
-    rows.last().narrowRules << when(names({"SendNote_1"}), ProvideMenusS::Rows, {module("rcNoteSend")})
-                            << when(names({"SendMail_1", "SearchMail_1"}), ProvideMenusS::Rows, {module("rcMail")});
-    rows << simple<ProvideMenusDM>(
+    rows.last().narrowRules << kzPartyMenus::when(kzPartyMenus::names({"SendNote_1"}), ProvideMenusS::Rows,
+                                                  {kzPartyMenus::module("rcNoteSend")})
+                            << kzPartyMenus::when(kzPartyMenus::names({"SendMail_1", "SearchMail_1"}),
+                                                  ProvideMenusS::Rows, {kzPartyMenus::module("rcMail")});
+    rows << kzPartyMenus::simple<ProvideMenusDM>(
         "MenuActive", &ProvideMenusDM::ActiveDataSet,
-        {cmd("NewActive", "ProvideManagerForm_NewActive"), cmd("EditActive", "ProvideManagerForm_EditActive"),
-         cmd("DeleteActive", "ProvideManagerForm_DeleteActive"), cmd("ActiveDone", "ProvideManagerForm_ActiveDone"),
-         sep(cmd("RecordPlay", "IncomingForm_PlayRecord")), cmd("RecordStop", "IncomingForm_StopRecord"),
-         cmd("RecordSave", "IncomingForm_SaveRecord")},
-        "Active", names({"EditActive", "DeleteActive", "ActiveDone", "RecordPlay", "RecordStop", "RecordSave"}),
+        {kzTabCommand("NewActive", "ProvideManagerForm_NewActive"),
+         kzTabCommand("EditActive", "ProvideManagerForm_EditActive"),
+         kzTabCommand("DeleteActive", "ProvideManagerForm_DeleteActive"),
+         kzTabCommand("ActiveDone", "ProvideManagerForm_ActiveDone"),
+         kzAfterSeparator(kzTabCommand("RecordPlay", "IncomingForm_PlayRecord")),
+         kzTabCommand("RecordStop", "IncomingForm_StopRecord"), kzTabCommand("RecordSave", "IncomingForm_SaveRecord")},
+        "Active",
+        kzPartyMenus::names({"EditActive", "DeleteActive", "ActiveDone", "RecordPlay", "RecordStop", "RecordSave"}),
         "EditActive");
-    rows << simple<ProvideMenusDM>(
+    rows << kzPartyMenus::simple<ProvideMenusDM>(
         "MenuActived", &ProvideMenusDM::ActivedDataSet,
-        {cmd("EditActived", "ProvideManagerForm_EditActived"), cmd("DeleteActived", "ProvideManagerForm_DeleteActived"),
-         sep(cmd("RecordPlay_1", "IncomingForm_PlayRecord")), cmd("RecordStop_1", "IncomingForm_StopRecord"),
-         cmd("RecordSave_1", "IncomingForm_SaveRecord")},
-        "Actived", names({"EditActived", "DeleteActived", "RecordPlay_1", "RecordStop_1", "RecordSave_1"}),
+        {kzTabCommand("EditActived", "ProvideManagerForm_EditActived"),
+         kzTabCommand("DeleteActived", "ProvideManagerForm_DeleteActived"),
+         kzAfterSeparator(kzTabCommand("RecordPlay_1", "IncomingForm_PlayRecord")),
+         kzTabCommand("RecordStop_1", "IncomingForm_StopRecord"),
+         kzTabCommand("RecordSave_1", "IncomingForm_SaveRecord")},
+        "Actived",
+        kzPartyMenus::names({"EditActived", "DeleteActived", "RecordPlay_1", "RecordStop_1", "RecordSave_1"}),
         "EditActived");
 
-    ProvideMenusMenuRow stock = simple<ProvideMenusDM>(
-        "MenuStock", &ProvideMenusDM::StockDataSet,
-        {cmd("NewStock", "ProvideManagerForm_NewStock"), cmd("EditStock", "ProvideManagerForm_EditStock"),
-         cmd("DeleteStock", "ProvideManagerForm_DeleteStock"), sep(cmd("ToStock", "MainForm_NavigationStock"))},
-        "Stock", names({"EditStock", "DeleteStock"}), "EditStock");
+    ProvideMenusMenuRow stock =
+        kzPartyMenus::simple<ProvideMenusDM>("MenuStock", &ProvideMenusDM::StockDataSet,
+                                             {kzTabCommand("NewStock", "ProvideManagerForm_NewStock"),
+                                              kzTabCommand("EditStock", "ProvideManagerForm_EditStock"),
+                                              kzTabCommand("DeleteStock", "ProvideManagerForm_DeleteStock"),
+                                              kzAfterSeparator(kzTabCommand("ToStock", "MainForm_NavigationStock"))},
+                                             "Stock", kzPartyMenus::names({"EditStock", "DeleteStock"}), "EditStock");
     stock.reviewField = QStringLiteral("Stock_Review");
-    stock.narrowRules << when(names({"ToStock"}), ProvideMenusS::Rows, {module("rcStock")})
-                      << when(names({"DeleteStock"}), ProvideMenusS::NotReviewed);
+    stock.narrowRules << kzPartyMenus::when(kzPartyMenus::names({"ToStock"}), ProvideMenusS::Rows,
+                                            {kzPartyMenus::module("rcStock")})
+                      << kzPartyMenus::when(kzPartyMenus::names({"DeleteStock"}), ProvideMenusS::NotReviewed);
     rows << stock;
 
     // The returns' menu follows its own rules, not the window's rights.
@@ -60,61 +73,69 @@ QList<ProvideMenusMenuRow> provideMenusBuildRows()
     stockback.name = QStringLiteral("MenuStockback");
     stockback.dataSet = &ProvideMenusDM::StockbackDataSet;
     stockback.reviewField = QStringLiteral("Stockback_Review");
-    stockback.commands = {cmd("NewStockback", "ProvideManagerForm_NewStockback"),
-                          cmd("EditStockback", "ProvideManagerForm_EditStockback"),
-                          cmd("DeleteStockback", "ProvideManagerForm_DeleteStockback"),
-                          sep(cmd("ToStockback", "MainForm_NavigationStockback"))};
-    stockback.commands << grid("Stockback");
+    stockback.commands = {kzTabCommand("NewStockback", "ProvideManagerForm_NewStockback"),
+                          kzTabCommand("EditStockback", "ProvideManagerForm_EditStockback"),
+                          kzTabCommand("DeleteStockback", "ProvideManagerForm_DeleteStockback"),
+                          kzAfterSeparator(kzTabCommand("ToStockback", "MainForm_NavigationStockback"))};
+    stockback.commands << kzPartyMenus::grid("Stockback");
     stockback.setRules = {
-        when(names({"NewStockback"}), ProvideMenusS::Open, {edit("rcProvideStockback", roInsert)}),
-        when(names({"EditStockback"}), ProvideMenusS::Rows, {edit("rcProvideStockback", roEdit)}),
-        when(names({"DeleteStockback"}), ProvideMenusS::Rows | ProvideMenusS::NotReviewed,
-             {edit("rcProvideStockback", roDelete)}),
-        when(names({"ToStockback"}), ProvideMenusS::Rows, {module("rcStockback")}),
+        kzPartyMenus::when(kzPartyMenus::names({"NewStockback"}), ProvideMenusS::Open,
+                           {kzPartyMenus::edit("rcProvideStockback", roInsert)}),
+        kzPartyMenus::when(kzPartyMenus::names({"EditStockback"}), ProvideMenusS::Rows,
+                           {kzPartyMenus::edit("rcProvideStockback", roEdit)}),
+        kzPartyMenus::when(kzPartyMenus::names({"DeleteStockback"}), ProvideMenusS::Rows | ProvideMenusS::NotReviewed,
+                           {kzPartyMenus::edit("rcProvideStockback", roDelete)}),
+        kzPartyMenus::when(kzPartyMenus::names({"ToStockback"}), ProvideMenusS::Rows,
+                           {kzPartyMenus::module("rcStockback")}),
     };
     stockback.doubleClick = QStringLiteral("EditStockback");
     rows << stockback;
 
-    ProvideMenusMenuRow quote = simple<ProvideMenusDM>("MenuQuote", &ProvideMenusDM::QuoteDataSet,
-                                                       {cmd("NewQuote", "ProvideManagerForm_NewQuote"),
-                                                        cmd("EditQuote", "ProvideManagerForm_EditQuote"),
-                                                        cmd("DeleteQuote", "ProvideManagerForm_DeleteQuote"),
-                                                        sep(cmd("ConvertToQuote", "ProvideManagerForm_ConvertToQuote")),
-                                                        sep(cmd("ToQuote", "MainForm_NavigationQuote"))},
-                                                       "Quote", names({"EditQuote"}), "EditQuote");
+    ProvideMenusMenuRow quote = kzPartyMenus::simple<ProvideMenusDM>(
+        "MenuQuote", &ProvideMenusDM::QuoteDataSet,
+        {kzTabCommand("NewQuote", "ProvideManagerForm_NewQuote"),
+         kzTabCommand("EditQuote", "ProvideManagerForm_EditQuote"),
+         kzTabCommand("DeleteQuote", "ProvideManagerForm_DeleteQuote"),
+         kzAfterSeparator(kzTabCommand("ConvertToQuote", "ProvideManagerForm_ConvertToQuote")),
+         kzAfterSeparator(kzTabCommand("ToQuote", "MainForm_NavigationQuote"))},
+        "Quote", kzPartyMenus::names({"EditQuote"}), "EditQuote");
     quote.reviewField = QStringLiteral("Quote_Review");
-    quote.narrowRules << when(names({"DeleteQuote"}), ProvideMenusS::Rows | ProvideMenusS::NotReviewed)
-                      << when(names({"ConvertToQuote"}), ProvideMenusS::Rows | ProvideMenusS::Reviewed,
-                              {edit("rcProvideStock", roInsert)})
-                      << when(names({"ToQuote"}), ProvideMenusS::Rows, {module("rcQuote")});
+    quote.narrowRules
+        << kzPartyMenus::when(kzPartyMenus::names({"DeleteQuote"}), ProvideMenusS::Rows | ProvideMenusS::NotReviewed)
+        << kzPartyMenus::when(kzPartyMenus::names({"ConvertToQuote"}), ProvideMenusS::Rows | ProvideMenusS::Reviewed,
+                              {kzPartyMenus::edit("rcProvideStock", roInsert)})
+        << kzPartyMenus::when(kzPartyMenus::names({"ToQuote"}), ProvideMenusS::Rows, {kzPartyMenus::module("rcQuote")});
     rows << quote;
 
-    ProvideMenusMenuRow expense = simple<ProvideMenusDM>(
+    ProvideMenusMenuRow expense = kzPartyMenus::simple<ProvideMenusDM>(
         "MenuExpense", &ProvideMenusDM::ExpenseDataSet,
-        {cmd("NewExpense", "ProvideManagerForm_NewExpense"),
-         kzViewCaption(cmd("EditExpense", "ProvideManagerForm_EditExpense"), "ProvideManagerForm_ViewExpense"),
-         cmd("DeleteExpense", "ProvideManagerForm_DeleteExpense")},
-        "Expense", names({"EditExpense", "DeleteExpense"}), "EditExpense");
+        {kzTabCommand("NewExpense", "ProvideManagerForm_NewExpense"),
+         kzViewCaption(kzTabCommand("EditExpense", "ProvideManagerForm_EditExpense"), "ProvideManagerForm_ViewExpense"),
+         kzTabCommand("DeleteExpense", "ProvideManagerForm_DeleteExpense")},
+        "Expense", kzPartyMenus::names({"EditExpense", "DeleteExpense"}), "EditExpense");
     expense.reviewField = QStringLiteral("Expense_Reviewed");
     rows << expense;
 
-    ProvideMenusMenuRow contract = simple<ProvideMenusDM>(
+    ProvideMenusMenuRow contract = kzPartyMenus::simple<ProvideMenusDM>(
         "MenuContract", &ProvideMenusDM::ContractDataSet,
-        {cmd("NewContract", "ProvideManagerForm_NewContract"), cmd("EditContract", "ProvideManagerForm_EditContract"),
-         cmd("DeleteContract", "ProvideManagerForm_DeleteContract"),
-         sep(cmd("ToContract", "MainForm_NavigationContractManager"))},
-        "Contract", names({"EditContract", "DeleteContract"}), "EditContract");
-    contract.narrowRules << when(names({"ToContract"}), ProvideMenusS::Rows, {edit("rcContract", roReadOnly)});
+        {kzTabCommand("NewContract", "ProvideManagerForm_NewContract"),
+         kzTabCommand("EditContract", "ProvideManagerForm_EditContract"),
+         kzTabCommand("DeleteContract", "ProvideManagerForm_DeleteContract"),
+         kzAfterSeparator(kzTabCommand("ToContract", "MainForm_NavigationContractManager"))},
+        "Contract", kzPartyMenus::names({"EditContract", "DeleteContract"}), "EditContract");
+    contract.narrowRules << kzPartyMenus::when(kzPartyMenus::names({"ToContract"}), ProvideMenusS::Rows,
+                                               {kzPartyMenus::edit("rcContract", roReadOnly)});
     rows << contract;
 
-    rows << simple<ProvideMenusDM>("MenuDocument", &ProvideMenusDM::DocumentDataSet,
-                                   {cmd("NewDocument", "ProvideManagerForm_NewDocument"),
-                                    cmd("EditDocument", "ProvideManagerForm_ViewDocument"),
-                                    cmd("DeleteDocument", "ProvideManagerForm_DeleteDocument")},
-                                   "Document", names({"EditDocument", "DeleteDocument"}), "EditDocument");
+    rows << kzPartyMenus::simple<ProvideMenusDM>("MenuDocument", &ProvideMenusDM::DocumentDataSet,
+                                                 {kzTabCommand("NewDocument", "ProvideManagerForm_NewDocument"),
+                                                  kzTabCommand("EditDocument", "ProvideManagerForm_ViewDocument"),
+                                                  kzTabCommand("DeleteDocument", "ProvideManagerForm_DeleteDocument")},
+                                                 "Document", kzPartyMenus::names({"EditDocument", "DeleteDocument"}),
+                                                 "EditDocument");
 
-    rows << gridOnly<ProvideMenusDM>("MenuShare", &ProvideMenusDM::ShareDataSet, "Share");
-    rows << gridOnly<ProvideMenusDM>("MenuMove", &ProvideMenusDM::MoveDataSet, "Move");
+    rows << kzPartyMenus::gridOnly<ProvideMenusDM>("MenuShare", &ProvideMenusDM::ShareDataSet, "Share");
+    rows << kzPartyMenus::gridOnly<ProvideMenusDM>("MenuMove", &ProvideMenusDM::MoveDataSet, "Move");
     return rows;
 }
 

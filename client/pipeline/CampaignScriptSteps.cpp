@@ -15,8 +15,6 @@
 
 namespace {
 
-using namespace KzScriptActions;
-
 // The open campaign window; null after failing the run or asking for the
 // step again.
 TMarketManagerForm *campaignWindow(KzScriptRun &run)
@@ -37,7 +35,7 @@ QAction *command(KzScriptRun &run, TMarketManagerForm *window, const QString &na
 {
     run.messages().clear();
     (window->*popup)();
-    return gridCommand(run, nullptr, name, window, why);
+    return KzScriptActions::gridCommand(run, nullptr, name, window, why);
 }
 
 void stepCampaignAdd(KzScriptRun &run, const QString &name)
@@ -49,14 +47,14 @@ void stepCampaignAdd(KzScriptRun &run, const QString &name)
     QString why;
     QAction *add = command(run, window, QStringLiteral("Menu_Market_New"), &TMarketManagerForm::MenuMarketPopup, &why);
     if (add)
-        why = runInDialog(run, add, QStringLiteral("MarketActiveEditForm"), [&name](QDialog &dialog) {
-            const QString problem = typeInto(dialog, QStringLiteral("Edit_Market_Active_Name"), name);
-            return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+        why = KzScriptActions::runInDialog(run, add, QStringLiteral("MarketActiveEditForm"), [&name](QDialog &dialog) {
+            const QString problem = KzScriptActions::typeInto(dialog, QStringLiteral("Edit_Market_Active_Name"), name);
+            return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1")) : problem;
         });
     QTreeWidgetItem *node = window->MarketTree->currentItem();
     if (why.isEmpty() && (!node || window->kindOf(node) != TMarketManagerForm::MarketNode || node->text(0) != name))
         why = QStringLiteral("the new campaign is not the selected node");
-    run.finishStep(outcome(verb, why));
+    run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
 void stepCampaignDelete(KzScriptRun &run)
@@ -77,7 +75,7 @@ void stepCampaignDelete(KzScriptRun &run)
             why = run.messages().isEmpty() ? QStringLiteral("the campaign is still listed")
                                            : run.messages().join(QLatin1Char(' '));
     }
-    run.finishStep(outcome(verb, why));
+    run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
 void stepCampaignActivityAdd(KzScriptRun &run, const QString &rest)
@@ -95,15 +93,15 @@ void stepCampaignActivityAdd(KzScriptRun &run, const QString &rest)
     QString why;
     QAction *add = command(run, window, QStringLiteral("Menu_Active_Add"), &TMarketManagerForm::MenuActivePopup, &why);
     if (add)
-        why = runInDialog(run, add, QStringLiteral("Cust_ActiveEditForm"), [&](QDialog &dialog) {
-            QString problem = typeInto(dialog, QStringLiteral("BE_Cust_Name"), customer);
+        why = KzScriptActions::runInDialog(run, add, QStringLiteral("Cust_ActiveEditForm"), [&](QDialog &dialog) {
+            QString problem = KzScriptActions::typeInto(dialog, QStringLiteral("BE_Cust_Name"), customer);
             if (problem.isEmpty())
-                problem = typeInto(dialog, QStringLiteral("BE_Cust_Active_Name"), subject);
-            return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+                problem = KzScriptActions::typeInto(dialog, QStringLiteral("BE_Cust_Active_Name"), subject);
+            return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1")) : problem;
         });
-    if (why.isEmpty() && rowWith(window->ActiveGrid, QStringLiteral("Cust_Active_Name"), subject) < 0)
+    if (why.isEmpty() && KzScriptActions::rowWith(window->ActiveGrid, QStringLiteral("Cust_Active_Name"), subject) < 0)
         why = QStringLiteral("the activity is not listed");
-    run.finishStep(outcome(verb, why));
+    run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "client/pipeline/ContractEdit.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -62,41 +63,37 @@ TContractEditForm::TContractEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
 {
     setObjectName(QStringLiteral("ContractEditForm"));
     setButtonKeys(QStringLiteral("ContractEditForm_OK"), QStringLiteral("ContractEditForm_Cancel"));
-    auto named = [](auto *w, const QString &name) {
-        w->setObjectName(name);
-        return w;
-    };
     Tab_Main = addPage(QStringLiteral("Tab_Main"));
     Tab_Custom = addPage(QStringLiteral("Tab_Custom"));
     Tab_Describing = addPage(QStringLiteral("Tab_Describing"));
     Tab_Memo = addPage(QStringLiteral("Tab_Memo"));
 
-    Edit_Contract_Name = named(new TKzDBEdit, QStringLiteral("Edit_Contract_Name"));
-    Edit_Contract_SerialNO = named(new TKzDBEdit, QStringLiteral("Edit_Contract_SerialNO"));
-    Edit_Cust = named(new TKzDBButtonEdit, QStringLiteral("Edit_Cust"));
-    Edit_Contract_Contact_Name = named(new TKzDBButtonEdit, QStringLiteral("Edit_Contract_Contact_Name"));
+    Edit_Contract_Name = kzNamed(new TKzDBEdit, QStringLiteral("Edit_Contract_Name"));
+    Edit_Contract_SerialNO = kzNamed(new TKzDBEdit, QStringLiteral("Edit_Contract_SerialNO"));
+    Edit_Cust = kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_Cust"));
+    Edit_Contract_Contact_Name = kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_Contract_Contact_Name"));
     Edit_Contract_Contact_Name->setReadOnly(true);
-    Edit_Contract_SignDate = named(new TKzDBDateEdit, QStringLiteral("Edit_Contract_SignDate"));
-    Edit_Contract_InureDate = named(new TKzDBDateEdit, QStringLiteral("Edit_Contract_InureDate"));
-    Edit_Contract_EndDate = named(new TKzDBDateEdit, QStringLiteral("Edit_Contract_EndDate"));
-    Edit_Contract_Money = named(new TKzDBCurrencyEdit, QStringLiteral("Edit_Contract_Money"));
-    Edit_Contract_Type = named(new TKzDBButtonEdit, QStringLiteral("Edit_Contract_Type"));
-    Edit_User_Name = named(new TKzDBButtonEdit, QStringLiteral("Edit_User_Name"));
+    Edit_Contract_SignDate = kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_Contract_SignDate"));
+    Edit_Contract_InureDate = kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_Contract_InureDate"));
+    Edit_Contract_EndDate = kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_Contract_EndDate"));
+    Edit_Contract_Money = kzNamed(new TKzDBCurrencyEdit, QStringLiteral("Edit_Contract_Money"));
+    Edit_Contract_Type = kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_Contract_Type"));
+    Edit_User_Name = kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_User_Name"));
     Edit_User_Name->setReadOnly(true);
-    Edit_Contract_Execute = named(new TKzDBButtonEdit, QStringLiteral("Edit_Contract_Execute"));
-    Edit_Quote_Order_ID = named(new TKzDBEdit, QStringLiteral("Edit_Quote_Order_ID"));
-    Edit_CurrencyFormat = named(new TKzComboBox, QStringLiteral("Edit_CurrencyFormat"));
+    Edit_Contract_Execute = kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_Contract_Execute"));
+    Edit_Quote_Order_ID = kzNamed(new TKzDBEdit, QStringLiteral("Edit_Quote_Order_ID"));
+    Edit_CurrencyFormat = kzNamed(new TKzComboBox, QStringLiteral("Edit_CurrencyFormat"));
     for (int i = 1; i <= 3; ++i)
-        Edit_Contract_TextCustom << named(new TKzDBEdit, QStringLiteral("Edit_Contract_TextCustom%1").arg(i));
+        Edit_Contract_TextCustom << kzNamed(new TKzDBEdit, QStringLiteral("Edit_Contract_TextCustom%1").arg(i));
     for (int i = 1; i <= 3; ++i)
-        Edit_Contract_Select << named(new TKzDBButtonEdit, QStringLiteral("Edit_Contract_Select%1").arg(i));
+        Edit_Contract_Select << kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_Contract_Select%1").arg(i));
     for (int i = 1; i <= 2; ++i)
-        Edit_Contract_DateCustom << named(new TKzDBDateEdit, QStringLiteral("Edit_Contract_DateCustom%1").arg(i));
-    Edit_Contract_Describing = named(new TKzDBMemo, QStringLiteral("Edit_Contract_Describing"));
-    Edit_Contract_Memo = named(new TKzDBMemo, QStringLiteral("Edit_Contract_Memo"));
-    Edit_Contract_Reviewed = named(new TKzDBCheckBox, QStringLiteral("Edit_Contract_Reviewed"));
+        Edit_Contract_DateCustom << kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_Contract_DateCustom%1").arg(i));
+    Edit_Contract_Describing = kzNamed(new TKzDBMemo, QStringLiteral("Edit_Contract_Describing"));
+    Edit_Contract_Memo = kzNamed(new TKzDBMemo, QStringLiteral("Edit_Contract_Memo"));
+    Edit_Contract_Reviewed = kzNamed(new TKzDBCheckBox, QStringLiteral("Edit_Contract_Reviewed"));
     Edit_Contract_Reviewed->setEnabled(false);
-    Button_Calendar = named(new QPushButton, QStringLiteral("Button_Calendar"));
+    Button_Calendar = kzNamed(new QPushButton, QStringLiteral("Button_Calendar"));
     KzButton1->setDefault(true);
 
     const auto f = [](const char *name) { return QString::fromLatin1(name); };

@@ -1,4 +1,5 @@
 #include "client/pipeline/ContractManager.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -202,10 +203,6 @@ void TContractManagerForm::buildFilterBar()
 {
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
-    const auto named = [](QWidget *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
     cb_Date = new TKzComboBox(this);
     Date_From = new TKzDateEdit(this);
     Date_To = new TKzDateEdit(this);
@@ -213,16 +210,16 @@ void TContractManagerForm::buildFilterBar()
     cb_State = new TKzComboBox(this);
     ed_Search = new TKzEdit(this);
     bn_Search = new TKzButton(this);
-    bar->addWidget(named(cb_Date, "cb_Date"));
-    bar->addWidget(named(Date_From, "Date_From"));
+    bar->addWidget(kzNamed(cb_Date, "cb_Date"));
+    bar->addWidget(kzNamed(Date_From, "Date_From"));
     auto *to = new QLabel(this);
     to->setObjectName(QStringLiteral("Label_To"));
     bar->addWidget(to);
-    bar->addWidget(named(Date_To, "Date_To"));
-    bar->addWidget(named(cb_Period, "cb_Period"));
-    bar->addWidget(named(cb_State, "cb_State"));
-    bar->addWidget(named(ed_Search, "ed_Search"), 1);
-    bar->addWidget(named(bn_Search, "bn_Search"));
+    bar->addWidget(kzNamed(Date_To, "Date_To"));
+    bar->addWidget(kzNamed(cb_Period, "cb_Period"));
+    bar->addWidget(kzNamed(cb_State, "cb_State"));
+    bar->addWidget(kzNamed(ed_Search, "ed_Search"), 1);
+    bar->addWidget(kzNamed(bn_Search, "bn_Search"));
     layout->addLayout(bar);
     kzConnectCommand(bn_Search, &QPushButton::clicked, this, [this] { bn_SearchClick(); });
     kzConnectCommand(ed_Search, &QLineEdit::returnPressed, this, [this] { bn_SearchClick(); });

@@ -19,8 +19,6 @@
 
 namespace {
 
-using namespace KzScriptActions;
-
 // The contract window the last `command` step opened, once its pending
 // detail load ran.
 TContractManagerForm *contractWindow(KzScriptRun &run)
@@ -65,19 +63,20 @@ void stepContractAdd(KzScriptRun &run, const QString &rest)
     const QString name = rest.section(QLatin1Char(' '), 1).trimmed();
     const QString today = DM_ClientForm->GetDate().toString(QStringLiteral("yyyy-MM-dd"));
     QString why;
-    QAction *command = gridCommand(run, window->KzGrid1, QStringLiteral("Menu_NewContract"), window, &why);
+    QAction *command =
+        KzScriptActions::gridCommand(run, window->KzGrid1, QStringLiteral("Menu_NewContract"), window, &why);
     if (command)
-        why = runInDialog(run, command, QStringLiteral("ContractEditForm"), [&](QDialog &editor) {
-            QString problem = typeInto(editor, QStringLiteral("Edit_Cust"), party);
+        why = KzScriptActions::runInDialog(run, command, QStringLiteral("ContractEditForm"), [&](QDialog &editor) {
+            QString problem = KzScriptActions::typeInto(editor, QStringLiteral("Edit_Cust"), party);
             if (problem.isEmpty())
-                problem = typeInto(editor, QStringLiteral("Edit_Contract_Name"), name);
+                problem = KzScriptActions::typeInto(editor, QStringLiteral("Edit_Contract_Name"), name);
             if (problem.isEmpty())
-                problem = typeInto(editor, QStringLiteral("Edit_Contract_SignDate"), today);
-            return problem.isEmpty() ? press(editor, QStringLiteral("KzButton1")) : problem;
+                problem = KzScriptActions::typeInto(editor, QStringLiteral("Edit_Contract_SignDate"), today);
+            return problem.isEmpty() ? KzScriptActions::press(editor, QStringLiteral("KzButton1")) : problem;
         });
     if (why.isEmpty() && currentContract(window, "Contract_Name") != name)
         why = QStringLiteral("the new contract is not the list's current row");
-    run.finishStep(outcomeWith(verb, why, currentContract(window, "Contract_SerialNO")));
+    run.finishStep(KzScriptActions::outcomeWith(verb, why, currentContract(window, "Contract_SerialNO")));
 }
 
 void stepContractFind(KzScriptRun &run, const QString &text)
@@ -87,7 +86,7 @@ void stepContractFind(KzScriptRun &run, const QString &text)
         return;
     // Over every date and state, as other modules show a contract by number.
     window->Search(text);
-    run.finishStep(rows(QStringLiteral("contract-find"), rowCount(window->KzGrid1)));
+    run.finishStep(KzScriptActions::rows(QStringLiteral("contract-find"), KzScriptActions::rowCount(window->KzGrid1)));
 }
 
 // Review or delete on the current contract, Yes to the question.
@@ -99,7 +98,7 @@ void stepContractCommand(KzScriptRun &run, const QString &verb, const QString &c
     KzDataSet &rows = window->DM()->ContractDataSet;
     const QString id = currentContract(window, "Contract_ID");
     QString why;
-    QAction *command = gridCommand(run, window->KzGrid1, commandName, window, &why);
+    QAction *command = KzScriptActions::gridCommand(run, window->KzGrid1, commandName, window, &why);
     if (command) {
         const QString shown = runAnsweringYes(run, command);
         const bool listed = rows.Active() && rows.Locate(QStringLiteral("Contract_ID"), id);
@@ -109,7 +108,7 @@ void stepContractCommand(KzScriptRun &run, const QString &verb, const QString &c
             && !(listed && kzFieldValue(rows, QStringLiteral("Contract_Reviewed")).toBool()))
             why = shown.isEmpty() ? QStringLiteral("the contract is not reviewed") : shown;
     }
-    run.finishStep(outcome(verb, why));
+    run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
 void stepContractSaleDelete(KzScriptRun &run, const QString &serial)
@@ -126,25 +125,25 @@ void stepContractSaleDelete(KzScriptRun &run, const QString &serial)
                 run.retryLater(QStringLiteral("the sale orders never load"));
                 return;
             }
-        run.finishStep(outcome(verb, QStringLiteral("no page TabSales")));
+        run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("no page TabSales")));
         return;
     }
     TKzGrid *grid = window->TabGrids.value(pages->currentIndex());
-    const int row = rowWith(grid, QStringLiteral("Sale_Order_SerialNO"), serial);
+    const int row = KzScriptActions::rowWith(grid, QStringLiteral("Sale_Order_SerialNO"), serial);
     if (row < 0) {
-        run.finishStep(outcome(verb, QStringLiteral("no sale order ") + serial));
+        run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("no sale order ") + serial));
         return;
     }
     grid->focusDataRow(row);
     window->DM()->ContractSaleDataSet.Locate(QStringLiteral("Sale_Order_SerialNO"), serial);
     QString why;
-    QAction *command = gridCommand(run, grid, QStringLiteral("DeleteSale"), window, &why);
+    QAction *command = KzScriptActions::gridCommand(run, grid, QStringLiteral("DeleteSale"), window, &why);
     if (command) {
         const QString shown = runAnsweringYes(run, command);
-        if (rowWith(grid, QStringLiteral("Sale_Order_SerialNO"), serial) >= 0)
+        if (KzScriptActions::rowWith(grid, QStringLiteral("Sale_Order_SerialNO"), serial) >= 0)
             why = shown.isEmpty() ? QStringLiteral("the sale order is still listed") : shown;
     }
-    run.finishStep(outcome(verb, why));
+    run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
 } // namespace

@@ -18,8 +18,6 @@
 
 namespace {
 
-using namespace KzScriptActions;
-
 // The project window the last `command` step opened, once its pending
 // detail load ran; null after failing the run or asking for the step again.
 TProjectManagerForm_Root *projectWindow(KzScriptRun &run)
@@ -51,7 +49,7 @@ bool onPage(KzScriptRun &run, TProjectManagerForm_Root *window, const QString &p
             run.retryLater(QStringLiteral("the page %1 never loads").arg(page));
             return false;
         }
-    run.finishStep(outcome(QStringLiteral("page"), QStringLiteral("no page ") + page));
+    run.finishStep(KzScriptActions::outcome(QStringLiteral("page"), QStringLiteral("no page ") + page));
     return false;
 }
 
@@ -63,17 +61,17 @@ QString projectName(TProjectManagerForm_Root *window)
 // In the customer picker: searches the name and takes its exact row.
 QString pickCustomer(QDialog &picker, const QString &customer)
 {
-    QString problem = typeInto(picker, QStringLiteral("Edit_Search"), customer);
+    QString problem = KzScriptActions::typeInto(picker, QStringLiteral("Edit_Search"), customer);
     if (problem.isEmpty())
-        problem = press(picker, QStringLiteral("Button_Search"));
+        problem = KzScriptActions::press(picker, QStringLiteral("Button_Search"));
     if (!problem.isEmpty())
         return problem;
     auto *list = picker.findChild<TKzGrid *>(QStringLiteral("KzGrid1"));
-    const int row = rowWith(list, QStringLiteral("Cust_Name"), customer);
+    const int row = KzScriptActions::rowWith(list, QStringLiteral("Cust_Name"), customer);
     if (row < 0)
         return QStringLiteral("no customer ") + customer;
     list->focusDataRow(row);
-    return press(picker, QStringLiteral("KzButton1"));
+    return KzScriptActions::press(picker, QStringLiteral("KzButton1"));
 }
 
 void stepProjectAdd(KzScriptRun &run, const QString &rest)
@@ -85,25 +83,26 @@ void stepProjectAdd(KzScriptRun &run, const QString &rest)
     const QString customer = rest.section(QLatin1Char(' '), 0, 0);
     const QString subject = rest.section(QLatin1Char(' '), 1).trimmed();
     QString why;
-    QAction *command = gridCommand(run, window->KzGrid4, QStringLiteral("NewProject"), window, &why);
+    QAction *command = KzScriptActions::gridCommand(run, window->KzGrid4, QStringLiteral("NewProject"), window, &why);
     if (command)
-        why = runInDialog(run, command, QStringLiteral("ProjectEditForm"), [&](QDialog &editor) {
+        why = KzScriptActions::runInDialog(run, command, QStringLiteral("ProjectEditForm"), [&](QDialog &editor) {
             auto *box = editor.findChild<TKzButtonEdit *>(QStringLiteral("KzDBButtonEdit3"));
             if (!box)
                 return QStringLiteral("the editor has no box KzDBButtonEdit3");
             QAction openPicker;
             QObject::connect(&openPicker, &QAction::triggered, box, &TKzButtonEdit::ButtonClick);
-            QString problem = runInDialog(run, &openPicker, QStringLiteral("Select_CustomerForm"),
-                                          [&customer](QDialog &picker) { return pickCustomer(picker, customer); });
+            QString problem =
+                KzScriptActions::runInDialog(run, &openPicker, QStringLiteral("Select_CustomerForm"),
+                                             [&customer](QDialog &picker) { return pickCustomer(picker, customer); });
             // Still acting in the editor, which the picker's run let go.
             run.setActingInDialog(true);
             if (problem.isEmpty())
-                problem = typeInto(editor, QStringLiteral("Edit_Project_Name"), subject);
-            return problem.isEmpty() ? press(editor, QStringLiteral("KzButton1")) : problem;
+                problem = KzScriptActions::typeInto(editor, QStringLiteral("Edit_Project_Name"), subject);
+            return problem.isEmpty() ? KzScriptActions::press(editor, QStringLiteral("KzButton1")) : problem;
         });
     if (why.isEmpty() && projectName(window) != subject)
         why = QStringLiteral("the new project is not the list's current row");
-    run.finishStep(outcome(verb, why));
+    run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
 void stepForecastAdd(KzScriptRun &run, const QStringList &args)
@@ -114,21 +113,25 @@ void stepForecastAdd(KzScriptRun &run, const QStringList &args)
         return;
     TKzGrid *grid = window->PageGrid(ptsProduct);
     QString why;
-    QAction *command = gridCommand(run, grid, QStringLiteral("NewSalesForecast"), window, &why);
+    QAction *command = KzScriptActions::gridCommand(run, grid, QStringLiteral("NewSalesForecast"), window, &why);
     if (command)
-        why = runInDialog(run, command, QStringLiteral("SalesForecastEditForm"), [&args](QDialog &dialog) {
-            QString problem = typeInto(dialog, QStringLiteral("Edit_SalesForecast_Product"), args.value(0));
-            if (problem.isEmpty())
-                problem = typeInto(dialog, QStringLiteral("Edit_SalesForecast_Num"), args.value(1));
-            if (problem.isEmpty())
-                problem = typeInto(dialog, QStringLiteral("Edit_SalesForecast_Price"), args.value(2));
-            return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
-        });
+        why = KzScriptActions::runInDialog(
+            run, command, QStringLiteral("SalesForecastEditForm"), [&args](QDialog &dialog) {
+                QString problem =
+                    KzScriptActions::typeInto(dialog, QStringLiteral("Edit_SalesForecast_Product"), args.value(0));
+                if (problem.isEmpty())
+                    problem =
+                        KzScriptActions::typeInto(dialog, QStringLiteral("Edit_SalesForecast_Num"), args.value(1));
+                if (problem.isEmpty())
+                    problem =
+                        KzScriptActions::typeInto(dialog, QStringLiteral("Edit_SalesForecast_Price"), args.value(2));
+                return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1")) : problem;
+            });
     const KzDataSet &rows = window->DM()->SalesForecastDataSet;
-    if (why.isEmpty() && rowWith(grid, QStringLiteral("SalesForecast_Product"), args.value(0)) < 0)
+    if (why.isEmpty() && KzScriptActions::rowWith(grid, QStringLiteral("SalesForecast_Product"), args.value(0)) < 0)
         why = QStringLiteral("the forecast is not listed");
-    run.finishStep(
-        outcomeWith(verb, why, QStringLiteral("sum ") + kzFieldText(rows, QStringLiteral("SalesForecast_Sum"))));
+    run.finishStep(KzScriptActions::outcomeWith(
+        verb, why, QStringLiteral("sum ") + kzFieldText(rows, QStringLiteral("SalesForecast_Sum"))));
 }
 
 void stepTaskAdd(KzScriptRun &run, const QString &name)
@@ -139,15 +142,17 @@ void stepTaskAdd(KzScriptRun &run, const QString &name)
         return;
     TKzGrid *grid = window->PageGrid(ptsTask);
     QString why;
-    QAction *command = gridCommand(run, grid, QStringLiteral("NewProject_Task"), window, &why);
+    QAction *command = KzScriptActions::gridCommand(run, grid, QStringLiteral("NewProject_Task"), window, &why);
     if (command)
-        why = runInDialog(run, command, QStringLiteral("Project_TaskEditForm"), [&name](QDialog &dialog) {
-            const QString problem = typeInto(dialog, QStringLiteral("Edit_Project_Task_Name"), name);
-            return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
-        });
-    if (why.isEmpty() && rowWith(grid, QStringLiteral("Project_Task_Name"), name) < 0)
+        why = KzScriptActions::runInDialog(
+            run, command, QStringLiteral("Project_TaskEditForm"), [&name](QDialog &dialog) {
+                const QString problem =
+                    KzScriptActions::typeInto(dialog, QStringLiteral("Edit_Project_Task_Name"), name);
+                return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1")) : problem;
+            });
+    if (why.isEmpty() && KzScriptActions::rowWith(grid, QStringLiteral("Project_Task_Name"), name) < 0)
         why = QStringLiteral("the task is not listed");
-    run.finishStep(outcome(verb, why));
+    run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
 void stepProjectConvert(KzScriptRun &run, const QString &target)
@@ -165,15 +170,17 @@ void stepProjectConvert(KzScriptRun &run, const QString &target)
         return;
     }
     QString why;
-    QAction *command = gridCommand(run, window->KzGrid4, name, window, &why);
+    QAction *command = KzScriptActions::gridCommand(run, window->KzGrid4, name, window, &why);
     if (command)
-        why = runInDialog(run, command, QStringLiteral("ProjectEditForm"),
-                          [](QDialog &editor) { return press(editor, QStringLiteral("KzButton1")); });
+        why = KzScriptActions::runInDialog(run, command, QStringLiteral("ProjectEditForm"), [](QDialog &editor) {
+            return KzScriptActions::press(editor, QStringLiteral("KzButton1"));
+        });
     if (!why.isEmpty()) {
-        run.finishStep(outcome(verb, why));
+        run.finishStep(KzScriptActions::outcome(verb, why));
         return;
     }
-    run.finishStep(QStringLiteral("script: %1 ok, list %2 rows").arg(verb).arg(rowCount(window->KzGrid4)));
+    run.finishStep(
+        QStringLiteral("script: %1 ok, list %2 rows").arg(verb).arg(KzScriptActions::rowCount(window->KzGrid4)));
 }
 
 void stepProjectFind(KzScriptRun &run, const QString &subject)
@@ -188,7 +195,8 @@ void stepProjectFind(KzScriptRun &run, const QString &subject)
             if (rows.valueAt(i, rows.fieldIndex(QStringLiteral("Project_Name"))).toString() == subject)
                 ++count;
     if (count > 0) {
-        window->KzGrid4->focusDataRow(rowWith(window->KzGrid4, QStringLiteral("Project_Name"), subject));
+        window->KzGrid4->focusDataRow(
+            KzScriptActions::rowWith(window->KzGrid4, QStringLiteral("Project_Name"), subject));
         rows.Locate(QStringLiteral("Project_Name"), subject);
     }
     run.finishStep(KzScriptActions::rows(QStringLiteral("project-find"), count));
@@ -203,7 +211,8 @@ void stepProjectDelete(KzScriptRun &run)
     KzDataSet &rows = window->DM()->ProjectDataSet;
     const QString id = kzFieldText(rows, QStringLiteral("Project_ID"));
     QString why;
-    QAction *command = gridCommand(run, window->KzGrid4, QStringLiteral("DeleteProject"), window, &why);
+    QAction *command =
+        KzScriptActions::gridCommand(run, window->KzGrid4, QStringLiteral("DeleteProject"), window, &why);
     if (command) {
         run.messages().clear();
         run.answerQuestionsYes(true);
@@ -213,7 +222,7 @@ void stepProjectDelete(KzScriptRun &run)
             why = run.messages().isEmpty() ? QStringLiteral("the project is still listed")
                                            : run.messages().join(QLatin1Char(' '));
     }
-    run.finishStep(outcome(verb, why));
+    run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
 } // namespace

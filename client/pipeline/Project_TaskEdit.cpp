@@ -1,4 +1,5 @@
 #include "client/pipeline/Project_TaskEdit.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QGridLayout>
 
@@ -17,26 +18,22 @@ TProject_TaskEditForm::TProject_TaskEditForm(QWidget *AOwner) : KzProjectDialog(
     setButtonKeys(QStringLiteral("Project_TaskEdit_Button1"), QStringLiteral("Project_TaskEdit_Button2"));
     QWidget *page = addPage(QStringLiteral("TabBase"));
     PageControl1->setTabBarAutoHide(true);
-    auto named = [](auto *w, const QString &name) {
-        w->setObjectName(name);
-        return w;
-    };
 
-    Edit_Project_Task_Name = named(new TKzDBEdit, QStringLiteral("Edit_Project_Task_Name"));
+    Edit_Project_Task_Name = kzNamed(new TKzDBEdit, QStringLiteral("Edit_Project_Task_Name"));
     Edit_Project_Task_State =
         newLookupBox(QStringLiteral("Edit_Project_Task_State"), QStringLiteral("BE_Project_Task_State"));
     Edit_Project_Task_Rate =
         newLookupBox(QStringLiteral("Edit_Project_Task_Rate"), QStringLiteral("BE_Project_Task_Rate"));
-    Edit_User_Name = named(new TKzDBButtonEdit, QStringLiteral("Edit_User_Name"));
+    Edit_User_Name = kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_User_Name"));
     // The task stores the carrier's key: a typed name would be lost, so the
     // carrier is only picked.
     Edit_User_Name->setReadOnly(true);
-    Edit_Project_Task_BeginDate = named(new TKzDBDateEdit, QStringLiteral("Edit_Project_Task_BeginDate"));
-    Edit_Project_Task_EndDate = named(new TKzDBDateEdit, QStringLiteral("Edit_Project_Task_EndDate"));
-    Edit_Project_Task_Complete = named(new TKzComboBox, QStringLiteral("Edit_Project_Task_Complete"));
+    Edit_Project_Task_BeginDate = kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_Project_Task_BeginDate"));
+    Edit_Project_Task_EndDate = kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_Project_Task_EndDate"));
+    Edit_Project_Task_Complete = kzNamed(new TKzComboBox, QStringLiteral("Edit_Project_Task_Complete"));
     kzMakePercentBox(Edit_Project_Task_Complete);
-    Edit_Project_Task_IsEnd = named(new TKzDBCheckBox, QStringLiteral("Edit_Project_Task_IsEnd"));
-    Edit_Project_Task_Memo = named(new TKzDBMemo, QStringLiteral("Edit_Project_Task_Memo"));
+    Edit_Project_Task_IsEnd = kzNamed(new TKzDBCheckBox, QStringLiteral("Edit_Project_Task_IsEnd"));
+    Edit_Project_Task_Memo = kzNamed(new TKzDBMemo, QStringLiteral("Edit_Project_Task_Memo"));
     KzButton1->setDefault(true);
 
     const QString key = QStringLiteral("ProjectManagerForm_Project_Task_");

@@ -19,8 +19,6 @@
 
 namespace {
 
-using namespace KzScriptActions;
-
 // The quotation list of the quotation data module, null before it exists.
 KzDataSet *quoteList()
 {
@@ -34,9 +32,9 @@ KzDataSet *quoteList()
 // picker, a validity date when the row has none; then OK.
 QString enterQuote(KzScriptRun &run, QDialog &editor, const QStringList &args)
 {
-    QString problem = typeInto(editor, QStringLiteral("Edit_Quote_Customer"), args.value(0));
+    QString problem = KzScriptActions::typeInto(editor, QStringLiteral("Edit_Quote_Customer"), args.value(0));
     if (problem.isEmpty())
-        problem = typeInto(editor, QStringLiteral("Edit_Quote_Title"), args.value(1));
+        problem = KzScriptActions::typeInto(editor, QStringLiteral("Edit_Quote_Title"), args.value(1));
     if (!problem.isEmpty())
         return problem;
     auto *storage = editor.findChild<QComboBox *>(QStringLiteral("Edit_StorageName"));
@@ -47,22 +45,23 @@ QString enterQuote(KzScriptRun &run, QDialog &editor, const QStringList &args)
     auto *valid = editor.findChild<QLineEdit *>(QStringLiteral("Edit_Quote_ValidDate"));
     if (valid && valid->text().trimmed().isEmpty()) {
         const QDate until = DM_ClientForm->GetDate().addDays(30);
-        problem =
-            typeInto(editor, QStringLiteral("Edit_Quote_ValidDate"), until.toString(QStringLiteral("yyyy-MM-dd")));
+        problem = KzScriptActions::typeInto(editor, QStringLiteral("Edit_Quote_ValidDate"),
+                                            until.toString(QStringLiteral("yyyy-MM-dd")));
         if (!problem.isEmpty())
             return problem;
     }
     QAction *add = editor.findChild<QAction *>(QStringLiteral("AddProduct"));
     if (!add || !add->isEnabled())
         return QStringLiteral("the command AddProduct is disabled");
-    problem = runInDialog(run, add, QStringLiteral("Select_ProductForm"),
-                          pickProductLine(run, args.value(2), args.value(3), args.value(4)));
+    problem = KzScriptActions::runInDialog(
+        run, add, QStringLiteral("Select_ProductForm"),
+        KzScriptActions::pickProductLine(run, args.value(2), args.value(3), args.value(4)));
     // Still entering the quotation, which the picker's run let go.
     run.setActingInDialog(true);
     if (!problem.isEmpty())
         return problem;
     run.messages().clear();
-    return press(editor, QStringLiteral("Button_OK"));
+    return KzScriptActions::press(editor, QStringLiteral("Button_OK"));
 }
 
 void stepQuoteAdd(KzScriptRun &run, const QStringList &args)
@@ -77,17 +76,18 @@ void stepQuoteAdd(KzScriptRun &run, const QStringList &args)
     }
     auto *grid = window->findChild<TKzGrid *>(QStringLiteral("KzGrid1"));
     QString why;
-    QAction *command = grid ? gridCommand(run, grid, QStringLiteral("MenuNewQuote"), window, &why) : nullptr;
+    QAction *command =
+        grid ? KzScriptActions::gridCommand(run, grid, QStringLiteral("MenuNewQuote"), window, &why) : nullptr;
     if (!grid)
         why = QStringLiteral("the quotation window has no grid KzGrid1");
     if (command)
-        why = runInDialog(run, command, QStringLiteral("SetQuoteForm"),
-                          [&run, &args](QDialog &editor) { return enterQuote(run, editor, args); });
+        why = KzScriptActions::runInDialog(run, command, QStringLiteral("SetQuoteForm"),
+                                           [&run, &args](QDialog &editor) { return enterQuote(run, editor, args); });
     KzDataSet *list = quoteList();
     const QString title = args.value(1);
     if (why.isEmpty() && !(list && list->Active() && kzFieldText(*list, QStringLiteral("Quote_Title")) == title))
         why = QStringLiteral("the new quotation is not the list's current row");
-    run.finishStep(outcomeWith(
+    run.finishStep(KzScriptActions::outcomeWith(
         verb, why, list && list->Active() ? kzFieldText(*list, QStringLiteral("Quote_SerialNO")) : QString()));
 }
 

@@ -15,16 +15,6 @@ namespace {
 
 using W = TQuoteManagerForm;
 
-KzTabMenuCommand cmd(const char *name, const char *key = nullptr)
-{
-    return kzWindowCommand(QStringLiteral("QuoteManagerForm"), name, key);
-}
-
-KzTabMenuCommand sep(KzTabMenuCommand c)
-{
-    return kzAfterSeparator(std::move(c));
-}
-
 // The five grid commands of a menu, print and export under the shared keys.
 QList<KzTabMenuCommand> gridCommands(const char *print, const char *exportName, const char *columns, const char *expand,
                                      const char *collapse)
@@ -57,18 +47,19 @@ const char *const kPartyKeys[] = {"QuoteManagerForm_ViewCustomer", "QuoteManager
 const QList<KzTabMenuCommand> &TQuoteManagerForm::quoteMenuCommands()
 {
     static const QList<KzTabMenuCommand> commands = [] {
+        const KzWindowCommandRows row(QStringLiteral("QuoteManagerForm"));
         QList<KzTabMenuCommand> c = {
-            cmd("MenuNewQuote"),
-            cmd("MenuReNewQuote"),
-            kzViewCaption(cmd("MenuEditQuote"), "QuoteManagerForm_MenuViewQuote"),
-            cmd("MenuDeleteQuote"),
-            sep(cmd("MenuReView")),
-            cmd("MenuUnReView"),
-            sep(cmd("MenuConvertSale", "QuoteManagerForm_ConvertSale")),
-            cmd("MenuConvertContract"),
-            sep(cmd("ViewCustomer")),
-            sep(cmd("MenuAddExpense")),
-            cmd("MenuViewExpense"),
+            row("MenuNewQuote"),
+            row("MenuReNewQuote"),
+            kzViewCaption(row("MenuEditQuote"), "QuoteManagerForm_MenuViewQuote"),
+            row("MenuDeleteQuote"),
+            row.separated("MenuReView"),
+            row("MenuUnReView"),
+            row.separated("MenuConvertSale", "QuoteManagerForm_ConvertSale"),
+            row("MenuConvertContract"),
+            row.separated("ViewCustomer"),
+            row.separated("MenuAddExpense"),
+            row("MenuViewExpense"),
         };
         c << gridCommands("MenuMainPrint", "MenuMainExport", "SetGrid_Main", "FullExpandQuote", "FullCollapseQuote");
         return c;

@@ -20,8 +20,6 @@
 
 namespace {
 
-using namespace KzScriptActions;
-
 // The quotation window the last `command` step opened, once its pending
 // line load ran.
 TQuoteManagerForm *quoteWindow(KzScriptRun &run)
@@ -49,7 +47,7 @@ void stepQuoteFind(KzScriptRun &run, const QString &text)
         return;
     window->ed_Search->setText(text);
     window->KzButton1->click();
-    run.finishStep(rows(QStringLiteral("quote-find"), rowCount(window->KzGrid1)));
+    run.finishStep(KzScriptActions::rows(QStringLiteral("quote-find"), KzScriptActions::rowCount(window->KzGrid1)));
 }
 
 // Chooses the party kind in the window's box, as a user picks an item; the
@@ -63,11 +61,11 @@ void stepQuoteKind(KzScriptRun &run, const QString &kind)
     const int index =
         QStringList{QStringLiteral("customer"), QStringLiteral("supplier"), QStringLiteral("channel")}.indexOf(kind);
     if (index < 0) {
-        run.finishStep(outcome(verb, QStringLiteral("customer, supplier or channel, not ") + kind));
+        run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("customer, supplier or channel, not ") + kind));
         return;
     }
     window->KzComboBox1->setCurrentIndex(index);
-    run.finishStep(outcome(verb, QString()));
+    run.finishStep(KzScriptActions::outcome(verb, QString()));
 }
 
 void stepQuoteReview(KzScriptRun &run)
@@ -79,7 +77,7 @@ void stepQuoteReview(KzScriptRun &run)
     KzDataSet &quotes = window->DM()->QuoteDataSet();
     const QString id = kzFieldText(quotes, QStringLiteral("Quote_ID"));
     QString why;
-    QAction *command = gridCommand(run, window->KzGrid1, QStringLiteral("MenuReView"), window, &why);
+    QAction *command = KzScriptActions::gridCommand(run, window->KzGrid1, QStringLiteral("MenuReView"), window, &why);
     if (command) {
         run.messages().clear();
         run.answerQuestionsYes(true);
@@ -91,7 +89,7 @@ void stepQuoteReview(KzScriptRun &run)
         if (!reviewed)
             why = shown.isEmpty() ? QStringLiteral("the quotation is not reviewed") : shown;
     }
-    run.finishStep(outcome(verb, why));
+    run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
 // What a conversion opens and where the new document's number is read.
@@ -117,11 +115,12 @@ void stepQuoteConvert(KzScriptRun &run, const QString &what)
     else if (what == QLatin1String("sale"))
         target = {"MenuConvertSale", "SetSale_OrderForm", "KzButton1", "Sale_Order_SerialNO"};
     else {
-        run.finishStep(outcome(verb, QStringLiteral("contract or sale, not ") + what));
+        run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("contract or sale, not ") + what));
         return;
     }
     QString why;
-    QAction *command = gridCommand(run, window->KzGrid1, QString::fromLatin1(target.command), window, &why);
+    QAction *command =
+        KzScriptActions::gridCommand(run, window->KzGrid1, QString::fromLatin1(target.command), window, &why);
     // The new document's row, found by its number field in the dialog's
     // sources; it stays in its module's list after the dialog closed.
     KzDataSet *document = nullptr;
@@ -129,7 +128,7 @@ void stepQuoteConvert(KzScriptRun &run, const QString &what)
     const QString title = kzFieldText(window->DM()->QuoteDataSet(), QStringLiteral("Quote_Title"));
     const bool contract = what == QLatin1String("contract");
     if (command)
-        why = runInDialog(run, command, QString::fromLatin1(target.dialog), [&](QDialog &dialog) {
+        why = KzScriptActions::runInDialog(run, command, QString::fromLatin1(target.dialog), [&](QDialog &dialog) {
             for (KzDataSource *source : dialog.findChildren<KzDataSource *>())
                 if (source->DataSet() && source->DataSet()->FindField(numberField)) {
                     document = source->DataSet();
@@ -139,17 +138,17 @@ void stepQuoteConvert(KzScriptRun &run, const QString &what)
             // A contract needs a name and a signing date, which a quotation
             // does not give: the user types the quotation's subject and today.
             if (contract && document && kzFieldText(*document, QStringLiteral("Contract_Name")).isEmpty())
-                problem = typeInto(dialog, QStringLiteral("Edit_Contract_Name"), title);
+                problem = KzScriptActions::typeInto(dialog, QStringLiteral("Edit_Contract_Name"), title);
             if (contract && problem.isEmpty() && document
                 && kzFieldValue(*document, QStringLiteral("Contract_SignDate")).isNull())
-                problem = typeInto(dialog, QStringLiteral("Edit_Contract_SignDate"),
-                                   DM_ClientForm->GetDate().toString(QStringLiteral("yyyy-MM-dd")));
-            return problem.isEmpty() ? press(dialog, QString::fromLatin1(target.okButton)) : problem;
+                problem = KzScriptActions::typeInto(dialog, QStringLiteral("Edit_Contract_SignDate"),
+                                                    DM_ClientForm->GetDate().toString(QStringLiteral("yyyy-MM-dd")));
+            return problem.isEmpty() ? KzScriptActions::press(dialog, QString::fromLatin1(target.okButton)) : problem;
         });
     const QString number = document && document->Active() ? kzFieldText(*document, numberField) : QString();
     if (why.isEmpty() && number.isEmpty())
         why = QStringLiteral("the new document has no number");
-    run.finishStep(outcomeWith(verb, why, number));
+    run.finishStep(KzScriptActions::outcomeWith(verb, why, number));
 }
 
 } // namespace

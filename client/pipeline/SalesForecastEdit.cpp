@@ -1,4 +1,5 @@
 #include "client/pipeline/SalesForecastEdit.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QGridLayout>
 #include <QScopeGuard>
@@ -29,38 +30,35 @@ TSalesForecastEditForm::TSalesForecastEditForm(QWidget *AOwner) : KzProjectDialo
 {
     setObjectName(QStringLiteral("SalesForecastEditForm"));
     setButtonKeys(QStringLiteral("SalesForecastEdit_Button1"), QStringLiteral("SalesForecastEdit_Button2"));
-    auto named = [](auto *w, const QString &name) {
-        w->setObjectName(name);
-        return w;
-    };
     TabBase = addPage(QStringLiteral("TabBase"));
     TabCustom = addPage(QStringLiteral("TabCustom"));
 
     Edit_SalesForecast_Product =
         newLookupBox(QStringLiteral("Edit_SalesForecast_Product"), QStringLiteral("BE_SalesForecast_Product"));
-    Edit_SalesForecast_Num = named(new TKzDBEdit, QStringLiteral("Edit_SalesForecast_Num"));
-    Edit_SalesForecast_Price = named(new TKzDBCurrencyEdit, QStringLiteral("Edit_SalesForecast_Price"));
-    Edit_SalesForecast_Sum = named(new TKzDBCurrencyEdit, QStringLiteral("Edit_SalesForecast_Sum"));
-    Edit_SalesForecast_CreatedDate = named(new TKzDBDateEdit, QStringLiteral("Edit_SalesForecast_CreatedDate"));
-    Edit_SalesForecast_CompletedDate = named(new TKzDBDateEdit, QStringLiteral("Edit_SalesForecast_CompletedDate"));
-    Edit_SalesForecast_Feasibility = named(new TKzComboBox, QStringLiteral("Edit_SalesForecast_Feasibility"));
+    Edit_SalesForecast_Num = kzNamed(new TKzDBEdit, QStringLiteral("Edit_SalesForecast_Num"));
+    Edit_SalesForecast_Price = kzNamed(new TKzDBCurrencyEdit, QStringLiteral("Edit_SalesForecast_Price"));
+    Edit_SalesForecast_Sum = kzNamed(new TKzDBCurrencyEdit, QStringLiteral("Edit_SalesForecast_Sum"));
+    Edit_SalesForecast_CreatedDate = kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_SalesForecast_CreatedDate"));
+    Edit_SalesForecast_CompletedDate = kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_SalesForecast_CompletedDate"));
+    Edit_SalesForecast_Feasibility = kzNamed(new TKzComboBox, QStringLiteral("Edit_SalesForecast_Feasibility"));
     kzMakePercentBox(Edit_SalesForecast_Feasibility);
-    Edit_CurrencyFormat = named(new TKzComboBox, QStringLiteral("Edit_CurrencyFormat"));
-    Edit_SalesForecast_User = named(new TKzDropDownComboBox, QStringLiteral("Edit_SalesForecast_User"));
+    Edit_CurrencyFormat = kzNamed(new TKzComboBox, QStringLiteral("Edit_CurrencyFormat"));
+    Edit_SalesForecast_User = kzNamed(new TKzDropDownComboBox, QStringLiteral("Edit_SalesForecast_User"));
     Edit_SalesForecast_User->setEditable(true);
-    Edit_SalesForecast_Memo = named(new TKzDBMemo, QStringLiteral("Edit_SalesForecast_Memo"));
-    Edit_SalesForecast_Completed = named(new TKzDBCheckBox, QStringLiteral("Edit_SalesForecast_Completed"));
+    Edit_SalesForecast_Memo = kzNamed(new TKzDBMemo, QStringLiteral("Edit_SalesForecast_Memo"));
+    Edit_SalesForecast_Completed = kzNamed(new TKzDBCheckBox, QStringLiteral("Edit_SalesForecast_Completed"));
     for (int i = 1; i <= 4; ++i)
-        Edit_SalesForecast_TextCustom << named(new TKzDBEdit, QStringLiteral("Edit_SalesForecast_TextCustom%1").arg(i));
+        Edit_SalesForecast_TextCustom << kzNamed(new TKzDBEdit,
+                                                 QStringLiteral("Edit_SalesForecast_TextCustom%1").arg(i));
     for (int i = 1; i <= 4; ++i)
         Edit_SalesForecast_Select << newLookupBox(QStringLiteral("Edit_SalesForecast_Select%1").arg(i),
                                                   QStringLiteral("BE_SalesForecast_Select%1").arg(i));
     for (int i = 1; i <= 2; ++i)
-        Edit_SalesForecast_DateCustom << named(new TKzDBDateEdit,
-                                               QStringLiteral("Edit_SalesForecast_DateCustom%1").arg(i));
+        Edit_SalesForecast_DateCustom << kzNamed(new TKzDBDateEdit,
+                                                 QStringLiteral("Edit_SalesForecast_DateCustom%1").arg(i));
     for (int i = 1; i <= 2; ++i)
-        Edit_SalesForecast_NumberCustom << named(new TKzDBEdit,
-                                                 QStringLiteral("Edit_SalesForecast_NumberCustom%1").arg(i));
+        Edit_SalesForecast_NumberCustom << kzNamed(new TKzDBEdit,
+                                                   QStringLiteral("Edit_SalesForecast_NumberCustom%1").arg(i));
     KzButton1->setDefault(true);
 
     const auto f = [](const char *name) { return QString::fromLatin1(name); };

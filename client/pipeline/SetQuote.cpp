@@ -1,4 +1,5 @@
 #include "client/pipeline/SetQuote.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -46,13 +47,6 @@ QStringList fieldNamesOf(const KzDataSet &ds)
     for (int i = 0; i < ds.FieldCount(); ++i)
         names << ds.Fields(i).FieldName();
     return names;
-}
-
-template <class W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
 }
 
 // The quotation's own figures take the quotation captions, the serials the
@@ -174,14 +168,14 @@ TSetQuoteForm::TSetQuoteForm(QWidget *AOwner) : KzDocumentEditor(kQuoteKind, AOw
     KzGrid1->setCellSelect(true);
     KzGrid1->setMinimumSize(940, 220);
 
-    Edit_Quote_Title = named(new TKzDBEdit, "Edit_Quote_Title");
-    Edit_Quote_ValidDate = named(new TKzDBDateEdit, "Edit_Quote_ValidDate");
-    Edit_Quote_State = named(new TKzDBButtonEdit, "Edit_Quote_State");
-    Edit_Quote_Phase = named(new TKzDBButtonEdit, "Edit_Quote_Phase");
-    Edit_Quote_Competitor = named(new TKzDBButtonEdit, "Edit_Quote_Competitor");
-    Edit_Quote_Odds = named(new TKzDBButtonEdit, "Edit_Quote_Odds");
-    Edit_Quote_SendDate = named(new TKzDBDateEdit, "Edit_Quote_SendDate");
-    Edit_Quote_CreateDate = named(new TKzDBEdit, "Edit_Quote_CreateDate");
+    Edit_Quote_Title = kzNamed(new TKzDBEdit, "Edit_Quote_Title");
+    Edit_Quote_ValidDate = kzNamed(new TKzDBDateEdit, "Edit_Quote_ValidDate");
+    Edit_Quote_State = kzNamed(new TKzDBButtonEdit, "Edit_Quote_State");
+    Edit_Quote_Phase = kzNamed(new TKzDBButtonEdit, "Edit_Quote_Phase");
+    Edit_Quote_Competitor = kzNamed(new TKzDBButtonEdit, "Edit_Quote_Competitor");
+    Edit_Quote_Odds = kzNamed(new TKzDBButtonEdit, "Edit_Quote_Odds");
+    Edit_Quote_SendDate = kzNamed(new TKzDBDateEdit, "Edit_Quote_SendDate");
+    Edit_Quote_CreateDate = kzNamed(new TKzDBEdit, "Edit_Quote_CreateDate");
     Edit_Quote_CreateDate->setReadOnly(true);
     const auto add = [this](const OwnBox &own, QWidget *box) {
         addHeadBox(own.place, QString::fromLatin1(own.field), box);

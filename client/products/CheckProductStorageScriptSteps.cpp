@@ -12,8 +12,6 @@
 
 namespace {
 
-using namespace KzScriptActions;
-
 const QString kVerb = QStringLiteral("stock-limit");
 
 void stepStockLimit(KzScriptRun &run)
@@ -27,23 +25,24 @@ void stepStockLimit(KzScriptRun &run)
     }
     QPushButton *check = window->KzButton5;
     if (!check || !check->isVisibleTo(window) || !check->isEnabled()) {
-        run.finishStep(outcome(kVerb, QStringLiteral("the button KzButton5 is not offered")));
+        run.finishStep(KzScriptActions::outcome(kVerb, QStringLiteral("the button KzButton5 is not offered")));
         return;
     }
     QAction click;
     QObject::connect(&click, &QAction::triggered, check, &QPushButton::click);
     int count = 0;
-    QString why = runInDialog(run, &click, QStringLiteral("CheckProductStorageForm"), [&count](QDialog &dialog) {
-        auto *form = qobject_cast<TCheckProductStorageForm *>(&dialog);
-        if (!form)
-            return QStringLiteral("the dialog is not the stock-limit window");
-        count = rowCount(form->KzGrid1) + rowCount(form->KzGrid2);
-        return press(dialog, QStringLiteral("KzButton1"));
-    });
+    QString why =
+        KzScriptActions::runInDialog(run, &click, QStringLiteral("CheckProductStorageForm"), [&count](QDialog &dialog) {
+            auto *form = qobject_cast<TCheckProductStorageForm *>(&dialog);
+            if (!form)
+                return QStringLiteral("the dialog is not the stock-limit window");
+            count = KzScriptActions::rowCount(form->KzGrid1) + KzScriptActions::rowCount(form->KzGrid2);
+            return KzScriptActions::press(dialog, QStringLiteral("KzButton1"));
+        });
     // With every stock row within its limits the check only says so.
     if (why == kzUiText(QStringLiteral("CheckProductStorage_CheckStoragenatural")))
         why.clear();
-    run.finishStep(why.isEmpty() ? rows(kVerb, count) : outcome(kVerb, why));
+    run.finishStep(why.isEmpty() ? KzScriptActions::rows(kVerb, count) : KzScriptActions::outcome(kVerb, why));
 }
 
 } // namespace

@@ -11,8 +11,6 @@
 
 namespace {
 
-using namespace KzScriptActions;
-
 void stepSummaryFind(KzScriptRun &run, const QString &warehouse)
 {
     const QString verb = QStringLiteral("summary-find");
@@ -28,16 +26,16 @@ void stepSummaryFind(KzScriptRun &run, const QString &warehouse)
     // The empty first entry stands for every warehouse.
     const int storage = warehouse.isEmpty() ? 0 : window->Combo_Storage->findText(warehouse);
     if (storage < 0) {
-        run.finishStep(outcome(verb, QStringLiteral("no warehouse ") + warehouse));
+        run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("no warehouse ") + warehouse));
         return;
     }
     window->Combo_Storage->setCurrentIndex(storage);
     run.messages().clear();
     window->Button_Search->click();
     if (!run.messages().isEmpty())
-        run.finishStep(outcome(verb, run.messages().join(QLatin1Char(' '))));
+        run.finishStep(KzScriptActions::outcome(verb, run.messages().join(QLatin1Char(' '))));
     else
-        run.finishStep(rows(verb, rowCount(window->KzGrid1)));
+        run.finishStep(KzScriptActions::rows(verb, KzScriptActions::rowCount(window->KzGrid1)));
 }
 
 } // namespace

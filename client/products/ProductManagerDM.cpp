@@ -13,8 +13,6 @@
 #include "common/dataset/KzField.h"
 #include "common/util/KzUtils.h"
 
-using namespace KzProductNames;
-
 namespace {
 
 TProductManagerDMForm::DialogRunner &dialogRunner()
@@ -110,13 +108,13 @@ void TProductManagerDMForm::connectScrollEvents()
 void TProductManagerDMForm::InitData()
 {
     TDM_RootForm::InitData();
-    Multi_StorageDataSet.setData(DM_DataAccessForm->GetData(kGetMultiStorage, {}, {}));
+    Multi_StorageDataSet.setData(DM_DataAccessForm->GetData(KzProductNames::kGetMultiStorage, {}, {}));
     Product_TypeDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("Product_GetType"), {}, {}));
     // No type has a fresh key: the list comes back empty, with its columns.
     Product_DataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("Product_GetAll"), {}, {},
                                                        QStringLiteral("&where"), {kzQuotedLiteral(NewGUIDText())}));
     ChangeStorage_DataSet.setData(DM_DataAccessForm->GetData(
-        kGetJournal, {QStringLiteral("Product_ChangeStorage.Product_Storage_ID")}, {NewGUIDText()}));
+        KzProductNames::kGetJournal, {QStringLiteral("Product_ChangeStorage.Product_Storage_ID")}, {NewGUIDText()}));
 }
 
 void TProductManagerDMForm::FilterProduct(QTreeWidgetItem *ATreeNode)
@@ -163,7 +161,8 @@ void TProductManagerDMForm::LoadJournal(const std::optional<std::pair<QDate, QDa
                   QDateTime(period->second.addDays(1), QTime()));
     }
     if (DM_ClientForm->IsSystemAccount())
-        ChangeStorage_DataSet.setData(DM_DataAccessForm->GetData(kGetJournal, where.Params, where.ParamValues));
+        ChangeStorage_DataSet.setData(
+            DM_DataAccessForm->GetData(KzProductNames::kGetJournal, where.Params, where.ParamValues));
     else
         ChangeStorage_DataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("Product_GetStorage_1"), where.Params,
                                                                  where.ParamValues, QStringLiteral("&User_ID"),
@@ -180,8 +179,8 @@ void TProductManagerDMForm::GetProduct_Num()
         return;
     }
     if (DM_ClientForm->IsSystemAccount())
-        Product_NumDataSet.setData(
-            DM_DataAccessForm->GetData(kGetStockRowsByAll, {QStringLiteral("Product_Num.Product_ID")}, {productID}));
+        Product_NumDataSet.setData(DM_DataAccessForm->GetData(KzProductNames::kGetStockRowsByAll,
+                                                              {QStringLiteral("Product_Num.Product_ID")}, {productID}));
     else
         Product_NumDataSet.setData(DM_DataAccessForm->GetData(
             QStringLiteral("ProductManagerDMForm_GetProduct_Num"), {QStringLiteral("User_ID")},
@@ -194,8 +193,8 @@ void TProductManagerDMForm::productScrolled(KzDataSet &products)
 {
     m_stockProducts = &products;
     const bool any = products.Active() && !products.IsEmpty();
-    const bool keepsStock = any && products.FieldByName(kIsStorage).AsBoolean();
-    const bool usesSerial = any && products.FieldByName(kUseSerial).AsBoolean();
+    const bool keepsStock = any && products.FieldByName(KzProductNames::kIsStorage).AsBoolean();
+    const bool usesSerial = any && products.FieldByName(KzProductNames::kUseSerial).AsBoolean();
     if (keepsStock)
         Timer1->start();
     if (ShowStockPanel)
@@ -209,13 +208,13 @@ QString TProductManagerDMForm::currentStockProductID() const
     const KzDataSet *products = m_stockProducts ? m_stockProducts : &Product_DataSet;
     if (!products->Active() || products->IsEmpty())
         return QString();
-    return products->FieldByName(kProductID).AsString();
+    return products->FieldByName(KzProductNames::kProductID).AsString();
 }
 
 bool TProductManagerDMForm::currentProductUsesSerial() const
 {
     const KzDataSet *products = m_stockProducts ? m_stockProducts : &Product_DataSet;
-    return products->Active() && !products->IsEmpty() && products->FieldByName(kUseSerial).AsBoolean();
+    return products->Active() && !products->IsEmpty() && products->FieldByName(KzProductNames::kUseSerial).AsBoolean();
 }
 
 void TProductManagerDMForm::loadSerials()
@@ -225,9 +224,9 @@ void TProductManagerDMForm::loadSerials()
         Product_Serial_DataSet.Close();
         return;
     }
-    Product_Serial_DataSet.setData(DM_DataAccessForm->GetData(kGetSerials,
-                                                              {QStringLiteral("Product_Serial.Product_Num_ID")},
-                                                              {Product_NumDataSet.FieldByName(kNumID).AsString()}));
+    Product_Serial_DataSet.setData(
+        DM_DataAccessForm->GetData(KzProductNames::kGetSerials, {QStringLiteral("Product_Serial.Product_Num_ID")},
+                                   {Product_NumDataSet.FieldByName(KzProductNames::kNumID).AsString()}));
 }
 
 void TProductManagerDMForm::loadStorageRight()
@@ -243,5 +242,5 @@ void TProductManagerDMForm::loadStorageRight()
     Storage_RightDataSet.setData(
         DM_DataAccessForm->GetData(QStringLiteral("ProductManagerDMForm_GetStorageRight"),
                                    {QStringLiteral("Product_Storage_Right.Product_Storage_ID")},
-                                   {Multi_StorageDataSet.FieldByName(kStorageID).AsString()}));
+                                   {Multi_StorageDataSet.FieldByName(KzProductNames::kStorageID).AsString()}));
 }

@@ -17,8 +17,6 @@
 #include "common/dataset/KzField.h"
 #include "common/types/KzVariant.h"
 
-using namespace KzProductNames;
-
 void TProductManagerDMForm::NewProduct()
 {
     QTreeWidgetItem *node = TypeTree ? TypeTree->currentItem() : nullptr;
@@ -38,7 +36,8 @@ void TProductManagerDMForm::EditProduct()
     // The window takes the grid's menu away from users who may not change
     // products: they only look.
     const bool view = ProductGrid && ProductGrid->contextMenuPolicy() == Qt::NoContextMenu;
-    TSetProductForm::EditProduct(Product_DataSet.FieldByName(kProductID).AsString(), Product_DataSet, view);
+    TSetProductForm::EditProduct(Product_DataSet.FieldByName(KzProductNames::kProductID).AsString(), Product_DataSet,
+                                 view);
 }
 
 void TProductManagerDMForm::DeleteProduct()
@@ -47,9 +46,9 @@ void TProductManagerDMForm::DeleteProduct()
         return;
     if (QueryMessage(kzUiText(QStringLiteral("ProductManagerForm_DeleteProductQuestion"))) != KzClientMessages::Yes)
         return;
-    const QString productID = Product_DataSet.FieldByName(kProductID).AsString();
+    const QString productID = Product_DataSet.FieldByName(KzProductNames::kProductID).AsString();
     KzDataSet used;
-    used.setData(DM_DataAccessForm->GetData(kCheckProductState, {}, {}, QStringLiteral("&Product_ID"),
+    used.setData(DM_DataAccessForm->GetData(KzProductNames::kCheckProductState, {}, {}, QStringLiteral("&Product_ID"),
                                             {kzQuotedLiteral(productID)}));
     if (!used.IsEmpty()) {
         KzClientMessages::showInformation(kzUiText(QStringLiteral("ProductManagerForm_CheckProductStateInDelete")));
@@ -59,9 +58,9 @@ void TProductManagerDMForm::DeleteProduct()
     DM_DataAccessForm->ExecSQL(QStringLiteral("ProductManagerDM_Delete"), {}, {}, QStringLiteral("&Product_ID"),
                                {kzQuotedLiteral(productID)}, QString());
     if (ChangeStorage_DataSet.Active())
-        while (ChangeStorage_DataSet.DeleteUnloggedByKey(kProductID, productID)) {
+        while (ChangeStorage_DataSet.DeleteUnloggedByKey(KzProductNames::kProductID, productID)) {
         }
-    Product_DataSet.DeleteUnloggedByKey(kProductID, productID);
+    Product_DataSet.DeleteUnloggedByKey(KzProductNames::kProductID, productID);
 }
 
 void TProductManagerDMForm::ChangeStorage_Stock()
@@ -78,7 +77,7 @@ void TProductManagerDMForm::runChangeStorage(int kind)
 {
     if (!Product_DataSet.Active() || Product_DataSet.IsEmpty())
         return;
-    const QVariant productID = Product_DataSet.FieldByName(kProductID).Value();
+    const QVariant productID = Product_DataSet.FieldByName(KzProductNames::kProductID).Value();
     auto *dialog = CreateForm<TProduct_ChangeStorageForm>();
     dialog->ChangeStorageType = TChangeStorageType(kind);
     try {
@@ -98,8 +97,9 @@ void TProductManagerDMForm::refreshListedTotal(const QVariant &productID)
         return;
     KzMoney total;
     for (int row = 0; row < Product_NumDataSet.RecordCount(); ++row)
-        total += kzToMoney(Product_NumDataSet.valueAt(row, Product_NumDataSet.fieldIndex(kNumAmount)));
-    Product_DataSet.ModifyUnloggedByKey(kProductID, productID, {{kNumAmount, QVariant::fromValue(total)}});
+        total += kzToMoney(Product_NumDataSet.valueAt(row, Product_NumDataSet.fieldIndex(KzProductNames::kNumAmount)));
+    Product_DataSet.ModifyUnloggedByKey(KzProductNames::kProductID, productID,
+                                        {{KzProductNames::kNumAmount, QVariant::fromValue(total)}});
 }
 
 void TProductManagerDMForm::CheckProductState()

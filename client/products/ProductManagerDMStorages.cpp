@@ -13,14 +13,12 @@
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
-using namespace KzProductNames;
-
 void TProductManagerDMForm::AddMulti_Storage()
 {
     if (!Multi_StorageDataSet.Active())
         return;
     Multi_StorageDataSet.Append();
-    Multi_StorageDataSet.FieldByName(kStorageID).setAsString(NewGUIDText());
+    Multi_StorageDataSet.FieldByName(KzProductNames::kStorageID).setAsString(NewGUIDText());
     auto *dialog = CreateForm<TMulti_StorageEditForm>();
     dialog->setDataSet(&Multi_StorageDataSet);
     showDialog(dialog);
@@ -42,12 +40,13 @@ void TProductManagerDMForm::DeleteMulti_Storage()
         return;
     if (QueryMessage(kzUiText(QStringLiteral("Multi_StorageEditForm_Question"))) != KzClientMessages::Yes)
         return;
-    const QString storageID = Multi_StorageDataSet.FieldByName(kStorageID).AsString();
+    const QString storageID = Multi_StorageDataSet.FieldByName(KzProductNames::kStorageID).AsString();
     try {
         KzUnitOfWork work(*DM_DataAccessForm);
         KzDataSet used;
         used.setData(DM_DataAccessForm->GetData(QStringLiteral("ProductManagerDMForm_StorageIsUsed"),
-                                                {kStorageID, QStringLiteral("Product_Num_Amount>")}, {storageID, 0}));
+                                                {KzProductNames::kStorageID, QStringLiteral("Product_Num_Amount>")},
+                                                {storageID, 0}));
         if (!used.IsEmpty())
             throw KzError(kzUiText(QStringLiteral("Multi_StorageEditForm_DeleteError")));
         // The serials of its stock rows go with the rows, or they would point
@@ -71,7 +70,7 @@ void TProductManagerDMForm::StorageRight()
     if (!Multi_StorageDataSet.Active() || Multi_StorageDataSet.IsEmpty())
         return;
     auto *dialog = CreateForm<TStorageRightEditForm>();
-    dialog->Product_Storage_ID = Multi_StorageDataSet.FieldByName(kStorageID).AsString();
+    dialog->Product_Storage_ID = Multi_StorageDataSet.FieldByName(KzProductNames::kStorageID).AsString();
     dialog->setTargetDataSet(&Storage_RightDataSet);
     showDialog(dialog);
 }

@@ -16,8 +16,6 @@
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
-using namespace KzProductNames;
-
 namespace {
 
 const QString kRootTypeID = QStringLiteral("1");
@@ -55,8 +53,8 @@ void TProductManagerDMForm::NewType()
     // "1"), where the next load finds it again.
     const QString parentID = node ? kzTypeId(node) : kRootTypeID;
     Product_TypeDataSet.Append();
-    Product_TypeDataSet.FieldByName(kTypeID).setAsString(NewGUIDText());
-    Product_TypeDataSet.FieldByName(kTypeParentID).setAsString(parentID);
+    Product_TypeDataSet.FieldByName(KzProductNames::kTypeID).setAsString(NewGUIDText());
+    Product_TypeDataSet.FieldByName(KzProductNames::kTypeParentID).setAsString(parentID);
 
     bool saved = false;
     showDialog(CreateForm<TSetProductTypeForm>(),
@@ -67,9 +65,9 @@ void TProductManagerDMForm::NewType()
     }
     if (!TypeTree)
         return;
-    auto attribute =
-        std::make_shared<TProduct_TypeAttribute>(Product_TypeDataSet.FieldByName(kTypeName).AsString(),
-                                                 Product_TypeDataSet.FieldByName(kTypeID).AsString(), parentID);
+    auto attribute = std::make_shared<TProduct_TypeAttribute>(
+        Product_TypeDataSet.FieldByName(KzProductNames::kTypeName).AsString(),
+        Product_TypeDataSet.FieldByName(KzProductNames::kTypeID).AsString(), parentID);
     auto *item = new TProductTypeNode(attribute);
     QTreeWidgetItem *parent = node;
     if (!parent && TypeTree->topLevelItemCount() > 0)
@@ -88,7 +86,7 @@ void TProductManagerDMForm::EditType()
     if (!node || !node->parent() || !Product_TypeDataSet.Active() || Product_TypeDataSet.IsEmpty())
         return;
     const QString typeID = kzTypeId(node);
-    if (!Product_TypeDataSet.Locate(kTypeID, typeID))
+    if (!Product_TypeDataSet.Locate(KzProductNames::kTypeID, typeID))
         return;
     Product_TypeDataSet.Edit();
     bool saved = false;
@@ -98,22 +96,23 @@ void TProductManagerDMForm::EditType()
         CancelTypeData();
         return;
     }
-    if (!Product_TypeDataSet.Locate(kTypeID, typeID))
+    if (!Product_TypeDataSet.Locate(KzProductNames::kTypeID, typeID))
         return;
-    const QString name = Product_TypeDataSet.FieldByName(kTypeName).AsString();
+    const QString name = Product_TypeDataSet.FieldByName(KzProductNames::kTypeName).AsString();
     if (TProduct_TypeAttribute *attribute = kzTypeAttribute(node))
         attribute->setProduct_TypeName(name);
     // The listed products of the type show the new name; nothing to save.
     if (!Product_DataSet.Active())
         return;
-    const QVariant keep = Product_DataSet.IsEmpty() ? QVariant() : Product_DataSet.FieldByName(kProductID).Value();
+    const QVariant keep =
+        Product_DataSet.IsEmpty() ? QVariant() : Product_DataSet.FieldByName(KzProductNames::kProductID).Value();
     Product_DataSet.DisableControls();
     for (Product_DataSet.First(); !Product_DataSet.Eof(); Product_DataSet.Next()) {
-        if (Product_DataSet.FieldByName(kTypeID).AsString() == typeID)
-            Product_DataSet.ModifyUnlogged({{kTypeName, name}});
+        if (Product_DataSet.FieldByName(KzProductNames::kTypeID).AsString() == typeID)
+            Product_DataSet.ModifyUnlogged({{KzProductNames::kTypeName, name}});
     }
     if (keep.isValid())
-        Product_DataSet.Locate(kProductID, keep);
+        Product_DataSet.Locate(KzProductNames::kProductID, keep);
     Product_DataSet.EnableControls();
 }
 
@@ -123,14 +122,15 @@ void TProductManagerDMForm::SaveTypeData()
     if (kzEditing(types))
         types.Post();
     KzDataSet found;
-    found.setData(DM_DataAccessForm->GetData(QStringLiteral("ProductManagerDMForm_TypeExisted"),
-                                             {kTypeName, kTypeParentID, QStringLiteral("Product_Type_ID<>")},
-                                             {types.FieldByName(kTypeName).AsString(),
-                                              types.FieldByName(kTypeParentID).AsString(),
-                                              types.FieldByName(kTypeID).AsString()}));
+    found.setData(DM_DataAccessForm->GetData(
+        QStringLiteral("ProductManagerDMForm_TypeExisted"),
+        {KzProductNames::kTypeName, KzProductNames::kTypeParentID, QStringLiteral("Product_Type_ID<>")},
+        {types.FieldByName(KzProductNames::kTypeName).AsString(),
+         types.FieldByName(KzProductNames::kTypeParentID).AsString(),
+         types.FieldByName(KzProductNames::kTypeID).AsString()}));
     if (!found.IsEmpty())
         throw KzError(kzUiText(QStringLiteral("SetProductTypeForm_TypeExisted")));
-    DM_DataAccessForm->UpdateData(QStringLiteral("Product_Type"), kTypeID, {&types}, QString());
+    DM_DataAccessForm->UpdateData(QStringLiteral("Product_Type"), KzProductNames::kTypeID, {&types}, QString());
 }
 
 void TProductManagerDMForm::CancelTypeData()
@@ -159,11 +159,11 @@ void TProductManagerDMForm::DeleteType()
                                                     QStringLiteral("&Product_Type_ID"), {typeList}));
         QStringList productIDs;
         for (products.First(); !products.Eof(); products.Next())
-            productIDs << products.FieldByName(kProductID).AsString();
+            productIDs << products.FieldByName(KzProductNames::kProductID).AsString();
         if (!productIDs.isEmpty()) {
             KzDataSet used;
-            used.setData(DM_DataAccessForm->GetData(kCheckProductState, {}, {}, QStringLiteral("&Product_ID"),
-                                                    {quotedList(productIDs)}));
+            used.setData(DM_DataAccessForm->GetData(KzProductNames::kCheckProductState, {}, {},
+                                                    QStringLiteral("&Product_ID"), {quotedList(productIDs)}));
             refused = !used.IsEmpty();
         }
         if (!refused) {
@@ -186,18 +186,18 @@ void TProductManagerDMForm::removeTypeSubtreeLocally(QTreeWidgetItem *node)
     while (node->childCount() > 0)
         removeTypeSubtreeLocally(node->child(node->childCount() - 1));
     const QString typeID = kzTypeId(node);
-    if (Product_TypeDataSet.Locate(kTypeID, typeID))
+    if (Product_TypeDataSet.Locate(KzProductNames::kTypeID, typeID))
         Product_TypeDataSet.DeleteUnlogged();
     if (Product_DataSet.Active()) {
         Product_DataSet.DisableControls();
         for (Product_DataSet.First(); !Product_DataSet.Eof();) {
-            if (Product_DataSet.FieldByName(kTypeID).AsString() != typeID) {
+            if (Product_DataSet.FieldByName(KzProductNames::kTypeID).AsString() != typeID) {
                 Product_DataSet.Next();
                 continue;
             }
-            const QVariant productID = Product_DataSet.FieldByName(kProductID).Value();
+            const QVariant productID = Product_DataSet.FieldByName(KzProductNames::kProductID).Value();
             if (ChangeStorage_DataSet.Active())
-                while (ChangeStorage_DataSet.DeleteUnloggedByKey(kProductID, productID)) {
+                while (ChangeStorage_DataSet.DeleteUnloggedByKey(KzProductNames::kProductID, productID)) {
                 }
             Product_DataSet.DeleteUnlogged();
         }

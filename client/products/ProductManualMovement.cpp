@@ -9,8 +9,6 @@
 #include "common/types/KzVariant.h"
 #include "common/util/KzUtils.h"
 
-using namespace KzProductNames;
-
 namespace {
 
 // The product's fields the journal keeps a copy of, by the same name.
@@ -37,28 +35,30 @@ QVariantMap KzManualMovement::record(const KzManualMovementRequest &request, con
         if (afterLock)
             afterLock();
         KzDataSet row;
-        row.setData(m_data.GetData(QStringLiteral("ProductManagerDMForm_GetProductStorageByID"), {kNumID},
-                                   {request.numID}, QString(), {kzNull()}));
-        if (row.IsEmpty() || row.FieldByName(kProductID).AsString().compare(request.productID, Qt::CaseInsensitive))
+        row.setData(m_data.GetData(QStringLiteral("ProductManagerDMForm_GetProductStorageByID"),
+                                   {KzProductNames::kNumID}, {request.numID}, QString(), {kzNull()}));
+        if (row.IsEmpty()
+            || row.FieldByName(KzProductNames::kProductID).AsString().compare(request.productID, Qt::CaseInsensitive))
             refuseGone();
         KzDataSet product;
-        product.setData(m_data.GetData(QStringLiteral("ProductManagerDMForm_GetNum"), {kProductID}, {request.productID},
-                                       QString(), {kzNull()}));
+        product.setData(m_data.GetData(QStringLiteral("ProductManagerDMForm_GetNum"), {KzProductNames::kProductID},
+                                       {request.productID}, QString(), {kzNull()}));
         if (product.IsEmpty())
             refuseGone();
 
         KzDataSet journal;
-        journal.setData(m_data.GetData(kGetJournal, {QStringLiteral("Product_ChangeStorage.Product_Storage_ID")},
-                                       {NewGUIDText()}, QString(), {kzNull()}));
+        journal.setData(m_data.GetData(KzProductNames::kGetJournal,
+                                       {QStringLiteral("Product_ChangeStorage.Product_Storage_ID")}, {NewGUIDText()},
+                                       QString(), {kzNull()}));
         journal.Append();
-        journal.FieldByName(kJournalID).setAsString(NewGUIDText());
+        journal.FieldByName(KzProductNames::kJournalID).setAsString(NewGUIDText());
         journal.FieldByName(QStringLiteral("Product_ChangeStorage")).setAsDateTime(QDateTime(request.date, QTime()));
-        journal.FieldByName(kProductID).setAsString(request.productID);
+        journal.FieldByName(KzProductNames::kProductID).setAsString(request.productID);
         for (const char *name : kCopiedFields) {
             const QString field = QString::fromLatin1(name);
             journal.FieldByName(field).setValue(request.product.value(field));
         }
-        journal.FieldByName(QStringLiteral("Product_Type")).setValue(request.product.value(kTypeName));
+        journal.FieldByName(QStringLiteral("Product_Type")).setValue(request.product.value(KzProductNames::kTypeName));
         // In: the cost is what was paid, the price the product's. Out: the
         // cost is the product's as it stands under the lock, the price what
         // was asked.
@@ -68,8 +68,8 @@ QVariantMap KzManualMovement::record(const KzManualMovementRequest &request, con
         journal.FieldByName(QStringLiteral("Product_Price")).setAsCurrency(incoming ? productPrice : request.price);
         journal.FieldByName(QStringLiteral("Product_Num")).setAsCurrency(request.num);
         journal.FieldByName(QStringLiteral("Product_Memo")).setAsString(request.memo);
-        journal.FieldByName(kStorageName).setAsString(request.storageName);
-        journal.FieldByName(kStorageID).setAsString(request.storageID);
+        journal.FieldByName(KzProductNames::kStorageName).setAsString(request.storageName);
+        journal.FieldByName(KzProductNames::kStorageID).setAsString(request.storageID);
         journal.Post();
 
         // The average runs while the stored stock does not hold the movement.
@@ -77,13 +77,15 @@ QVariantMap KzManualMovement::record(const KzManualMovementRequest &request, con
             m_stock.UpdateCost(journal);
 
         row.Edit();
-        row.FieldByName(kNumAmount).setAsCurrency(row.FieldByName(kNumAmount).AsCurrency() + request.num);
+        row.FieldByName(KzProductNames::kNumAmount)
+            .setAsCurrency(row.FieldByName(KzProductNames::kNumAmount).AsCurrency() + request.num);
         row.Post();
 
         if (request.serials && request.serials->Active() && !request.serials->IsEmpty()) {
             KzDataSet serials;
-            serials.setData(m_data.GetData(kGetSerials, {QStringLiteral("Product_Serial.Product_Num_ID")},
-                                           {request.numID}, QString(), {kzNull()}));
+            serials.setData(m_data.GetData(KzProductNames::kGetSerials,
+                                           {QStringLiteral("Product_Serial.Product_Num_ID")}, {request.numID},
+                                           QString(), {kzNull()}));
             mergeSerials(serials, *request.serials, incoming, request.numID);
             m_data.UpdateData(QStringLiteral("Product_Num,Product_ChangeStorage,Product_Serial"),
                               QStringLiteral("Product_Num_ID,Product_ChangeStorage_ID,Product_Serial_ID"),
@@ -100,25 +102,25 @@ QVariantMap KzManualMovement::record(const KzManualMovementRequest &request, con
 
 void KzManualMovement::mergeSerials(KzDataSet &stored, const KzDataSet &entered, bool add, const QString &numID) const
 {
-    const int nameAt = entered.fieldIndex(kSerialName);
-    const int numAt = entered.fieldIndex(kSerialNum);
+    const int nameAt = entered.fieldIndex(KzProductNames::kSerialName);
+    const int numAt = entered.fieldIndex(KzProductNames::kSerialNum);
     for (int r = 0; r < entered.RecordCount(); ++r) {
         const QString name = entered.valueAt(r, nameAt).toString();
         const int count = entered.valueAt(r, numAt).toInt();
-        if (stored.Locate(kSerialName, name)) {
-            const int now = stored.FieldByName(kSerialNum).AsInteger();
+        if (stored.Locate(KzProductNames::kSerialName, name)) {
+            const int now = stored.FieldByName(KzProductNames::kSerialNum).AsInteger();
             stored.Edit();
-            stored.FieldByName(kSerialNum).setAsInteger(add ? now + count : now - count);
+            stored.FieldByName(KzProductNames::kSerialNum).setAsInteger(add ? now + count : now - count);
             stored.Post();
             continue;
         }
         stored.Append();
-        stored.FieldByName(kSerialID).setAsString(NewGUIDText());
-        stored.FieldByName(kNumID).setAsString(numID);
-        stored.FieldByName(kSerialName).setAsString(name);
+        stored.FieldByName(KzProductNames::kSerialID).setAsString(NewGUIDText());
+        stored.FieldByName(KzProductNames::kNumID).setAsString(numID);
+        stored.FieldByName(KzProductNames::kSerialName).setAsString(name);
         // Units taken out of a serial the row does not know go below zero, as
         // they would on a known one.
-        stored.FieldByName(kSerialNum).setAsInteger(add ? count : -count);
+        stored.FieldByName(KzProductNames::kSerialNum).setAsInteger(add ? count : -count);
         stored.Post();
     }
 }

@@ -34,8 +34,6 @@
 
 namespace {
 
-using namespace KzScriptActions;
-
 const QString kOkButton = QStringLiteral("KzButton1");
 
 // The product window once the data module's delayed loads ran (a move in a
@@ -97,7 +95,7 @@ std::function<QString(QDialog &)> fillAndConfirm(const QList<QPair<QString, QStr
 {
     return [boxes, tick](QDialog &dialog) {
         for (const auto &[box, value] : boxes) {
-            const QString problem = typeInto(dialog, box, value);
+            const QString problem = KzScriptActions::typeInto(dialog, box, value);
             if (!problem.isEmpty())
                 return problem;
         }
@@ -110,7 +108,7 @@ std::function<QString(QDialog &)> fillAndConfirm(const QList<QPair<QString, QStr
             if (!check->isChecked())
                 check->click();
         }
-        return press(dialog, kOkButton);
+        return KzScriptActions::press(dialog, kOkButton);
     };
 }
 
@@ -143,8 +141,8 @@ void stepTypeAdd(KzScriptRun &run, const QString &name)
     QString why;
     QAction *command = treeCommand(run, *window, QStringLiteral("NewType"), &why);
     if (command)
-        why = runInDialog(run, command, QStringLiteral("SetProductTypeForm"),
-                          fillAndConfirm({{QStringLiteral("Edit_Product_Type_Name"), name}}));
+        why = KzScriptActions::runInDialog(run, command, QStringLiteral("SetProductTypeForm"),
+                                           fillAndConfirm({{QStringLiteral("Edit_Product_Type_Name"), name}}));
     if (why.isEmpty()) {
         QTreeWidgetItem *added = tree->currentItem() && tree->currentItem()->text(0) == name ? tree->currentItem()
                                                                                              : childNamed(parent, name);
@@ -153,7 +151,7 @@ void stepTypeAdd(KzScriptRun &run, const QString &name)
         else if (tree->currentItem() != added)
             tree->setCurrentItem(added); // as a click on the new node
     }
-    run.finishStep(outcome(verb, why));
+    run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
 void stepProductAdd(KzScriptRun &run, const QStringList &args)
@@ -164,20 +162,21 @@ void stepProductAdd(KzScriptRun &run, const QStringList &args)
         return;
     TKzGrid *grid = window->KzGrid1;
     QString why;
-    QAction *command = gridCommand(run, grid, QStringLiteral("NewProduct"), window->DM(), &why);
+    QAction *command = KzScriptActions::gridCommand(run, grid, QStringLiteral("NewProduct"), window->DM(), &why);
     if (command)
-        why = runInDialog(run, command, QStringLiteral("SetProductForm"),
-                          fillAndConfirm({{QStringLiteral("Edit_Product_Name"), args.value(0)},
-                                          {QStringLiteral("Edit_Product_Cost"), args.value(1)},
-                                          {QStringLiteral("Edit_Product_Price"), args.value(2)}},
-                                         QStringLiteral("Edit_Product_IsStorage")));
+        why = KzScriptActions::runInDialog(run, command, QStringLiteral("SetProductForm"),
+                                           fillAndConfirm({{QStringLiteral("Edit_Product_Name"), args.value(0)},
+                                                           {QStringLiteral("Edit_Product_Cost"), args.value(1)},
+                                                           {QStringLiteral("Edit_Product_Price"), args.value(2)}},
+                                                          QStringLiteral("Edit_Product_IsStorage")));
     const KzDataSet *rows = grid->dataSet();
     if (why.isEmpty()
         && (!rows || rows->State() != KzDataSetState::Browse
             || kzFieldText(*rows, QStringLiteral("Product_Name")) != args.value(0)))
         why = QStringLiteral("the new product is not the list's current row");
     // The new product's number follows "ok ".
-    run.finishStep(outcomeWith(verb, why, rows ? kzFieldText(*rows, QStringLiteral("Product_SerialNO")) : QString()));
+    run.finishStep(KzScriptActions::outcomeWith(
+        verb, why, rows ? kzFieldText(*rows, QStringLiteral("Product_SerialNO")) : QString()));
 }
 
 // In the stock dialog: the warehouse (the first one when none is named), the
@@ -209,14 +208,14 @@ void stepMove(KzScriptRun &run, const QStringList &args, bool in)
     TKzGrid *grid = window->KzGrid1;
     QString why;
     QString warehouse;
-    QAction *command =
-        gridCommand(run, grid, in ? QStringLiteral("Stock") : QStringLiteral("Shipment"), window->DM(), &why);
+    QAction *command = KzScriptActions::gridCommand(
+        run, grid, in ? QStringLiteral("Stock") : QStringLiteral("Shipment"), window->DM(), &why);
     if (command)
-        why = runInDialog(run, command, QStringLiteral("Product_ChangeStorageForm"),
-                          moveStock(args.value(0), args.value(1), args.value(2), &warehouse));
+        why = KzScriptActions::runInDialog(run, command, QStringLiteral("Product_ChangeStorageForm"),
+                                           moveStock(args.value(0), args.value(1), args.value(2), &warehouse));
     QString amount;
     if (why.isEmpty()) {
-        const int row = rowWith(window->KzGrid6, QStringLiteral("Product_Storage_Name"), warehouse);
+        const int row = KzScriptActions::rowWith(window->KzGrid6, QStringLiteral("Product_Storage_Name"), warehouse);
         const KzDataSet *stock = window->KzGrid6 ? window->KzGrid6->dataSet() : nullptr;
         const int field = stock ? stock->fieldIndex(QStringLiteral("Product_Num_Amount")) : -1;
         if (row < 0 || field < 0)
@@ -225,7 +224,7 @@ void stepMove(KzScriptRun &run, const QStringList &args, bool in)
             amount = amountText(stock->valueAt(row, field));
     }
     // The stock row's new amount follows "ok ".
-    run.finishStep(outcomeWith(verb, why, amount));
+    run.finishStep(KzScriptActions::outcomeWith(verb, why, amount));
 }
 
 void stepFind(KzScriptRun &run, const QString &keyword)
@@ -238,9 +237,9 @@ void stepFind(KzScriptRun &run, const QString &keyword)
     window->KzEdit2->setText(keyword);
     window->KzButton4->click();
     if (!run.messages().isEmpty())
-        run.finishStep(outcome(verb, run.messages().join(QLatin1Char(' '))));
+        run.finishStep(KzScriptActions::outcome(verb, run.messages().join(QLatin1Char(' '))));
     else
-        run.finishStep(rows(verb, rowCount(window->KzGrid1)));
+        run.finishStep(KzScriptActions::rows(verb, KzScriptActions::rowCount(window->KzGrid1)));
 }
 
 // The kinds of document a line is picked for, by their script names.
@@ -276,8 +275,9 @@ void stepLinePick(KzScriptRun &run, const QStringList &args)
     KzDataSet lines;
     QAction open;
     QObject::connect(&open, &QAction::triggered, [&] { KzProductsFace::get().SelectProducts(request, lines); });
-    QString why = runInDialog(run, &open, QStringLiteral("Select_ProductForm"),
-                              pickProductLine(run, args.value(1), args.value(2), args.value(3)));
+    QString why = KzScriptActions::runInDialog(
+        run, &open, QStringLiteral("Select_ProductForm"),
+        KzScriptActions::pickProductLine(run, args.value(1), args.value(2), args.value(3)));
     if (why.isEmpty() && (!lines.Active() || lines.RecordCount() != 1))
         why = QStringLiteral("the picker gave %1 lines").arg(lines.Active() ? lines.RecordCount() : 0);
     QString detail;
@@ -287,7 +287,7 @@ void stepLinePick(KzScriptRun &run, const QStringList &args)
             + lines.FieldByName(QStringLiteral("Product_Total")).AsCurrency().toString();
     }
     // The line's unit price and total follow "ok ".
-    run.finishStep(outcomeWith(verb, why, detail));
+    run.finishStep(KzScriptActions::outcomeWith(verb, why, detail));
 }
 
 } // namespace

@@ -12,15 +12,13 @@
 #include "common/types/KzVariant.h"
 #include "common/util/KzUtils.h"
 
-using namespace KzProductNames;
-
 QString TProductManagerDMForm::PositionOnStorage(const QString &StorageID)
 {
     if (!Product_DataSet.Active() || Product_DataSet.IsEmpty() || StorageID.isEmpty())
         return QString();
     // A unit of its own: the row stays when the movement is cancelled.
-    const QString numID =
-        DM_ClientForm->StockServices().GetProduct_Num_ID(Product_DataSet.FieldByName(kProductID).AsString(), StorageID);
+    const QString numID = DM_ClientForm->StockServices().GetProduct_Num_ID(
+        Product_DataSet.FieldByName(KzProductNames::kProductID).AsString(), StorageID);
     m_stockProducts = &Product_DataSet;
     reloadStockRows(numID);
     return numID;
@@ -30,15 +28,16 @@ void TProductManagerDMForm::reloadStockRows(const QString &numID)
 {
     GetProduct_Num();
     if (Product_NumDataSet.Active() && !numID.isEmpty())
-        Product_NumDataSet.Locate(kNumID, numID);
+        Product_NumDataSet.Locate(KzProductNames::kNumID, numID);
     loadSerials();
 }
 
 void TProductManagerDMForm::ensureJournalStructure()
 {
     if (!ChangeStorage_DataSet.Active())
-        ChangeStorage_DataSet.setData(DM_DataAccessForm->GetData(
-            kGetJournal, {QStringLiteral("Product_ChangeStorage.Product_Storage_ID")}, {NewGUIDText()}));
+        ChangeStorage_DataSet.setData(
+            DM_DataAccessForm->GetData(KzProductNames::kGetJournal,
+                                       {QStringLiteral("Product_ChangeStorage.Product_Storage_ID")}, {NewGUIDText()}));
 }
 
 void TProductManagerDMForm::SaveChangeStorageInfo(KzMoney APrice, KzMoney ANum, const QString &AStorageID,
@@ -49,8 +48,8 @@ void TProductManagerDMForm::SaveChangeStorageInfo(KzMoney APrice, KzMoney ANum, 
         || Product_NumDataSet.IsEmpty())
         throw KzError(kzUiText(QStringLiteral("ProductManagerForm_ProductStorageNotExisted")));
     KzManualMovementRequest request;
-    request.productID = Product_DataSet.FieldByName(kProductID).AsString();
-    request.numID = Product_NumDataSet.FieldByName(kNumID).AsString();
+    request.productID = Product_DataSet.FieldByName(KzProductNames::kProductID).AsString();
+    request.numID = Product_NumDataSet.FieldByName(KzProductNames::kNumID).AsString();
     request.storageID = AStorageID;
     request.storageName = AStorageName;
     request.memo = AMemo;
@@ -83,11 +82,11 @@ void TProductManagerDMForm::SaveChangeStorageInfo(KzMoney APrice, KzMoney ANum, 
 void TProductManagerDMForm::refreshProductCost(const QString &productID)
 {
     KzDataSet stored;
-    stored.setData(
-        DM_DataAccessForm->GetData(QStringLiteral("ProductManagerDMForm_GetNum"), {kProductID}, {productID}));
+    stored.setData(DM_DataAccessForm->GetData(QStringLiteral("ProductManagerDMForm_GetNum"),
+                                              {KzProductNames::kProductID}, {productID}));
     if (stored.IsEmpty() || !Product_DataSet.Active())
         return;
     Product_DataSet.ModifyUnloggedByKey(
-        kProductID, productID,
+        KzProductNames::kProductID, productID,
         {{QStringLiteral("Product_Cost"), stored.FieldByName(QStringLiteral("Product_Cost")).Value()}});
 }

@@ -38,13 +38,6 @@ const QString kProductNO = QStringLiteral("ProductNO");
 
 enum Group { BaseGroup, CustomGroup, ImageGroup };
 
-template <class T>
-T *named(T *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 QString captionKey(const QString &field)
 {
     return QStringLiteral("SetProductForm_") + field;
@@ -95,18 +88,18 @@ void TSetProductForm::buildBasePage()
     const auto add = [this, grid](int row, int column, const QString &field, QWidget *editor, int span = 1) {
         addField(grid, row, column, field, editor, captionKey(field), BaseGroup, span);
     };
-    Edit_Product_SerialNO = named(new TKzDBEdit, QStringLiteral("Edit_Product_SerialNO"));
-    Edit_Product_Name = named(new TKzDBEdit, QStringLiteral("Edit_Product_Name"));
-    Edit_Product_Type_Name = named(new TKzDBButtonEdit, QStringLiteral("Edit_Product_Type_Name"));
-    Edit_Product_Spec = named(new TKzDBButtonEdit, QStringLiteral("Edit_Product_Spec"));
-    Edit_Product_Unit = named(new TKzDBButtonEdit, QStringLiteral("Edit_Product_Unit"));
-    Edit_Product_Cost = named(new TKzDBCurrencyEdit, QStringLiteral("Edit_Product_Cost"));
-    Edit_Product_Price = named(new TKzDBCurrencyEdit, QStringLiteral("Edit_Product_Price"));
-    Edit_Product_IsStorage = named(new TKzDBCheckBox, QStringLiteral("Edit_Product_IsStorage"));
-    Edit_Product_UseSerial = named(new TKzDBCheckBox, QStringLiteral("Edit_Product_UseSerial"));
-    Edit_Product_Upperlimit = named(new TKzDBEdit, QStringLiteral("Edit_Product_Upperlimit"));
-    Edit_Product_Lowerlimit = named(new TKzDBEdit, QStringLiteral("Edit_Product_Lowerlimit"));
-    Edit_Product_Memo = named(new TKzDBMemo, QStringLiteral("Edit_Product_Memo"));
+    Edit_Product_SerialNO = kzNamed(new TKzDBEdit, QStringLiteral("Edit_Product_SerialNO"));
+    Edit_Product_Name = kzNamed(new TKzDBEdit, QStringLiteral("Edit_Product_Name"));
+    Edit_Product_Type_Name = kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_Product_Type_Name"));
+    Edit_Product_Spec = kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_Product_Spec"));
+    Edit_Product_Unit = kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_Product_Unit"));
+    Edit_Product_Cost = kzNamed(new TKzDBCurrencyEdit, QStringLiteral("Edit_Product_Cost"));
+    Edit_Product_Price = kzNamed(new TKzDBCurrencyEdit, QStringLiteral("Edit_Product_Price"));
+    Edit_Product_IsStorage = kzNamed(new TKzDBCheckBox, QStringLiteral("Edit_Product_IsStorage"));
+    Edit_Product_UseSerial = kzNamed(new TKzDBCheckBox, QStringLiteral("Edit_Product_UseSerial"));
+    Edit_Product_Upperlimit = kzNamed(new TKzDBEdit, QStringLiteral("Edit_Product_Upperlimit"));
+    Edit_Product_Lowerlimit = kzNamed(new TKzDBEdit, QStringLiteral("Edit_Product_Lowerlimit"));
+    Edit_Product_Memo = kzNamed(new TKzDBMemo, QStringLiteral("Edit_Product_Memo"));
     Edit_Product_Memo->setFixedHeight(70);
     // The limits are amounts of stock, not money: no currency sign.
     for (QLineEdit *limit :
@@ -131,7 +124,7 @@ void TSetProductForm::buildBasePage()
     add(row, 0, QStringLiteral("Product_Upperlimit"), Edit_Product_Upperlimit);
     add(row++, 2, QStringLiteral("Product_Lowerlimit"), Edit_Product_Lowerlimit);
     add(row++, 0, QStringLiteral("Product_Memo"), Edit_Product_Memo, 3);
-    Label_UpperlimitHint = named(new QLabel(TabSheet_Base), QStringLiteral("Label_UpperlimitHint"));
+    Label_UpperlimitHint = kzNamed(new QLabel(TabSheet_Base), QStringLiteral("Label_UpperlimitHint"));
     Label_UpperlimitHint->setWordWrap(true);
     grid->addWidget(Label_UpperlimitHint, row++, 0, 1, 4);
     grid->setRowStretch(row, 1);
@@ -147,14 +140,14 @@ void TSetProductForm::buildCustomPage()
     QGridLayout *grid = gridOf(TabSheet_Custom);
     for (int i = 0; i < 6; ++i) {
         const QString field = QStringLiteral("Product_TextCustom%1").arg(i + 1);
-        auto *box = named(new TKzDBEdit, QStringLiteral("Edit_") + field);
+        auto *box = kzNamed(new TKzDBEdit, QStringLiteral("Edit_") + field);
         Edit_Product_TextCustom.append(box);
         addField(grid, i / 2, (i % 2) * 2, field, box, captionKey(field), CustomGroup);
         box->setMinimumWidth(170);
     }
     for (int i = 0; i < 3; ++i) {
         const QString field = QStringLiteral("Product_Select%1").arg(i + 1);
-        auto *box = named(new TKzDBButtonEdit, QStringLiteral("Edit_") + field);
+        auto *box = kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_") + field);
         Edit_Product_Select.append(box);
         addField(grid, 3 + i / 2, (i % 2) * 2, field, box, captionKey(field), CustomGroup);
     }
@@ -166,7 +159,7 @@ void TSetProductForm::buildCustomPage()
 void TSetProductForm::buildImagePage()
 {
     TabSheet_Image = addPage(QStringLiteral("TabSheet_Image"));
-    Edit_Product_Image = named(new KzProductImageBox(TabSheet_Image), QStringLiteral("Edit_Product_Image"));
+    Edit_Product_Image = kzNamed(new KzProductImageBox(TabSheet_Image), QStringLiteral("Edit_Product_Image"));
     gridOf(TabSheet_Image)->addWidget(Edit_Product_Image, 0, 0);
 }
 

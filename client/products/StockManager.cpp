@@ -18,16 +18,6 @@ namespace S = KzMenuState;
 
 const QString kForm = QStringLiteral("StockManagerForm");
 
-KzTabMenuCommand cmd(const char *name, const char *key = nullptr)
-{
-    return kzWindowCommand(kForm, name, key);
-}
-
-KzTabMenuCommand sep(KzTabMenuCommand c)
-{
-    return kzAfterSeparator(std::move(c));
-}
-
 // The commands the window runs, by the name their menu row gives (the
 // batches are the list window's own).
 const QList<KzTabMenuOperation<W>> &operations()
@@ -45,6 +35,7 @@ const QList<KzTabMenuOperation<W>> &operations()
 const KzDocumentListShape &TStockManagerForm::shape()
 {
     static const KzDocumentListShape s = [] {
+        const KzWindowCommandRows row(kForm);
         KzDocumentListShape d;
         d.FormKey = kForm;
         d.LogName = QString::fromLatin1(LogName);
@@ -53,14 +44,14 @@ const KzDocumentListShape &TStockManagerForm::shape()
         d.ListColumns = kzStockOrderListColumns();
         d.LineColumns = kzStockOrderLineColumns();
         d.ListMenu = {
-            cmd("MenuNewStock"),
-            cmd("MenuReNewStock"),
-            kzViewCaption(cmd("MenuEditStock", "StockManagerForm_EditStock"), "StockManagerForm_ViewStock"),
-            cmd("MenuDeleteStock"),
-            sep(cmd("ViewQuote")),
-            cmd("ViewProvide"),
-            sep(cmd("MenuReview")),
-            cmd("MenuUnReview"),
+            row("MenuNewStock"),
+            row("MenuReNewStock"),
+            kzViewCaption(row("MenuEditStock", "StockManagerForm_EditStock"), "StockManagerForm_ViewStock"),
+            row("MenuDeleteStock"),
+            row.separated("ViewQuote"),
+            row("ViewProvide"),
+            row.separated("MenuReview"),
+            row("MenuUnReview"),
         };
         d.ListMenu << kzWindowGridCommands(kForm, "MenuMainPrint", "MenuMainExport", "SetGrid_Main", "FullExpandSale",
                                            "FullCollapseSale");

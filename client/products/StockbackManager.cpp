@@ -17,16 +17,6 @@ namespace StockbackManagerS = KzMenuState;
 
 const QString kStockbackManagerForm = QStringLiteral("StockbackManagerForm");
 
-KzTabMenuCommand stockbackManagerCmd(const char *name, const char *key = nullptr)
-{
-    return kzWindowCommand(kStockbackManagerForm, name, key);
-}
-
-KzTabMenuCommand stockbackManagerSep(KzTabMenuCommand c)
-{
-    return kzAfterSeparator(std::move(c));
-}
-
 // The commands the window runs, by the name their menu row gives (the
 // batches are the list window's own).
 const QList<KzTabMenuOperation<StockbackManagerW>> &stockbackManagerOperations()
@@ -46,6 +36,7 @@ const QList<KzTabMenuOperation<StockbackManagerW>> &stockbackManagerOperations()
 const KzDocumentListShape &TStockbackManagerform::shape()
 {
     static const KzDocumentListShape s = [] {
+        const KzWindowCommandRows row(kStockbackManagerForm);
         KzDocumentListShape d;
         d.FormKey = kStockbackManagerForm;
         d.LogName = QString::fromLatin1(LogName);
@@ -56,14 +47,14 @@ const KzDocumentListShape &TStockbackManagerform::shape()
         d.ListColumns = kzStockbackOrderListColumns();
         d.LineColumns = kzStockbackOrderLineColumns();
         d.ListMenu = {
-            stockbackManagerCmd("MenuNewStock", "StockbackManagerForm_NewStockback"),
-            kzViewCaption(stockbackManagerCmd("MenuEditStock", "StockbackManagerForm_EditStockback"),
+            row("MenuNewStock", "StockbackManagerForm_NewStockback"),
+            kzViewCaption(row("MenuEditStock", "StockbackManagerForm_EditStockback"),
                           "StockbackManagerForm_ViewStockback"),
-            stockbackManagerCmd("MenuDeleteStock", "StockbackManagerForm_DeleteStockback"),
-            stockbackManagerSep(stockbackManagerCmd("NewConsignment", "ExpressageManagerForm_NewConsignment")),
-            stockbackManagerSep(stockbackManagerCmd("ViewProvide")),
-            stockbackManagerSep(stockbackManagerCmd("MenuReview")),
-            stockbackManagerCmd("MenuUnReview"),
+            row("MenuDeleteStock", "StockbackManagerForm_DeleteStockback"),
+            row.separated("NewConsignment", "ExpressageManagerForm_NewConsignment"),
+            row.separated("ViewProvide"),
+            row.separated("MenuReview"),
+            row("MenuUnReview"),
         };
         d.ListMenu << kzWindowGridCommands(kStockbackManagerForm, "MenuMainPrint", "MenuMainExport", "SetGrid_Main",
                                            "FullExpandStock", "FullCollapseStock");

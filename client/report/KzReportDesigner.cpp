@@ -43,11 +43,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return kzUiText(QLatin1String(key));
-}
-
 QString bandCaption(KzBandKind kind)
 {
     switch (kind) {
@@ -86,14 +81,14 @@ KzReportDesigner::KzReportDesigner(KzReport *report, QWidget *parent)
     : QDialog(parent), m_report(report), m_work(report->reportTemplate())
 {
     kzInstallReportFontFallbacks();
-    setWindowTitle(text("KzReportDesigner_Caption"));
+    setWindowTitle(kzUiText("KzReportDesigner_Caption"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     resize(1200, 800);
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QAction *saveAction =
-        ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), text("KzReportDesigner_Save"));
+        ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), kzUiText("KzReportDesigner_Save"));
     saveAction->setObjectName(QStringLiteral("SaveAction"));
     kzConnectCommand(saveAction, &QAction::triggered, this, [this] { save(); });
     ToolBar1->addSeparator();
@@ -103,19 +98,19 @@ KzReportDesigner::KzReportDesigner(KzReport *report, QWidget *parent)
         kzConnectCommand(a, &QAction::triggered, this, [this, kind] { addBand(kind); });
     }
     auto *bandButton = new QToolButton(ToolBar1);
-    bandButton->setText(text("KzReportDesigner_AddBand"));
+    bandButton->setText(kzUiText("KzReportDesigner_AddBand"));
     bandButton->setMenu(bandMenu);
     bandButton->setPopupMode(QToolButton::InstantPopup);
     ToolBar1->addWidget(bandButton);
     auto objectAction = [this](const char *key, KzReportObjectKind kind) {
-        QAction *a = ToolBar1->addAction(text(key));
+        QAction *a = ToolBar1->addAction(kzUiText(key));
         kzConnectCommand(a, &QAction::triggered, this, [this, kind] {
             if (kind != KzReportObjectKind::Image) {
                 addObject(kind);
                 return;
             }
             const QString file =
-                QFileDialog::getOpenFileName(this, QString(), QString(), text("KzReportDesigner_ImageFilter"));
+                QFileDialog::getOpenFileName(this, QString(), QString(), kzUiText("KzReportDesigner_ImageFilter"));
             if (file.isEmpty())
                 return;
             QFile f(file);
@@ -129,12 +124,12 @@ KzReportDesigner::KzReportDesigner(KzReport *report, QWidget *parent)
     objectAction("KzReportDesigner_AddFrame", KzReportObjectKind::Frame);
     objectAction("KzReportDesigner_AddImage", KzReportObjectKind::Image);
     QAction *deleteAction =
-        ToolBar1->addAction(style()->standardIcon(QStyle::SP_TrashIcon), text("KzReportDesigner_Delete"));
+        ToolBar1->addAction(style()->standardIcon(QStyle::SP_TrashIcon), kzUiText("KzReportDesigner_Delete"));
     deleteAction->setShortcut(QKeySequence::Delete);
     kzConnectCommand(deleteAction, &QAction::triggered, this, [this] { deleteSelected(); });
     ToolBar1->addSeparator();
     QAction *closeAction =
-        ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), text("KzReportDesigner_Close"));
+        ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), kzUiText("KzReportDesigner_Close"));
     connect(closeAction, &QAction::triggered, this, &QDialog::close);
 
     // dictionary
@@ -143,7 +138,7 @@ KzReportDesigner::KzReportDesigner(KzReport *report, QWidget *parent)
     leftLayout->setContentsMargins(0, 0, 0, 0);
     Dictionary = new QTreeWidget;
     Dictionary->setObjectName(QStringLiteral("Dictionary"));
-    Dictionary->setHeaderLabel(text("KzReportDesigner_Dictionary"));
+    Dictionary->setHeaderLabel(kzUiText("KzReportDesigner_Dictionary"));
     connect(Dictionary, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
         kzRunCommand([this, item] {
             const QString ref = referenceOf(item);
@@ -151,18 +146,18 @@ KzReportDesigner::KzReportDesigner(KzReport *report, QWidget *parent)
                 insertReference(ref);
         });
     });
-    auto *insertButton = new QPushButton(text("KzReportDesigner_Insert"));
+    auto *insertButton = new QPushButton(kzUiText("KzReportDesigner_Insert"));
     kzConnectCommand(insertButton, &QPushButton::clicked, this, [this] {
         const QString ref = referenceOf(Dictionary->currentItem());
         if (!ref.isEmpty())
             insertReference(ref);
     });
-    auto *variableButton = new QPushButton(text("KzReportDesigner_AddVariable"));
+    auto *variableButton = new QPushButton(kzUiText("KzReportDesigner_AddVariable"));
     kzConnectCommand(variableButton, &QPushButton::clicked, this, [this] {
         bool ok = false;
         const QString name =
-            QInputDialog::getText(this, text("KzReportDesigner_AddVariable"), text("KzReportDesigner_VariableName"),
-                                  QLineEdit::Normal, QString(), &ok);
+            QInputDialog::getText(this, kzUiText("KzReportDesigner_AddVariable"),
+                                  kzUiText("KzReportDesigner_VariableName"), QLineEdit::Normal, QString(), &ok);
         if (ok)
             addVariable(name.trimmed());
     });
@@ -207,7 +202,7 @@ KzReportDesigner::~KzReportDesigner() = default;
 void KzReportDesigner::buildDictionary()
 {
     Dictionary->clear();
-    auto *dataSets = new QTreeWidgetItem(Dictionary, {text("KzReportDesigner_DataSets")});
+    auto *dataSets = new QTreeWidgetItem(Dictionary, {kzUiText("KzReportDesigner_DataSets")});
     for (int d = 0; d < m_report->dataSets().size(); ++d) {
         const KzDataSet *ds = m_report->dataSets()[d].dataSet;
         if (!ds)
@@ -223,12 +218,12 @@ void KzReportDesigner::buildDictionary()
             item->setData(0, Qt::UserRole, QStringLiteral("[%1.\"%2\"]").arg(alias, field));
         }
     }
-    auto *variables = new QTreeWidgetItem(Dictionary, {text("KzReportDesigner_Variables")});
+    auto *variables = new QTreeWidgetItem(Dictionary, {kzUiText("KzReportDesigner_Variables")});
     for (const QString &v : m_work.variables) {
         auto *item = new QTreeWidgetItem(variables, {v});
         item->setData(0, Qt::UserRole, u'[' + v + u']');
     }
-    auto *functions = new QTreeWidgetItem(Dictionary, {text("KzReportDesigner_Functions")});
+    auto *functions = new QTreeWidgetItem(Dictionary, {kzUiText("KzReportDesigner_Functions")});
     QHash<QString, QTreeWidgetItem *> categories;
     for (const KzReportFunction &f : TMyFunctionLibrary::List()) {
         QTreeWidgetItem *&category = categories[f.category];
@@ -250,20 +245,20 @@ void KzReportDesigner::buildProperties(QWidget *panel)
 {
     auto *layout = new QVBoxLayout(panel);
 
-    m_pageBox = new QGroupBox(text("KzReportDesigner_Page"));
+    m_pageBox = new QGroupBox(kzUiText("KzReportDesigner_Page"));
     auto *page = new QFormLayout(m_pageBox);
     m_paper = new QComboBox;
     m_paper->addItems({QStringLiteral("A3"), QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("B5"),
                        QStringLiteral("Letter")});
-    m_landscape = new QCheckBox(text("KzReportDesigner_Landscape"));
-    page->addRow(text("KzReportDesigner_Paper"), m_paper);
+    m_landscape = new QCheckBox(kzUiText("KzReportDesigner_Landscape"));
+    page->addRow(kzUiText("KzReportDesigner_Paper"), m_paper);
     page->addRow(QString(), m_landscape);
     auto *margins = new QGridLayout;
     for (int i = 0; i < 4; ++i) {
         m_margins[i] = lengthBox(200);
         margins->addWidget(m_margins[i], i / 2, i % 2);
     }
-    page->addRow(text("KzReportDesigner_Margins"), margins);
+    page->addRow(kzUiText("KzReportDesigner_Margins"), margins);
     layout->addWidget(m_pageBox);
 
     m_bandBox = new QGroupBox;
@@ -278,23 +273,23 @@ void KzReportDesigner::buildProperties(QWidget *panel)
         m_bandDataSet->addItem(m_report->dataSetAlias(d));
     m_rowsPerPage = new QSpinBox;
     m_rowsPerPage->setRange(0, KzReportLimits::MaxRowsPerPage);
-    band->addRow(text("KzReportDesigner_BandKind"), m_bandKind);
-    band->addRow(text("KzReportDesigner_BandHeight"), m_bandHeight);
-    band->addRow(text("KzReportDesigner_BandDataSet"), m_bandDataSet);
-    band->addRow(text("KzReportDesigner_RowsPerPage"), m_rowsPerPage);
+    band->addRow(kzUiText("KzReportDesigner_BandKind"), m_bandKind);
+    band->addRow(kzUiText("KzReportDesigner_BandHeight"), m_bandHeight);
+    band->addRow(kzUiText("KzReportDesigner_BandDataSet"), m_bandDataSet);
+    band->addRow(kzUiText("KzReportDesigner_RowsPerPage"), m_rowsPerPage);
     layout->addWidget(m_bandBox);
 
-    m_objectBox = new QGroupBox(text("KzReportDesigner_Properties"));
+    m_objectBox = new QGroupBox(kzUiText("KzReportDesigner_Properties"));
     auto *object = new QFormLayout(m_objectBox);
     m_text = new QPlainTextEdit;
     m_text->setObjectName(QStringLiteral("TextEdit"));
     m_text->setFixedHeight(70);
-    object->addRow(text("KzReportDesigner_Text"), m_text);
+    object->addRow(kzUiText("KzReportDesigner_Text"), m_text);
     const char *rectKeys[] = {"KzReportDesigner_Left", "KzReportDesigner_Top", "KzReportDesigner_Width",
                               "KzReportDesigner_Height"};
     for (int i = 0; i < 4; ++i) {
         m_rect[i] = lengthBox();
-        object->addRow(text(rectKeys[i]), m_rect[i]);
+        object->addRow(kzUiText(rectKeys[i]), m_rect[i]);
     }
     m_fontFamily = new QComboBox;
     m_fontFamily->setEditable(true);
@@ -303,27 +298,27 @@ void KzReportDesigner::buildProperties(QWidget *panel)
     m_fontSize = new QDoubleSpinBox;
     m_fontSize->setRange(1, 144);
     m_fontSize->setDecimals(1);
-    object->addRow(text("KzReportDesigner_Font"), m_fontFamily);
-    object->addRow(text("KzReportDesigner_FontSize"), m_fontSize);
-    m_bold = new QCheckBox(text("KzReportDesigner_Bold"));
-    m_italic = new QCheckBox(text("KzReportDesigner_Italic"));
-    m_underline = new QCheckBox(text("KzReportDesigner_Underline"));
+    object->addRow(kzUiText("KzReportDesigner_Font"), m_fontFamily);
+    object->addRow(kzUiText("KzReportDesigner_FontSize"), m_fontSize);
+    m_bold = new QCheckBox(kzUiText("KzReportDesigner_Bold"));
+    m_italic = new QCheckBox(kzUiText("KzReportDesigner_Italic"));
+    m_underline = new QCheckBox(kzUiText("KzReportDesigner_Underline"));
     auto *styles = new QHBoxLayout;
     styles->addWidget(m_bold);
     styles->addWidget(m_italic);
     styles->addWidget(m_underline);
     object->addRow(QString(), styles);
     m_align = new QComboBox;
-    m_align->addItem(text("KzReportDesigner_AlignLeft"), int(Qt::AlignLeft));
-    m_align->addItem(text("KzReportDesigner_AlignCenter"), int(Qt::AlignHCenter));
-    m_align->addItem(text("KzReportDesigner_AlignRight"), int(Qt::AlignRight));
+    m_align->addItem(kzUiText("KzReportDesigner_AlignLeft"), int(Qt::AlignLeft));
+    m_align->addItem(kzUiText("KzReportDesigner_AlignCenter"), int(Qt::AlignHCenter));
+    m_align->addItem(kzUiText("KzReportDesigner_AlignRight"), int(Qt::AlignRight));
     m_valign = new QComboBox;
-    m_valign->addItem(text("KzReportDesigner_AlignTop"), int(Qt::AlignTop));
-    m_valign->addItem(text("KzReportDesigner_AlignCenter"), int(Qt::AlignVCenter));
-    m_valign->addItem(text("KzReportDesigner_AlignBottom"), int(Qt::AlignBottom));
-    object->addRow(text("KzReportDesigner_Align"), m_align);
-    object->addRow(text("KzReportDesigner_VAlign"), m_valign);
-    m_wrap = new QCheckBox(text("KzReportDesigner_Wrap"));
+    m_valign->addItem(kzUiText("KzReportDesigner_AlignTop"), int(Qt::AlignTop));
+    m_valign->addItem(kzUiText("KzReportDesigner_AlignCenter"), int(Qt::AlignVCenter));
+    m_valign->addItem(kzUiText("KzReportDesigner_AlignBottom"), int(Qt::AlignBottom));
+    object->addRow(kzUiText("KzReportDesigner_Align"), m_align);
+    object->addRow(kzUiText("KzReportDesigner_VAlign"), m_valign);
+    m_wrap = new QCheckBox(kzUiText("KzReportDesigner_Wrap"));
     object->addRow(QString(), m_wrap);
     m_format = new QLineEdit;
     m_borders = new QLineEdit;
@@ -332,9 +327,9 @@ void KzReportDesigner::buildProperties(QWidget *panel)
     m_lineWidth = lengthBox(10);
     m_lineWidth->setDecimals(2);
     m_lineWidth->setSingleStep(0.1);
-    object->addRow(text("KzReportDesigner_Format"), m_format);
-    object->addRow(text("KzReportDesigner_Borders"), m_borders);
-    object->addRow(text("KzReportDesigner_LineWidth"), m_lineWidth);
+    object->addRow(kzUiText("KzReportDesigner_Format"), m_format);
+    object->addRow(kzUiText("KzReportDesigner_Borders"), m_borders);
+    object->addRow(kzUiText("KzReportDesigner_LineWidth"), m_lineWidth);
     layout->addWidget(m_objectBox);
     layout->addStretch(1);
 
@@ -492,7 +487,7 @@ int KzReportDesigner::addBand(KzBandKind kind)
 int KzReportDesigner::addObject(KzReportObjectKind kind, const QByteArray &imageData)
 {
     if (m_band < 0 || m_band >= m_work.bands.size()) {
-        KzClientMessages::showInformation(text("KzReportDesigner_NoBand"));
+        KzClientMessages::showInformation(kzUiText("KzReportDesigner_NoBand"));
         return -1;
     }
     if (m_work.objectCount() >= KzReportLimits::MaxObjects)
@@ -537,12 +532,12 @@ int KzReportDesigner::addObject(KzReportObjectKind kind, const QByteArray &image
 void KzReportDesigner::addVariable(const QString &name)
 {
     if (!kzIsReportVariableName(name))
-        throw KzError(text("KzReportDesigner_BadVariable"));
+        throw KzError(kzUiText("KzReportDesigner_BadVariable"));
     for (const QString &v : m_work.variables)
         if (v.compare(name, Qt::CaseInsensitive) == 0)
             return;
     if (m_work.variables.size() >= KzReportLimits::MaxVariables)
-        throw KzError(kzUiText(QStringLiteral("KzReport_TooMany")).arg(text("KzReportDesigner_Variables")));
+        throw KzError(kzUiText(QStringLiteral("KzReport_TooMany")).arg(kzUiText("KzReportDesigner_Variables")));
     m_work.variables.append(name);
     buildDictionary();
     changed();
@@ -634,7 +629,7 @@ void KzReportDesigner::reject()
 void KzReportDesigner::closeEvent(QCloseEvent *event)
 {
     if (m_modified) {
-        const QString question = text("KzReportDesigner_SaveQuestion");
+        const QString question = kzUiText("KzReportDesigner_SaveQuestion");
         const QString caption = kzUiText(QStringLiteral("Tprintview_question"));
         const QMessageBox::StandardButton answer = askSave
             ? askSave(question, caption)

@@ -141,18 +141,25 @@ TReportManagerForm::TReportManagerForm(QWidget *AOwner) : TSetForm(AOwner)
 
     dxBarPopupMenu1 = new QMenu(this);
     dxBarPopupMenu1->setObjectName(QStringLiteral("dxBarPopupMenu1"));
-    const auto item = [this](QAction *&action, const char *name, void (TReportManagerForm::*click)()) {
-        action = dxBarPopupMenu1->addAction(QString());
-        action->setObjectName(QString::fromLatin1(name));
-        kzConnectCommand(action, &QAction::triggered, this, [this, click] { (this->*click)(); });
-    };
-    item(Menu_AddReport, "Menu_AddReport", &TReportManagerForm::Menu_AddReportClick);
-    item(Menu_EditReport, "Menu_EditReport", &TReportManagerForm::Menu_EditReportClick);
-    item(Menu_DeleteReport, "Menu_DeleteReport", &TReportManagerForm::Menu_DeleteReportClick);
+    using W = TReportManagerForm;
+    m_commands.create<W>(this,
+                         {
+                             {.name = "Menu_AddReport", .operation = &W::Menu_AddReportClick},
+                             {.name = "Menu_EditReport", .operation = &W::Menu_EditReportClick},
+                             {.name = "Menu_DeleteReport", .operation = &W::Menu_DeleteReportClick},
+                             {.name = "Menu_Design", .operation = &W::Menu_DesignClick},
+                             {.name = "Menu_Restore", .operation = &W::Menu_RestoreClick},
+                             {.name = "Menu_SaveAs", .operation = &W::Menu_SaveAsClick},
+                         });
+    Menu_AddReport = m_commands.find(QStringLiteral("Menu_AddReport"));
+    Menu_EditReport = m_commands.find(QStringLiteral("Menu_EditReport"));
+    Menu_DeleteReport = m_commands.find(QStringLiteral("Menu_DeleteReport"));
+    Menu_Design = m_commands.find(QStringLiteral("Menu_Design"));
+    Menu_Restore = m_commands.find(QStringLiteral("Menu_Restore"));
+    Menu_SaveAs = m_commands.find(QStringLiteral("Menu_SaveAs"));
+    dxBarPopupMenu1->addActions({Menu_AddReport, Menu_EditReport, Menu_DeleteReport});
     dxBarPopupMenu1->addSeparator();
-    item(Menu_Design, "Menu_Design", &TReportManagerForm::Menu_DesignClick);
-    item(Menu_Restore, "Menu_Restore", &TReportManagerForm::Menu_RestoreClick);
-    item(Menu_SaveAs, "Menu_SaveAs", &TReportManagerForm::Menu_SaveAsClick);
+    dxBarPopupMenu1->addActions({Menu_Design, Menu_Restore, Menu_SaveAs});
     kzAttachGridMenu(KzGrid2, dxBarPopupMenu1, [this] { UpdateMenu(); });
 
     // Moving through the types restarts the timer: the templates are read

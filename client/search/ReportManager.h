@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "client/kit/KzModuleCommands.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/TSetForm.h"
 #include "common/dataset/KzDataSet.h"
@@ -59,6 +60,8 @@ public:
     QAction *Menu_Design = nullptr;
     QAction *Menu_Restore = nullptr;
     QAction *Menu_SaveAs = nullptr;
+    // The template list's commands (the actions above are its rows).
+    KzModuleCommands m_commands;
     TKzButton *Button_OK = nullptr;
     TKzButton *Button_Cancel = nullptr;
     QTimer *Timer1 = nullptr;

@@ -11,8 +11,6 @@
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
-using namespace KzScriptActions;
-
 namespace {
 
 const QString kReportManagerScriptStepsModule = QStringLiteral("search");
@@ -52,16 +50,17 @@ void inManager(KzScriptRun &run, const QString &verb, const std::function<QStrin
                      [] { KzMainWindowServices::ClickCommand(KzMainWindowServices::ReportManagerCommand); });
     run.messages().clear();
     QString problem;
-    const QString why = runInDialog(run, &command, QStringLiteral("ReportManagerForm"), [&](QDialog &dialog) {
-        auto *w = qobject_cast<TReportManagerForm *>(&dialog);
-        problem = w ? act(*w) : QStringLiteral("no report manager");
-        return press(dialog, QStringLiteral("Button_OK"));
-    });
+    const QString why =
+        KzScriptActions::runInDialog(run, &command, QStringLiteral("ReportManagerForm"), [&](QDialog &dialog) {
+            auto *w = qobject_cast<TReportManagerForm *>(&dialog);
+            problem = w ? act(*w) : QStringLiteral("no report manager");
+            return KzScriptActions::press(dialog, QStringLiteral("Button_OK"));
+        });
     QString failed = problem.isEmpty() ? why : problem;
     if (failed.isEmpty() && !run.messages().isEmpty())
         failed = run.messages().join(QStringLiteral(" / "));
-    run.finishStep(okDetail.isEmpty() || !failed.isEmpty() ? outcome(verb, failed)
-                                                           : outcomeWith(verb, failed, okDetail));
+    run.finishStep(okDetail.isEmpty() || !failed.isEmpty() ? KzScriptActions::outcome(verb, failed)
+                                                           : KzScriptActions::outcomeWith(verb, failed, okDetail));
 }
 
 // report-add TYPE NAME ROWS: a template added from the type's first one.

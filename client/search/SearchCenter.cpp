@@ -187,6 +187,20 @@ void TSearchCenterForm::createCustomerTab()
 
 void TSearchCenterForm::createMenus()
 {
+    m_commands.create<TSearchCenterForm>(
+        this,
+        {
+            {.name = "CustomerInfo_Delete", .forward = "DeleteCustomer"},
+            {.name = "SaveTemplate", .operation = &TSearchCenterForm::SaveTemplateClick},
+            {.name = "LoadTemplate", .operation = &TSearchCenterForm::LoadTemplateClick},
+            {.name = "EditTemplate", .operation = &TSearchCenterForm::EditTemplateClick},
+            {.name = "MenuDeleteActive", .forward = "DeleteActive"},
+            {.name = "OutputRecFile", .operation = &TSearchCenterForm::OutputRecFileClick},
+            {.name = "DeleteRecFile", .operation = &TSearchCenterForm::DeleteRecFileClick},
+            {.name = "MenuDeleteChannel", .forward = "DeleteChannel"},
+            {.name = "MenuDeleteProvide", .forward = "DeleteProvide"},
+        });
+    m_commands.forwardTo(this, [this](const QString &name) { return m_dm->Action(name); });
     CustomerGridCommands = new KzGridCommands(this,
                                               {QStringLiteral("PrintCustomer"), QStringLiteral("ExportCustomer"),
                                                QStringLiteral("SetGridCustomer"), QStringLiteral("FullExpandCustomer"),
@@ -202,9 +216,8 @@ void TSearchCenterForm::createMenus()
     Menu_Customer->addSeparator();
     // the menu's own item for the data module's delete, so that hiding it
     // for one window leaves the action alone
-    CustomerInfo_Delete = Menu_Customer->addAction(QString());
-    CustomerInfo_Delete->setObjectName(QStringLiteral("CustomerInfo_Delete"));
-    connect(CustomerInfo_Delete, &QAction::triggered, dm("DeleteCustomer"), &QAction::trigger);
+    CustomerInfo_Delete = m_commands.find(QStringLiteral("CustomerInfo_Delete"));
+    Menu_Customer->addAction(CustomerInfo_Delete);
     Menu_Customer->addSeparator();
     Menu_Customer->addAction(dm("Distinct"));
     Menu_Customer->addSeparator();
@@ -226,16 +239,11 @@ void TSearchCenterForm::createMenus()
 
     TemplateMenu = new QMenu(this);
     TemplateMenu->setObjectName(QStringLiteral("TemplateMenu"));
-    SaveTemplate = TemplateMenu->addAction(QString());
-    SaveTemplate->setObjectName(QStringLiteral("SaveTemplate"));
-    LoadTemplate = TemplateMenu->addAction(QString());
-    LoadTemplate->setObjectName(QStringLiteral("LoadTemplate"));
-    EditTemplate = TemplateMenu->addAction(QString());
-    EditTemplate->setObjectName(QStringLiteral("EditTemplate"));
+    SaveTemplate = m_commands.find(QStringLiteral("SaveTemplate"));
+    LoadTemplate = m_commands.find(QStringLiteral("LoadTemplate"));
+    EditTemplate = m_commands.find(QStringLiteral("EditTemplate"));
+    TemplateMenu->addActions({SaveTemplate, LoadTemplate, EditTemplate});
     EditTemplate->setVisible(false);
-    kzConnectCommand(SaveTemplate, &QAction::triggered, this, [this] { SaveTemplateClick(); });
-    kzConnectCommand(LoadTemplate, &QAction::triggered, this, [this] { LoadTemplateClick(); });
-    kzConnectCommand(EditTemplate, &QAction::triggered, this, [this] { EditTemplateClick(); });
     createActiveMenu();
     createPartyMenu(2);
     createPartyMenu(3);

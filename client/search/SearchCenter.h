@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include "client/kit/KzModuleCommands.h"
+
 #include "client/search/SearchTemplate.h"
 
 class IKzGridLayoutView;
@@ -145,6 +147,10 @@ private:
     QAction *customerAction(const QString &name) const;
 
     TSearchCenterDMForm *m_dm = nullptr;
+    // The window's own menu items: template commands, the recordings', and
+    // the deletes that forward to the data module's (the menus hide them for
+    // all but the system group, the data module's actions stay as they are).
+    KzModuleCommands m_commands;
     QList<TKzSearchPanel *> m_partyPanels; // panels 7-18
     QList<TSearchCondition *> m_channelConditions, m_provideConditions;
     QList<TKzGrid *> m_shareViews;

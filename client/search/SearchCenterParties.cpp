@@ -458,9 +458,8 @@ void TSearchCenterForm::createPartyMenu(int kind)
     menu->addSeparator();
     // the menu's own item for the data module's delete, hidden from all but
     // the system group
-    QAction *deleteItem = menu->addAction(QString());
-    deleteItem->setObjectName(QStringLiteral("MenuDelete") + s);
-    connect(deleteItem, &QAction::triggered, dm("Delete"), &QAction::trigger);
+    QAction *deleteItem = m_commands.find(QStringLiteral("MenuDelete") + s);
+    menu->addAction(deleteItem);
     menu->addSeparator();
     menu->addAction(dm("Share"));
     menu->addAction(dm("CancelShare"));

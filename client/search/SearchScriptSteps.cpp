@@ -26,8 +26,6 @@
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzError.h"
 
-using namespace KzScriptActions;
-
 namespace {
 
 const QString kSearchScriptStepsModule = QStringLiteral("search");
@@ -85,7 +83,7 @@ void searchCond(KzScriptRun &run, const QStringList &args)
                 p->setSearchFieldValue(value);
         }
     }
-    run.finishStep(outcome(QStringLiteral("search-cond"), why));
+    run.finishStep(KzScriptActions::outcome(QStringLiteral("search-cond"), why));
 }
 
 void searchPeriod(KzScriptRun &run, const QStringList &args)
@@ -102,7 +100,7 @@ void searchPeriod(KzScriptRun &run, const QStringList &args)
         else
             p->setPeriodIndex(item);
     }
-    run.finishStep(outcome(QStringLiteral("search-period"), why));
+    run.finishStep(KzScriptActions::outcome(QStringLiteral("search-period"), why));
 }
 
 // Runs a command of the window and reports the messages it showed.
@@ -119,8 +117,9 @@ void search(KzScriptRun &run)
     if (!w)
         return;
     const QString why = searchScriptStepsMessagesAfter(run, [w] { w->KzButton1->click(); });
-    run.finishStep(why.isEmpty() ? rows(QStringLiteral("search"), rowCount(w->KzGrid1))
-                                 : outcome(QStringLiteral("search"), why));
+    run.finishStep(why.isEmpty()
+                       ? KzScriptActions::rows(QStringLiteral("search"), KzScriptActions::rowCount(w->KzGrid1))
+                       : KzScriptActions::outcome(QStringLiteral("search"), why));
 }
 
 // The channel (supplier) search with the conditions of panels 7-12 (13-18).
@@ -133,7 +132,9 @@ void partySearch(KzScriptRun &run, const QString &step, bool channel)
         w->KzPageControl1->setCurrentWidget(channel ? w->Tab_Channel : w->Tab_Provide);
         (channel ? w->bn_ChannelSearch : w->bn_ProvideSearch)->click();
     });
-    run.finishStep(why.isEmpty() ? rows(step, rowCount(channel ? w->KzGrid11 : w->KzGrid3)) : outcome(step, why));
+    run.finishStep(why.isEmpty()
+                       ? KzScriptActions::rows(step, KzScriptActions::rowCount(channel ? w->KzGrid11 : w->KzGrid3))
+                       : KzScriptActions::outcome(step, why));
 }
 
 // The activity search over FROM..TO (yyyy-mm-dd, both or neither) and OWNER.
@@ -147,7 +148,7 @@ void activitySearch(KzScriptRun &run, const QStringList &args)
     const QDate from = range ? QDate::fromString(args.at(0), Qt::ISODate) : QDate();
     const QDate to = range ? QDate::fromString(args.at(1), Qt::ISODate) : QDate();
     if (range && (!from.isValid() || !to.isValid())) {
-        run.finishStep(outcome(step, QStringLiteral("no dates %1 %2").arg(args.at(0), args.at(1))));
+        run.finishStep(KzScriptActions::outcome(step, QStringLiteral("no dates %1 %2").arg(args.at(0), args.at(1))));
         return;
     }
     const QString owner = args.size() == 1 || args.size() == 3 ? args.last() : QString();
@@ -158,7 +159,8 @@ void activitySearch(KzScriptRun &run, const QStringList &args)
         w->cb_ActiveUser->setEditText(owner);
         w->bn_ActiveSearch->click();
     });
-    run.finishStep(why.isEmpty() ? rows(step, rowCount(w->KzGrid2)) : outcome(step, why));
+    run.finishStep(why.isEmpty() ? KzScriptActions::rows(step, KzScriptActions::rowCount(w->KzGrid2))
+                                 : KzScriptActions::outcome(step, why));
 }
 
 // The share search: KIND as the kind list shows it, OWNER and SHARER by
@@ -182,7 +184,9 @@ void shareSearch(KzScriptRun &run, const QStringList &args)
     pick(w->KzComboBox3, args.at(2));
     if (why.isEmpty())
         why = searchScriptStepsMessagesAfter(run, [w] { w->KzButton3->click(); });
-    run.finishStep(why.isEmpty() ? rows(step, rowCount(w->ShareView(w->ShareViewKind))) : outcome(step, why));
+    run.finishStep(why.isEmpty()
+                       ? KzScriptActions::rows(step, KzScriptActions::rowCount(w->ShareView(w->ShareViewKind)))
+                       : KzScriptActions::outcome(step, why));
 }
 
 // envelope-print TEMPLATE FILE: the envelope submenu's item TEMPLATE on the
@@ -200,15 +204,15 @@ void envelopePrint(KzScriptRun &run, const QStringList &args)
         if (action->text() == args.at(0))
             item = action;
     if (!item) {
-        run.finishStep(outcome(step, QStringLiteral("no envelope item ") + args.at(0)));
+        run.finishStep(KzScriptActions::outcome(step, QStringLiteral("no envelope item ") + args.at(0)));
         return;
     }
     QFile::remove(file);
     run.messages().clear();
     IKzReportServices &printing = KzReportFace::get();
     printing.PrintToFile(file);
-    QString why = runInDialog(run, item, QStringLiteral("EnvelopePrintForm"), [](QDialog &dialog) {
-        const QString pressed = press(dialog, QStringLiteral("KzButton1"));
+    QString why = KzScriptActions::runInDialog(run, item, QStringLiteral("EnvelopePrintForm"), [](QDialog &dialog) {
+        const QString pressed = KzScriptActions::press(dialog, QStringLiteral("KzButton1"));
         if (pressed.isEmpty())
             dialog.accept(); // the dialog stays open after a print: closed as done
         return pressed;
@@ -218,7 +222,7 @@ void envelopePrint(KzScriptRun &run, const QStringList &args)
         why = run.messages().join(QLatin1Char(' '));
     else if (why.isEmpty() && !QFileInfo::exists(file))
         why = QStringLiteral("nothing was written to ") + file;
-    run.finishStep(outcomeWith(step, why, file));
+    run.finishStep(KzScriptActions::outcomeWith(step, why, file));
 }
 
 void searchSelect(KzScriptRun &run, const QStringList &names)
@@ -240,7 +244,7 @@ void searchSelect(KzScriptRun &run, const QStringList &names)
         selection->select(w->KzGrid1->model()->index(w->KzGrid1->model()->rowOfDataRow(picked.at(i)), 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    run.finishStep(rows(QStringLiteral("search-select"), int(picked.size())));
+    run.finishStep(KzScriptActions::rows(QStringLiteral("search-select"), int(picked.size())));
 }
 
 void searchAction(KzScriptRun &run, const QString &item)
@@ -249,23 +253,23 @@ void searchAction(KzScriptRun &run, const QString &item)
     if (!w)
         return;
     QString why;
-    QAction *command = gridCommand(run, w->KzGrid1, item, w->DM(), &why);
+    QAction *command = KzScriptActions::gridCommand(run, w->KzGrid1, item, w->DM(), &why);
     if (!command) {
-        run.finishStep(outcome(QStringLiteral("search-action"), why));
+        run.finishStep(KzScriptActions::outcome(QStringLiteral("search-action"), why));
         return;
     }
     run.answerQuestionsYes(true);
     why = searchScriptStepsMessagesAfter(run, [command] { command->trigger(); });
     run.answerQuestionsYes(false);
-    run.finishStep(
-        outcomeWith(QStringLiteral("search-action"), why, QStringLiteral("-> %1 rows").arg(rowCount(w->KzGrid1))));
+    run.finishStep(KzScriptActions::outcomeWith(
+        QStringLiteral("search-action"), why, QStringLiteral("-> %1 rows").arg(KzScriptActions::rowCount(w->KzGrid1))));
 }
 
 // Puts the grid of the template dialog on the template of that name.
 QString focusTemplate(QDialog &dialog, const QString &name)
 {
     auto *grid = dialog.findChild<TKzGrid *>(QStringLiteral("KzGrid1"));
-    const int row = grid ? rowWith(grid, QStringLiteral("Entry"), name) : -1;
+    const int row = grid ? KzScriptActions::rowWith(grid, QStringLiteral("Entry"), name) : -1;
     if (row < 0)
         return QStringLiteral("no template %1").arg(name);
     grid->focusDataRow(row);
@@ -280,14 +284,15 @@ void templateSave(KzScriptRun &run, const QString &name)
         return;
     run.answerQuestionsYes(true);
     run.messages().clear();
-    QString why = runInDialog(run, w->SaveTemplate, QStringLiteral("SaveSearchTemplateForm"), [&](QDialog &d) {
-        const QString typed = typeInto(d, QStringLiteral("KzEdit1"), name);
-        return typed.isEmpty() ? press(d, QStringLiteral("KzButton1")) : typed;
-    });
+    QString why =
+        KzScriptActions::runInDialog(run, w->SaveTemplate, QStringLiteral("SaveSearchTemplateForm"), [&](QDialog &d) {
+            const QString typed = KzScriptActions::typeInto(d, QStringLiteral("KzEdit1"), name);
+            return typed.isEmpty() ? KzScriptActions::press(d, QStringLiteral("KzButton1")) : typed;
+        });
     run.answerQuestionsYes(false);
     if (!run.messages().isEmpty())
         why = run.messages().join(QStringLiteral(" / "));
-    run.finishStep(outcome(QStringLiteral("template-save"), why));
+    run.finishStep(KzScriptActions::outcome(QStringLiteral("template-save"), why));
 }
 
 void templateLoad(KzScriptRun &run, const QString &name)
@@ -296,13 +301,14 @@ void templateLoad(KzScriptRun &run, const QString &name)
     if (!w)
         return;
     run.messages().clear();
-    QString why = runInDialog(run, w->LoadTemplate, QStringLiteral("EditSearchTemplateForm"), [&](QDialog &d) {
-        const QString found = focusTemplate(d, name);
-        return found.isEmpty() ? press(d, QStringLiteral("SelectTemplate")) : found;
-    });
+    QString why =
+        KzScriptActions::runInDialog(run, w->LoadTemplate, QStringLiteral("EditSearchTemplateForm"), [&](QDialog &d) {
+            const QString found = focusTemplate(d, name);
+            return found.isEmpty() ? KzScriptActions::press(d, QStringLiteral("SelectTemplate")) : found;
+        });
     if (!run.messages().isEmpty())
         why = run.messages().join(QStringLiteral(" / "));
-    run.finishStep(outcome(QStringLiteral("template-load"), why));
+    run.finishStep(KzScriptActions::outcome(QStringLiteral("template-load"), why));
 }
 
 void templateDelete(KzScriptRun &run, const QString &name)
@@ -314,18 +320,18 @@ void templateDelete(KzScriptRun &run, const QString &name)
     QString found;
     run.answerQuestionsYes(true);
     // the dialog is closed with its close button, which is no acceptance
-    runInDialog(run, w->EditTemplate, QStringLiteral("EditSearchTemplateForm"), [&](QDialog &d) {
+    KzScriptActions::runInDialog(run, w->EditTemplate, QStringLiteral("EditSearchTemplateForm"), [&](QDialog &d) {
         found = focusTemplate(d, name);
         if (!found.isEmpty())
             return found;
-        const QString pressed = press(d, QStringLiteral("DeleteTemplate"));
-        return pressed.isEmpty() ? press(d, QStringLiteral("CloseTemplate")) : pressed;
+        const QString pressed = KzScriptActions::press(d, QStringLiteral("DeleteTemplate"));
+        return pressed.isEmpty() ? KzScriptActions::press(d, QStringLiteral("CloseTemplate")) : pressed;
     });
     run.answerQuestionsYes(false);
     QString why = found;
     if (why.isEmpty() && !run.messages().isEmpty())
         why = run.messages().join(QStringLiteral(" / "));
-    run.finishStep(outcome(QStringLiteral("template-delete"), why));
+    run.finishStep(KzScriptActions::outcome(QStringLiteral("template-delete"), why));
 }
 
 } // namespace

@@ -2,5 +2,5 @@
 
 class KzScriptSteps;
 
-// The search centre's verbs for scripted runs (docs/scripted-runs.md).
+// The search centre's verbs for scripted runs (script-steps.md beside this file).
 void kzAddSearchScriptSteps(KzScriptSteps &steps);

@@ -1,4 +1,5 @@
 #include "client/search/SetReport.h"
+#include "client/widgets/KzFormUtils.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,21 +29,17 @@ bool kzReportNameTaken(const QString &typeId, const QString &reportId, const QSt
 TSetReportForm::TSetReportForm(QWidget *AOwner) : TSetForm(AOwner)
 {
     setObjectName(QStringLiteral("SetReportForm"));
-    const auto named = [](auto *widget, const char *name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
-    KzLabel1 = named(new TKzLabel(this), "KzLabel1");
-    KzLabel2 = named(new TKzLabel(this), "KzLabel2");
-    Label1 = named(new TKzLabel(this), "Label1");
+    KzLabel1 = kzNamed(new TKzLabel(this), "KzLabel1");
+    KzLabel2 = kzNamed(new TKzLabel(this), "KzLabel2");
+    Label1 = kzNamed(new TKzLabel(this), "Label1");
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    KzEdit1 = named(new TKzEdit(this), "KzEdit1");
+    KzEdit1 = kzNamed(new TKzEdit(this), "KzEdit1");
     KzEdit1->setMaxLength(100);
     KzEdit1->setMinimumWidth(220);
-    KzEdit2 = named(new TKzEdit(this), "KzEdit2");
-    bn_OK = named(new TKzButton(this), "bn_OK");
+    KzEdit2 = kzNamed(new TKzEdit(this), "KzEdit2");
+    bn_OK = kzNamed(new TKzButton(this), "bn_OK");
     bn_OK->setDefault(true);
-    bn_Cancel = named(new TKzButton(this), "bn_Cancel");
+    bn_Cancel = kzNamed(new TKzButton(this), "bn_Cancel");
 
     auto *grid = new QGridLayout;
     grid->addWidget(KzLabel1, 0, 0);

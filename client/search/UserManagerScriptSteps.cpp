@@ -9,8 +9,6 @@
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
 
-using namespace KzScriptActions;
-
 namespace {
 
 const QString kVerb = QStringLiteral("perf-run");
@@ -29,7 +27,8 @@ void perfRun(KzScriptRun &run, const QStringList &args)
     const QDate from = QDate::fromString(args.at(0), Qt::ISODate);
     const QDate to = QDate::fromString(args.at(1), Qt::ISODate);
     if (!from.isValid() || !to.isValid()) {
-        run.finishStep(outcome(kVerb, QStringLiteral("no date %1").arg(from.isValid() ? args.at(1) : args.at(0))));
+        run.finishStep(KzScriptActions::outcome(
+            kVerb, QStringLiteral("no date %1").arg(from.isValid() ? args.at(1) : args.at(0))));
         return;
     }
     w->KzDateEdit1->setDate(from);
@@ -37,7 +36,7 @@ void perfRun(KzScriptRun &run, const QStringList &args)
     if (args.size() > 2) {
         const int item = w->cxComboBox2->findText(args.at(2));
         if (item < 0 || w->cxComboBox2->isHidden()) {
-            run.finishStep(outcome(kVerb, QStringLiteral("no currency %1").arg(args.at(2))));
+            run.finishStep(KzScriptActions::outcome(kVerb, QStringLiteral("no currency %1").arg(args.at(2))));
             return;
         }
         w->cxComboBox2->setCurrentIndex(item);
@@ -45,12 +44,12 @@ void perfRun(KzScriptRun &run, const QStringList &args)
     run.messages().clear();
     w->Button_Search->click();
     if (!run.messages().isEmpty()) {
-        run.finishStep(outcome(kVerb, run.messages().join(QStringLiteral(" / "))));
+        run.finishStep(KzScriptActions::outcome(kVerb, run.messages().join(QStringLiteral(" / "))));
         return;
     }
     KzGridModel *model = w->KzGrid1->model();
     const int count = w->ClientDataSet1.RecordCount();
-    QStringList lines{rows(kVerb, count)};
+    QStringList lines{KzScriptActions::rows(kVerb, count)};
     for (int r = 0; r < count; ++r) {
         QStringList cells;
         for (int c = 0; c < model->columnCount(); ++c)

@@ -5,9 +5,21 @@
 
 #include "common/testsupport/BuildPaths.h"
 
+QString kzScriptStepsDocument(const QString &module)
+{
+    // The frame's own steps (login, command, grab, quit, idle) stand in the
+    // general document of scripted runs.
+    if (module == QLatin1String("frame"))
+        return QStringLiteral("docs/scripted-runs.md");
+    // The kit registers the steps every party window and document window
+    // shares under these two module names.
+    const bool kit = module == QLatin1String("party") || module == QLatin1String("documents");
+    return QStringLiteral("client/%1/script-steps.md").arg(kit ? QStringLiteral("kit") : module);
+}
+
 QStringList kzDocumentedScriptVerbs(const QString &module)
 {
-    QFile doc(kzSourcePath(QStringLiteral("docs/scripted-runs.md")));
+    QFile doc(kzSourcePath(kzScriptStepsDocument(module)));
     if (!doc.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     // "| `verb ARGS` | module | ...": the first word of the step, its module.

@@ -11,6 +11,33 @@ class QGridLayout;
 class QTabWidget;
 class QWidget;
 
+// Gives a widget (or any object) the name by which script steps, tests and
+// saved layouts find it, and hands it back, so that a member is made and
+// named in one line: `Label_From = kzNamed(new TKzLabel, "Label_From")`.
+template <class T>
+T *kzNamed(T *object, const QString &name)
+{
+    object->setObjectName(name);
+    return object;
+}
+template <class T>
+T *kzNamed(T *object, const char *name)
+{
+    return kzNamed(object, QString::fromLatin1(name));
+}
+// A new widget of kind W by its name, without an owner (a layout adopts it)
+// or with one.
+template <class W, class Name>
+W *kzNewNamed(const Name &name)
+{
+    return kzNamed(new W, name);
+}
+template <class W, class Name>
+W *kzNewNamed(QWidget *owner, const Name &name)
+{
+    return kzNamed(new W(owner), name);
+}
+
 // Whether the application has a top-level window of exactly that object name
 // (data modules ask before they read another module window's filter boxes).
 bool FormExists(const QString &name);

@@ -14,8 +14,6 @@
 
 namespace {
 
-using namespace KzScriptActions;
-
 QStringList itemsOf(const QComboBox *box)
 {
     QStringList items;
@@ -62,12 +60,12 @@ TEST_P(RightDialogsTest, TheGroupDialogClosesOnlyOnASavedNameAndDropsEverythingE
         return;
     bool openAfterEmpty = false;
     auto watch = whenModalShows<TRightGroupEditForm>([&](TRightGroupEditForm *dialog) {
-        EXPECT_EQ(press(*dialog, QStringLiteral("KzButton1")), QString());
+        EXPECT_EQ(KzScriptActions::press(*dialog, QStringLiteral("KzButton1")), QString());
         openAfterEmpty = dialog->isVisible();
-        typeInto(*dialog, QStringLiteral("KzDBEdit1"), QStringLiteral("\u3000新组 "));
+        KzScriptActions::typeInto(*dialog, QStringLiteral("KzDBEdit1"), QStringLiteral("\u3000新组 "));
         dm->RightModuleDataSet.FieldByName(QStringLiteral("Right_Module_Memo")).setAsString(QStringLiteral("说明"));
         keepPicture(*dialog, QStringLiteral("RightGroupEditForm.png"));
-        press(*dialog, QStringLiteral("KzButton1"));
+        KzScriptActions::press(*dialog, QStringLiteral("KzButton1"));
     });
     dm->NewRightGroup();
     EXPECT_TRUE(openAfterEmpty);
@@ -79,7 +77,7 @@ TEST_P(RightDialogsTest, TheGroupDialogClosesOnlyOnASavedNameAndDropsEverythingE
     // Renamed, then closed by the title bar: nothing stored, nothing pending.
     ASSERT_TRUE(dm->RightModuleDataSet.Locate(QStringLiteral("Right_Module_ID"), kNormal));
     watch = whenModalShows<TRightGroupEditForm>([&](TRightGroupEditForm *dialog) {
-        typeInto(*dialog, QStringLiteral("KzDBEdit1"), QStringLiteral("改名"));
+        KzScriptActions::typeInto(*dialog, QStringLiteral("KzDBEdit1"), QStringLiteral("改名"));
         dialog->close();
     });
     dm->EditRightGroup();
@@ -102,7 +100,7 @@ TEST_P(RightDialogsTest, TheOperatorDialogChainsDepartmentUserAndGroup)
         choose(dialog->KzComboBox2, QStringLiteral("张三"));
         choose(dialog->KzComboBox3, QStringLiteral("普通"));
         keepPicture(*dialog, QStringLiteral("RightUserEditForm.png"));
-        press(*dialog, QStringLiteral("KzButton1"));
+        KzScriptActions::press(*dialog, QStringLiteral("KzButton1"));
     });
     dm->NewUser();
     salesUsers.sort();
@@ -142,9 +140,9 @@ TEST_P(RightDialogsTest, TheOperatorDialogChainsDepartmentUserAndGroup)
         choose(dialog->KzComboBox1, QStringLiteral("销售部"));
         choose(dialog->KzComboBox2, QStringLiteral("张三"));
         choose(dialog->KzComboBox3, QStringLiteral("普通"));
-        press(*dialog, QStringLiteral("KzButton1"));
+        KzScriptActions::press(*dialog, QStringLiteral("KzButton1"));
         stayed = dialog->isVisible();
-        press(*dialog, QStringLiteral("KzButton2"));
+        KzScriptActions::press(*dialog, QStringLiteral("KzButton2"));
     });
     dm->NewUser();
     EXPECT_TRUE(stayed);
@@ -161,7 +159,7 @@ TEST_P(RightDialogsTest, TheScopeDialogAddsEachUserOnceAndTheSystemScopeOnlyGrow
     int afterOne = -1, afterTwice = -1, afterAll = -1;
     auto watch = whenModalShows<TRightQueryGroupForm>([&](TRightQueryGroupForm *dialog) {
         EXPECT_TRUE(dialog->SpeedButton3->isVisible());
-        const int row = rowWith(dialog->KzGrid1, QStringLiteral("User_Name"), QStringLiteral("张三"));
+        const int row = KzScriptActions::rowWith(dialog->KzGrid1, QStringLiteral("User_Name"), QStringLiteral("张三"));
         dialog->KzGrid1->view()->selectRow(row);
         dialog->SpeedButton1->click();
         afterOne = dm->QueryGroupDataSet.RecordCount();
@@ -171,7 +169,7 @@ TEST_P(RightDialogsTest, TheScopeDialogAddsEachUserOnceAndTheSystemScopeOnlyGrow
         dialog->SpeedButton2->click();
         afterAll = dm->QueryGroupDataSet.RecordCount();
         keepPicture(*dialog, QStringLiteral("RightQueryGroupForm.png"));
-        press(*dialog, QStringLiteral("KzButton1"));
+        KzScriptActions::press(*dialog, QStringLiteral("KzButton1"));
     });
     dm->QueryGroupEdit();
     EXPECT_EQ(afterOne, 1);
@@ -192,9 +190,9 @@ TEST_P(RightDialogsTest, TheScopeDialogAddsEachUserOnceAndTheSystemScopeOnlyGrow
         count(QStringLiteral("select count(*) from Right_QueryRight where Right_Module_ID<>'G-NORMAL'"));
     watch = whenModalShows<TRightQueryGroupForm>([&](TRightQueryGroupForm *dialog) {
         dialog->KzGrid2->view()->selectRow(
-            rowWith(dialog->KzGrid2, QStringLiteral("User_Name"), QStringLiteral("李四")));
+            KzScriptActions::rowWith(dialog->KzGrid2, QStringLiteral("User_Name"), QStringLiteral("李四")));
         dialog->SpeedButton3->click();
-        press(*dialog, QStringLiteral("KzButton1"));
+        KzScriptActions::press(*dialog, QStringLiteral("KzButton1"));
     });
     dm->QueryGroupEdit();
     EXPECT_EQ(count(QStringLiteral("select count(*) from Right_QueryRight where Right_Module_ID='G-NORMAL'")),
@@ -211,7 +209,7 @@ TEST_P(RightDialogsTest, TheScopeDialogAddsEachUserOnceAndTheSystemScopeOnlyGrow
     watch = whenModalShows<TRightQueryGroupForm>([&](TRightQueryGroupForm *dialog) {
         removersShown = dialog->SpeedButton3->isVisible() || dialog->SpeedButton4->isVisible();
         dialog->SpeedButton4->click();
-        press(*dialog, QStringLiteral("KzButton2"));
+        KzScriptActions::press(*dialog, QStringLiteral("KzButton2"));
     });
     dm->QueryGroupEdit();
     EXPECT_FALSE(removersShown);

@@ -225,7 +225,7 @@ TEST(CommandTable, NamesExist)
 // Every UI text the frame names literally has a default.
 TEST(CommandTable, FrameTextsHaveDefaults)
 {
-    const QRegularExpression use(QStringLiteral("(?:kzFrameText|text)\\(\"([A-Za-z0-9_]+)\"\\)"));
+    const QRegularExpression use(QStringLiteral("(?:kzUiText|text)\\(\"([A-Za-z0-9_]+)\"\\)"));
     int found = 0;
     for (const char *file : {"Main.cpp", "Login.cpp", "About.cpp", "KzPlaceholderForms.cpp"}) {
         QFile source(kzSourcePath(QStringLiteral("client/frame/")) + QLatin1String(file));

@@ -10,8 +10,8 @@
 
 namespace {
 
-// The step table of docs/scripted-runs.md lists exactly the verbs the module
-// registers: a verb added, renamed or dropped on one side fails here.
+// The module's script-steps document (script-steps.md beside its code)
+// lists exactly the verbs the module registers: a verb added, renamed or dropped on one side fails here.
 TEST(ScriptStepsDoc, TheTableListsTheVerbsTheProductsModuleRegisters)
 {
     KzScriptSteps steps;
