@@ -15,6 +15,7 @@
 #include "common/testsupport/TestDatabases.h"
 
 class TKzDataBase;
+struct KzDataPacket;
 
 class KzSessionTicker;
 class TKzPoolerManager;
