@@ -52,6 +52,22 @@ struct Rows : KzDataSet
     Rows(const KzDataPacket &packet) { setData(packet); } // NOLINT: converting on purpose
 };
 
+// The stored file's bytes in the first row of `packet`, read where the
+// packet holds them: a file of megabytes is written for viewing or saved
+// without being copied once more first. Valid while the packet lives.
+QByteArray storedBodyInPlace(const KzDataPacket &packet)
+{
+    const int field = packet.fieldIndex(QStringLiteral("Document_File_Body"));
+    if (field < 0 || packet.rows.isEmpty())
+        return QByteArray();
+    const KzRowColumn *column = packet.rows.column(field);
+    if (column && column->kind == KzCellKind::Bytes && !column->oddValue(0) && !column->isNull(0)) {
+        const QByteArrayView bytes = column->bytesAt(0);
+        return QByteArray::fromRawData(bytes.data(), bytes.size());
+    }
+    return packet.rows.cell(0, field).toByteArray();
+}
+
 // The file's bytes in one buffer of its size: readAll grows its buffer as
 // it goes and holds half as much again at its peak, and a file growing
 // meanwhile would pass the size checked before. A device without a size
@@ -699,27 +715,26 @@ void TDocumentManagerTemplateDMForm::replaceStored(TFolderNode *folder, const QS
 
 void TDocumentManagerTemplateDMForm::OpenFile(const QString &Document_File_ID)
 {
-    Rows file = loaded(QStringLiteral("DocumentManagerTemplateDM_GetFile"), {QStringLiteral("Document_File_ID")},
-                       {Document_File_ID});
+    const KzDataPacket packet = loaded(QStringLiteral("DocumentManagerTemplateDM_GetFile"),
+                                       {QStringLiteral("Document_File_ID")}, {Document_File_ID});
+    Rows file = packet;
     file.First();
     if (file.Eof())
         return;
     const QString name = kzFieldText(file, "Document_File_Name");
     if (name.trimmed().isEmpty())
         throw KzError(kzUiText("DocumentManager_FolderEmpty"));
-    KzDocumentFiles::View(DM_ClientForm->GetTempDir(), name,
-                          file.FieldByName(QStringLiteral("Document_File_Body")).Value().toByteArray());
+    KzDocumentFiles::View(DM_ClientForm->GetTempDir(), name, storedBodyInPlace(packet));
 }
 
 void TDocumentManagerTemplateDMForm::SaveFileCopy(const QString &Document_File_ID, const QString &path)
 {
-    Rows file = loaded(QStringLiteral("DocumentManagerTemplateDM_GetFile"), {QStringLiteral("Document_File_ID")},
-                       {Document_File_ID});
-    file.First();
-    if (file.Eof())
+    const KzDataPacket packet = loaded(QStringLiteral("DocumentManagerTemplateDM_GetFile"),
+                                       {QStringLiteral("Document_File_ID")}, {Document_File_ID});
+    if (packet.rows.isEmpty())
         return;
     QFile out(path);
-    const QByteArray body = file.FieldByName(QStringLiteral("Document_File_Body")).Value().toByteArray();
+    const QByteArray body = storedBodyInPlace(packet);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(body) != body.size())
         throw KzError(kzUiText("CustomerForm_DocumentWriteError").arg(QFileInfo(path).fileName()));
 }

@@ -575,6 +575,60 @@ void inflateExactly(const char *in, qsizetype inSize, char *out, qint32 expected
     }
 }
 
+// A block that is one zlib stream of stored blocks only (what a large
+// payload that does not shrink travels as), whole and checked (lengths,
+// Adler-32), is taken apart where it arrived: the blocks' bytes are moved
+// together inside the same buffer, with no second buffer of the payload's
+// size to be fetched from the system and filled. False, nothing changed,
+// for any other block (inflated as before, and refused as before when
+// damaged).
+bool unstoreInPlace(QByteArray &payload, qint32 length)
+{
+    const qsizetype total = payload.size();
+    if (total < 4 + 2 + 5 + 4 || !payload.isDetached())
+        return false;
+    const auto byte = [&payload](qsizetype at) { return uint(uchar(payload.constData()[at])); };
+    const uint cmf = byte(4);
+    const uint flg = byte(5);
+    if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || ((cmf << 8) | flg) % 31 != 0 || (flg & 0x20) != 0)
+        return false;
+    const qsizetype trailer = total - 4;
+    qsizetype at = 6;
+    qint64 held = 0;
+    quint32 adler = 1;
+    for (bool last = false; !last;) {
+        if (at + 5 > trailer || (byte(at) & 0x06) != 0) // cut short, or not a stored block
+            return false;
+        last = (byte(at) & 0x01) != 0;
+        const uint n = byte(at + 1) | (byte(at + 2) << 8);
+        if ((byte(at + 3) | (byte(at + 4) << 8)) != (n ^ 0xFFFF) || at + 5 + qsizetype(n) > trailer)
+            return false;
+        adler = libdeflate_adler32(adler, payload.constData() + at + 5, n);
+        held += n;
+        at += 5 + qsizetype(n);
+    }
+    const quint32 stored =
+        (byte(trailer) << 24) | (byte(trailer + 1) << 16) | (byte(trailer + 2) << 8) | byte(trailer + 3);
+    if (at != trailer || held != length || stored != adler)
+        return false;
+    // The bytes go to the front, after room for the transport's header
+    // (the first block's bytes start 11 bytes in, so nothing is overtaken).
+    constexpr qsizetype room = 11;
+    char *base = payload.data();
+    qsizetype to = room;
+    at = 6;
+    for (bool last = false; !last;) {
+        last = (byte(at) & 0x01) != 0;
+        const qsizetype n = qsizetype(byte(at + 1) | (byte(at + 2) << 8));
+        std::memmove(base + to, base + at + 5, size_t(n));
+        to += n;
+        at += 5 + n;
+    }
+    payload.resize(room + length);
+    payload.remove(0, room); // the room stays in front of the bytes
+    return true;
+}
+
 } // namespace
 
 qint64 KzCompressLimits::maxInflatedSize()
@@ -634,6 +688,47 @@ void CompressDataBlock(QByteArray &payload)
     payload = std::move(result);
 }
 
+bool kzStoredDataBlockForm(const char *data, qsizetype size, KzStoredBlockForm &form)
+{
+    if (size < SampledFrom || size_t(size) <= kzSmallDeflateLimit)
+        return false;
+    const qint32 length = checkedCompressLength(size);
+    if (!looksIncompressible(data, length))
+        return false;
+    const qsizetype blocks = std::max<qsizetype>(1, (size + StoredBlockMax - 1) / StoredBlockMax);
+    // The same bytes as writeStoredStream's, the payload's left where it is.
+    KzStoredBlockForm made;
+    made.heads = QByteArray(4 + 2 + blocks * 5 + 4, Qt::Uninitialized);
+    char *head = made.heads.data();
+    writeLength(head, length);
+    head[4] = char(0x78);
+    head[5] = char(0xDA);
+    char *p = head + 6;
+    made.pieces.reserve(size_t(blocks * 2 + 1));
+    const char *pieceHead = head;
+    qsizetype done = 0;
+    do {
+        const qsizetype n = std::min(size - done, StoredBlockMax);
+        const bool last = done + n == size;
+        *p++ = char(last ? 0x01 : 0x00);
+        *p++ = char(n & 0xFF);
+        *p++ = char((n >> 8) & 0xFF);
+        *p++ = char(~n & 0xFF);
+        *p++ = char((~n >> 8) & 0xFF);
+        made.pieces.push_back({pieceHead, p - pieceHead});
+        made.pieces.push_back({data + done, n});
+        pieceHead = p;
+        done += n;
+    } while (done < size);
+    const quint32 check = libdeflate_adler32(1, data, size_t(size));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        *p++ = char((check >> shift) & 0xFF);
+    made.pieces.push_back({pieceHead, p - pieceHead});
+    made.size = made.heads.size() + size;
+    form = std::move(made);
+    return true;
+}
+
 void DecompressDataBlock(QByteArray &payload)
 {
     if (payload.size() < 4)
@@ -647,6 +742,8 @@ void DecompressDataBlock(QByteArray &payload)
     if (qint64(length) > compressedSize * MaxDeflateRatio + 64)
         throw KzError(BlockFailure + QStringLiteral("声明的长度 %1 与压缩数据不符").arg(length));
 
+    if (unstoreInPlace(payload, length))
+        return;
     // The declared length is bounded above, so the result is inflated in place.
     QByteArray result(BlockHeadRoom + qsizetype(length), Qt::Uninitialized);
     inflateExactly(payload.constData() + 4, compressedSize, result.data() + BlockHeadRoom, length, BlockFailure);

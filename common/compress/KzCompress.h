@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
-class QByteArray;
+#include <vector>
+
 class QIODevice;
 
 // zlib compression of what crosses the network. Both forms put the
@@ -30,6 +32,28 @@ void CompressDataBlock(QByteArray &payload);
 // Replaces a payload whose first four bytes give a length other than 0 by the
 // inflated bytes; shorter payloads and a zero length are left alone.
 void DecompressDataBlock(QByteArray &payload);
+
+// The compressed form CompressDataBlock gives a large payload that does not
+// shrink (stored deflate blocks), as pieces to be written one after the
+// other: the bytes the form adds (length, zlib header, each block's five
+// bytes, Adler-32) from `heads`, the payload's own bytes where the payload
+// holds them. A sender writes the same bytes without making a copy of the
+// payload. The pieces point into `heads` and the payload: both must outlive
+// them.
+struct KzStoredBlockForm
+{
+    struct Piece
+    {
+        const char *data = nullptr;
+        qsizetype size = 0;
+    };
+    QByteArray heads;
+    std::vector<Piece> pieces;
+    qsizetype size = 0; // of the whole form
+};
+// Fills `form` and returns true when CompressDataBlock would store the
+// payload; false (form untouched) when it would deflate it.
+bool kzStoredDataBlockForm(const char *data, qsizetype size, KzStoredBlockForm &form);
 
 // Writes the compressed form of the whole source (from its first byte) into
 // the destination at its current position, then puts both at position 0.

@@ -5,8 +5,10 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -15,6 +17,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "common/compress/KzCompress.h"
@@ -391,6 +394,20 @@ void TSocketTransport::Send(TDataBlock &data)
 {
     if (!connected())
         throw KzError(QStringLiteral("Error reading from socket"));
+    // A large payload that does not shrink (a stored file) goes out as
+    // stored blocks: the same bytes, written from where the block holds
+    // them instead of being copied into the form first (a copy of the
+    // payload into fresh memory, on both ends of every such call).
+    if (KzStoredBlockForm form; kzStoredDataBlockForm(data.payloadData(), data.size(), form)) {
+        const quint32 frame[2] = {qToLittleEndian(data.signature()), quint32(qToLittleEndian(qint32(form.size)))};
+        std::vector<iovec> pieces;
+        pieces.reserve(form.pieces.size() + 1);
+        pieces.push_back({const_cast<quint32 *>(frame), sizeof frame});
+        for (const KzStoredBlockForm::Piece &piece : form.pieces)
+            pieces.push_back({const_cast<char *>(piece.data), size_t(piece.size)});
+        sendPieces(pieces);
+        return;
+    }
     if (data.size() > 0) {
         // Compressed from where the block holds it (an empty payload, the
         // only one compression leaves as it is, is not sent through here).
@@ -408,5 +425,30 @@ void TSocketTransport::Send(TDataBlock &data)
             failSocket(errno);
         }
         done += n;
+    }
+}
+
+void TSocketTransport::sendPieces(std::vector<iovec> &pieces)
+{
+    // At most IOV_MAX pieces a call; a partial write resumes inside its piece.
+    size_t at = 0;
+    while (at < pieces.size()) {
+        msghdr message{};
+        message.msg_iov = pieces.data() + at;
+        message.msg_iovlen = std::min<size_t>(pieces.size() - at, IOV_MAX);
+        ssize_t n = ::sendmsg(m_socket, &message, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            failSocket(errno);
+        }
+        while (at < pieces.size() && size_t(n) >= pieces[at].iov_len) {
+            n -= ssize_t(pieces[at].iov_len);
+            ++at;
+        }
+        if (n > 0) {
+            pieces[at].iov_base = static_cast<char *>(pieces[at].iov_base) + n;
+            pieces[at].iov_len -= size_t(n);
+        }
     }
 }

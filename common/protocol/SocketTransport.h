@@ -4,10 +4,12 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 #include "common/protocol/KzBlockBudget.h"
 
 class TDataBlock;
+struct iovec;
 
 // What a peer may send in one block. The socket server tightens these for a
 // connection that has not proved a user yet.
@@ -83,6 +85,8 @@ private:
     qsizetype inboxBytes() const { return m_inEnd - m_inAt; }
     void readExact(char *buffer, qint64 length, int stallTimeoutMs, const QDeadlineTimer &deadline,
                    bool toleranceForZero);
+    // Writes the pieces one after the other, whole.
+    void sendPieces(std::vector<iovec> &pieces);
     [[noreturn]] void failLimit(const QString &message);
     [[noreturn]] void failSocket(int error);
     [[noreturn]] void failRead();

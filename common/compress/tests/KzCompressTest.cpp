@@ -268,8 +268,55 @@ TEST_F(KzCompressTest, LargePayloadsThatDoNotCompressAreStoredAndStillReadable)
         else
             EXPECT_LE(block.size() - 4, zlibOf(c.data, 9).size() * 105 / 100 + 16) << c.what;
         EXPECT_EQ(zlibInflate(block.mid(4), c.data.size()), c.data) << c.what;
+        // What a sender writes piece by piece is the same form, byte for byte.
+        KzStoredBlockForm form;
+        EXPECT_EQ(kzStoredDataBlockForm(c.data.constData(), c.data.size(), form), c.stored) << c.what;
+        if (c.stored) {
+            QByteArray written;
+            for (const KzStoredBlockForm::Piece &piece : form.pieces)
+                written.append(piece.data, piece.size);
+            EXPECT_EQ(form.size, written.size()) << c.what;
+            EXPECT_TRUE(written == block) << c.what;
+        }
         DecompressDataBlock(block);
         EXPECT_EQ(block, c.data) << c.what;
+    }
+}
+
+// Stored blocks are read where they arrived; any other writer's stored
+// stream reads the same, and a damaged one is refused as inflating refuses
+// it, the block left as it came.
+TEST_F(KzCompressTest, StoredBlocksAreReadInPlaceAndDamageIsStillRefused)
+{
+    const QByteArray data = randomBytes(300001, 31);
+    QByteArray ours = data;
+    CompressDataBlock(ours);
+    const QByteArray plain = lengthField(qint32(data.size())) + zlibOf(data, 0);
+    for (const QByteArray &good : {ours, plain, QByteArray(plain + "trailing bytes")}) {
+        QByteArray block = good;
+        block.detach();
+        DecompressDataBlock(block);
+        EXPECT_TRUE(block == data);
+    }
+    const auto changed = [&ours](qsizetype at, char bits) {
+        QByteArray b = ours;
+        b[at] = char(b.at(at) ^ bits);
+        return b;
+    };
+    const QByteArray damaged[] = {
+        changed(ours.size() / 2, 0x10),                     // a byte of the data: the checksum fails
+        changed(ours.size() - 1, 0x01),                     // the checksum itself
+        changed(4 + 2 + 1, 0x01),                           // a block's length no longer matches its complement
+        changed(4 + 2 + 5 + 65535, 0x01),                   // the second block marked the last
+        ours.left(ours.size() - 5),                         // cut short
+        lengthField(qint32(data.size()) - 1) + ours.mid(4), // more bytes than declared
+        lengthField(qint32(data.size()) + 1) + ours.mid(4), // fewer bytes than declared
+    };
+    for (const QByteArray &payload : damaged) {
+        QByteArray block = payload;
+        block.detach();
+        expectRefused([&block] { DecompressDataBlock(block); }, QStringLiteral("数据块解压失败："));
+        EXPECT_TRUE(block == payload);
     }
 }
 

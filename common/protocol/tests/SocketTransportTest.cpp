@@ -141,6 +141,40 @@ TEST(SocketTransport, BlocksGoOutCompressedInOneFrameAndComeBackWhole)
     EXPECT_EQ(pair.near->Receive(true)->signature(), 0xDA05u);
 }
 
+// A large payload that does not shrink goes out from where the block holds
+// it, in the very bytes the compressed block would have, larger than the
+// socket takes at once; it comes back whole.
+TEST(SocketTransport, LargeStoredBlocksGoOutAsTheCompressedBlockWouldAndComeBackWhole)
+{
+    LoopbackPair pair;
+    QByteArray noise(6 * 1024 * 1024 + 77, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char &c : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    TDataBlock block(0xDB02);
+    block.writeVariant(noise);
+    const QByteArray plain = block.payload();
+    QByteArray compressed = plain;
+    CompressDataBlock(compressed);
+    std::thread sender([&pair, &block] { pair.near->Send(block); });
+    const QByteArray frame = pair.readAll(int(8 + compressed.size()));
+    sender.join();
+    EXPECT_EQ(frame.size(), 8 + compressed.size());
+    EXPECT_TRUE(frame == le32(0xDB02) + le32(quint32(compressed.size())) + compressed);
+
+    std::thread writer([&pair, &frame] { pair.write(frame); });
+    auto back = pair.near->Receive(true);
+    writer.join();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->signature(), 0xDB02u);
+    EXPECT_TRUE(back->payload() == plain);
+    EXPECT_TRUE(back->readVariant().toByteArray() == noise);
+}
+
 namespace {
 
 QString receiveError(LoopbackPair &pair, const KzReceiveLimits &limits)
