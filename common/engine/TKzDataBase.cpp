@@ -1780,13 +1780,6 @@ void TKzDataBase::ConnectDB(const QString &connStr, QStringList *tableList, bool
             throw KzError(message);
         }
         useWriteAheadLog(lite->db);
-        // Sorts, distinct sets and groupings larger than the page cache are
-        // kept in memory instead of a temporary file: an analysis over
-        // 100,000 customers wrote and read back some 50,000 temporary pages
-        // a run, a third of its time in system calls, for a few megabytes
-        // of memory. The setting is the connection's own.
-        if (!lite->run("PRAGMA temp_store=MEMORY"))
-            qWarning("SQLite: PRAGMA temp_store=MEMORY failed: %s", sqlite3_errmsg(lite->db));
         m_lite = std::move(lite);
     }
     m_depth = 0;

@@ -214,19 +214,6 @@ TEST_P(TypesTest, StatementsRunWithoutJustInTimeCompilation)
     EXPECT_EQ(jit.rows.at(0).at(0).toString(), QStringLiteral("off"));
 }
 
-// The embedded engine's sorts and distinct sets stay in memory (a large one
-// spilled to a temporary file page by page, most of an analysis's time).
-TEST_P(TypesTest, SortsAndDistinctSetsOfTheEmbeddedFileStayInMemory)
-{
-    if (GetParam() != TKzDBType::Jet)
-        GTEST_SKIP() << "SQLite settings";
-    EngineTestDb db(GetParam(), EngineTestDb::Fresh);
-    auto ro = db.connect();
-    const KzDataPacket store = ro->GetData(QStringLiteral("pragma temp_store"));
-    ASSERT_EQ(store.rows.size(), 1);
-    EXPECT_EQ(store.rows.at(0).at(0).toInt(), 2); // MEMORY
-}
-
 // SQLite keeps money as REAL and accepts any number there; one that money
 // cannot carry is refused with the field's name, never read as garbage.
 TEST_P(TypesTest, MoneyBeyondItsRangeIsRefused)
