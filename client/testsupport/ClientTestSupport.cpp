@@ -313,6 +313,9 @@ ProgramRun runTestProgram(const QString &program, const QStringList &args, const
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
+    // A step given a relative path (a screenshot's) writes beside the run's
+    // other leftovers, never into the folder the tests were started from.
+    process.setWorkingDirectory(runtimeDir);
     process.start(program, args);
     ProgramRun run;
     if (!process.waitForStarted())
