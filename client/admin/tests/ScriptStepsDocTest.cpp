@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "ScriptStepsDoc.h"
 #include "client/admin/AdminScriptSteps.h"
 #include "client/admin/OptionsScriptSteps.h"
@@ -16,14 +14,8 @@ TEST(ScriptStepsDoc, TheTableListsTheVerbsTheAdministrationModuleRegisters)
     KzScriptSteps steps;
     kzAddAdminScriptSteps(steps);
     kzAddAdminOptionsScriptSteps(steps);
-    QStringList registered;
-    for (const KzScriptStep &step : steps.all())
-        if (step.module == QLatin1String("admin"))
-            registered << step.verb;
-    QStringList documented = kzDocumentedScriptVerbs(QStringLiteral("admin"));
+    const auto [registered, documented] = kzRegisteredAndDocumentedVerbs(steps, QStringLiteral("admin"));
     ASSERT_FALSE(registered.isEmpty());
-    std::sort(registered.begin(), registered.end());
-    std::sort(documented.begin(), documented.end());
     EXPECT_EQ(documented, registered);
 }
 

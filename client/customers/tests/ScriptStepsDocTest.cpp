@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "ScriptStepsDoc.h"
 #include "client/customers/CustomerScriptSteps.h"
 #include "client/kit/KzScriptSteps.h"
@@ -14,14 +12,8 @@ TEST(ScriptStepsDoc, TheTableListsTheVerbsTheCustomerModuleRegisters)
 {
     KzScriptSteps steps;
     kzAddCustomerScriptSteps(steps);
-    QStringList registered;
-    for (const KzScriptStep &step : steps.all())
-        if (step.module == QLatin1String("customers"))
-            registered << step.verb;
-    QStringList documented = kzDocumentedScriptVerbs(QStringLiteral("customers"));
+    const auto [registered, documented] = kzRegisteredAndDocumentedVerbs(steps, QStringLiteral("customers"));
     ASSERT_FALSE(registered.isEmpty());
-    std::sort(registered.begin(), registered.end());
-    std::sort(documented.begin(), documented.end());
     EXPECT_EQ(documented, registered);
 }
 

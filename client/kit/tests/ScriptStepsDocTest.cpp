@@ -22,14 +22,8 @@ TEST(ScriptStepsDoc, TheTableListsTheVerbsOfTheKitsSharedSteps)
     kzAddDocumentScriptSteps(steps);
     kzAddPartyScriptSteps(steps);
     for (const QString &module : {kzDocumentStepsModule(), kzPartyStepsModule()}) {
-        QStringList registered;
-        for (const KzScriptStep &step : steps.all())
-            if (step.module == module)
-                registered << step.verb;
-        QStringList documented = kzDocumentedScriptVerbs(module);
+        const auto [registered, documented] = kzRegisteredAndDocumentedVerbs(steps, module);
         ASSERT_FALSE(registered.isEmpty()) << module.toStdString();
-        std::sort(registered.begin(), registered.end());
-        std::sort(documented.begin(), documented.end());
         EXPECT_EQ(documented, registered) << module.toStdString();
     }
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "ScriptStepsDoc.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/orders/OrdersScriptSteps.h"
@@ -16,14 +14,8 @@ TEST(ScriptStepsDoc, TheTableListsTheVerbsTheOrdersModuleRegisters)
     KzScriptSteps steps;
     kzAddOrdersScriptSteps(steps);
     kzAddPaymentScriptSteps(steps);
-    QStringList registered;
-    for (const KzScriptStep &step : steps.all())
-        if (step.module == QLatin1String("orders"))
-            registered << step.verb;
-    QStringList documented = kzDocumentedScriptVerbs(QStringLiteral("orders"));
+    const auto [registered, documented] = kzRegisteredAndDocumentedVerbs(steps, QStringLiteral("orders"));
     ASSERT_FALSE(registered.isEmpty());
-    std::sort(registered.begin(), registered.end());
-    std::sort(documented.begin(), documented.end());
     EXPECT_EQ(documented, registered);
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "ScriptStepsDoc.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/partners/PartnersScriptSteps.h"
@@ -14,14 +12,8 @@ TEST(ScriptStepsDoc, TheTableListsTheVerbsTheSuppliersAndChannelsModuleRegisters
 {
     KzScriptSteps steps;
     kzAddPartnersScriptSteps(steps);
-    QStringList registered;
-    for (const KzScriptStep &step : steps.all())
-        if (step.module == QLatin1String("partners"))
-            registered << step.verb;
-    QStringList documented = kzDocumentedScriptVerbs(QStringLiteral("partners"));
+    const auto [registered, documented] = kzRegisteredAndDocumentedVerbs(steps, QStringLiteral("partners"));
     ASSERT_FALSE(registered.isEmpty());
-    std::sort(registered.begin(), registered.end());
-    std::sort(documented.begin(), documented.end());
     EXPECT_EQ(documented, registered);
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "ScriptStepsDoc.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/pipeline/CampaignScriptSteps.h"
@@ -22,14 +20,8 @@ TEST(ScriptStepsDoc, TheTableListsTheVerbsThePipelineModuleRegisters)
     kzAddContractScriptSteps(steps);
     kzAddQuoteScriptSteps(steps);
     kzAddCampaignScriptSteps(steps);
-    QStringList registered;
-    for (const KzScriptStep &step : steps.all())
-        if (step.module == QLatin1String("pipeline"))
-            registered << step.verb;
-    QStringList documented = kzDocumentedScriptVerbs(QStringLiteral("pipeline"));
+    const auto [registered, documented] = kzRegisteredAndDocumentedVerbs(steps, QStringLiteral("pipeline"));
     ASSERT_FALSE(registered.isEmpty());
-    std::sort(registered.begin(), registered.end());
-    std::sort(documented.begin(), documented.end());
     EXPECT_EQ(documented, registered);
 }
 

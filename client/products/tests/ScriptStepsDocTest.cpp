@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "ScriptStepsDoc.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/products/CheckProductStorageScriptSteps.h"
@@ -18,14 +16,8 @@ TEST(ScriptStepsDoc, TheTableListsTheVerbsTheProductsModuleRegisters)
     kzAddCheckProductStorageScriptSteps(steps);
     kzAddProductScriptSteps(steps);
     kzAddCostScriptSteps(steps);
-    QStringList registered;
-    for (const KzScriptStep &step : steps.all())
-        if (step.module == QLatin1String("products"))
-            registered << step.verb;
-    QStringList documented = kzDocumentedScriptVerbs(QStringLiteral("products"));
+    const auto [registered, documented] = kzRegisteredAndDocumentedVerbs(steps, QStringLiteral("products"));
     ASSERT_FALSE(registered.isEmpty());
-    std::sort(registered.begin(), registered.end());
-    std::sort(documented.begin(), documented.end());
     EXPECT_EQ(documented, registered);
 }
 

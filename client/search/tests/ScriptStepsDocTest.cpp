@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "ScriptStepsDoc.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/search/SearchScriptSteps.h"
@@ -14,14 +12,8 @@ TEST(ScriptStepsDoc, TheTableListsTheVerbsTheSearchModuleRegisters)
 {
     KzScriptSteps steps;
     kzAddSearchScriptSteps(steps);
-    QStringList registered;
-    for (const KzScriptStep &step : steps.all())
-        if (step.module == QLatin1String("search"))
-            registered << step.verb;
-    QStringList documented = kzDocumentedScriptVerbs(QStringLiteral("search"));
+    const auto [registered, documented] = kzRegisteredAndDocumentedVerbs(steps, QStringLiteral("search"));
     ASSERT_FALSE(registered.isEmpty());
-    std::sort(registered.begin(), registered.end());
-    std::sort(documented.begin(), documented.end());
     EXPECT_EQ(documented, registered);
 }
 
