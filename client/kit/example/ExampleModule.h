@@ -237,10 +237,14 @@ inline void kzAddExampleScriptSteps(KzScriptSteps &steps)
                    if (!window)
                        return run.retryLater(QStringLiteral("no notes window"));
                    QString why;
+                   run.messages().clear();
                    QAction *command = KzScriptActions::gridCommand(run, window->DM->ListGrid, QStringLiteral("NewNote"),
                                                                    window->DM, &why);
                    if (command)
                        command->trigger();
+                   // A failure the command showed was only recorded: it is the step's.
+                   if (why.isEmpty() && !run.messages().isEmpty())
+                       why = run.messages().join(u' ');
                    run.finishStep(KzScriptActions::outcomeWith(QStringLiteral("example-new"), why,
                                                                QString::number(window->DM->Notes.RecordCount())));
                }});
