@@ -114,6 +114,26 @@ function(kz_test_suites target)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
 endfunction()
 
+# kz_test_program(<target> <folder> DEPS <libraries...>): the test program of
+# the folder's files (a module's tests/, or a folder of tests that span two
+# modules), each of its suites one CTest test. Nothing when the folder holds
+# no source.
+function(kz_test_program target folder)
+  cmake_parse_arguments(KZ "" "" "DEPS" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+  file(GLOB test_headers CONFIGURE_DEPENDS "${folder}/*.h")
+  if(NOT test_sources)
+    return()
+  endif()
+  add_executable(${target} ${test_sources} ${test_headers})
+  target_link_libraries(${target} PRIVATE ${KZ_DEPS} kz_testsupport GTest::gtest GTest::gmock)
+  kz_test_code(${target})
+  kz_unity_batches(${target})
+  kz_precompile(${target} ${KZ_DEPS})
+  kz_moc_when_needed(${target} ${test_sources} ${test_headers})
+  kz_test_suites(${target})
+endfunction()
+
 # kz_precompile(<target> <libraries it links...>)
 function(kz_precompile target)
   kz_links_widgets(widgets ${ARGN})
@@ -185,17 +205,7 @@ function(kz_module target)
   endif()
 
   if(KZ_BUILD_TESTS AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests")
-    file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
-    file(GLOB test_headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h")
-    if(test_sources)
-      add_executable(${target}_tests ${test_sources} ${test_headers})
-      target_link_libraries(${target}_tests PRIVATE ${target} ${KZ_TEST_DEPS} kz_testsupport GTest::gtest GTest::gmock)
-      kz_test_code(${target}_tests)
-      kz_unity_batches(${target}_tests)
-      kz_precompile(${target}_tests ${target} ${KZ_TEST_DEPS})
-      kz_moc_when_needed(${target}_tests ${test_sources} ${test_headers})
-      kz_test_suites(${target}_tests)
-    endif()
+    kz_test_program(${target}_tests "${CMAKE_CURRENT_SOURCE_DIR}/tests" DEPS ${target} ${KZ_TEST_DEPS})
   endif()
 
   # A benchmark links what the module's tests link (their support starts

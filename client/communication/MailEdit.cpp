@@ -89,6 +89,14 @@ void TMailEditForm::InitUI()
                          m_dm->Save();
                  }},
             {.name = "AttachmentMenu", .captionKey = "MailEditForm_Attachment", .run = [this] { chooseAttachment(); }},
+            {.name = "CheckMailMenu", .captionKey = "MailEditForm_CheckMail", .run = [this] { CheckMail(); }},
+            {.name = "AttachmentDeleteMenu",
+             .captionKey = "MailEditForm_AttachmentDelete",
+             .run =
+                 [this] {
+                     delete ListView1->currentItem();
+                     ListView1->setVisible(ListView1->count() > 0);
+                 }},
         });
     m_commands.setCaptions();
     SendMenu = m_commands.find(QStringLiteral("SendMenu"));
@@ -125,7 +133,8 @@ void TMailEditForm::InitUI()
         AccountMenus << a;
     }
 
-    CheckMailMenu = ToolBar->addAction(kzUiText("MailEditForm_CheckMail"));
+    CheckMailMenu = m_commands.find(QStringLiteral("CheckMailMenu"));
+    ToolBar->addAction(CheckMailMenu);
     auto [priButton, priMenu] = addMenuButton(kzUiText("MailEditForm_PRI"));
     Q_UNUSED(priButton);
     auto *priorities = new QActionGroup(this);
@@ -197,16 +206,12 @@ void TMailEditForm::InitUI()
     ListView1->setFlow(QListView::LeftToRight);
     ListView1->setMaximumHeight(56);
     ListView1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto *remove = new QAction(kzUiText("MailEditForm_AttachmentDelete"), ListView1);
+    QAction *remove = m_commands.find(QStringLiteral("AttachmentDeleteMenu"));
     remove->setShortcut(QKeySequence::Delete);
     remove->setShortcutContext(Qt::WidgetShortcut);
     ListView1->addAction(remove);
     ListView1->setVisible(false);
     layout->addWidget(ListView1);
-    connect(remove, &QAction::triggered, this, [this] {
-        delete ListView1->currentItem();
-        ListView1->setVisible(ListView1->count() > 0);
-    });
     resize(900, 640);
 }
 
@@ -223,7 +228,6 @@ void TMailEditForm::InitData()
     connect(MailHead_RevertMenu, &QAction::toggled, RevertRow, &QWidget::setVisible);
     connect(MailHead_HiddenSendMenu, &QAction::toggled, HiddenSendRow, &QWidget::setVisible);
     connect(SendType_GroupMenu, &QAction::toggled, this, [this](bool on) { SetGroupSend(on); });
-    connect(CheckMailMenu, &QAction::triggered, this, [this] { CheckMail(); });
 }
 
 void TMailEditForm::chooseAttachment()

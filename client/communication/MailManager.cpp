@@ -291,6 +291,143 @@ void TMailManagerForm::ApplyRight()
                                && DM_ClientForm->HasRight(QStringLiteral("rcMailOther"), rtSystem, roReadOnly));
 }
 
+void TMailManagerForm::buildCommands()
+{
+    using F = TMailManagerForm;
+    const auto mailEditor = [this](int editType) {
+        return [this, editType] {
+            if (m_dm)
+                m_dm->EditMail(NodeAccount(KzTreeView1->currentItem()), QString(), QString(), editType);
+        };
+    };
+    m_commands.create<F>(
+        this,
+        {
+            // tool bar
+            {.name = "MenuSend", .captionKey = "MailManagerForm_MenuSend", .run = [this] { EditSelected(etEdit); }},
+            {.name = "MenuWrite", .captionKey = "MailManagerForm_MenuWrite", .run = mailEditor(etNew)},
+            {.name = "Menu_EditTemplate", .captionKey = "MailManagerForm_EditTemplate", .run = mailEditor(etTemplate)},
+            {.name = "MenuReply", .captionKey = "MailManagerForm_MenuReply", .run = [this] { EditSelected(etReply); }},
+            {.name = "MenuTransmit",
+             .captionKey = "MailManagerForm_MenuTransmit",
+             .run = [this] { EditSelected(etTransmit); }},
+            {.name = "MenuDelete", .captionKey = "MailManagerForm_MenuDelete", .run = [this] { DeleteSelected(); }},
+            {.name = "MenuConfig_New",
+             .captionKey = "MailManagerForm_MenuConfig_New",
+             .run = [this] { runConfigAction("MailConfig_New"); }},
+            {.name = "MenuConfig_Edit",
+             .captionKey = "MailManagerForm_MenuConfig_Edit",
+             .run = [this] { runConfigAction("MailConfig_Edit"); }},
+            {.name = "MenuConfig_Delete",
+             .captionKey = "MailManagerForm_MenuConfig_Delete",
+             .run = [this] { runConfigAction("MailConfig_Delete"); }},
+            {.name = "MenuConfig_Proxy",
+             .captionKey = "MailManagerForm_MenuConfig_Proxy",
+             .run = [this] { runConfigAction("SetProxyConfig"); }},
+            {.name = "MailTimerMenu",
+             .captionKey = "MailManagerForm_MailTimer",
+             .run =
+                 [this] {
+                     TMailTimerEditForm dialog(this);
+                     runDialog(dialog);
+                 }},
+            // the mail list's menu
+            {.name = "PopupMenuViewContact", .operation = &F::ViewContact, .captionKey = "MailManagerForm_ViewContact"},
+            {.name = "PopupMenuReply",
+             .captionKey = "MailManagerForm_PopupMenuReply",
+             .run = [this] { EditSelected(etReply); }},
+            {.name = "PopunMenuTransmit",
+             .captionKey = "MailManagerForm_PopunMenuTransmit",
+             .run = [this] { EditSelected(etTransmit); }},
+            {.name = "PopupMenuSendAgain",
+             .captionKey = "MailManagerForm_PopupMenuSendAgain",
+             .run = [this] { EditSelected(etEdit); }},
+            {.name = "PopupMenuTransfer",
+             .operation = &F::MoveSelected,
+             .captionKey = "MailManagerForm_PopupMenuTransfer"},
+            {.name = "PopupMenuReaded",
+             .captionKey = "MailManagerForm_SetReaded",
+             .run = [this] { SetSelectedReaded(true); }},
+            {.name = "PopupMenuNotReaded",
+             .captionKey = "MailManagerForm_SetNotReaded",
+             .run = [this] { SetSelectedReaded(false); }},
+            // the tree's menu
+            {.name = "PopupMenuNewAccount",
+             .captionKey = "MailManagerForm_PopupMenuNewAccount",
+             .run = [this] { runConfigAction("MailConfig_New"); }},
+            {.name = "PopupMenuReceive",
+             .captionKey = "MailManagerForm_PopupMenuReceive",
+             .run =
+                 [this] {
+                     if (m_dm && KzTreeView1->currentItem())
+                         m_dm->ReceiveMail(NodeAccount(KzTreeView1->currentItem()), false);
+                 }},
+            {.name = "PopupMenuSend",
+             .captionKey = "MailManagerForm_PopupMenuSend",
+             .run = [this] { EditSelected(etEdit); }},
+            {.name = "PopupMenuNewFolder", .operation = &F::NewFolder, .captionKey = "MailManagerForm_NewFolder"},
+            {.name = "PopupMenuEditFolder", .operation = &F::EditFolder, .captionKey = "MailManagerForm_EditFolder"},
+            {.name = "PopupMenuDeleteFolder",
+             .operation = &F::DeleteFolder,
+             .captionKey = "MailManagerForm_DeleteFolder"},
+            {.name = "PopupMenuConfig",
+             .captionKey = "MailManagerForm_PopupMenuConfig",
+             .run = [this] { runConfigAction("MailConfig_Edit"); }},
+            {.name = "PopupMenuClear",
+             .captionKey = "MailManagerForm_PopupMenuClear",
+             .run =
+                 [this] {
+                     KzListView1->selectAll();
+                     DeleteSelected();
+                 }},
+            // the attachments' menu
+            {.name = "PopupMenuOpen",
+             .captionKey = "MailManagerForm_PopupMenuOpen",
+             .run =
+                 [this] {
+                     if (m_dm && !selectedAttachment().isEmpty())
+                         m_dm->AttachmentOpen(selectedAttachment());
+                 }},
+            {.name = "PopupMenuSaveAs",
+             .operation = &F::saveAttachmentAs,
+             .captionKey = "MailManagerForm_PopupMenuSaveAs"},
+            {.name = "PopupMenuDelete",
+             .operation = &F::deleteAttachment,
+             .captionKey = "MailManagerForm_PopupMenuDelete"},
+        });
+    m_commands.setCaptions();
+    const auto command = [this](const char *name) { return m_commands.find(QString::fromLatin1(name)); };
+    MenuSend = command("MenuSend");
+    MenuWrite = command("MenuWrite");
+    Menu_EditTemplate = command("Menu_EditTemplate");
+    MenuReply = command("MenuReply");
+    MenuTransmit = command("MenuTransmit");
+    MenuDelete = command("MenuDelete");
+    MenuConfig_New = command("MenuConfig_New");
+    MenuConfig_Edit = command("MenuConfig_Edit");
+    MenuConfig_Delete = command("MenuConfig_Delete");
+    MenuConfig_Proxy = command("MenuConfig_Proxy");
+    MailTimerMenu = command("MailTimerMenu");
+    PopupMenuViewContact = command("PopupMenuViewContact");
+    PopupMenuReply = command("PopupMenuReply");
+    PopunMenuTransmit = command("PopunMenuTransmit");
+    PopupMenuSendAgain = command("PopupMenuSendAgain");
+    PopupMenuTransfer = command("PopupMenuTransfer");
+    PopupMenuReaded = command("PopupMenuReaded");
+    PopupMenuNotReaded = command("PopupMenuNotReaded");
+    PopupMenuNewAccount = command("PopupMenuNewAccount");
+    PopupMenuReceive = command("PopupMenuReceive");
+    PopupMenuSend = command("PopupMenuSend");
+    PopupMenuNewFolder = command("PopupMenuNewFolder");
+    PopupMenuEditFolder = command("PopupMenuEditFolder");
+    PopupMenuDeleteFolder = command("PopupMenuDeleteFolder");
+    PopupMenuConfig = command("PopupMenuConfig");
+    PopupMenuClear = command("PopupMenuClear");
+    PopupMenuOpen = command("PopupMenuOpen");
+    PopupMenuSaveAs = command("PopupMenuSaveAs");
+    PopupMenuDelete = command("PopupMenuDelete");
+}
+
 void TMailManagerForm::InitUI()
 {
     setWindowTitle(kzUiText("MailManagerForm_Caption"));
@@ -299,6 +436,7 @@ void TMailManagerForm::InitUI()
     ToolBar = new QToolBar(this);
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layout->addWidget(ToolBar);
+    buildCommands();
     ReceiveMenu = new QToolButton(ToolBar);
     ReceiveMenu->setText(kzUiText("MailManagerForm_ReceiveMenu"));
     ReceiveMenu->setPopupMode(QToolButton::InstantPopup);
@@ -314,32 +452,27 @@ void TMailManagerForm::InitUI()
         MenuAccounts << a;
     }
     ReceiveMenuAction = ToolBar->addWidget(ReceiveMenu);
-    MenuSend = ToolBar->addAction(kzUiText("MailManagerForm_MenuSend"));
+    ToolBar->addAction(MenuSend);
     // Writing, with the account's template in its drop-down.
-    MenuWrite = new QAction(kzUiText("MailManagerForm_MenuWrite"), this);
     WriteButton = new QToolButton(ToolBar);
     WriteButton->setDefaultAction(MenuWrite);
     WriteButton->setPopupMode(QToolButton::MenuButtonPopup);
     auto *writeMenu = new QMenu(WriteButton);
-    Menu_EditTemplate = writeMenu->addAction(kzUiText("MailManagerForm_EditTemplate"));
+    writeMenu->addAction(Menu_EditTemplate);
     WriteButton->setMenu(writeMenu);
     WriteMenuAction = ToolBar->addWidget(WriteButton);
-    MenuReply = ToolBar->addAction(kzUiText("MailManagerForm_MenuReply"));
-    MenuTransmit = ToolBar->addAction(kzUiText("MailManagerForm_MenuTransmit"));
-    MenuDelete = ToolBar->addAction(kzUiText("MailManagerForm_MenuDelete"));
+    ToolBar->addActions({MenuReply, MenuTransmit, MenuDelete});
     // Accounts and the proxy.
     ConfigMenu = new QToolButton(ToolBar);
     ConfigMenu->setText(kzUiText("MailManagerForm_ConfigMenu"));
     ConfigMenu->setPopupMode(QToolButton::InstantPopup);
     auto *configs = new QMenu(ConfigMenu);
-    MenuConfig_New = configs->addAction(kzUiText("MailManagerForm_MenuConfig_New"));
-    MenuConfig_Edit = configs->addAction(kzUiText("MailManagerForm_MenuConfig_Edit"));
-    MenuConfig_Delete = configs->addAction(kzUiText("MailManagerForm_MenuConfig_Delete"));
+    configs->addActions({MenuConfig_New, MenuConfig_Edit, MenuConfig_Delete});
     configs->addSeparator();
-    MenuConfig_Proxy = configs->addAction(kzUiText("MailManagerForm_MenuConfig_Proxy"));
+    configs->addAction(MenuConfig_Proxy);
     ConfigMenu->setMenu(configs);
     ConfigMenuAction = ToolBar->addWidget(ConfigMenu);
-    MailTimerMenu = ToolBar->addAction(kzUiText("MailManagerForm_MailTimer"));
+    ToolBar->addAction(MailTimerMenu);
     ToolBar->addSeparator();
     auto *userBox = new QWidget(ToolBar);
     auto *userRow = new QHBoxLayout(userBox);
@@ -350,34 +483,6 @@ void TMailManagerForm::InitUI()
     cb_User->setMinimumWidth(120);
     userRow->addWidget(cb_User);
     UserAction = ToolBar->addWidget(userBox);
-    connect(MenuSend, &QAction::triggered, this, [this] { EditSelected(etEdit); });
-    connect(MenuReply, &QAction::triggered, this, [this] { EditSelected(etReply); });
-    connect(MenuTransmit, &QAction::triggered, this, [this] { EditSelected(etTransmit); });
-    connect(MenuDelete, &QAction::triggered, this, [this] { DeleteSelected(); });
-    connect(MenuWrite, &QAction::triggered, this, [this] {
-        try {
-            if (m_dm)
-                m_dm->EditMail(NodeAccount(KzTreeView1->currentItem()), QString(), QString(), etNew);
-        } catch (const KzError &e) {
-            KzClientMessages::showError(e.message());
-        }
-    });
-    connect(Menu_EditTemplate, &QAction::triggered, this, [this] {
-        try {
-            if (m_dm)
-                m_dm->EditMail(NodeAccount(KzTreeView1->currentItem()), QString(), QString(), etTemplate);
-        } catch (const KzError &e) {
-            KzClientMessages::showError(e.message());
-        }
-    });
-    connect(MenuConfig_New, &QAction::triggered, this, [this] { runConfigAction("MailConfig_New"); });
-    connect(MenuConfig_Edit, &QAction::triggered, this, [this] { runConfigAction("MailConfig_Edit"); });
-    connect(MenuConfig_Delete, &QAction::triggered, this, [this] { runConfigAction("MailConfig_Delete"); });
-    connect(MenuConfig_Proxy, &QAction::triggered, this, [this] { runConfigAction("SetProxyConfig"); });
-    connect(MailTimerMenu, &QAction::triggered, this, [this] {
-        TMailTimerEditForm dialog(this);
-        runDialog(dialog);
-    });
     connect(cb_User, &QComboBox::textActivated, this, [this](const QString &name) { ChooseUser(name); });
 
     auto *split = new QSplitter(Qt::Horizontal, this);
@@ -463,24 +568,15 @@ void TMailManagerForm::InitUI()
     });
     // The mail list's menu.
     dxBarPopupMenu2 = new QMenu(this);
-    PopupMenuViewContact = dxBarPopupMenu2->addAction(kzUiText("MailManagerForm_ViewContact"));
+    dxBarPopupMenu2->addAction(PopupMenuViewContact);
     dxBarPopupMenu2->addSeparator();
-    PopupMenuReply = dxBarPopupMenu2->addAction(kzUiText("MailManagerForm_PopupMenuReply"));
-    PopunMenuTransmit = dxBarPopupMenu2->addAction(kzUiText("MailManagerForm_PopunMenuTransmit"));
+    dxBarPopupMenu2->addActions({PopupMenuReply, PopunMenuTransmit});
     dxBarPopupMenu2->addSeparator();
-    PopupMenuSendAgain = dxBarPopupMenu2->addAction(kzUiText("MailManagerForm_PopupMenuSendAgain"));
+    dxBarPopupMenu2->addAction(PopupMenuSendAgain);
     dxBarPopupMenu2->addSeparator();
-    PopupMenuTransfer = dxBarPopupMenu2->addAction(kzUiText("MailManagerForm_PopupMenuTransfer"));
+    dxBarPopupMenu2->addAction(PopupMenuTransfer);
     dxBarPopupMenu2->addSeparator();
-    PopupMenuReaded = dxBarPopupMenu2->addAction(kzUiText("MailManagerForm_SetReaded"));
-    PopupMenuNotReaded = dxBarPopupMenu2->addAction(kzUiText("MailManagerForm_SetNotReaded"));
-    connect(PopupMenuViewContact, &QAction::triggered, this, [this] { ViewContact(); });
-    connect(PopupMenuReply, &QAction::triggered, this, [this] { EditSelected(etReply); });
-    connect(PopunMenuTransmit, &QAction::triggered, this, [this] { EditSelected(etTransmit); });
-    connect(PopupMenuSendAgain, &QAction::triggered, this, [this] { EditSelected(etEdit); });
-    connect(PopupMenuTransfer, &QAction::triggered, this, [this] { MoveSelected(); });
-    connect(PopupMenuReaded, &QAction::triggered, this, [this] { SetSelectedReaded(true); });
-    connect(PopupMenuNotReaded, &QAction::triggered, this, [this] { SetSelectedReaded(false); });
+    dxBarPopupMenu2->addActions({PopupMenuReaded, PopupMenuNotReaded});
     connect(dxBarPopupMenu2, &QMenu::aboutToShow, this, [this] { dxBarPopupMenu2Popup(); });
     KzListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(KzListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -489,31 +585,13 @@ void TMailManagerForm::InitUI()
     });
     // The tree's menu.
     dxBarPopupMenu3 = new QMenu(this);
-    PopupMenuNewAccount = dxBarPopupMenu3->addAction(kzUiText("MailManagerForm_PopupMenuNewAccount"));
+    dxBarPopupMenu3->addAction(PopupMenuNewAccount);
     dxBarPopupMenu3->addSeparator();
-    PopupMenuReceive = dxBarPopupMenu3->addAction(kzUiText("MailManagerForm_PopupMenuReceive"));
-    PopupMenuSend = dxBarPopupMenu3->addAction(kzUiText("MailManagerForm_PopupMenuSend"));
+    dxBarPopupMenu3->addActions({PopupMenuReceive, PopupMenuSend});
     dxBarPopupMenu3->addSeparator();
-    PopupMenuNewFolder = dxBarPopupMenu3->addAction(kzUiText("MailManagerForm_NewFolder"));
-    PopupMenuEditFolder = dxBarPopupMenu3->addAction(kzUiText("MailManagerForm_EditFolder"));
-    PopupMenuDeleteFolder = dxBarPopupMenu3->addAction(kzUiText("MailManagerForm_DeleteFolder"));
+    dxBarPopupMenu3->addActions({PopupMenuNewFolder, PopupMenuEditFolder, PopupMenuDeleteFolder});
     dxBarPopupMenu3->addSeparator();
-    PopupMenuConfig = dxBarPopupMenu3->addAction(kzUiText("MailManagerForm_PopupMenuConfig"));
-    PopupMenuClear = dxBarPopupMenu3->addAction(kzUiText("MailManagerForm_PopupMenuClear"));
-    connect(PopupMenuNewAccount, &QAction::triggered, this, [this] { runConfigAction("MailConfig_New"); });
-    connect(PopupMenuReceive, &QAction::triggered, this, [this] {
-        if (m_dm && KzTreeView1->currentItem())
-            m_dm->ReceiveMail(NodeAccount(KzTreeView1->currentItem()), false);
-    });
-    connect(PopupMenuSend, &QAction::triggered, this, [this] { EditSelected(etEdit); });
-    connect(PopupMenuNewFolder, &QAction::triggered, this, [this] { NewFolder(); });
-    connect(PopupMenuEditFolder, &QAction::triggered, this, [this] { EditFolder(); });
-    connect(PopupMenuDeleteFolder, &QAction::triggered, this, [this] { DeleteFolder(); });
-    connect(PopupMenuConfig, &QAction::triggered, this, [this] { runConfigAction("MailConfig_Edit"); });
-    connect(PopupMenuClear, &QAction::triggered, this, [this] {
-        KzListView1->selectAll();
-        DeleteSelected();
-    });
+    dxBarPopupMenu3->addActions({PopupMenuConfig, PopupMenuClear});
     connect(dxBarPopupMenu3, &QMenu::aboutToShow, this, [this] { dxBarPopupMenu3Popup(); });
     KzTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(KzTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -522,19 +600,7 @@ void TMailManagerForm::InitUI()
     });
     // The attachments' menu.
     AttachmentMenu = new QMenu(this);
-    PopupMenuOpen = AttachmentMenu->addAction(kzUiText("MailManagerForm_PopupMenuOpen"));
-    PopupMenuSaveAs = AttachmentMenu->addAction(kzUiText("MailManagerForm_PopupMenuSaveAs"));
-    PopupMenuDelete = AttachmentMenu->addAction(kzUiText("MailManagerForm_PopupMenuDelete"));
-    connect(PopupMenuOpen, &QAction::triggered, this, [this] {
-        try {
-            if (m_dm && !selectedAttachment().isEmpty())
-                m_dm->AttachmentOpen(selectedAttachment());
-        } catch (const KzError &e) {
-            KzClientMessages::showError(e.message());
-        }
-    });
-    connect(PopupMenuSaveAs, &QAction::triggered, this, [this] { saveAttachmentAs(); });
-    connect(PopupMenuDelete, &QAction::triggered, this, [this] { deleteAttachment(); });
+    AttachmentMenu->addActions({PopupMenuOpen, PopupMenuSaveAs, PopupMenuDelete});
     kzListView2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(kzListView2, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         if (!kzListView2->itemAt(at))

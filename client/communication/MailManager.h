@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "client/kit/KzModuleCommands.h"
 #include "client/widgets/TMDIForm.h"
 
 class QComboBox;
@@ -135,6 +136,8 @@ private:
     void ReadedTimerTimer();
     void RefreshNodeCount(QTreeWidgetItem *node);
     void ShowNodeCount(QTreeWidgetItem *node, qint64 read, qint64 unread);
+    // The tool bar's and the three menus' commands, by their names.
+    void buildCommands();
     void EditSelected(int editType);
     void Search();
     void LoadUserList();
@@ -150,6 +153,7 @@ private:
     bool ownMailbox() const;
 
     QPointer<TMailManagerDMForm> m_dm;
+    KzModuleCommands m_commands;
     QTreeWidgetItem *CurrentNode = nullptr;
     QString CurrentMailID;
     bool m_busy = false; // a timer's work under way: the others wait

@@ -185,6 +185,11 @@ using MakeDataModuleFn = std::function<TDM_RootForm *()>;
 void setMakeDataModule(MakeDataModuleFn fn);
 // Empty until the orders module installs one.
 const MakeDataModuleFn &makeDataModule();
+// The orders module's own maker, the one its registration installs. Defined
+// by the orders module: a program that calls it links that module (the tests
+// of the modules whose reviews post to the accounts install it without
+// registering the whole module).
+TDM_RootForm *makeOrdersDataModule();
 } // namespace KzPriorGatheringServices
 
 // The orders module's implementation; the face has no stand-in (see KzFace):

@@ -238,11 +238,9 @@ void TMainForm::buildBars()
                 },
                 [this] { MdiArea->tileSubWindows(); },
             };
-            for (int i = 0; i < keys.size(); ++i) {
-                QAction *a = windows->addAction(QString());
-                a->setObjectName(keys.at(i));
-                connect(a, &QAction::triggered, this, actions.at(i));
-            }
+            // Each item is named by its caption key.
+            for (int i = 0; i < keys.size(); ++i)
+                windows->addAction(m_windowCommands.make(this, keys.at(i), actions.at(i), keys.at(i)));
         }
     }
     MainToolBar = BarManager->addBar(QStringLiteral("MainToolBar"), QString());
@@ -274,8 +272,7 @@ void TMainForm::InitUI()
     TabBarHolder->setWindowTitle(kzUiText("MainForm_ToolBarSearchInternet"));
     for (auto it = m_menus.cbegin(); it != m_menus.cend(); ++it)
         it.value()->setTitle(kzUiText(it.key()));
-    for (QAction *a : m_menus.value(QStringLiteral("MainForm_MenuWindow"))->actions())
-        a->setText(kzUiText(a->objectName()));
+    m_windowCommands.setCaptions();
     for (const KzCommandDef &c : KzCommandTable::commands()) {
         const QString menuKey = c.menuKey.isEmpty() ? c.navKey : c.menuKey;
         for (QAction *a : m_menuItems.value(c.tag))
@@ -750,13 +747,23 @@ void TMainForm::toTray()
     Minimized = true;
     if (!MyTrayIcon) {
         MyTrayIcon = new QSystemTrayIcon(QApplication::windowIcon(), this);
+        m_trayCommands.create<TMainForm>(this,
+                                         {
+                                             {.name = "TrayMainForm",
+                                              .operation = &TMainForm::restoreFromTray,
+                                              .captionKey = "MainForm_TrayMainForm"},
+                                             {.name = "TrayExitApplication",
+                                              .captionKey = "MainForm_TrayExitApplication",
+                                              .run =
+                                                  [this] {
+                                                      Exited = true;
+                                                      restoreFromTray();
+                                                      close();
+                                                  }},
+                                         });
+        m_trayCommands.setCaptions();
         auto *menu = new QMenu(this);
-        menu->addAction(kzUiText("MainForm_TrayMainForm"), this, [this] { restoreFromTray(); });
-        menu->addAction(kzUiText("MainForm_TrayExitApplication"), this, [this] {
-            Exited = true;
-            restoreFromTray();
-            close();
-        });
+        menu->addActions(m_trayCommands.actions());
         MyTrayIcon->setContextMenu(menu);
         connect(MyTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::DoubleClick)

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "client/kit/KzModuleCommands.h"
 #include "client/widgets/TRootForm.h"
 
 class KzBarManager;
@@ -148,6 +149,8 @@ private:
     QHash<int, QAction *> m_toolItems;
     QHash<int, QToolButton *> m_navItems;
     QHash<QString, QMenu *> m_menus;
+    KzModuleCommands m_windowCommands; // the window menu's
+    KzModuleCommands m_trayCommands;   // the tray icon menu's
     QPointer<QWidget> m_worktable;
     QPointer<QWidget> m_callCenter;
     int m_mailIntervalMinutes = 0;

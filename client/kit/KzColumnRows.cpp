@@ -94,6 +94,10 @@ void kzSetColumnCaptions(TKzGrid *grid, const QList<KzColumnRow> &columnRows, bo
             grid->removeColumn(column->name);
             continue;
         }
+        // A row without a key (a hidden key column) has no text to ask for:
+        // the program's texts refuse an empty key.
+        if (columnRow.captionKey.isEmpty())
+            continue;
         grid->setColumnCaption(column->name, kzUiText(columnRow.captionKey));
     }
 }

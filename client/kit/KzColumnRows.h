@@ -58,8 +58,8 @@ struct KzColumnHandlers
 // Adds the column to the grid (caption left empty: captions come with the
 // window's UI texts, kzSetColumnCaptions).
 KzGridColumn &kzAddColumnFromRow(TKzGrid *grid, const KzColumnRow &columnRow, const KzColumnHandlers &handlers = {});
-// The captions from the UI texts; with `dropMoneyTypes` the money-type
-// columns go.
+// The captions from the UI texts (a row without a caption key keeps its
+// column's); with `dropMoneyTypes` the money-type columns go.
 void kzSetColumnCaptions(TKzGrid *grid, const QList<KzColumnRow> &columnRows, bool dropMoneyTypes = false);
 // The group footers of the grid follow its footer: counts and sums per group
 // too, as the rows' footers say.

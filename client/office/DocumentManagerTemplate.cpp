@@ -170,17 +170,32 @@ void TDocumentManagerTemplateForm::buildViews()
 
     FileView = new QMenu(this);
     FileView->setObjectName(QStringLiteral("FileView"));
+    using F = TDocumentManagerTemplateForm;
+    m_viewCommands.create<F>(this,
+                             {
+                                 {.name = "File_Big",
+                                  .captionKey = "DocumentManager_FileMenu_View_Big",
+                                  .run = [this] { setFileView(TFileViewStyle::Big); }},
+                                 {.name = "File_Small",
+                                  .captionKey = "DocumentManager_FileMenu_View_Small",
+                                  .run = [this] { setFileView(TFileViewStyle::Small); }},
+                                 {.name = "File_List",
+                                  .captionKey = "DocumentManager_FileMenu_View_List",
+                                  .run = [this] { setFileView(TFileViewStyle::List); }},
+                                 {.name = "File_Detail",
+                                  .captionKey = "DocumentManager_FileMenu_View_Detail",
+                                  .run = [this] { setFileView(TFileViewStyle::Detail); }},
+                             });
+    File_Big = m_viewCommands.find(QStringLiteral("File_Big"));
+    File_Small = m_viewCommands.find(QStringLiteral("File_Small"));
+    File_List = m_viewCommands.find(QStringLiteral("File_List"));
+    File_Detail = m_viewCommands.find(QStringLiteral("File_Detail"));
+    // One style at a time: the group unpresses the others.
     auto *styles = new QActionGroup(this);
-    const std::pair<QAction **, const char *> items[] = {
-        {&File_Big, "File_Big"}, {&File_Small, "File_Small"}, {&File_List, "File_List"}, {&File_Detail, "File_Detail"}};
-    int style = 0;
-    for (const auto &[action, name] : items) {
-        *action = FileView->addAction(QString());
-        (*action)->setObjectName(QString::fromLatin1(name));
-        (*action)->setCheckable(true);
-        styles->addAction(*action);
-        connect(*action, &QAction::triggered, this, [this, style] { setFileView(TFileViewStyle(style)); });
-        ++style;
+    for (QAction *action : m_viewCommands.actions()) {
+        action->setCheckable(true);
+        styles->addAction(action);
+        FileView->addAction(action);
     }
     setFileView(TFileViewStyle::Detail);
 }
@@ -253,10 +268,7 @@ void TDocumentManagerTemplateForm::InitUI()
     for (const auto &[name, key] : captions)
         DM->Action(QString::fromLatin1(name))->setText(kzUiText(key).trimmed());
     FileView->setTitle(kzUiText("DocumentManager_FileMenu_View"));
-    File_Big->setText(kzUiText("DocumentManager_FileMenu_View_Big"));
-    File_Small->setText(kzUiText("DocumentManager_FileMenu_View_Small"));
-    File_List->setText(kzUiText("DocumentManager_FileMenu_View_List"));
-    File_Detail->setText(kzUiText("DocumentManager_FileMenu_View_Detail"));
+    m_viewCommands.setCaptions();
     ListView1->setHeaderLabels({kzUiText("DocumentManager_FileName"), kzUiText("DocumentManager_FileSize"),
                                 kzUiText("DocumentManager_FileType"), kzUiText("DocumentManager_ModifyTime"),
                                 QString()});

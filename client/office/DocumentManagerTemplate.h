@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "client/kit/KzModuleCommands.h"
 #include "client/office/DocumentManagerTemplateDM.h"
 #include "client/widgets/TMDIForm.h"
 #include "client/widgets/TRootForm.h"
@@ -68,6 +69,7 @@ private:
     void buildViews();
 
     QPointer<QWidget> m_window;
+    KzModuleCommands m_viewCommands; // the view submenu's styles
     QStackedWidget *m_listStack = nullptr;
     TFileViewStyle m_fileView = TFileViewStyle::Detail;
     bool m_canChange = false;

@@ -12,7 +12,6 @@
 #include "client/orders/OrdersServices.h"
 #include "client/orders/PaymentScriptSteps.h"
 #include "client/orders/PriorGatheringManager.h"
-#include "client/orders/PriorGatheringManagerDM.h"
 #include "client/orders/SalebackManager.h"
 #include "client/orders/SalesManager.h"
 #include "client/orders/SalesManagerDM.h"
@@ -60,7 +59,7 @@ void kzRegisterOrdersModule()
     kzAddSaleOrderDocumentRow();
     // The payment accounts, which the reviews of other modules post to
     // through the data-module registry.
-    KzPriorGatheringServices::setMakeDataModule([] { return new TPriorGatheringManagerDMForm(nullptr); });
+    KzPriorGatheringServices::setMakeDataModule(&KzPriorGatheringServices::makeOrdersDataModule);
     // The payment window (command 70) and its account and line editors.
     forms.window<TPriorGatheringManagerForm>();
     forms.dialog<TSetPriorGatheringForm>();

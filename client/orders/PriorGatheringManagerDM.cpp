@@ -741,3 +741,8 @@ void TPriorGatheringManagerDMForm::Pay_DeleteExecute()
     // it from the line when the account list does not hold it).
     deleteLine(IsReceiptKind(Window.OrderKind) ? KzLineSide::In : KzLineSide::Out, MainDataSet, PayDataSet);
 }
+
+TDM_RootForm *KzPriorGatheringServices::makeOrdersDataModule()
+{
+    return new TPriorGatheringManagerDMForm(nullptr);
+}

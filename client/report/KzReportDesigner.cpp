@@ -85,13 +85,35 @@ KzReportDesigner::KzReportDesigner(KzReport *report, QWidget *parent)
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     resize(1200, 800);
 
+    m_commands.create<KzReportDesigner>(
+        this,
+        {
+            {.name = "SaveAction", .captionKey = "KzReportDesigner_Save", .run = [this] { save(); }},
+            {.name = "AddTextAction",
+             .captionKey = "KzReportDesigner_AddText",
+             .run = [this] { addObject(KzReportObjectKind::Text); }},
+            {.name = "AddLineAction",
+             .captionKey = "KzReportDesigner_AddLine",
+             .run = [this] { addObject(KzReportObjectKind::Line); }},
+            {.name = "AddFrameAction",
+             .captionKey = "KzReportDesigner_AddFrame",
+             .run = [this] { addObject(KzReportObjectKind::Frame); }},
+            {.name = "AddImageAction", .captionKey = "KzReportDesigner_AddImage", .run = [this] { addImage(); }},
+            {.name = "DeleteAction", .captionKey = "KzReportDesigner_Delete", .run = [this] { deleteSelected(); }},
+            {.name = "CloseAction", .captionKey = "KzReportDesigner_Close", .run = [this] { close(); }},
+        });
+    m_commands.setCaptions();
+    const auto command = [this](const char *name) { return m_commands.find(QString::fromLatin1(name)); };
+    command("SaveAction")->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    command("DeleteAction")->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    command("DeleteAction")->setShortcut(QKeySequence::Delete);
+    command("CloseAction")->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QAction *saveAction =
-        ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), kzUiText("KzReportDesigner_Save"));
-    saveAction->setObjectName(QStringLiteral("SaveAction"));
-    kzConnectCommand(saveAction, &QAction::triggered, this, [this] { save(); });
+    ToolBar1->addAction(command("SaveAction"));
     ToolBar1->addSeparator();
+    // The band kinds are a list, not commands of their own: one menu item each.
     auto *bandMenu = new QMenu(this);
     for (KzBandKind kind : kBandKinds) {
         QAction *a = bandMenu->addAction(bandCaption(kind));
@@ -102,35 +124,10 @@ KzReportDesigner::KzReportDesigner(KzReport *report, QWidget *parent)
     bandButton->setMenu(bandMenu);
     bandButton->setPopupMode(QToolButton::InstantPopup);
     ToolBar1->addWidget(bandButton);
-    auto objectAction = [this](const char *key, KzReportObjectKind kind) {
-        QAction *a = ToolBar1->addAction(kzUiText(key));
-        kzConnectCommand(a, &QAction::triggered, this, [this, kind] {
-            if (kind != KzReportObjectKind::Image) {
-                addObject(kind);
-                return;
-            }
-            const QString file =
-                QFileDialog::getOpenFileName(this, QString(), QString(), kzUiText("KzReportDesigner_ImageFilter"));
-            if (file.isEmpty())
-                return;
-            QFile f(file);
-            if (!f.open(QIODevice::ReadOnly))
-                throw KzError(kzUiText(QStringLiteral("KzReport_CannotRead")).arg(file, f.errorString()));
-            addObject(kind, f.read(KzReportLimits::MaxImageBytes + 1));
-        });
-    };
-    objectAction("KzReportDesigner_AddText", KzReportObjectKind::Text);
-    objectAction("KzReportDesigner_AddLine", KzReportObjectKind::Line);
-    objectAction("KzReportDesigner_AddFrame", KzReportObjectKind::Frame);
-    objectAction("KzReportDesigner_AddImage", KzReportObjectKind::Image);
-    QAction *deleteAction =
-        ToolBar1->addAction(style()->standardIcon(QStyle::SP_TrashIcon), kzUiText("KzReportDesigner_Delete"));
-    deleteAction->setShortcut(QKeySequence::Delete);
-    kzConnectCommand(deleteAction, &QAction::triggered, this, [this] { deleteSelected(); });
+    ToolBar1->addActions({command("AddTextAction"), command("AddLineAction"), command("AddFrameAction"),
+                          command("AddImageAction"), command("DeleteAction")});
     ToolBar1->addSeparator();
-    QAction *closeAction =
-        ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), kzUiText("KzReportDesigner_Close"));
-    connect(closeAction, &QAction::triggered, this, &QDialog::close);
+    ToolBar1->addAction(command("CloseAction"));
 
     // dictionary
     auto *left = new QWidget;
@@ -575,6 +572,18 @@ void KzReportDesigner::moveSelected(const QPointF &deltaMm)
 {
     if (KzReportObject *o = selected())
         setSelectedRect(o->rect.translated(deltaMm));
+}
+
+void KzReportDesigner::addImage()
+{
+    const QString file =
+        QFileDialog::getOpenFileName(this, QString(), QString(), kzUiText("KzReportDesigner_ImageFilter"));
+    if (file.isEmpty())
+        return;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw KzError(kzUiText(QStringLiteral("KzReport_CannotRead")).arg(file, f.errorString()));
+    addObject(KzReportObjectKind::Image, f.read(KzReportLimits::MaxImageBytes + 1));
 }
 
 void KzReportDesigner::deleteSelected()

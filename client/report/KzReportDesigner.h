@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "client/kit/KzModuleCommands.h"
 #include "client/report/KzReportTemplate.h"
 
 class KzReport;
@@ -77,12 +78,15 @@ protected:
     void reject() override;
 
 private:
+    // Asks for an image file and adds it to the selected band.
+    void addImage();
     void buildDictionary();
     void buildProperties(QWidget *panel);
     void loadProperties();
     void storeProperties();
 
     KzReport *m_report;
+    KzModuleCommands m_commands; // the tool bar's
     KzReportTemplate m_work;
     bool m_modified = false;
     bool m_loading = false;

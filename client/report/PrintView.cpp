@@ -86,21 +86,30 @@ Tprintview::Tprintview(QWidget *parent) : QDialog(parent)
 
     // The commands show their hint as their text too: the standard icons
     // alone do not say "print" or "export".
-    auto action = [this](QStyle::StandardPixmap icon, const char *hintKey, auto slot, bool withText = false) {
-        QAction *a = ToolBar1->addAction(style()->standardIcon(icon), withText ? builtIn(hintKey) : QString());
+    // Their texts are the built-in ones (a preview opens before the
+    // catalogue may be read), so the table gives no caption keys.
+    auto action = [this](const char *name, QStyle::StandardPixmap icon, const char *hintKey, std::function<void()> slot,
+                         bool withText = false) {
+        QAction *a = m_commands.make(this, QString::fromLatin1(name), std::move(slot));
+        a->setIcon(style()->standardIcon(icon));
+        if (withText)
+            a->setText(builtIn(hintKey));
         a->setToolTip(builtIn(hintKey));
-        kzConnectCommand(a, &QAction::triggered, this, slot);
+        ToolBar1->addAction(a);
         return a;
     };
-    SpeedButton2 = action(QStyle::SP_DialogOpenButton, "Tprintview_SpeedButton2Hint", [] {});
+    SpeedButton2 = action("SpeedButton2", QStyle::SP_DialogOpenButton, "Tprintview_SpeedButton2Hint", [] {});
     SpeedButton2->setVisible(false);
     SpeedButton3 = action(
-        QStyle::SP_DialogSaveButton, "Tprintview_SpeedButton3Hint", [this] { SpeedButton3Click(); }, true);
+        "SpeedButton3", QStyle::SP_DialogSaveButton, "Tprintview_SpeedButton3Hint", [this] { SpeedButton3Click(); },
+        true);
     SpeedButton4 = action(
-        QStyle::SP_FileIcon, "Tprintview_SpeedButton4Hint", [this] { SpeedButton4Click(); }, true);
+        "SpeedButton4", QStyle::SP_FileIcon, "Tprintview_SpeedButton4Hint", [this] { SpeedButton4Click(); }, true);
     ToolBar1->addSeparator();
-    SpeedButton8 = action(QStyle::SP_MediaSkipBackward, "Tprintview_SpeedButton8Hint", [this] { FirstPage(); });
-    SpeedButton9 = action(QStyle::SP_MediaSeekBackward, "Tprintview_SpeedButton9Hint", [this] { PriorPage(); });
+    SpeedButton8 =
+        action("SpeedButton8", QStyle::SP_MediaSkipBackward, "Tprintview_SpeedButton8Hint", [this] { FirstPage(); });
+    SpeedButton9 =
+        action("SpeedButton9", QStyle::SP_MediaSeekBackward, "Tprintview_SpeedButton9Hint", [this] { PriorPage(); });
     Edit1 = new QLineEdit(ToolBar1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFixedWidth(60);
@@ -108,14 +117,16 @@ Tprintview::Tprintview(QWidget *parent) : QDialog(parent)
     Edit1->setToolTip(builtIn("Tprintview_Edit1Hint"));
     connect(Edit1, &QLineEdit::returnPressed, this, [this] { kzRunCommand([this] { Edit1Enter(); }); });
     ToolBar1->addWidget(Edit1);
-    SpeedButton10 = action(QStyle::SP_MediaSeekForward, "Tprintview_SpeedButton10Hint", [this] { NextPage(); });
-    SpeedButton11 = action(QStyle::SP_MediaSkipForward, "Tprintview_SpeedButton11Hint", [this] { LastPage(); });
+    SpeedButton10 =
+        action("SpeedButton10", QStyle::SP_MediaSeekForward, "Tprintview_SpeedButton10Hint", [this] { NextPage(); });
+    SpeedButton11 =
+        action("SpeedButton11", QStyle::SP_MediaSkipForward, "Tprintview_SpeedButton11Hint", [this] { LastPage(); });
     ToolBar1->addSeparator();
-    SpeedButton5 = action(QStyle::SP_FileDialogDetailedView, "Tprintview_SpeedButton5Hint", [] {});
+    SpeedButton5 = action("SpeedButton5", QStyle::SP_FileDialogDetailedView, "Tprintview_SpeedButton5Hint", [] {});
     SpeedButton6 = action(
-        QStyle::SP_DriveFDIcon, "Tprintview_SpeedButton6Hint", [this] { SpeedButton6Click(); }, true);
+        "SpeedButton6", QStyle::SP_DriveFDIcon, "Tprintview_SpeedButton6Hint", [this] { SpeedButton6Click(); }, true);
     SpeedButton7 = action(
-        QStyle::SP_DialogCloseButton, "Tprintview_SpeedButton7Hint", [this] { close(); }, true);
+        "SpeedButton7", QStyle::SP_DialogCloseButton, "Tprintview_SpeedButton7Hint", [this] { close(); }, true);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "client/kit/KzModuleCommands.h"
+
 class KzReport;
 class QAction;
 class QActionGroup;
@@ -104,5 +106,6 @@ private:
     KzReport *m_report = nullptr;
     std::unique_ptr<QPrinter> m_previewPrinter;
     QActionGroup *m_zoomGroup = nullptr;
+    KzModuleCommands m_commands; // the tool bar's
     bool m_shownOnce = false;
 };

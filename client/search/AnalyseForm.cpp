@@ -21,6 +21,7 @@
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/kit/KzGridCommands.h"
+#include "client/kit/KzModuleCommands.h"
 #include "client/search/AnalyseDM.h"
 #include "client/search/KzDBChart.h"
 #include "client/search/KzDBChartController.h"
@@ -626,12 +627,17 @@ void TAnalyseForm::createMenus()
                                       {QStringLiteral("Print"), QStringLiteral("Export"), QStringLiteral("SetGrid"),
                                        QStringLiteral("FullExpand"), QStringLiteral("FullCollapse")},
                                       [this] { return gridInView(); });
-    ShowDetail = new QAction(this);
-    ShowDetail->setObjectName(QStringLiteral("ShowDetail"));
-    kzConnectCommand(ShowDetail, &QAction::triggered, this, [this] { ShowDetailClick(); });
-    ExportToBMPAction = new QAction(this);
-    ExportToBMPAction->setObjectName(QStringLiteral("ExportToBMP"));
-    kzConnectCommand(ExportToBMPAction, &QAction::triggered, this, [this] { ExportToBMPClick(); });
+    m_commands.create<TAnalyseForm>(
+        this,
+        {
+            {.name = "ShowDetail", .operation = &TAnalyseForm::ShowDetailClick, .captionKey = "AnalyseForm_ShowDetail"},
+            {.name = "ExportToBMP",
+             .operation = &TAnalyseForm::ExportToBMPClick,
+             .captionKey = "AnalyseForm_SaveToBMP"},
+        });
+    m_commands.adopt(GridCommands->actions());
+    ShowDetail = m_commands.find(QStringLiteral("ShowDetail"));
+    ExportToBMPAction = m_commands.find(QStringLiteral("ExportToBMP"));
     dxBarPopupMenu1 = new QMenu(this);
     dxBarPopupMenu1->setObjectName(QStringLiteral("dxBarPopupMenu1"));
     dxBarPopupMenu1->addAction(ShowDetail);
@@ -649,16 +655,11 @@ void TAnalyseForm::createMenus()
     for (const PageParts &parts : m_parts)
         if (parts.grid)
             kzAttachGridMenu(parts.grid, dxBarPopupMenu1, [this] { dxBarPopupMenu1Popup(); });
-    m_commands = {ShowDetail, ExportToBMPAction};
-    m_commands << GridCommands->actions();
 }
 
 QAction *TAnalyseForm::Command(const QString &name) const
 {
-    for (QAction *a : m_commands)
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
+    return m_commands.find(name);
 }
 
 // ---- texts, rights, showing
@@ -675,7 +676,7 @@ void TAnalyseForm::InitUI()
     KzPageControl1->setTabText(KzPageControl1->indexOf(Tab_Provide), kzUiText(key("TabProvide")));
     KzPageControl1->setTabText(KzPageControl1->indexOf(Tab_Stock), kzUiText(key("TabStock")));
     KzPageControl1->setTabText(KzPageControl1->indexOf(Tab_Profit), kzUiText(key("Tab_Profit")));
-    ExportToBMPAction->setText(kzUiText(key("SaveToBMP")));
+    m_commands.setCaptions();
     setWindowTitle(kzUiText(key("Caption")));
     for (QPushButton *b : {KzButton1, KzButton2, KzButton3, KzButton4})
         b->setText(kzUiText(key("BeginAnalyse")));
@@ -690,7 +691,6 @@ void TAnalyseForm::InitUI()
         for (const char *name : kPartyItems[b])
             partyBars[b]->item(QString::fromLatin1(name))->setText(kzUiText(itemKey(QString::fromLatin1(name))));
     }
-    ShowDetail->setText(kzUiText(key("ShowDetail")));
     GridCommands->setCaptions(key("Print"), key("Export"));
     GridCommands->action(KzGridCommands::Columns)->setText(kzUiText(QStringLiteral("MainForm_ShowColumn")));
     GridCommands->action(KzGridCommands::Expand)->setText(kzUiText(QStringLiteral("MainForm_FullExpand")));

@@ -6,6 +6,7 @@
 
 #include "client/core/KzWhereParams.h"
 #include "client/kit/KzColumnRows.h"
+#include "client/kit/KzModuleCommands.h"
 #include "client/search/SearchTemplate.h"
 
 class KzDBChart;
@@ -216,7 +217,7 @@ private:
     TAnalyseSelectItem *chosenItem(QComboBox *chooser) const;
 
     TAnalyseDM_Form *m_dm = nullptr;
-    QList<PageParts> m_parts; // by index in kzAnalysePages()
-    QList<QAction *> m_commands;
+    QList<PageParts> m_parts;    // by index in kzAnalysePages()
+    KzModuleCommands m_commands; // the menus' own commands and the grid's
     QList<TAnalyseSelectItem *> m_customerItems, m_chanceItems, m_projectItems, m_saleAfterItems;
 };

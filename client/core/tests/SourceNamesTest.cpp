@@ -81,6 +81,36 @@ TEST(UiTextKeys, EveryKeyTheClientNamesHasADefaultText)
     EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
 }
 
+// A command row's caption key (`.captionKey = "..."` in a table of commands)
+// is looked up only when the window shows its captions: a key the defaults
+// lack leaves the menu item without a text.
+TEST(UiTextKeys, EveryCommandRowsCaptionKeyHasADefaultText)
+{
+    QSet<QString> known;
+    for (const KzUiText &t : kzDefaultUiTexts())
+        known.insert(t.key.toLower());
+
+    const QRegularExpression row(QStringLiteral("\\.captionKey\\s*=\\s*\"([A-Za-z0-9_]+)\""));
+    int rows = 0;
+    QStringList missing;
+    QDirIterator files(kzSourcePath(QStringLiteral("client")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (path.contains(QLatin1String("/tests/")) || path.contains(QLatin1String("/kit/example/")))
+            continue;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        for (const QRegularExpressionMatch &m : row.globalMatch(QString::fromUtf8(file.readAll()))) {
+            ++rows;
+            if (!known.contains(m.captured(1).toLower()))
+                missing << m.captured(1) + QStringLiteral(" (") + path.section(u'/', -2) + u')';
+        }
+    }
+    EXPECT_GT(rows, 0) << "the scan found no command row: has the row's field been renamed?";
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
+}
+
 // A query the program's catalogue lacks fails only when the call runs
 // ("<name> Not Find!"); ready SQL texts (with blanks) are not names.
 TEST(CatalogueNames, EveryQueryTheClientNamesIsCatalogued)

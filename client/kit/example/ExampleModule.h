@@ -1,7 +1,8 @@
 #pragma once
 
-// The smallest module built on the kit: a notes window with a list and two
-// detail tabs, three commands, one field group and one scripted-run verb,
+// The smallest module built on the kit: a notes window with a list and three
+// detail tabs (the third loads the current note's steps, checks them and has
+// a menu), three commands, one field group and one scripted-run verb,
 // registered by one call. Everything the window does is a table row; the
 // rest is the module's own operations (loading, adding, deleting a note).
 // Read this before the customer module: it has the same shape in one page.
@@ -236,10 +237,14 @@ inline void kzAddExampleScriptSteps(KzScriptSteps &steps)
                    if (!window)
                        return run.retryLater(QStringLiteral("no notes window"));
                    QString why;
+                   run.messages().clear();
                    QAction *command = KzScriptActions::gridCommand(run, window->DM->ListGrid, QStringLiteral("NewNote"),
                                                                    window->DM, &why);
                    if (command)
                        command->trigger();
+                   // A failure the command showed was only recorded: it is the step's.
+                   if (why.isEmpty() && !run.messages().isEmpty())
+                       why = run.messages().join(u' ');
                    run.finishStep(KzScriptActions::outcomeWith(QStringLiteral("example-new"), why,
                                                                QString::number(window->DM->Notes.RecordCount())));
                }});

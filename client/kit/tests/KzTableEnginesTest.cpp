@@ -12,6 +12,7 @@
 #include "client/kit/KzGridCommands.h"
 #include "client/kit/KzTabMenus.h"
 #include "client/widgets/tests/GridTestSupport.h"
+#include "common/types/KzError.h"
 
 namespace {
 
@@ -125,6 +126,34 @@ TEST(ColumnRows, AColumnIsMadeAsItsRowSaysAndItsLookupButtonCallsTheWindow)
     kzSetColumnCaptions(grid, columnRows, true);
     EXPECT_EQ(grid->columnByField(QString::fromLatin1(kzMoneyTypeField)), nullptr);
     EXPECT_EQ(grid->columnByField(QStringLiteral("Cust_Name"))->caption, kzUiText(name.captionKey));
+}
+
+// A hidden key column's row names no caption key. The program's UI texts
+// refuse an empty key (they throw), so asking for one would stop a window's
+// InitUI at that row and leave the columns after it uncaptioned.
+TEST(ColumnRows, ARowWithoutACaptionKeyKeepsItsColumnsCaptionAndAsksForNoText)
+{
+    GridFixture fixture(true);
+    TKzGrid *grid = new TKzGrid(fixture.window.get());
+    const QList<KzColumnRow> columnRows = {
+        {.field = QStringLiteral("Cust_ID"), .readOnly = true, .visible = false},
+        {.field = QStringLiteral("Cust_Name"), .captionKey = QStringLiteral("CustomerForm_Cust_Name")},
+    };
+    for (const KzColumnRow &columnRow : columnRows)
+        kzAddColumnFromRow(grid, columnRow);
+
+    QStringList asked;
+    kzSetUiTextSource([&asked](const QString &key) {
+        asked << key;
+        if (key.isEmpty())
+            throw KzError(QStringLiteral("自定义字段在自定义信息中没有找到！"));
+        return QStringLiteral("«%1»").arg(key);
+    });
+    EXPECT_NO_THROW(kzSetColumnCaptions(grid, columnRows));
+    kzSetUiTextSource({});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("CustomerForm_Cust_Name")});
+    EXPECT_EQ(grid->columnByField(QStringLiteral("Cust_Name"))->caption, QStringLiteral("«CustomerForm_Cust_Name»"));
+    EXPECT_TRUE(grid->columnByField(QStringLiteral("Cust_ID"))->caption.isEmpty());
 }
 
 // ---------------------------------------------------------------- tab menus

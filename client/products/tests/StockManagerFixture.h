@@ -6,7 +6,6 @@
 #include "DatabaseSnapshot.h"
 #include "ReviewDocumentTest.h"
 #include "client/faces/KzSalesServices.h"
-#include "client/orders/PriorGatheringManagerDM.h"
 #include "client/products/StockManagerDM.h"
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
@@ -23,7 +22,7 @@ class StockManagerFixture : public KzReviewDocumentTest
 protected:
     void SetUp() override
     {
-        KzPriorGatheringServices::setMakeDataModule([] { return new TPriorGatheringManagerDMForm(nullptr); });
+        KzPriorGatheringServices::setMakeDataModule(&KzPriorGatheringServices::makeOrdersDataModule);
         if (!startReviewTest())
             return;
         KzStandardCustomers::insertInto(db());

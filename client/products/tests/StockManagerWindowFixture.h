@@ -6,7 +6,6 @@
 
 #include "TestRows.h"
 #include "client/faces/KzSalesServices.h"
-#include "client/orders/PriorGatheringManagerDM.h"
 
 // Purchase orders and purchase returns stored straight into a test database,
 // one table of field names per kind, so a test runs the same steps on both.
@@ -132,5 +131,5 @@ inline bool kzStoredStockDocumentReviewed(const TestMainDb &db, const StockDocum
 // installs in the program.
 inline void kzMakePaymentModuleForTests()
 {
-    KzPriorGatheringServices::setMakeDataModule([] { return new TPriorGatheringManagerDMForm(nullptr); });
+    KzPriorGatheringServices::setMakeDataModule(&KzPriorGatheringServices::makeOrdersDataModule);
 }

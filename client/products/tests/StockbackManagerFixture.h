@@ -5,7 +5,7 @@
 
 #include "DatabaseSnapshot.h"
 #include "ReviewDocumentTest.h"
-#include "client/orders/PriorGatheringManagerDM.h"
+#include "client/faces/KzSalesServices.h"
 #include "client/products/StockbackManagerDM.h"
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
@@ -23,7 +23,7 @@ class StockbackManagerFixture : public KzReviewDocumentTest
 protected:
     void SetUp() override
     {
-        KzPriorGatheringServices::setMakeDataModule([] { return new TPriorGatheringManagerDMForm(nullptr); });
+        KzPriorGatheringServices::setMakeDataModule(&KzPriorGatheringServices::makeOrdersDataModule);
         if (!startReviewTest())
             return;
         KzStandardCustomers::insertInto(db());

@@ -159,7 +159,9 @@ private:
 class ExampleRun : public KzScriptRun
 {
 public:
-    explicit ExampleRun(QWidget *window) : m_window(window) {}
+    // `shown`: where the messages the program shows are recorded (the
+    // runner's list in a scripted run; here the test's recorder).
+    ExampleRun(QWidget *window, QStringList &shown) : m_window(window), m_shown(shown) {}
     void finishStep(const QString &line) override { lines << line; }
     void fail(const QString &why) override { lines << QStringLiteral("error ") + why; }
     void retryLater(const QString &whyAtLast) override { lines << QStringLiteral("later ") + whyAtLast; }
@@ -176,12 +178,13 @@ public:
 
 private:
     QWidget *m_window;
-    QStringList m_shown;
+    QStringList &m_shown;
 };
 
-QStringList runStep(QWidget *window, const QString &verb)
+QStringList runStep(QWidget *window, const QString &verb, QStringList *shown = nullptr)
 {
-    ExampleRun run(window);
+    QStringList none;
+    ExampleRun run(window, shown ? *shown : none);
     const KzScriptStep *step = kzScriptSteps().find(verb);
     if (!step)
         return {QStringLiteral("no verb ") + verb};
@@ -286,6 +289,29 @@ TEST_P(ExampleModule, OneRegistrationCallTheWindowFromItsRowsAndTheVerbRuns)
     window->DM->Action(QStringLiteral("RefreshNotes"))->trigger();
     EXPECT_TRUE(shownRows(tabGrid(*window, QStringLiteral("TabExampleDone"))).isEmpty());
     EXPECT_TRUE(example.messages.errors.isEmpty()) << example.messages.errors.join(u'\n').toStdString();
+}
+
+// What the command shows when it fails (an error box, recorded in a scripted
+// run, never printed) is the verb's failure: the run must not print success
+// over it.
+TEST_P(ExampleModule, AVerbWhoseCommandFailsPrintsTheMessageTheProgramShowed)
+{
+    if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
+        GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+    ExampleClient example;
+    ASSERT_TRUE(example.start(GetParam(), {})) << example.messages.errors.join(u'\n').toStdString();
+    TExampleNotesForm *window = example.open();
+    ASSERT_NE(window, nullptr);
+    example.messages.errors << QStringLiteral("an earlier box");
+    example.folder.db->exec(QStringLiteral("drop table ExampleNote"));
+
+    const QStringList printed = runStep(window, QStringLiteral("example-new"), &example.messages.errors);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed.first().startsWith(QStringLiteral("script: example-new failed: ")))
+        << printed.first().toStdString();
+    EXPECT_FALSE(printed.first().contains(QStringLiteral("an earlier box"))) << "only what the step made shown";
+    ASSERT_EQ(example.messages.errors.size(), 1) << example.messages.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(printed.first().endsWith(example.messages.errors.first())) << printed.first().toStdString();
 }
 
 // A tab that belongs to the current record is one row: its query by the
