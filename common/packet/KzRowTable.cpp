@@ -26,9 +26,9 @@ int widthOf(KzCellKind kind)
     switch (kind) {
     case KzCellKind::None: return 0;
     case KzCellKind::Bool: return 1;
-    case KzCellKind::Int32:
     case KzCellKind::Text:
-    case KzCellKind::Bytes: return 4; // texts and bytes: the end offset of the cell
+    case KzCellKind::Bytes: return 2; // texts and bytes: the cell's end within its block
+    case KzCellKind::Int32: return 4;
     case KzCellKind::Int64:
     case KzCellKind::Double:
     case KzCellKind::Money:
@@ -688,6 +688,8 @@ void KzRawBuffer::clear()
 
 int KzRowColumn::width() const
 {
+    if ((kind == KzCellKind::Text || kind == KzCellKind::Bytes) && (wideEnds || sharing))
+        return 4;
     return widthOf(kind);
 }
 
@@ -704,9 +706,7 @@ QByteArrayView KzRowColumn::bytesAt(qsizetype row) const
 {
     if (sharing)
         return entryBytes(fixedAt<quint32>(row));
-    const quint32 start = row == 0 ? 0 : fixedAt<quint32>(row - 1);
-    const quint32 end = fixedAt<quint32>(row);
-    return heap.span(start, end);
+    return heap.span(row == 0 ? 0 : endAt(row - 1), endAt(row));
 }
 
 QVariant KzRowColumn::value(qsizetype row) const
@@ -742,6 +742,50 @@ void KzRowColumn::adopt(KzCellKind k)
     kind = k;
     fixed.clear();
     fixed.resize(count * widthOf(k)); // the cells so far are null: zeros, empty texts
+    blockStarts.clear();
+    wideEnds = false;
+    if (k == KzCellKind::Text || k == KzCellKind::Bytes)
+        blockStarts.resize((count + kEndBlock - 1) / kEndBlock * 4); // the heap is empty: all start at 0
+}
+
+// A block's start is where the bytes of its first cell go: the heap's size
+// before them (a run that begins the next piece is found there by span()).
+void KzRowColumn::beginCell()
+{
+    if (!wideEnds && blockStarts.size() <= (count >> kEndBlockShift) * 4) {
+        const quint32 start = quint32(heap.size());
+        std::memcpy(blockStarts.grow(4), &start, 4);
+    }
+}
+
+void KzRowColumn::endCell(qsizetype end)
+{
+    if (!wideEnds) {
+        quint32 start;
+        std::memcpy(&start, blockStarts.at((count >> kEndBlockShift) * 4), 4);
+        if (end - qsizetype(start) <= 0xFFFF) {
+            const quint16 within = quint16(end - qsizetype(start));
+            std::memcpy(fixed.grow(2), &within, 2);
+            return;
+        }
+        widenEnds();
+    }
+    const quint32 whole = quint32(end);
+    std::memcpy(fixed.grow(4), &whole, 4);
+}
+
+// A block's bytes reached 64 KB: every end offset becomes a whole one.
+void KzRowColumn::widenEnds()
+{
+    KzRawBuffer whole;
+    whole.reserve(std::max({count, expectedRows, qsizetype(1)}) * 4);
+    for (qsizetype r = 0; r < count; ++r) {
+        const quint32 end = quint32(endAt(r));
+        std::memcpy(whole.grow(4), &end, 4);
+    }
+    fixed = std::move(whole);
+    blockStarts.clear();
+    wideEnds = true;
 }
 
 void KzRowColumn::setNullBit(qsizetype row)
@@ -758,8 +802,8 @@ void KzRowColumn::appendEmptySlot()
     if (sharing) {
         std::memset(fixed.grow(4), 0, 4); // entry 0, the empty text
     } else if (kind == KzCellKind::Text || kind == KzCellKind::Bytes) {
-        const quint32 end = quint32(heap.size());
-        std::memcpy(fixed.grow(4), &end, 4);
+        beginCell();
+        endCell(heap.size());
     } else if (const int w = widthOf(kind)) {
         std::memset(fixed.grow(w), 0, size_t(w));
     }
@@ -893,18 +937,19 @@ void KzRowColumn::stopSharing()
     // Room for the rows expected, the texts to come as long as those so far.
     const qsizetype rows = std::max(count, expectedRows);
     const qsizetype bytes = count > 0 ? qsizetype(double(sharedBytes) * double(rows) / double(count)) : 0;
-    KzRawBuffer plainFixed, plainHeap;
-    plainFixed.reserve(std::max(rows * 4, qsizetype(1)));
-    plainHeap.reserve(std::max(bytes + (bytes >> 3), qsizetype(1)));
+    KzRowColumn plain;
+    plain.kind = kind;
+    plain.expectedRows = expectedRows;
+    plain.fixed.reserve(std::max(rows * widthOf(kind), qsizetype(1)));
+    plain.heap.reserve(std::max(bytes + (bytes >> 3), qsizetype(1)));
     for (qsizetype r = 0; r < count; ++r) {
-        const QByteArrayView bytes = entryBytes(fixedAt<quint32>(r));
-        if (!bytes.isEmpty())
-            std::memcpy(plainHeap.grow(bytes.size()), bytes.data(), size_t(bytes.size()));
-        const quint32 end = quint32(plainHeap.size());
-        std::memcpy(plainFixed.grow(4), &end, 4);
+        const QByteArrayView text = entryBytes(fixedAt<quint32>(r));
+        plain.appendBytes(text.data(), text.size());
     }
-    fixed = std::move(plainFixed);
-    heap = std::move(plainHeap);
+    fixed = std::move(plain.fixed);
+    heap = std::move(plain.heap);
+    blockStarts = std::move(plain.blockStarts);
+    wideEnds = plain.wideEnds;
     sharing = false;
     entryEnds.clear();
     std::vector<quint32>().swap(slots);
@@ -927,10 +972,10 @@ char *KzRowColumn::growHeap(qsizetype n)
 
 void KzRowColumn::appendBytes(const char *data, qsizetype n)
 {
+    beginCell();
     if (n > 0)
         std::memcpy(growHeap(n), data, size_t(n));
-    const quint32 end = quint32(heap.size());
-    std::memcpy(fixed.grow(4), &end, 4);
+    endCell(heap.size());
     ++count;
 }
 
@@ -950,6 +995,7 @@ bool KzRowColumn::appendCanonical(const QVariant &value)
             appendUtf8(utf8.constData(), utf8.size());
             return true;
         }
+        beginCell();
         const qsizetype before = heap.size();
         char *out = growHeap(text.size() * 3);
         // The run may have begun a new piece: it starts where it was put.
@@ -961,8 +1007,7 @@ bool KzRowColumn::appendCanonical(const QVariant &value)
             return false;
         }
         heap.resize(start + (end - out));
-        const quint32 endOffset = quint32(heap.size());
-        std::memcpy(fixed.grow(4), &endOffset, 4);
+        endCell(heap.size());
         ++count;
         return true;
     }
@@ -1042,6 +1087,7 @@ void KzRowColumn::shrink()
     heap.shrink();
     nulls.shrink();
     entryEnds.shrink();
+    blockStarts.shrink();
     std::vector<quint32>().swap(slots); // made again if the column grows
     odd.squeeze();
 }

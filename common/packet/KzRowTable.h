@@ -142,6 +142,11 @@ private:
 // offsets, with the bytes in `heap`), a null bitmap, and the rare value whose
 // type is not the column's kind.
 //
+// The end offsets of texts and bytes take two bytes a cell: each block of
+// kEndBlock rows keeps where its bytes start (`blockStarts`), each cell its
+// end from there. A column whose block holds 64 KB or more (long texts,
+// files) holds its end offsets whole, four bytes a cell, from then on.
+//
 // A text column filled by a producer (beginColumns) holds each distinct text
 // once while its values repeat enough to pay for it (a list's cities, types,
 // users): `fixed` then holds each cell's entry number, and `entryEnds` the end
@@ -162,8 +167,13 @@ struct KzRowColumn
     qsizetype sharedBytes = 0;  // sharing: their bytes
     qsizetype nextCheck = 0;    // sharing: the count at which it is weighed again
     qsizetype expectedRows = 0; // the rows its producer expects (0: not known)
+    KzRawBuffer blockStarts;    // texts and bytes: where each block's bytes start in `heap`
+    bool wideEnds = false;      // texts and bytes: end offsets of four bytes, no blocks
 
-    int width() const;
+    static constexpr int kEndBlockShift = 8;
+    static constexpr qsizetype kEndBlock = qsizetype(1) << kEndBlockShift;
+
+    int width() const; // of a cell in `fixed`
     bool isNull(qsizetype row) const
     {
         const qsizetype byte = row >> 3;
@@ -178,6 +188,15 @@ struct KzRowColumn
     }
     // Text and bytes: the cell's bytes.
     QByteArrayView bytesAt(qsizetype row) const;
+    // Texts and bytes held plainly: the offset in `heap` where the cell ends.
+    qsizetype endAt(qsizetype row) const
+    {
+        if (wideEnds)
+            return fixedAt<quint32>(row);
+        quint32 start;
+        std::memcpy(&start, blockStarts.at((row >> kEndBlockShift) * 4), 4);
+        return qsizetype(start) + fixedAt<quint16>(row);
+    }
     template <typename T>
     T fixedAt(qsizetype row) const
     {
@@ -218,6 +237,9 @@ struct KzRowColumn
 private:
     void setNullBit(qsizetype row);
     char *growHeap(qsizetype n);
+    void beginCell();            // before a cell's bytes go into `heap`
+    void endCell(qsizetype end); // the cell's end offset, after them
+    void widenEnds();
     bool appendCanonical(const QVariant &value);
     void appendEmptySlot();
     bool appendSharedIfUtf8(const char *utf8, qsizetype n);

@@ -575,4 +575,93 @@ TEST(KzRowTable, ChainedBufferRunsAndDenseGrowth)
     EXPECT_EQ(copy.span(runs[runs.size() - 2].first, runs.back().first), QByteArrayView(runs.back().second));
 }
 
+// Texts and bytes keep their end offsets in two bytes within blocks of rows
+// until a block's bytes reach 64 KB; from then on the column holds them
+// whole. Every cell reads back the same on both sides of that change,
+// wherever in a block it comes, through every way a column is filled, and
+// the column's copies, squeezed tables and packets agree.
+TEST(KzRowTable, EndOffsetsReadBackAcrossBlocksAndWidening)
+{
+    constexpr qsizetype kBlock = KzRowColumn::kEndBlock;
+    struct Case
+    {
+        const char *name;
+        KzFieldType type;
+        qsizetype longRow;  // the row whose value takes its block to 64 KB or more; -1: none
+        qsizetype longSize; // its bytes
+        bool widens;
+    };
+    const Case cases[] = {
+        {"short texts stay narrow", KzFieldType::String, -1, 0, false},
+        {"a long text mid-block", KzFieldType::Memo, 18 * kBlock + 5, 70000, true},
+        {"a long text first in its block", KzFieldType::Memo, 18 * kBlock, 70000, true},
+        {"a long text last in its block", KzFieldType::Memo, 18 * kBlock - 1, 70000, true},
+        {"a file in the first row", KzFieldType::Blob, 0, 200000, true},
+        {"a file mid-column", KzFieldType::Blob, 19 * kBlock + 7, 100000, true},
+    };
+    constexpr qsizetype kRows = 24 * kBlock + 31; // past the first look at holding texts once
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool text = c.type != KzFieldType::Blob;
+        const qsizetype edgeRow = c.longRow >= 0 ? c.longRow : kRows;
+        const auto value = [&](qsizetype r) -> QVariant {
+            if (r % 13 == 4)
+                return QVariant();
+            if (r == edgeRow)
+                return text ? QVariant(QString::fromLatin1(QByteArray(c.longSize, 'm')))
+                            : QVariant(QByteArray(c.longSize, char(r)));
+            if (text)
+                return r % 17 == 0 ? QVariant(QStringLiteral("")) : QVariant(QStringLiteral("客户%1").arg(r));
+            return QByteArray(r % 9, char(r));
+        };
+        KzRowTable plain, byBytes, byVariant;
+        byBytes.beginColumns({c.type, KzFieldType::Integer});
+        for (qsizetype r = 0; r < kRows; ++r) {
+            const QVariant v = value(r);
+            plain.append({v, int(r)});
+            byVariant.append({v, int(r)});
+            KzRowColumn &column = byBytes.fill(0);
+            if (!v.isValid()) {
+                column.appendNull();
+            } else if (text) {
+                const QByteArray utf8 = v.toString().toUtf8();
+                ASSERT_TRUE(column.appendIfUtf8(utf8.constData(), utf8.size()));
+            } else {
+                const QByteArray bytes = v.toByteArray();
+                column.appendBytes(bytes.constData(), bytes.size());
+            }
+            byBytes.fill(1).appendFixed<qint32>(qint32(r));
+            byBytes.endRow();
+        }
+        // The texts are all distinct: the column went back to plain texts.
+        ASSERT_FALSE(byBytes.column(0)->sharing);
+        EXPECT_EQ(byBytes.column(0)->wideEnds, c.widens);
+        EXPECT_EQ(byVariant.column(0)->wideEnds, c.widens);
+        for (qsizetype r = 0; r < kRows; ++r) {
+            const QVariant want = value(r);
+            ASSERT_EQ(byBytes.cell(r, 0), want) << r;
+            ASSERT_EQ(byVariant.cell(r, 0), want) << r;
+        }
+        EXPECT_EQ(byBytes, plain);
+
+        KzRowTable copied;
+        copied.beginColumns({c.type, KzFieldType::Integer});
+        for (qsizetype r = 0; r < kRows; ++r)
+            copied.appendFrom(byBytes, r);
+        byBytes.squeeze();
+        copied.squeeze();
+        EXPECT_EQ(copied, plain);
+        EXPECT_EQ(byBytes, plain);
+
+        KzDataPacket packet;
+        packet.fields = {{QStringLiteral("F0"), c.type, 0, false, false},
+                         {QStringLiteral("F1"), KzFieldType::Integer, 0, false, false}};
+        packet.rows = byBytes;
+        const QByteArray bytes = kzEncodePacket(packet);
+        const KzDataPacket decoded = kzDecodeDataPacket(bytes);
+        EXPECT_EQ(decoded.rows, plain);
+        EXPECT_EQ(kzEncodePacket(decoded), bytes);
+    }
+}
+
 } // namespace
