@@ -200,6 +200,7 @@ KzRawBuffer &KzRawBuffer::operator=(const KzRawBuffer &other)
         reserve(other.m_size);
         std::memcpy(m_data, other.m_data, size_t(other.m_size));
         m_size = other.m_size;
+        noteReadyRoom();
         return *this;
     }
     // The same pieces, so that every offset reads the same bytes.
@@ -207,11 +208,13 @@ KzRawBuffer &KzRawBuffer::operator=(const KzRawBuffer &other)
         if (piece.start >= other.m_size)
             break;
         addPiece(piece.extent);
+        m_pieces.back().skipped = piece.skipped; // the same runs: the same rests left unused
         std::memcpy(m_pieces.back().data, piece.data, size_t(std::min(piece.extent, other.m_size - piece.start)));
     }
     m_data = m_pieces.front().data;
     m_size = other.m_size;
     m_current = pieceOf(m_size);
+    noteReadyRoom();
     return *this;
 }
 
@@ -219,7 +222,8 @@ KzRawBuffer::KzRawBuffer(KzRawBuffer &&other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
       m_capacity(std::exchange(other.m_capacity, 0)), m_populated(std::exchange(other.m_populated, 0)),
       m_segments(std::move(other.m_segments)), m_pieces(std::move(other.m_pieces)),
-      m_current(std::exchange(other.m_current, 0))
+      m_current(std::exchange(other.m_current, 0)), m_readyBase(std::exchange(other.m_readyBase, nullptr)),
+      m_readyEnd(std::exchange(other.m_readyEnd, 0))
 {
     other.m_segments.clear();
     other.m_pieces.clear();
@@ -236,6 +240,8 @@ KzRawBuffer &KzRawBuffer::operator=(KzRawBuffer &&other) noexcept
         m_segments = std::move(other.m_segments);
         m_pieces = std::move(other.m_pieces);
         m_current = std::exchange(other.m_current, 0);
+        m_readyBase = std::exchange(other.m_readyBase, nullptr);
+        m_readyEnd = std::exchange(other.m_readyEnd, 0);
         other.m_segments.clear();
         other.m_pieces.clear();
     }
@@ -357,6 +363,12 @@ private:
 
 void KzRawBuffer::reserve(qsizetype bytes)
 {
+    reserveRoom(bytes);
+    noteReadyRoom();
+}
+
+void KzRawBuffer::reserveRoom(qsizetype bytes)
+{
     if (bytes <= m_capacity)
         return;
     if (!m_segments.empty()) {
@@ -412,10 +424,29 @@ void KzRawBuffer::reserve(qsizetype bytes)
     m_populated = std::max(pages.populated, m_size);
 }
 
-char *KzRawBuffer::grow(qsizetype n)
+// The room grow() counts bytes into: the rest of the block, or of the piece
+// being written, as far as it is made ready (the heap's blocks and pieces
+// are ready whole).
+void KzRawBuffer::noteReadyRoom()
 {
-    if (!m_segments.empty())
-        return growChained(n);
+    if (!m_segments.empty()) {
+        const Piece &piece = m_pieces[m_current];
+        m_readyBase = piece.data - piece.start;
+        m_readyEnd = piece.start + std::min(piece.extent, piece.populated);
+    } else {
+        m_readyBase = m_data;
+        m_readyEnd = m_capacity >= kMappedFrom ? std::min(m_capacity, m_populated) : m_capacity;
+    }
+    m_readyEnd = std::max(m_readyEnd, m_size);
+}
+
+char *KzRawBuffer::growFurther(qsizetype n)
+{
+    if (!m_segments.empty()) {
+        char *at = growChained(n);
+        noteReadyRoom();
+        return at;
+    }
     if (m_size + n > m_capacity) {
         if (m_size + n <= kSegment)
             reserve(std::min(std::max<qsizetype>({m_size + n, m_capacity * 2, 64}), kSegment));
@@ -423,13 +454,16 @@ char *KzRawBuffer::grow(qsizetype n)
             reserve(n); // one run into an empty buffer: its room exactly
         else {
             chain();
-            return growChained(n);
+            char *at = growChained(n);
+            noteReadyRoom();
+            return at;
         }
     }
     char *at = m_data + m_size;
     m_size += n;
     if (m_size > m_populated && m_capacity >= kMappedFrom)
         populate();
+    noteReadyRoom();
     return at;
 }
 
@@ -600,9 +634,16 @@ void KzRawBuffer::resize(qsizetype bytes)
         m_size = bytes;
         m_current = pieceOf(bytes);
     }
+    noteReadyRoom();
 }
 
 void KzRawBuffer::shrink()
+{
+    shrinkRoom();
+    noteReadyRoom();
+}
+
+void KzRawBuffer::shrinkRoom()
 {
     if (m_size == 0) {
         clear();
@@ -682,6 +723,8 @@ void KzRawBuffer::clear()
     m_data = nullptr;
     m_size = m_capacity = 0;
     m_populated = 0;
+    m_readyBase = nullptr;
+    m_readyEnd = 0;
 }
 
 // ------------------------------------------------------------------ column

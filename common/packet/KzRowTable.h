@@ -96,8 +96,18 @@ public:
         return QByteArrayView(at(from), to - from);
     }
     // Room for n more bytes in one run, which count as used; returns where
-    // they go. The run may start past the old end (see above).
-    char *grow(qsizetype n);
+    // they go. The run may start past the old end (see above). A run that
+    // fits in the room made ready is only counted (a column appends a cell
+    // at a time).
+    char *grow(qsizetype n)
+    {
+        if (n <= m_readyEnd - m_size) {
+            char *at = m_readyBase + m_size;
+            m_size += n;
+            return at;
+        }
+        return growFurther(n);
+    }
     void reserve(qsizetype bytes);
     void resize(qsizetype bytes); // new bytes are zero and follow on without a gap
     void shrink();                // gives back the unused room
@@ -119,6 +129,10 @@ private:
     };
     static void release(const Piece &piece);
 
+    char *growFurther(qsizetype n);
+    void reserveRoom(qsizetype bytes);
+    void shrinkRoom();
+    void noteReadyRoom();
     void populate();
     void chain();
     char *growChained(qsizetype n);
@@ -136,6 +150,10 @@ private:
     std::vector<char *> m_segments;
     std::vector<Piece> m_pieces;
     size_t m_current = 0;
+    // Where grow() may count bytes in without more ado: up to m_readyEnd
+    // (an offset), the byte at offset o being at m_readyBase + o.
+    char *m_readyBase = nullptr;
+    qsizetype m_readyEnd = 0;
 };
 
 // One column: fixed-width values side by side (texts and bytes: their end

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDateTime>
 #include <QStringDecoder>
 
@@ -661,6 +663,78 @@ TEST(KzRowTable, EndOffsetsReadBackAcrossBlocksAndWidening)
         const KzDataPacket decoded = kzDecodeDataPacket(bytes);
         EXPECT_EQ(decoded.rows, plain);
         EXPECT_EQ(kzEncodePacket(decoded), bytes);
+    }
+}
+
+// Bytes appended after any change to a buffer (a copy, a move, room set
+// aside, given back, cut short, emptied) land where the buffer reads them,
+// in a small block, a mapped one and a chain of pieces alike.
+TEST(KzRawBuffer, GrowsOnAfterEveryChange)
+{
+    struct Run
+    {
+        qsizetype from, to, n; // a run that began the next piece spans a rest left unused
+        char fill;
+    };
+    const auto append = [](KzRawBuffer &buffer, std::vector<Run> &runs, qsizetype n, char fill) {
+        for (qsizetype done = 0; done < n;) {
+            const qsizetype run = std::min<qsizetype>(n - done, 1 + (done % 13));
+            const qsizetype from = buffer.size();
+            std::memset(buffer.grow(run), fill, size_t(run));
+            runs.push_back({from, buffer.size(), run, fill});
+            done += run;
+        }
+    };
+    // Every run reads back, and the bytes held are the runs' own (the rests
+    // of pieces left unused not counted).
+    const auto same = [](const KzRawBuffer &buffer, const std::vector<Run> &runs) {
+        qsizetype held = 0;
+        for (size_t i = 0; i < runs.size(); i += 7) {
+            const Run &r = runs[i];
+            ASSERT_EQ(buffer.span(r.from, r.to), QByteArrayView(QByteArray(r.n, r.fill))) << i;
+        }
+        for (const Run &r : runs)
+            held += r.n;
+        EXPECT_EQ(buffer.bytesHeld(), held);
+    };
+    using Change = std::function<void(KzRawBuffer &, std::vector<Run> &)>;
+    const std::pair<const char *, Change> changes[] = {
+        {"copied",
+         [](KzRawBuffer &b, std::vector<Run> &) {
+             const KzRawBuffer copy(b);
+             b.clear();
+             b = copy;
+         }},
+        {"moved",
+         [](KzRawBuffer &b, std::vector<Run> &) {
+             KzRawBuffer moved(std::move(b));
+             b = std::move(moved);
+         }},
+        {"room set aside", [](KzRawBuffer &b, std::vector<Run> &) { b.reserve(b.size() + 3 * KzRawBuffer::kSegment); }},
+        {"room given back", [](KzRawBuffer &b, std::vector<Run> &) { b.shrink(); }},
+        {"cut short",
+         [](KzRawBuffer &b, std::vector<Run> &runs) {
+             // Back to the end of a run halfway.
+             runs.resize(runs.size() / 2);
+             b.resize(runs.empty() ? 0 : runs.back().to);
+         }},
+        {"emptied",
+         [](KzRawBuffer &b, std::vector<Run> &runs) {
+             b.clear();
+             runs.clear();
+         }},
+    };
+    for (const qsizetype size : {qsizetype(100), qsizetype(300 * 1024), qsizetype(3 * 1024 * 1024)}) {
+        for (const auto &[name, change] : changes) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(size));
+            KzRawBuffer buffer;
+            std::vector<Run> runs;
+            append(buffer, runs, size, 'a');
+            change(buffer, runs);
+            same(buffer, runs);
+            append(buffer, runs, size + 7, 'b');
+            same(buffer, runs);
+        }
     }
 }
 
