@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QtEndian>
 
 #include <algorithm>
 #include <bit>
@@ -146,6 +147,21 @@ bool kzIsValidUtf8(const char *data, qsizetype n)
             continue;
         }
         if (c >= 0xE0 && c <= 0xEF) {
+            // A run of Chinese: two characters a word while both have the
+            // form of three bytes and neither leads with E0 or ED (whose
+            // second bytes are narrower: those go one at a time below).
+            const uchar *const runStart = p;
+            while (end - p >= 8) {
+                const quint64 word = qFromLittleEndian<quint64>(p);
+                if ((word & 0xC0C0F0C0C0F0ULL) != 0x8080E08080E0ULL)
+                    break;
+                const uchar first = p[0], second = p[3];
+                if (first == 0xE0 || first == 0xED || second == 0xE0 || second == 0xED)
+                    break;
+                p += 6;
+            }
+            if (p != runStart)
+                continue;
             // Three bytes: not overlong (E0 needs A0..BF), no surrogates (ED
             // needs 80..9F).
             if (end - p < 3)

@@ -168,14 +168,23 @@ TEST(KzRowTable, Utf8CheckAgreesWithQtOnEveryLeadAndSecondByte)
     for (int lead = 0x80; lead <= 0xFF; ++lead) {
         for (int second = 0; second <= 0xFF; ++second) {
             for (const uchar third : {uchar(0x41), uchar(0x80), uchar(0xBF), uchar(0xC0)}) {
-                QByteArray c = run;
-                c.append(char(lead)).append(char(second)).append(char(third)).append(char(0x80)).append("tail");
-                for (const qsizetype cut : {run.size() + 1, run.size() + 2, run.size() + 3, c.size()}) {
-                    const QByteArray bytes = c.left(cut);
-                    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                    const QString decoded = decoder.decode(bytes);
-                    if (kzIsValidUtf8(bytes.constData(), bytes.size()) != !decoder.hasError() && ++disagreements < 10)
-                        ADD_FAILURE() << bytes.toHex().toStdString();
+                // After ASCII, and between Chinese characters (checked two
+                // at a time where they can be).
+                for (const QByteArray &before : {run, run + "\xe7\x94\xb2"}) {
+                    for (const QByteArray &after :
+                         {QByteArray("\x80tail"), QByteArray("\xe7\x94\xb2\xe5\x85\xactail")}) {
+                        QByteArray c = before;
+                        c.append(char(lead)).append(char(second)).append(char(third)).append(after);
+                        for (const qsizetype cut :
+                             {before.size() + 1, before.size() + 2, before.size() + 3, c.size()}) {
+                            const QByteArray bytes = c.left(cut);
+                            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                            const QString decoded = decoder.decode(bytes);
+                            if (kzIsValidUtf8(bytes.constData(), bytes.size()) != !decoder.hasError()
+                                && ++disagreements < 10)
+                                ADD_FAILURE() << bytes.toHex().toStdString();
+                        }
+                    }
                 }
             }
         }
