@@ -802,33 +802,23 @@ void KzRowColumn::adopt(KzCellKind k)
     fixed.clear();
     fixed.resize(count * widthOf(k)); // the cells so far are null: zeros, empty texts
     blockStarts.clear();
+    blockStart = 0;
     wideEnds = false;
     if (k == KzCellKind::Text || k == KzCellKind::Bytes)
         blockStarts.resize((count + kEndBlock - 1) / kEndBlock * 4); // the heap is empty: all start at 0
 }
 
-// A block's start is where the bytes of its first cell go: the heap's size
-// before them (a run that begins the next piece is found there by span()).
-void KzRowColumn::beginCell()
+void KzRowColumn::startBlock()
 {
-    if (!wideEnds && blockStarts.size() <= (count >> kEndBlockShift) * 4) {
-        const quint32 start = quint32(heap.size());
-        std::memcpy(blockStarts.grow(4), &start, 4);
-    }
+    blockStart = heap.size();
+    const quint32 start = quint32(blockStart);
+    std::memcpy(blockStarts.grow(4), &start, 4);
 }
 
-void KzRowColumn::endCell(qsizetype end)
+void KzRowColumn::endCellWhole(qsizetype end)
 {
-    if (!wideEnds) {
-        quint32 start;
-        std::memcpy(&start, blockStarts.at((count >> kEndBlockShift) * 4), 4);
-        if (end - qsizetype(start) <= 0xFFFF) {
-            const quint16 within = quint16(end - qsizetype(start));
-            std::memcpy(fixed.grow(2), &within, 2);
-            return;
-        }
+    if (!wideEnds)
         widenEnds();
-    }
     const quint32 whole = quint32(end);
     std::memcpy(fixed.grow(4), &whole, 4);
 }
@@ -1008,6 +998,7 @@ void KzRowColumn::stopSharing()
     fixed = std::move(plain.fixed);
     heap = std::move(plain.heap);
     blockStarts = std::move(plain.blockStarts);
+    blockStart = plain.blockStart;
     wideEnds = plain.wideEnds;
     sharing = false;
     entryEnds.clear();

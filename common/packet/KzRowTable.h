@@ -186,6 +186,7 @@ struct KzRowColumn
     qsizetype nextCheck = 0;    // sharing: the count at which it is weighed again
     qsizetype expectedRows = 0; // the rows its producer expects (0: not known)
     KzRawBuffer blockStarts;    // texts and bytes: where each block's bytes start in `heap`
+    qsizetype blockStart = 0;   // texts and bytes: that of the block being filled
     bool wideEnds = false;      // texts and bytes: end offsets of four bytes, no blocks
 
     static constexpr int kEndBlockShift = 8;
@@ -255,8 +256,27 @@ struct KzRowColumn
 private:
     void setNullBit(qsizetype row);
     char *growHeap(qsizetype n);
-    void beginCell();            // before a cell's bytes go into `heap`
-    void endCell(qsizetype end); // the cell's end offset, after them
+    // Before a cell's bytes go into `heap`: a block's start is where the
+    // bytes of its first cell go, the heap's size before them (a run that
+    // begins the next piece is found there by span()).
+    void beginCell()
+    {
+        if (!wideEnds && blockStarts.size() <= (count >> kEndBlockShift) * 4)
+            startBlock();
+    }
+    // The cell's end offset, after its bytes.
+    void endCell(qsizetype end)
+    {
+        const qsizetype within = end - blockStart;
+        if (!wideEnds && within <= 0xFFFF) {
+            const quint16 narrow = quint16(within);
+            std::memcpy(fixed.grow(2), &narrow, 2);
+            return;
+        }
+        endCellWhole(end);
+    }
+    void startBlock();
+    void endCellWhole(qsizetype end);
     void widenEnds();
     bool appendCanonical(const QVariant &value);
     void appendEmptySlot();
