@@ -894,7 +894,8 @@ int listGrowth(const QString &sqliteFile, int rows)
         qint64 texts = 0, columns = 0;
         for (qsizetype f = 0; f < packet.rows.columnCount(); ++f) {
             const KzRowColumn *c = packet.rows.column(f);
-            columns += c->fixed.size() + c->heap.bytesHeld() + c->nulls.size() + c->entryEnds.size();
+            columns +=
+                c->fixed.size() + c->heap.bytesHeld() + c->nulls.size() + c->entryEnds.size() + c->blockStarts.size();
             if (c->kind != KzCellKind::Text)
                 continue;
             for (qsizetype r = 0; r < c->count; ++r)

@@ -1578,47 +1578,56 @@ struct TKzDataBase::Lite
                     KzRowColumn &column = columns[c];
                     // The common cases go in without a QVariant: texts as the
                     // UTF-8 SQLite holds (when it is valid), numbers stored as
-                    // numbers, nulls. The rest as liteValue reads it.
-                    const int stored = sqlite3_column_type(stmt, c);
+                    // numbers, nulls. The rest as liteValue reads it. The
+                    // cell is read through its value, asked for once: each
+                    // sqlite3_column_ call looks the column up and checks
+                    // the connection again (the connection is this thread's
+                    // alone while it steps, opened without mutexes).
+                    sqlite3_value *cell = sqlite3_column_value(stmt, c);
+                    const int stored = sqlite3_value_type(cell);
                     if (stored == SQLITE_NULL) {
                         column.appendNull();
                         continue;
                     }
                     if (column.kind == KzCellKind::Text) {
-                        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                        const int length = sqlite3_column_bytes(stmt, c);
+                        // Text as it is stored; a number stored in a text
+                        // column is turned into text as before.
+                        const bool asStored = stored == SQLITE_TEXT;
+                        const char *text = reinterpret_cast<const char *>(asStored ? sqlite3_value_text(cell)
+                                                                                   : sqlite3_column_text(stmt, c));
+                        const int length = asStored ? sqlite3_value_bytes(cell) : sqlite3_column_bytes(stmt, c);
                         if (text && column.appendIfUtf8(text, length))
                             continue;
                     } else if (column.kind == KzCellKind::Bytes && stored == SQLITE_BLOB) {
                         // Straight from SQLite's value into the column: a
                         // stored file of megabytes is not held a third time.
-                        const char *bytes = static_cast<const char *>(sqlite3_column_blob(stmt, c));
-                        column.appendBytes(bytes, sqlite3_column_bytes(stmt, c));
+                        const char *bytes = static_cast<const char *>(sqlite3_value_blob(cell));
+                        column.appendBytes(bytes, sqlite3_value_bytes(cell));
                         continue;
                     }
                     const KzFieldType type = p.fields.at(c).type;
                     if (stored == SQLITE_INTEGER && type == KzFieldType::Largeint) {
-                        column.appendFixed<qint64>(sqlite3_column_int64(stmt, c));
+                        column.appendFixed<qint64>(sqlite3_value_int64(cell));
                         continue;
                     } else if (stored == SQLITE_INTEGER
                                && (type == KzFieldType::Smallint || type == KzFieldType::Integer)) {
-                        column.appendFixed<qint32>(int(sqlite3_column_int64(stmt, c)));
+                        column.appendFixed<qint32>(int(sqlite3_value_int64(cell)));
                         continue;
                     } else if ((stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) && type == KzFieldType::Float) {
-                        column.appendFixed<double>(sqlite3_column_double(stmt, c));
+                        column.appendFixed<double>(sqlite3_value_double(cell));
                         continue;
                     } else if (stored == SQLITE_INTEGER && type == KzFieldType::Boolean) {
-                        column.appendFixed<quint8>(sqlite3_column_int64(stmt, c) != 0 ? 1 : 0);
+                        column.appendFixed<quint8>(sqlite3_value_int64(cell) != 0 ? 1 : 0);
                         continue;
                     } else if (stored == SQLITE_FLOAT && type == KzFieldType::Currency) {
-                        const double d = sqlite3_column_double(stmt, c);
+                        const double d = sqlite3_value_double(cell);
                         if (fitsMoney(d)) {
                             column.appendFixed<qint64>(KzMoney::fromDouble(d).units());
                             continue;
                         }
                     } else if (stored == SQLITE_TEXT && column.kind == KzCellKind::WallClock) {
-                        if (appendDateText(column, reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                                           sqlite3_column_bytes(stmt, c)))
+                        if (appendDateText(column, reinterpret_cast<const char *>(sqlite3_value_text(cell)),
+                                           sqlite3_value_bytes(cell)))
                             continue;
                     }
                     column.appendVariant(liteValue(p.fields.at(c), stmt, c));

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QtEndian>
 
 #include <algorithm>
 #include <bit>
@@ -26,9 +27,9 @@ int widthOf(KzCellKind kind)
     switch (kind) {
     case KzCellKind::None: return 0;
     case KzCellKind::Bool: return 1;
-    case KzCellKind::Int32:
     case KzCellKind::Text:
-    case KzCellKind::Bytes: return 4; // texts and bytes: the end offset of the cell
+    case KzCellKind::Bytes: return 2; // texts and bytes: the cell's end within its block
+    case KzCellKind::Int32: return 4;
     case KzCellKind::Int64:
     case KzCellKind::Double:
     case KzCellKind::Money:
@@ -146,6 +147,21 @@ bool kzIsValidUtf8(const char *data, qsizetype n)
             continue;
         }
         if (c >= 0xE0 && c <= 0xEF) {
+            // A run of Chinese: two characters a word while both have the
+            // form of three bytes and neither leads with E0 or ED (whose
+            // second bytes are narrower: those go one at a time below).
+            const uchar *const runStart = p;
+            while (end - p >= 8) {
+                const quint64 word = qFromLittleEndian<quint64>(p);
+                if ((word & 0xC0C0F0C0C0F0ULL) != 0x8080E08080E0ULL)
+                    break;
+                const uchar first = p[0], second = p[3];
+                if (first == 0xE0 || first == 0xED || second == 0xE0 || second == 0xED)
+                    break;
+                p += 6;
+            }
+            if (p != runStart)
+                continue;
             // Three bytes: not overlong (E0 needs A0..BF), no surrogates (ED
             // needs 80..9F).
             if (end - p < 3)
@@ -200,6 +216,7 @@ KzRawBuffer &KzRawBuffer::operator=(const KzRawBuffer &other)
         reserve(other.m_size);
         std::memcpy(m_data, other.m_data, size_t(other.m_size));
         m_size = other.m_size;
+        noteReadyRoom();
         return *this;
     }
     // The same pieces, so that every offset reads the same bytes.
@@ -207,11 +224,13 @@ KzRawBuffer &KzRawBuffer::operator=(const KzRawBuffer &other)
         if (piece.start >= other.m_size)
             break;
         addPiece(piece.extent);
+        m_pieces.back().skipped = piece.skipped; // the same runs: the same rests left unused
         std::memcpy(m_pieces.back().data, piece.data, size_t(std::min(piece.extent, other.m_size - piece.start)));
     }
     m_data = m_pieces.front().data;
     m_size = other.m_size;
     m_current = pieceOf(m_size);
+    noteReadyRoom();
     return *this;
 }
 
@@ -219,7 +238,8 @@ KzRawBuffer::KzRawBuffer(KzRawBuffer &&other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
       m_capacity(std::exchange(other.m_capacity, 0)), m_populated(std::exchange(other.m_populated, 0)),
       m_segments(std::move(other.m_segments)), m_pieces(std::move(other.m_pieces)),
-      m_current(std::exchange(other.m_current, 0))
+      m_current(std::exchange(other.m_current, 0)), m_readyBase(std::exchange(other.m_readyBase, nullptr)),
+      m_readyEnd(std::exchange(other.m_readyEnd, 0))
 {
     other.m_segments.clear();
     other.m_pieces.clear();
@@ -236,6 +256,8 @@ KzRawBuffer &KzRawBuffer::operator=(KzRawBuffer &&other) noexcept
         m_segments = std::move(other.m_segments);
         m_pieces = std::move(other.m_pieces);
         m_current = std::exchange(other.m_current, 0);
+        m_readyBase = std::exchange(other.m_readyBase, nullptr);
+        m_readyEnd = std::exchange(other.m_readyEnd, 0);
         other.m_segments.clear();
         other.m_pieces.clear();
     }
@@ -357,6 +379,12 @@ private:
 
 void KzRawBuffer::reserve(qsizetype bytes)
 {
+    reserveRoom(bytes);
+    noteReadyRoom();
+}
+
+void KzRawBuffer::reserveRoom(qsizetype bytes)
+{
     if (bytes <= m_capacity)
         return;
     if (!m_segments.empty()) {
@@ -412,10 +440,29 @@ void KzRawBuffer::reserve(qsizetype bytes)
     m_populated = std::max(pages.populated, m_size);
 }
 
-char *KzRawBuffer::grow(qsizetype n)
+// The room grow() counts bytes into: the rest of the block, or of the piece
+// being written, as far as it is made ready (the heap's blocks and pieces
+// are ready whole).
+void KzRawBuffer::noteReadyRoom()
 {
-    if (!m_segments.empty())
-        return growChained(n);
+    if (!m_segments.empty()) {
+        const Piece &piece = m_pieces[m_current];
+        m_readyBase = piece.data - piece.start;
+        m_readyEnd = piece.start + std::min(piece.extent, piece.populated);
+    } else {
+        m_readyBase = m_data;
+        m_readyEnd = m_capacity >= kMappedFrom ? std::min(m_capacity, m_populated) : m_capacity;
+    }
+    m_readyEnd = std::max(m_readyEnd, m_size);
+}
+
+char *KzRawBuffer::growFurther(qsizetype n)
+{
+    if (!m_segments.empty()) {
+        char *at = growChained(n);
+        noteReadyRoom();
+        return at;
+    }
     if (m_size + n > m_capacity) {
         if (m_size + n <= kSegment)
             reserve(std::min(std::max<qsizetype>({m_size + n, m_capacity * 2, 64}), kSegment));
@@ -423,13 +470,16 @@ char *KzRawBuffer::grow(qsizetype n)
             reserve(n); // one run into an empty buffer: its room exactly
         else {
             chain();
-            return growChained(n);
+            char *at = growChained(n);
+            noteReadyRoom();
+            return at;
         }
     }
     char *at = m_data + m_size;
     m_size += n;
     if (m_size > m_populated && m_capacity >= kMappedFrom)
         populate();
+    noteReadyRoom();
     return at;
 }
 
@@ -600,9 +650,16 @@ void KzRawBuffer::resize(qsizetype bytes)
         m_size = bytes;
         m_current = pieceOf(bytes);
     }
+    noteReadyRoom();
 }
 
 void KzRawBuffer::shrink()
+{
+    shrinkRoom();
+    noteReadyRoom();
+}
+
+void KzRawBuffer::shrinkRoom()
 {
     if (m_size == 0) {
         clear();
@@ -682,12 +739,16 @@ void KzRawBuffer::clear()
     m_data = nullptr;
     m_size = m_capacity = 0;
     m_populated = 0;
+    m_readyBase = nullptr;
+    m_readyEnd = 0;
 }
 
 // ------------------------------------------------------------------ column
 
 int KzRowColumn::width() const
 {
+    if ((kind == KzCellKind::Text || kind == KzCellKind::Bytes) && (wideEnds || sharing))
+        return 4;
     return widthOf(kind);
 }
 
@@ -704,9 +765,7 @@ QByteArrayView KzRowColumn::bytesAt(qsizetype row) const
 {
     if (sharing)
         return entryBytes(fixedAt<quint32>(row));
-    const quint32 start = row == 0 ? 0 : fixedAt<quint32>(row - 1);
-    const quint32 end = fixedAt<quint32>(row);
-    return heap.span(start, end);
+    return heap.span(row == 0 ? 0 : endAt(row - 1), endAt(row));
 }
 
 QVariant KzRowColumn::value(qsizetype row) const
@@ -742,6 +801,40 @@ void KzRowColumn::adopt(KzCellKind k)
     kind = k;
     fixed.clear();
     fixed.resize(count * widthOf(k)); // the cells so far are null: zeros, empty texts
+    blockStarts.clear();
+    blockStart = 0;
+    wideEnds = false;
+    if (k == KzCellKind::Text || k == KzCellKind::Bytes)
+        blockStarts.resize((count + kEndBlock - 1) / kEndBlock * 4); // the heap is empty: all start at 0
+}
+
+void KzRowColumn::startBlock()
+{
+    blockStart = heap.size();
+    const quint32 start = quint32(blockStart);
+    std::memcpy(blockStarts.grow(4), &start, 4);
+}
+
+void KzRowColumn::endCellWhole(qsizetype end)
+{
+    if (!wideEnds)
+        widenEnds();
+    const quint32 whole = quint32(end);
+    std::memcpy(fixed.grow(4), &whole, 4);
+}
+
+// A block's bytes reached 64 KB: every end offset becomes a whole one.
+void KzRowColumn::widenEnds()
+{
+    KzRawBuffer whole;
+    whole.reserve(std::max({count, expectedRows, qsizetype(1)}) * 4);
+    for (qsizetype r = 0; r < count; ++r) {
+        const quint32 end = quint32(endAt(r));
+        std::memcpy(whole.grow(4), &end, 4);
+    }
+    fixed = std::move(whole);
+    blockStarts.clear();
+    wideEnds = true;
 }
 
 void KzRowColumn::setNullBit(qsizetype row)
@@ -758,8 +851,8 @@ void KzRowColumn::appendEmptySlot()
     if (sharing) {
         std::memset(fixed.grow(4), 0, 4); // entry 0, the empty text
     } else if (kind == KzCellKind::Text || kind == KzCellKind::Bytes) {
-        const quint32 end = quint32(heap.size());
-        std::memcpy(fixed.grow(4), &end, 4);
+        beginCell();
+        endCell(heap.size());
     } else if (const int w = widthOf(kind)) {
         std::memset(fixed.grow(w), 0, size_t(w));
     }
@@ -893,18 +986,20 @@ void KzRowColumn::stopSharing()
     // Room for the rows expected, the texts to come as long as those so far.
     const qsizetype rows = std::max(count, expectedRows);
     const qsizetype bytes = count > 0 ? qsizetype(double(sharedBytes) * double(rows) / double(count)) : 0;
-    KzRawBuffer plainFixed, plainHeap;
-    plainFixed.reserve(std::max(rows * 4, qsizetype(1)));
-    plainHeap.reserve(std::max(bytes + (bytes >> 3), qsizetype(1)));
+    KzRowColumn plain;
+    plain.kind = kind;
+    plain.expectedRows = expectedRows;
+    plain.fixed.reserve(std::max(rows * widthOf(kind), qsizetype(1)));
+    plain.heap.reserve(std::max(bytes + (bytes >> 3), qsizetype(1)));
     for (qsizetype r = 0; r < count; ++r) {
-        const QByteArrayView bytes = entryBytes(fixedAt<quint32>(r));
-        if (!bytes.isEmpty())
-            std::memcpy(plainHeap.grow(bytes.size()), bytes.data(), size_t(bytes.size()));
-        const quint32 end = quint32(plainHeap.size());
-        std::memcpy(plainFixed.grow(4), &end, 4);
+        const QByteArrayView text = entryBytes(fixedAt<quint32>(r));
+        plain.appendBytes(text.data(), text.size());
     }
-    fixed = std::move(plainFixed);
-    heap = std::move(plainHeap);
+    fixed = std::move(plain.fixed);
+    heap = std::move(plain.heap);
+    blockStarts = std::move(plain.blockStarts);
+    blockStart = plain.blockStart;
+    wideEnds = plain.wideEnds;
     sharing = false;
     entryEnds.clear();
     std::vector<quint32>().swap(slots);
@@ -927,10 +1022,10 @@ char *KzRowColumn::growHeap(qsizetype n)
 
 void KzRowColumn::appendBytes(const char *data, qsizetype n)
 {
+    beginCell();
     if (n > 0)
         std::memcpy(growHeap(n), data, size_t(n));
-    const quint32 end = quint32(heap.size());
-    std::memcpy(fixed.grow(4), &end, 4);
+    endCell(heap.size());
     ++count;
 }
 
@@ -950,6 +1045,7 @@ bool KzRowColumn::appendCanonical(const QVariant &value)
             appendUtf8(utf8.constData(), utf8.size());
             return true;
         }
+        beginCell();
         const qsizetype before = heap.size();
         char *out = growHeap(text.size() * 3);
         // The run may have begun a new piece: it starts where it was put.
@@ -961,8 +1057,7 @@ bool KzRowColumn::appendCanonical(const QVariant &value)
             return false;
         }
         heap.resize(start + (end - out));
-        const quint32 endOffset = quint32(heap.size());
-        std::memcpy(fixed.grow(4), &endOffset, 4);
+        endCell(heap.size());
         ++count;
         return true;
     }
@@ -1042,6 +1137,7 @@ void KzRowColumn::shrink()
     heap.shrink();
     nulls.shrink();
     entryEnds.shrink();
+    blockStarts.shrink();
     std::vector<quint32>().swap(slots); // made again if the column grows
     odd.squeeze();
 }

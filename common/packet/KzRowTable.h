@@ -96,8 +96,18 @@ public:
         return QByteArrayView(at(from), to - from);
     }
     // Room for n more bytes in one run, which count as used; returns where
-    // they go. The run may start past the old end (see above).
-    char *grow(qsizetype n);
+    // they go. The run may start past the old end (see above). A run that
+    // fits in the room made ready is only counted (a column appends a cell
+    // at a time).
+    char *grow(qsizetype n)
+    {
+        if (n <= m_readyEnd - m_size) {
+            char *at = m_readyBase + m_size;
+            m_size += n;
+            return at;
+        }
+        return growFurther(n);
+    }
     void reserve(qsizetype bytes);
     void resize(qsizetype bytes); // new bytes are zero and follow on without a gap
     void shrink();                // gives back the unused room
@@ -119,6 +129,10 @@ private:
     };
     static void release(const Piece &piece);
 
+    char *growFurther(qsizetype n);
+    void reserveRoom(qsizetype bytes);
+    void shrinkRoom();
+    void noteReadyRoom();
     void populate();
     void chain();
     char *growChained(qsizetype n);
@@ -136,11 +150,20 @@ private:
     std::vector<char *> m_segments;
     std::vector<Piece> m_pieces;
     size_t m_current = 0;
+    // Where grow() may count bytes in without more ado: up to m_readyEnd
+    // (an offset), the byte at offset o being at m_readyBase + o.
+    char *m_readyBase = nullptr;
+    qsizetype m_readyEnd = 0;
 };
 
 // One column: fixed-width values side by side (texts and bytes: their end
 // offsets, with the bytes in `heap`), a null bitmap, and the rare value whose
 // type is not the column's kind.
+//
+// The end offsets of texts and bytes take two bytes a cell: each block of
+// kEndBlock rows keeps where its bytes start (`blockStarts`), each cell its
+// end from there. A column whose block holds 64 KB or more (long texts,
+// files) holds its end offsets whole, four bytes a cell, from then on.
 //
 // A text column filled by a producer (beginColumns) holds each distinct text
 // once while its values repeat enough to pay for it (a list's cities, types,
@@ -162,8 +185,14 @@ struct KzRowColumn
     qsizetype sharedBytes = 0;  // sharing: their bytes
     qsizetype nextCheck = 0;    // sharing: the count at which it is weighed again
     qsizetype expectedRows = 0; // the rows its producer expects (0: not known)
+    KzRawBuffer blockStarts;    // texts and bytes: where each block's bytes start in `heap`
+    qsizetype blockStart = 0;   // texts and bytes: that of the block being filled
+    bool wideEnds = false;      // texts and bytes: end offsets of four bytes, no blocks
 
-    int width() const;
+    static constexpr int kEndBlockShift = 8;
+    static constexpr qsizetype kEndBlock = qsizetype(1) << kEndBlockShift;
+
+    int width() const; // of a cell in `fixed`
     bool isNull(qsizetype row) const
     {
         const qsizetype byte = row >> 3;
@@ -178,6 +207,15 @@ struct KzRowColumn
     }
     // Text and bytes: the cell's bytes.
     QByteArrayView bytesAt(qsizetype row) const;
+    // Texts and bytes held plainly: the offset in `heap` where the cell ends.
+    qsizetype endAt(qsizetype row) const
+    {
+        if (wideEnds)
+            return fixedAt<quint32>(row);
+        quint32 start;
+        std::memcpy(&start, blockStarts.at((row >> kEndBlockShift) * 4), 4);
+        return qsizetype(start) + fixedAt<quint16>(row);
+    }
     template <typename T>
     T fixedAt(qsizetype row) const
     {
@@ -218,6 +256,28 @@ struct KzRowColumn
 private:
     void setNullBit(qsizetype row);
     char *growHeap(qsizetype n);
+    // Before a cell's bytes go into `heap`: a block's start is where the
+    // bytes of its first cell go, the heap's size before them (a run that
+    // begins the next piece is found there by span()).
+    void beginCell()
+    {
+        if (!wideEnds && blockStarts.size() <= (count >> kEndBlockShift) * 4)
+            startBlock();
+    }
+    // The cell's end offset, after its bytes.
+    void endCell(qsizetype end)
+    {
+        const qsizetype within = end - blockStart;
+        if (!wideEnds && within <= 0xFFFF) {
+            const quint16 narrow = quint16(within);
+            std::memcpy(fixed.grow(2), &narrow, 2);
+            return;
+        }
+        endCellWhole(end);
+    }
+    void startBlock();
+    void endCellWhole(qsizetype end);
+    void widenEnds();
     bool appendCanonical(const QVariant &value);
     void appendEmptySlot();
     bool appendSharedIfUtf8(const char *utf8, qsizetype n);

@@ -266,3 +266,36 @@ TEST_P(TypesTest, BoundValuesOfEveryKindMatchTheirColumns)
 }
 
 KZ_ENGINE_KINDS(TypesTest);
+
+// SQLite keeps a value in the storage class it came in where the column's
+// affinity allows: a blob or text that is not UTF-8 in a text column, a text in
+// a blob column. Each reads back as its field's type, the same whichever way
+// the row is read.
+TEST(SqliteStorageClassTest, ValuesStoredOutsideTheirDeclaredClassReadAsTheirField)
+{
+    EngineTestDb db(TKzDBType::Jet, EngineTestDb::Empty);
+    db.exec(QStringLiteral("create table Stored (k int, s varchar(20), d datetime, f double, b blob)"));
+    db.exec(QStringLiteral("insert into Stored values (1, '甲公司 Ltd.', '2024-01-02 03:04:05', 1.5, x'0001ff'), "
+                           "(2, x'616263', null, 3, 'xyz'), (3, cast(x'41ff42' as text), null, null, x''), "
+                           "(4, '', null, -0.25, null), (5, null, null, null, null)"));
+    auto ro = db.connect();
+    const KzDataPacket p = ro->GetData(QStringLiteral("select k, s, d, f, b from Stored order by k"));
+    ASSERT_EQ(p.rows.size(), 5);
+    const QDateTime when = kzWallClock(QDate(2024, 1, 2), QTime(3, 4, 5));
+    const QList<KzRow> expected = {
+        {1, QStringLiteral("甲公司 Ltd."), when, 1.5, QByteArray("\x00\x01\xff", 3)},
+        {2, QStringLiteral("abc"), QVariant(), 3.0, QByteArray("xyz")},
+        {3, QStringLiteral("A\uFFFDB"), QVariant(), QVariant(), QByteArray("")},
+        {4, QStringLiteral(""), QVariant(), -0.25, QVariant()},
+        {5, QVariant(), QVariant(), QVariant(), QVariant()},
+    };
+    for (qsizetype r = 0; r < expected.size(); ++r)
+        for (qsizetype f = 0; f < expected[r].size(); ++f) {
+            const QVariant got = p.rows.cell(r, f), want = expected[r][f];
+            EXPECT_EQ(kzIsNull(got), kzIsNull(want)) << r << ' ' << f;
+            if (!kzIsNull(want)) {
+                EXPECT_EQ(got.typeId(), want.typeId()) << r << ' ' << f;
+                EXPECT_EQ(got, want) << r << ' ' << f;
+            }
+        }
+}

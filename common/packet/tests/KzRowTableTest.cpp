@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDateTime>
 #include <QStringDecoder>
 
@@ -166,14 +168,23 @@ TEST(KzRowTable, Utf8CheckAgreesWithQtOnEveryLeadAndSecondByte)
     for (int lead = 0x80; lead <= 0xFF; ++lead) {
         for (int second = 0; second <= 0xFF; ++second) {
             for (const uchar third : {uchar(0x41), uchar(0x80), uchar(0xBF), uchar(0xC0)}) {
-                QByteArray c = run;
-                c.append(char(lead)).append(char(second)).append(char(third)).append(char(0x80)).append("tail");
-                for (const qsizetype cut : {run.size() + 1, run.size() + 2, run.size() + 3, c.size()}) {
-                    const QByteArray bytes = c.left(cut);
-                    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                    const QString decoded = decoder.decode(bytes);
-                    if (kzIsValidUtf8(bytes.constData(), bytes.size()) != !decoder.hasError() && ++disagreements < 10)
-                        ADD_FAILURE() << bytes.toHex().toStdString();
+                // After ASCII, and between Chinese characters (checked two
+                // at a time where they can be).
+                for (const QByteArray &before : {run, run + "\xe7\x94\xb2"}) {
+                    for (const QByteArray &after :
+                         {QByteArray("\x80tail"), QByteArray("\xe7\x94\xb2\xe5\x85\xactail")}) {
+                        QByteArray c = before;
+                        c.append(char(lead)).append(char(second)).append(char(third)).append(after);
+                        for (const qsizetype cut :
+                             {before.size() + 1, before.size() + 2, before.size() + 3, c.size()}) {
+                            const QByteArray bytes = c.left(cut);
+                            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                            const QString decoded = decoder.decode(bytes);
+                            if (kzIsValidUtf8(bytes.constData(), bytes.size()) != !decoder.hasError()
+                                && ++disagreements < 10)
+                                ADD_FAILURE() << bytes.toHex().toStdString();
+                        }
+                    }
                 }
             }
         }
@@ -573,6 +584,167 @@ TEST(KzRowTable, ChainedBufferRunsAndDenseGrowth)
     EXPECT_EQ(dense.size(), denseFrom);
     const KzRawBuffer copy = buffer;
     EXPECT_EQ(copy.span(runs[runs.size() - 2].first, runs.back().first), QByteArrayView(runs.back().second));
+}
+
+// Texts and bytes keep their end offsets in two bytes within blocks of rows
+// until a block's bytes reach 64 KB; from then on the column holds them
+// whole. Every cell reads back the same on both sides of that change,
+// wherever in a block it comes, through every way a column is filled, and
+// the column's copies, squeezed tables and packets agree.
+TEST(KzRowTable, EndOffsetsReadBackAcrossBlocksAndWidening)
+{
+    constexpr qsizetype kBlock = KzRowColumn::kEndBlock;
+    struct Case
+    {
+        const char *name;
+        KzFieldType type;
+        qsizetype longRow;  // the row whose value takes its block to 64 KB or more; -1: none
+        qsizetype longSize; // its bytes
+        bool widens;
+    };
+    const Case cases[] = {
+        {"short texts stay narrow", KzFieldType::String, -1, 0, false},
+        {"a long text mid-block", KzFieldType::Memo, 18 * kBlock + 5, 70000, true},
+        {"a long text first in its block", KzFieldType::Memo, 18 * kBlock, 70000, true},
+        {"a long text last in its block", KzFieldType::Memo, 18 * kBlock - 1, 70000, true},
+        {"a file in the first row", KzFieldType::Blob, 0, 200000, true},
+        {"a file mid-column", KzFieldType::Blob, 19 * kBlock + 7, 100000, true},
+    };
+    constexpr qsizetype kRows = 24 * kBlock + 31; // past the first look at holding texts once
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool text = c.type != KzFieldType::Blob;
+        const qsizetype edgeRow = c.longRow >= 0 ? c.longRow : kRows;
+        const auto value = [&](qsizetype r) -> QVariant {
+            if (r % 13 == 4)
+                return QVariant();
+            if (r == edgeRow)
+                return text ? QVariant(QString::fromLatin1(QByteArray(c.longSize, 'm')))
+                            : QVariant(QByteArray(c.longSize, char(r)));
+            if (text)
+                return r % 17 == 0 ? QVariant(QStringLiteral("")) : QVariant(QStringLiteral("客户%1").arg(r));
+            return QByteArray(r % 9, char(r));
+        };
+        KzRowTable plain, byBytes, byVariant;
+        byBytes.beginColumns({c.type, KzFieldType::Integer});
+        for (qsizetype r = 0; r < kRows; ++r) {
+            const QVariant v = value(r);
+            plain.append({v, int(r)});
+            byVariant.append({v, int(r)});
+            KzRowColumn &column = byBytes.fill(0);
+            if (!v.isValid()) {
+                column.appendNull();
+            } else if (text) {
+                const QByteArray utf8 = v.toString().toUtf8();
+                ASSERT_TRUE(column.appendIfUtf8(utf8.constData(), utf8.size()));
+            } else {
+                const QByteArray bytes = v.toByteArray();
+                column.appendBytes(bytes.constData(), bytes.size());
+            }
+            byBytes.fill(1).appendFixed<qint32>(qint32(r));
+            byBytes.endRow();
+        }
+        // The texts are all distinct: the column went back to plain texts.
+        ASSERT_FALSE(byBytes.column(0)->sharing);
+        EXPECT_EQ(byBytes.column(0)->wideEnds, c.widens);
+        EXPECT_EQ(byVariant.column(0)->wideEnds, c.widens);
+        for (qsizetype r = 0; r < kRows; ++r) {
+            const QVariant want = value(r);
+            ASSERT_EQ(byBytes.cell(r, 0), want) << r;
+            ASSERT_EQ(byVariant.cell(r, 0), want) << r;
+        }
+        EXPECT_EQ(byBytes, plain);
+
+        KzRowTable copied;
+        copied.beginColumns({c.type, KzFieldType::Integer});
+        for (qsizetype r = 0; r < kRows; ++r)
+            copied.appendFrom(byBytes, r);
+        byBytes.squeeze();
+        copied.squeeze();
+        EXPECT_EQ(copied, plain);
+        EXPECT_EQ(byBytes, plain);
+
+        KzDataPacket packet;
+        packet.fields = {{QStringLiteral("F0"), c.type, 0, false, false},
+                         {QStringLiteral("F1"), KzFieldType::Integer, 0, false, false}};
+        packet.rows = byBytes;
+        const QByteArray bytes = kzEncodePacket(packet);
+        const KzDataPacket decoded = kzDecodeDataPacket(bytes);
+        EXPECT_EQ(decoded.rows, plain);
+        EXPECT_EQ(kzEncodePacket(decoded), bytes);
+    }
+}
+
+// Bytes appended after any change to a buffer (a copy, a move, room set
+// aside, given back, cut short, emptied) land where the buffer reads them,
+// in a small block, a mapped one and a chain of pieces alike.
+TEST(KzRawBuffer, GrowsOnAfterEveryChange)
+{
+    struct Run
+    {
+        qsizetype from, to, n; // a run that began the next piece spans a rest left unused
+        char fill;
+    };
+    const auto append = [](KzRawBuffer &buffer, std::vector<Run> &runs, qsizetype n, char fill) {
+        for (qsizetype done = 0; done < n;) {
+            const qsizetype run = std::min<qsizetype>(n - done, 1 + (done % 13));
+            const qsizetype from = buffer.size();
+            std::memset(buffer.grow(run), fill, size_t(run));
+            runs.push_back({from, buffer.size(), run, fill});
+            done += run;
+        }
+    };
+    // Every run reads back, and the bytes held are the runs' own (the rests
+    // of pieces left unused not counted).
+    const auto same = [](const KzRawBuffer &buffer, const std::vector<Run> &runs) {
+        qsizetype held = 0;
+        for (size_t i = 0; i < runs.size(); i += 7) {
+            const Run &r = runs[i];
+            ASSERT_EQ(buffer.span(r.from, r.to), QByteArrayView(QByteArray(r.n, r.fill))) << i;
+        }
+        for (const Run &r : runs)
+            held += r.n;
+        EXPECT_EQ(buffer.bytesHeld(), held);
+    };
+    using Change = std::function<void(KzRawBuffer &, std::vector<Run> &)>;
+    const std::pair<const char *, Change> changes[] = {
+        {"copied",
+         [](KzRawBuffer &b, std::vector<Run> &) {
+             const KzRawBuffer copy(b);
+             b.clear();
+             b = copy;
+         }},
+        {"moved",
+         [](KzRawBuffer &b, std::vector<Run> &) {
+             KzRawBuffer moved(std::move(b));
+             b = std::move(moved);
+         }},
+        {"room set aside", [](KzRawBuffer &b, std::vector<Run> &) { b.reserve(b.size() + 3 * KzRawBuffer::kSegment); }},
+        {"room given back", [](KzRawBuffer &b, std::vector<Run> &) { b.shrink(); }},
+        {"cut short",
+         [](KzRawBuffer &b, std::vector<Run> &runs) {
+             // Back to the end of a run halfway.
+             runs.resize(runs.size() / 2);
+             b.resize(runs.empty() ? 0 : runs.back().to);
+         }},
+        {"emptied",
+         [](KzRawBuffer &b, std::vector<Run> &runs) {
+             b.clear();
+             runs.clear();
+         }},
+    };
+    for (const qsizetype size : {qsizetype(100), qsizetype(300 * 1024), qsizetype(3 * 1024 * 1024)}) {
+        for (const auto &[name, change] : changes) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(size));
+            KzRawBuffer buffer;
+            std::vector<Run> runs;
+            append(buffer, runs, size, 'a');
+            change(buffer, runs);
+            same(buffer, runs);
+            append(buffer, runs, size + 7, 'b');
+            same(buffer, runs);
+        }
+    }
 }
 
 } // namespace
