@@ -1,5 +1,6 @@
 #include "common/engine/TKzDataBase.h"
 
+#include <charconv>
 #include <functional>
 
 #include "common/util/KzDatabaseAdmin.h"
@@ -1001,20 +1002,32 @@ struct TKzDataBase::Pg
     {
         switch (b.kind) {
         case BindValue::Null: out += "\\N"; return;
-        case BindValue::Int: out += QByteArray::number(b.i); return;
+        case BindValue::Int: {
+            char digits[24];
+            const auto written = std::to_chars(digits, digits + sizeof digits, b.i);
+            out.append(digits, written.ptr - digits);
+            return;
+        }
         case BindValue::Double: out += QByteArray::number(b.d, 'g', QLocale::FloatingPointShortest); return;
         case BindValue::Blob: out += "\\\\x" + b.bytes.toHex(); return;
         case BindValue::Text: break;
         }
-        for (const char c : b.bytes) {
-            switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default: out += c; break;
-            }
+        // Texts go in stretches between the characters COPY wants escaped.
+        const char *from = b.bytes.constData();
+        const char *const end = from + b.bytes.size();
+        for (const char *p = from; p < end; ++p) {
+            const char *escaped = *p == '\\' ? "\\\\"
+                : *p == '\n'                 ? "\\n"
+                : *p == '\r'                 ? "\\r"
+                : *p == '\t'                 ? "\\t"
+                                             : nullptr;
+            if (!escaped)
+                continue;
+            out.append(from, p - from);
+            out.append(escaped, 2);
+            from = p + 1;
         }
+        out.append(from, end - from);
     }
 
     void copyIn(const QByteArray &command, const QVariantList &values, int columnCount, KzDialect dialect)
