@@ -1040,7 +1040,9 @@ struct TKzDataBase::Pg
             throw KzError(message);
         }
         PQclear(start);
-        constexpr qsizetype kChunk = 256 * 1024;
+        // Small pieces, so that the server starts on the first rows while
+        // the next are written.
+        constexpr qsizetype kChunk = 32 * 1024;
         QByteArray chunk;
         chunk.reserve(kChunk + 4096);
         QString failure;
@@ -1051,7 +1053,7 @@ struct TKzDataBase::Pg
                 if (chunk.size() >= kChunk || i + 1 == values.size()) {
                     if (PQputCopyData(conn, chunk.constData(), int(chunk.size())) != 1)
                         failure = lastError();
-                    chunk.clear();
+                    chunk.resize(0); // keeps its room for the next piece
                 }
             }
         } catch (const KzError &e) {
