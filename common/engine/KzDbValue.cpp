@@ -169,7 +169,32 @@ bool kzParseDbDateTimeMs(const char *text, int length, qint64 *ms)
 
 QString kzFormatDbDateTime(const QDateTime &value)
 {
-    return kzWallClock(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Every date and time value a statement binds comes through here: the
+    // digits are written directly, since Qt's formatting by pattern took a
+    // tenth of the server's time on a delta of dated rows. Years without four
+    // digits of their own keep Qt's spelling.
+    const QDateTime wall = kzWallClock(value);
+    const QDate date = wall.date();
+    if (!wall.isValid() || date.year() < 1000 || date.year() > 9999)
+        return wall.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QTime time = wall.time();
+    char16_t text[19];
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char16_t(u'0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    text[4] = u'-';
+    put(5, date.month(), 2);
+    text[7] = u'-';
+    put(8, date.day(), 2);
+    text[10] = u' ';
+    put(11, time.hour(), 2);
+    text[13] = u':';
+    put(14, time.minute(), 2);
+    text[16] = u':';
+    put(17, time.second(), 2);
+    return QString(reinterpret_cast<const QChar *>(text), 19);
 }
 
 KzFieldType kzFieldTypeOfDeclared(const QString &declared, int *size)

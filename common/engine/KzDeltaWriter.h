@@ -18,7 +18,8 @@ class KzDeltaWriter
 public:
     // Called after each statement with "insert", "update" or "delete", once
     // the statement is answered. Without one, statements are queued: sent
-    // without waiting for one another, and all answered before apply returns.
+    // without waiting for one another, and all answered before apply returns;
+    // on PostgreSQL a run of inserts then goes in as one COPY.
     using LogFn = std::function<void(const QString &operation)>;
 
     KzDeltaWriter(TKzDataBase &db, const QString &table, const QStringList &columns, bool guarded);

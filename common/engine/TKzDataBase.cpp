@@ -1,5 +1,6 @@
 #include "common/engine/TKzDataBase.h"
 
+#include <charconv>
 #include <functional>
 
 #include "common/util/KzDatabaseAdmin.h"
@@ -993,6 +994,82 @@ struct TKzDataBase::Pg
         if (!failure.isEmpty())
             throw KzError(failure);
         return affected;
+    }
+
+    // COPY of text rows: each value as its parameter text (bytes as a
+    // bytea literal), escaped as COPY's text format wants it.
+    static void appendCopyField(QByteArray &out, const BindValue &b)
+    {
+        switch (b.kind) {
+        case BindValue::Null: out += "\\N"; return;
+        case BindValue::Int: {
+            char digits[24];
+            const auto written = std::to_chars(digits, digits + sizeof digits, b.i);
+            out.append(digits, written.ptr - digits);
+            return;
+        }
+        case BindValue::Double: out += QByteArray::number(b.d, 'g', QLocale::FloatingPointShortest); return;
+        case BindValue::Blob: out += "\\\\x" + b.bytes.toHex(); return;
+        case BindValue::Text: break;
+        }
+        // Texts go in stretches between the characters COPY wants escaped.
+        const char *from = b.bytes.constData();
+        const char *const end = from + b.bytes.size();
+        for (const char *p = from; p < end; ++p) {
+            const char *escaped = *p == '\\' ? "\\\\"
+                : *p == '\n'                 ? "\\n"
+                : *p == '\r'                 ? "\\r"
+                : *p == '\t'                 ? "\\t"
+                                             : nullptr;
+            if (!escaped)
+                continue;
+            out.append(from, p - from);
+            out.append(escaped, 2);
+            from = p + 1;
+        }
+        out.append(from, end - from);
+    }
+
+    void copyIn(const QByteArray &command, const QVariantList &values, int columnCount, KzDialect dialect)
+    {
+        finishQueued();
+        PGresult *start = PQexec(conn, command.constData());
+        if (PQresultStatus(start) != PGRES_COPY_IN) {
+            const QString message = failureOf(start);
+            PQclear(start);
+            throw KzError(message);
+        }
+        PQclear(start);
+        // Small pieces, so that the server starts on the first rows while
+        // the next are written.
+        constexpr qsizetype kChunk = 32 * 1024;
+        QByteArray chunk;
+        chunk.reserve(kChunk + 4096);
+        QString failure;
+        try {
+            for (qsizetype i = 0; i < values.size() && failure.isEmpty(); ++i) {
+                appendCopyField(chunk, toBind(values.at(i), dialect));
+                chunk += (i + 1) % columnCount == 0 ? '\n' : '\t';
+                if (chunk.size() >= kChunk || i + 1 == values.size()) {
+                    if (PQputCopyData(conn, chunk.constData(), int(chunk.size())) != 1)
+                        failure = lastError();
+                    chunk.resize(0); // keeps its room for the next piece
+                }
+            }
+        } catch (const KzError &e) {
+            failure = e.message();
+        }
+        // A refused value ends the COPY as failed, so that nothing of it stays.
+        const bool sent = failure.isEmpty();
+        if (PQputCopyEnd(conn, sent ? nullptr : "refused") != 1 && failure.isEmpty())
+            failure = lastError();
+        while (PGresult *r = PQgetResult(conn)) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK && failure.isEmpty())
+                failure = failureOf(r);
+            PQclear(r);
+        }
+        if (!failure.isEmpty())
+            throw KzError(failure);
     }
 
     // Ends a pipeline that is being given up; its errors no longer matter.
@@ -2071,6 +2148,19 @@ void TKzDataBase::flushQueued()
 {
     if (m_pg)
         m_pg->finishQueued();
+}
+
+void TKzDataBase::copyRows(const QString &table, const QStringList &columns, const QVariantList &values)
+{
+    if (!isConnected())
+        throw KzError(QStringLiteral("数据库未连接！"));
+    if (!m_pg)
+        throw KzError(QStringLiteral("只有 PostgreSQL 数据库能成批写入行！"));
+    const QString command =
+        QStringLiteral("copy ") + table + QStringLiteral(" (") + columns.join(u',') + QStringLiteral(") from stdin");
+    traceSql(command);
+    m_pg->copyIn(command.toUtf8(), values, int(columns.size()), m_dialect);
+    ++m_statementsCompleted;
 }
 
 void TKzDataBase::dropQueued() noexcept

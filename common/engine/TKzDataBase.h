@@ -83,6 +83,12 @@ public:
     void execQueuedStatement(const KzSqlStatement &statement, const std::function<void(qint64 affected)> &checked,
                              const QString &errorSuffix = {});
     void flushQueued();
+    // PostgreSQL only: writes rows of `columns` (`values` row after row, one
+    // value a column, bound as execQueued binds them) into `table` with
+    // COPY, after what is queued. The rows go in together, and a failure
+    // says no more than that one of them failed: callers that must name the
+    // row write them one by one again.
+    void copyRows(const QString &table, const QStringList &columns, const QVariantList &values);
     // Ends queued work that is being given up, without its errors.
     void dropQueued() noexcept;
     // Drops every kept statement (the catalogue was reseeded or reloaded).

@@ -47,3 +47,27 @@ TEST(DbValueTest, DateTextsParseOnlyWhenWhole)
         }
     }
 }
+
+// Date and time values are bound as the texts Qt's pattern gives them, the
+// first and last of each field and values Qt spells its own way included.
+TEST(DbValueTest, DateTimeTextsAreThoseOfTheDatabasePattern)
+{
+    const QList<QDateTime> values = {
+        QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::UTC),
+        QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(1000, 1, 1), QTime(1, 2, 3), Qt::UTC),
+        QDateTime(QDate(9999, 12, 31), QTime(12, 0, 7), Qt::UTC),
+        QDateTime(QDate(999, 12, 31), QTime(10, 11, 12), Qt::UTC),
+        QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(-5, 3, 4), QTime(5, 6, 7), Qt::UTC),
+        QDateTime(QDate(2024, 7, 1), QTime(8, 30, 15), Qt::LocalTime),
+        QDateTime(),
+    };
+    for (const QDateTime &v : values) {
+        SCOPED_TRACE(v.toString(Qt::ISODateWithMs).toStdString());
+        EXPECT_EQ(kzFormatDbDateTime(v).toStdString(),
+                  kzWallClock(v).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString());
+    }
+    EXPECT_EQ(kzFormatDbDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::UTC)),
+              QStringLiteral("2024-02-29 23:59:59"));
+}

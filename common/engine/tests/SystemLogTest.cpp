@@ -89,6 +89,17 @@ TEST_P(SystemLogTest, DataChangesAreLoggedUnderTheirTablesCaptions)
               (QStringList{"客户管理  -  客户|insert|10.1.2.3|张三", "客户管理  -  联系人|insert|10.1.2.3|张三"}));
 }
 
+// Each row of a long run of inserts has its own entry, as a row alone does.
+TEST_P(SystemLogTest, EveryRowOfALongDeltaIsLogged)
+{
+    DeltaBuilder cust({"Cust_ID", "Cust_Name"});
+    for (int i = 0; i < 40; ++i)
+        cust.insert({QStringLiteral("C%1").arg(i), QStringLiteral("n")});
+    ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {cust.packet()}, QString());
+    EXPECT_EQ(entries(), QStringList(40, QStringLiteral("客户管理  -  客户|insert|10.1.2.3|张三")));
+    EXPECT_EQ(db->count(QStringLiteral("select count(*) from Customers")), 40);
+}
+
 TEST_P(SystemLogTest, CustActiveListIsLoggedUnderTheGivenName)
 {
     DeltaBuilder list({"Cust_Active_List_ID", "Cust_ID"});

@@ -314,4 +314,145 @@ TEST_P(UpdateDataTest, PacketsThatCannotBeReadAreRefused)
     EXPECT_EQ(customers().size(), 3);
 }
 
+namespace {
+
+const QStringList kWideFields{"Cust_ID",      "Cust_Name", "Cust_Class",         "Cust_Integral", "Cust_RegTime",
+                              "Cust_Demand1", "Cust_Memo", "Cust_NumberCustom1", "Cust_Address"};
+
+// A row of every kind of value a delta carries, the awkward texts included;
+// `n` varies it (and leaves some fields null, which changes the fields an
+// insert writes).
+KzRow wideRow(const QString &id, int n)
+{
+    static const QStringList texts{"客户\t甲", "line\nbreak\r\nend", "back\\slash \\N", "\\.",
+                                   "",         "'quoted' \"too\"",   "普通文本"};
+    const QVariant text = texts.at(n % texts.size());
+    return {id,
+            n % 5 == 0 ? kzNull() : text,
+            n % 3 == 0 ? kzNull() : QVariant(n - 50),
+            QVariant::fromValue(KzMoney::fromUnits(qint64(n) * 12345 - 99999)),
+            n % 4 == 0 ? kzNull() : QVariant(QDateTime(QDate(2024, 1 + n % 12, 1 + n % 28), QTime(n % 24, 7, 9))),
+            QVariant(n % 2 == 0),
+            n % 6 == 0 ? QVariant(QByteArray("\x01\x02\\x\t", 6)) : text,
+            QVariant(n / 7.0),
+            QStringLiteral("地址 %1").arg(n)};
+}
+
+} // namespace
+
+// A long run of inserts is written differently from a row alone on
+// PostgreSQL; what is stored must not differ: each row of a long delta is
+// compared with the same row written by a call of its own. Rows of the long
+// delta deleted or changed later in the same delta show that its order holds.
+TEST_P(UpdateDataTest, ALongRunOfInsertsStoresWhatRowsWrittenAloneStore)
+{
+    const int rows = 150;
+    DeltaBuilder many(kWideFields);
+    for (int i = 0; i < rows; ++i) {
+        many.insert(wideRow(QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')), i));
+        if (i == 40)
+            many.remove({QStringLiteral("M005")});
+        if (i == 90)
+            many.modify(wideRow(QStringLiteral("M007"), 7), {{"Cust_Name", "changed"}});
+    }
+    ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), {many.packet()}, QString());
+    for (int i = 0; i < rows; ++i) {
+        ro->UpdateData(QStringLiteral("Customers"), QStringLiteral("Cust_ID"),
+                       {DeltaBuilder(kWideFields)
+                            .insert(wideRow(QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')), i))
+                            .packet()},
+                       QString());
+    }
+    const auto stored = [&](const char *prefix) {
+        const KzDataPacket p = ro->GetData(QStringLiteral("select %1 from Customers where Cust_ID like '%2%' order by "
+                                                          "Cust_ID")
+                                               .arg(kWideFields.join(u','), QLatin1String(prefix)));
+        QList<KzRow> out;
+        for (KzRow row : p.rows) {
+            row.removeFirst();
+            out.append(row);
+        }
+        return out;
+    };
+    const QList<KzRow> alone = stored("S");
+    QList<KzRow> together = stored("M");
+    ASSERT_EQ(alone.size(), rows);
+    ASSERT_EQ(together.size(), rows - 1); // M005 was deleted
+    together.insert(5, alone.at(5));
+    EXPECT_EQ(together.at(7).at(0).toString(), QStringLiteral("changed"));
+    together[7][0] = alone.at(7).at(0);
+    for (int i = 0; i < rows; ++i) {
+        SCOPED_TRACE(i);
+        for (qsizetype f = 0; f < alone.at(i).size(); ++f) {
+            const QVariant &a = alone.at(i).at(f);
+            const QVariant &t = together.at(i).at(f);
+            EXPECT_EQ(kzIsNull(a), kzIsNull(t)) << kWideFields.at(f + 1).toStdString();
+            EXPECT_TRUE(a == t) << kWideFields.at(f + 1).toStdString() << ": " << a.toString().toStdString() << " / "
+                                << t.toString().toStdString();
+        }
+    }
+}
+
+// Wherever a row of a long run of inserts fails, the call fails with the
+// message that row gives written alone (its statement after it), and nothing
+// of the call stays, the other table's rows and the changes before the run
+// included.
+TEST_P(UpdateDataTest, ALongRunFailingAtOneRowFailsAsThatRowAlone)
+{
+    const int rows = 1000;
+    struct Case
+    {
+        const char *name;
+        int failAt;
+        KzRow failing;       // the row written at failAt
+        QList<KzRow> before; // rows the failing row needs written first when alone
+    };
+    const QList<Case> cases = {
+        {"a key already stored", 500, wideRow("B", 500), {}},
+        {"a key earlier in the same run", 700, wideRow("L0010", 700), {wideRow("L0010", 10)}},
+        {"a text that is no number", 999, {"L0999", "x", "no number"}, {}},
+        {"a text with a NUL character", 8, {"L0008", QStringLiteral("a%1b").arg(QChar(0))}, {}},
+        {"a text longer than its column", 300, {"L0300", QString(300, u'长')}, {}},
+    };
+    const auto messageOf = [&](const QList<KzDeltaPacket> &packets, const QString &tables) {
+        try {
+            ro->UpdateData(tables, QStringLiteral("Contact_ID,Cust_ID"), packets, QString());
+        } catch (const KzError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    const QStringList before = customers();
+    // What a call that did not fail (SQLite keeps longer texts) wrote goes
+    // before the next call.
+    const auto undo = [&] {
+        ro->ExecSQL(QStringLiteral("delete from Contact where Contact_ID='K2'\r\ngo"));
+        ro->ExecSQL(QStringLiteral("delete from Customers where Cust_ID like 'L%'\r\ngo"));
+        ro->ExecSQL(QStringLiteral("update Customers set Cust_Name='Alpha' where Cust_ID='A'\r\ngo"));
+        ASSERT_EQ(customers(), before);
+    };
+    const KzDeltaPacket contact = DeltaBuilder({"Contact_ID", "Cust_ID", "Contact_Name"}).insert({"K2", "A", "Kay"});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeltaBuilder alone(kWideFields);
+        for (const KzRow &row : c.before)
+            alone.insert(row);
+        alone.insert(c.failing);
+        const QString expected = messageOf({contact, alone.packet()}, QStringLiteral("Contact,Customers"));
+        undo();
+
+        DeltaBuilder run(kWideFields);
+        run.modify({"A", "Alpha"}, {{"Cust_Name", "changed first"}});
+        for (int i = 0; i < rows; ++i)
+            run.insert(i == c.failAt ? c.failing : wideRow(QStringLiteral("L%1").arg(i, 4, 10, QLatin1Char('0')), i));
+        EXPECT_EQ(messageOf({contact, run.packet()}, QStringLiteral("Contact,Customers")).toStdString(),
+                  expected.toStdString());
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(customers(), before);
+            EXPECT_EQ(db->count(QStringLiteral("select count(*) from Contact")), 1);
+        }
+        undo();
+    }
+}
+
 KZ_ENGINE_KINDS(UpdateDataTest);
