@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <sys/stat.h>
+
 #include "client/core/KzClientFiles.h"
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzDataBase.h"
@@ -90,23 +92,42 @@ QString TestMainDb::p(int n) const
     return m_type == TKzDBType::ADO ? QStringLiteral("$%1").arg(n) : QStringLiteral("?%1").arg(n);
 }
 
+namespace {
+
+// The device and inode of a file; zeros when it is missing.
+QPair<quint64, quint64> fileIdentity(const QString &path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {0, 0};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+} // namespace
+
+void TestMainDb::connectSession() const
+{
+    m_session.reset();
+    auto session = std::make_unique<TKzDataBase>(m_type == TKzDBType::ADO ? KzDialect::PostgreSQL : KzDialect::SQLite);
+    session->ConnectDB(connStr());
+    if (m_type != TKzDBType::ADO)
+        m_sessionFile = fileIdentity(m_name);
+    m_session = std::move(session);
+}
+
 template <typename Work>
 auto TestMainDb::withConnection(const Work &work) const
 {
-    if (m_type != TKzDBType::ADO) {
-        // A file is opened afresh each time, so that the code under test may
-        // replace or remove it in between.
-        TKzDataBase db(KzDialect::SQLite);
-        db.ConnectDB(connStr());
-        return work(db);
-    }
     QMutexLocker locker(&m_sessionLock);
-    const auto connect = [this] {
-        m_session = std::make_unique<TKzDataBase>(KzDialect::PostgreSQL);
-        m_session->ConnectDB(connStr());
-    };
+    if (m_type != TKzDBType::ADO) {
+        // A file the code under test put in place of the old one (a restore)
+        // or removed is opened anew; a removed one then fails as before.
+        if (!m_session || fileIdentity(m_name) != m_sessionFile)
+            connectSession();
+        return work(*m_session);
+    }
     if (!m_session || !m_session->isConnected())
-        connect();
+        connectSession();
     try {
         return work(*m_session);
     } catch (const KzError &) {
@@ -115,7 +136,7 @@ auto TestMainDb::withConnection(const Work &work) const
         if (m_session->isConnected())
             throw;
     }
-    connect();
+    connectSession();
     return work(*m_session);
 }
 

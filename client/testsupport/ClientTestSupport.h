@@ -74,16 +74,23 @@ public:
     QString p(int n) const; // placeholder n of this kind
 
 private:
-    // Runs `work` on a connection to the database. A PostgreSQL session is
-    // kept between calls (a fresh one costs more than most statements);
-    // one that the code under test ended is opened again.
+    // Runs `work` on a connection to the database, kept between calls: a
+    // fresh one costs more than most statements (an SQLite file's whole
+    // schema is read again on each). A PostgreSQL session that the code
+    // under test ended is opened again, and so is an SQLite file that it
+    // replaced or removed.
     template <typename Work>
     auto withConnection(const Work &work) const;
+    void connectSession() const;
 
     TKzDBType m_type;
     QString m_name;
     mutable QMutex m_sessionLock;
     mutable std::unique_ptr<TKzDataBase> m_session;
+    // The SQLite file the session has open (device and inode). SQLite closes
+    // a session whose file was replaced without touching the side files of
+    // the name, which belong to the new file.
+    mutable QPair<quint64, quint64> m_sessionFile;
 };
 
 // A client data folder of one mode:

@@ -1,6 +1,5 @@
 #include "common/engine/KzSchemaUpgrade.h"
 
-#include <QHash>
 #include <QSet>
 
 #include "common/engine/KzEngineLog.h"
@@ -9,17 +8,38 @@
 
 namespace {
 
+// The rows and types of information_schema.columns, read from the catalogue
+// itself: the view plans and runs several times slower, and a login reads
+// it on a new connection whose catalogue caches are still empty.
+const QLatin1String
+    kPgColumns("select c.relname, a.attname, "
+               "case when t.typtype = 'd' then "
+               "case when bt.typelem <> 0 and bt.typlen = -1 then 'ARRAY' "
+               "when nbt.nspname = 'pg_catalog' then format_type(t.typbasetype, null) else 'USER-DEFINED' end "
+               "else case when t.typelem <> 0 and t.typlen = -1 then 'ARRAY' "
+               "when nt.nspname = 'pg_catalog' then format_type(a.atttypid, null) else 'USER-DEFINED' end end "
+               "from pg_catalog.pg_attribute a "
+               "join pg_catalog.pg_class c on c.oid = a.attrelid "
+               "join pg_catalog.pg_namespace nc on nc.oid = c.relnamespace "
+               "join pg_catalog.pg_type t on t.oid = a.atttypid "
+               "join pg_catalog.pg_namespace nt on nt.oid = t.typnamespace "
+               "left join (pg_catalog.pg_type bt join pg_catalog.pg_namespace nbt on nbt.oid = bt.typnamespace) "
+               "on t.typtype = 'd' and t.typbasetype = bt.oid "
+               "where nc.nspname = current_schema() and not pg_is_other_temp_schema(nc.oid) "
+               "and a.attnum > 0 and not a.attisdropped and c.relkind in ('r', 'v', 'f', 'p') "
+               "and (pg_has_role(c.relowner, 'USAGE') "
+               "or has_column_privilege(c.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES'))");
+
 // Table name -> its column names, every name in lower case.
-QHash<QString, QSet<QString>> existingColumns(TKzDataBase &db)
+QHash<QString, QSet<QString>> existingColumnNames(TKzDataBase &db)
 {
-    const QString sql = db.dialect() == KzDialect::PostgreSQL
-        ? QStringLiteral("select table_name, column_name from information_schema.columns "
-                         "where table_schema = current_schema()")
-        : QStringLiteral("select m.name, p.name from sqlite_master m join pragma_table_info(m.name) p "
-                         "where m.type = 'table'");
     QHash<QString, QSet<QString>> out;
-    for (const KzRow &row : db.query(sql).rows)
-        out[row.at(0).toString().toLower()].insert(row.at(1).toString().toLower());
+    const KzExistingColumns columns = kzExistingColumns(db);
+    for (auto table = columns.cbegin(); table != columns.cend(); ++table) {
+        QSet<QString> &names = out[table.key().toLower()];
+        for (auto column = table->cbegin(); column != table->cend(); ++column)
+            names.insert(column.key().toLower());
+    }
     return out;
 }
 
@@ -36,9 +56,21 @@ QSet<QString> existingIndexes(TKzDataBase &db)
 
 } // namespace
 
+KzExistingColumns kzExistingColumns(TKzDataBase &db)
+{
+    const QString sql = db.dialect() == KzDialect::PostgreSQL
+        ? QString(kPgColumns)
+        : QStringLiteral("select m.name, p.name, p.type from sqlite_master m join pragma_table_info(m.name) p "
+                         "where m.type = 'table'");
+    KzExistingColumns out;
+    for (const KzRow &row : db.query(sql).rows)
+        out[row.at(0).toString()].insert(row.at(1).toString(), row.at(2).toString());
+    return out;
+}
+
 QStringList kzMissingSchemaStatements(TKzDataBase &db, const KzSchema &schema)
 {
-    const QHash<QString, QSet<QString>> columns = existingColumns(db);
+    const QHash<QString, QSet<QString>> columns = existingColumnNames(db);
     const QSet<QString> indexes = existingIndexes(db);
     QStringList statements;
     for (const KzTableDef &table : schema.tables()) {

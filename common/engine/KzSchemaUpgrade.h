@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QString>
 #include <QStringList>
 
 class KzSchema;
@@ -13,3 +15,11 @@ class TKzDataBase;
 // ignoring case (PostgreSQL folds them). A missing key column cannot be added
 // to a table that has rows: it is left out and logged.
 QStringList kzMissingSchemaStatements(TKzDataBase &db, const KzSchema &schema);
+
+// Table name -> column name -> the column's type, names spelled as the
+// database keeps them. PostgreSQL: the tables and views of the current schema
+// with the columns the user may see and each type as information_schema's
+// data_type names it ("double precision", "bytea", "USER-DEFINED"...);
+// SQLite: the tables with each column's declared type.
+using KzExistingColumns = QHash<QString, QHash<QString, QString>>;
+KzExistingColumns kzExistingColumns(TKzDataBase &db);

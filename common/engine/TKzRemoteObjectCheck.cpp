@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <optional>
+
 #include "common/engine/KzDefaultReport.h"
 #include "common/engine/KzEngineLog.h"
 #include "common/engine/KzSchemaUpgrade.h"
@@ -256,13 +258,13 @@ void TKzRemoteObject::runStatements(const QStringList &statements)
 QStringList TKzRemoteObject::olderFormUpgrades()
 {
     const bool pg = dialect() == KzDialect::PostgreSQL;
-    auto pgColumnType = [this](const QString &table, const QString &column) -> QString {
-        const KzDataPacket p = m_db->query(
-            QStringLiteral("select data_type from information_schema.columns where table_schema=current_schema() "
-                           "and table_name=lower(%1) and column_name=lower(%2)")
-                .arg(m_db->placeholder(1), m_db->placeholder(2)),
-            {table, column});
-        return p.rows.isEmpty() ? QString() : p.rows.first().at(0).toString();
+    // Read once for all the columns asked about: a query of the catalogue
+    // costs more than the lookups together.
+    std::optional<KzExistingColumns> columns;
+    auto pgColumnType = [&](const QString &table, const QString &column) -> QString {
+        if (!columns)
+            columns = kzExistingColumns(*m_db);
+        return columns->value(table.toLower()).value(column.toLower());
     };
     auto isFloat = [](const QString &type) { return type == u"double precision" || type == u"real"; };
 

@@ -43,6 +43,7 @@ EngineTestDb::EngineTestDb(TKzDBType type, Content content) : m_type(type)
 
 EngineTestDb::~EngineTestDb()
 {
+    m_pgSession.reset(); // before the drop, which would otherwise end it by force
     if (!m_pgName.isEmpty()) {
         try {
             TestPgServer::fromEnvironment().dropDatabase(m_pgName);
@@ -59,18 +60,40 @@ std::unique_ptr<TKzRemoteObject> EngineTestDb::connect() const
     return ro;
 }
 
+template <typename Work>
+auto EngineTestDb::withPlainConnection(const Work &work) const
+{
+    if (m_type != TKzDBType::ADO) {
+        TKzDataBase db(KzDialect::SQLite);
+        db.ConnectDB(m_connStr);
+        return work(db);
+    }
+    const auto connect = [this] {
+        m_pgSession = std::make_unique<TKzDataBase>(KzDialect::PostgreSQL);
+        m_pgSession->ConnectDB(m_connStr);
+    };
+    if (!m_pgSession || !m_pgSession->isConnected())
+        connect();
+    try {
+        return work(*m_pgSession);
+    } catch (const KzError &) {
+        // A session ended from outside ran nothing: the statement goes again
+        // on a new one. A statement the server refused stays refused.
+        if (m_pgSession->isConnected())
+            throw;
+    }
+    connect();
+    return work(*m_pgSession);
+}
+
 void EngineTestDb::exec(const QString &sql) const
 {
-    TKzDataBase db(kzDialectOf(m_type));
-    db.ConnectDB(m_connStr);
-    db.exec(sql);
+    withPlainConnection([&](TKzDataBase &db) { db.exec(sql); });
 }
 
 qint64 EngineTestDb::count(const QString &sql) const
 {
-    TKzDataBase db(kzDialectOf(m_type));
-    db.ConnectDB(m_connStr);
-    const KzDataPacket p = db.query(sql);
+    const KzDataPacket p = withPlainConnection([&](TKzDataBase &db) { return db.query(sql); });
     if (p.rows.isEmpty())
         return -1;
     return p.rows.first().at(0).toLongLong();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/engine/TKzDBType.h"
+#include "common/engine/TKzDataBase.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/testsupport/TestDatabases.h"
 
@@ -25,15 +26,24 @@ public:
     // A connected engine on this database.
     std::unique_ptr<TKzRemoteObject> connect() const;
 
-    // Runs SQL through a separate plain connection (fixtures and checks).
+    // Runs SQL through a plain connection of its own, apart from every engine
+    // (fixtures and checks).
     void exec(const QString &sql) const;
     qint64 count(const QString &sql) const; // the first column of the first row
 
 private:
+    // Runs `work` on the plain connection. A PostgreSQL session is kept
+    // between calls (a new one costs the server more than most checks); one
+    // that a test ended is opened again. An SQLite file is opened afresh each
+    // time, so that nothing of it stays open while the code under test works.
+    template <typename Work>
+    auto withPlainConnection(const Work &work) const;
+
     TKzDBType m_type;
     QString m_connStr;
     QString m_pgName;
     QTemporaryDir m_dir;
+    mutable std::unique_ptr<TKzDataBase> m_pgSession;
 };
 
 // Test suites parametrised over the two kinds; PostgreSQL cases skip without

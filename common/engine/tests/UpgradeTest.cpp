@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
 #include "EngineTestDb.h"
+#include "common/engine/KzSchemaUpgrade.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/types/KzError.h"
@@ -110,3 +114,77 @@ TEST_P(UpgradeTest, WhatTheSchemaGainedReachesAnExistingDatabase)
 }
 
 KZ_ENGINE_KINDS(UpgradeTest);
+
+namespace {
+
+// "table|column|type" lines, sorted, of what kzExistingColumns returns.
+QStringList existingColumnLines(TKzDataBase &db)
+{
+    QStringList lines;
+    const KzExistingColumns columns = kzExistingColumns(db);
+    for (auto table = columns.cbegin(); table != columns.cend(); ++table)
+        for (auto column = table->cbegin(); column != table->cend(); ++column)
+            lines << table.key() + u'|' + column.key() + u'|' + column.value();
+    lines.sort();
+    return lines;
+}
+
+QStringList informationSchemaLines(TKzDataBase &db)
+{
+    QStringList lines;
+    for (const KzRow &row :
+         db.query(QStringLiteral("select table_name, column_name, data_type from information_schema.columns "
+                                 "where table_schema = current_schema()"))
+             .rows)
+        lines << row.at(0).toString() + u'|' + row.at(1).toString() + u'|' + row.at(2).toString();
+    lines.sort();
+    return lines;
+}
+
+} // namespace
+
+// The upgrade reads the columns from the catalogue; it must see exactly what
+// information_schema shows, type names included, also for the columns a
+// database may have gained by hand and for a user who may not see them all.
+TEST(ExistingColumnsTest, PostgreSqlListsWhatInformationSchemaLists)
+{
+    KZ_REQUIRE_POSTGRES();
+    EngineTestDb db(TKzDBType::ADO, EngineTestDb::Fresh);
+    // Roles belong to the cluster, which parallel tests share.
+    const QString role = QStringLiteral("kz_reader_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QRandomGenerator::global()->bounded(1000000));
+    for (const char *sql :
+         {"create domain kz_amount as double precision", "create domain kz_amounts as numeric(19,4)[]",
+          "create domain kz_nested as kz_amount", "create type kz_mood as enum ('calm', 'cross')",
+          "create table kz_odd (k varchar(10), f kz_amount, fs kz_amounts, d kz_nested, m kz_mood, a integer[], "
+          "b bytea, r real, gone integer, n numeric(19,4), t timestamp)",
+          "alter table kz_odd drop column gone", "create table \"Kz_Mixed\" (\"Col\" integer)",
+          "create view kz_view as select k, f from kz_odd", "create materialized view kz_kept as select 1 as one",
+          "create sequence kz_counter", "create schema kz_other", "create table kz_other.kz_hidden (x integer)"})
+        db.exec(QString::fromLatin1(sql));
+    db.exec(QStringLiteral("create role %1").arg(role));
+    db.exec(QStringLiteral("grant select (k, r) on kz_odd to %1").arg(role));
+
+    TKzDataBase plain(KzDialect::PostgreSQL);
+    plain.ConnectDB(db.connStr());
+    const QStringList all = existingColumnLines(plain);
+    EXPECT_EQ(all.join(u'\n').toStdString(), informationSchemaLines(plain).join(u'\n').toStdString());
+    // The fixture shows what it is meant to.
+    for (const char *line : {"kz_odd|f|double precision", "kz_odd|d|USER-DEFINED", "kz_odd|fs|ARRAY",
+                             "kz_odd|m|USER-DEFINED", "kz_odd|a|ARRAY", "kz_odd|b|bytea", "kz_odd|r|real",
+                             "kz_odd|n|numeric", "Kz_Mixed|Col|integer", "kz_view|f|double precision"})
+        EXPECT_TRUE(all.contains(QString::fromLatin1(line))) << line;
+    for (const QString &line : all)
+        EXPECT_FALSE(line.startsWith(u"kz_kept|") || line.startsWith(u"kz_counter|") || line.startsWith(u"kz_hidden|")
+                     || line.startsWith(u"kz_odd|gone|"))
+            << line.toStdString();
+
+    plain.exec(QStringLiteral("set role %1").arg(role));
+    const QStringList limited = existingColumnLines(plain);
+    EXPECT_EQ(limited.join(u'\n').toStdString(), informationSchemaLines(plain).join(u'\n').toStdString());
+    EXPECT_EQ(limited.join(u'\n').toStdString(), "kz_odd|k|character varying\nkz_odd|r|real");
+    plain.DisConnectDB();
+    db.exec(QStringLiteral("drop owned by %1").arg(role));
+    db.exec(QStringLiteral("drop role %1").arg(role));
+}
