@@ -41,16 +41,19 @@ public:
     // the server's planning time of the text. A text whose planning is at
     // least a kPlanningShare-th of its quickest run keeps its name; one whose
     // planning is smaller (a large analysis) runs unnamed from then on and
-    // its name is dropped. Run times alone would hang a text near the
-    // limit on one timing; its planning share is far from the line either
-    // way (analyses of some 10 ms plan in 0.6 to 3 ms, those of hundreds of
-    // ms in 1 to 3 ms), and named or not their runs took alike. planningMs answers kPlanningNotNow when it cannot ask
-    // yet (the name stays and the next run by name asks again) and kPlanningUnknown when the server cannot tell (the
-    // run times alone decide). Without planningMs, the run times alone decide. The quickest run decides, so that a
-    // quick lookup slowed once by a loaded machine keeps its name.
+    // its name is dropped. Run times alone hang a text near the limit on one
+    // timing; the share moves less with the machine's load, and the two
+    // kinds lie on either side of it: analyses of some 10 ms plan for a
+    // twentieth of their run or more, those of hundreds of ms for a fiftieth
+    // or less (0.6 to 6 ms); named or not, their runs took alike.
+    // planningMs answers kPlanningNotNow when it cannot ask yet (the name
+    // stays and the next run by name asks again) and kPlanningUnknown when
+    // the server cannot tell (the run times alone decide, as they do without
+    // planningMs). The quickest run decides, so that a quick lookup slowed
+    // once by a loaded machine keeps its name.
     static constexpr double kPlanningNotNow = -2;
     static constexpr double kPlanningUnknown = -1;
-    static constexpr int kPlanningShare = 50;
+    static constexpr int kPlanningShare = 32;
     void ran(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, qint64 elapsedMs, bool byName,
              const std::function<double()> &planningMs = {});
     static constexpr qint64 kLongRunMs = 10;
