@@ -17,7 +17,11 @@
 // (names of the queries to run, separated by commas; all by default),
 // KZ_ANALYSIS_FILE (the embedded road's file: filled when it does not exist
 // yet, kept afterwards, so that a rerun skips the fill), KZ_ANALYSIS_EXPLAIN
-// (each statement's plans printed first).
+// (each statement's plans printed first), KZ_ANALYSIS_NAMING (PostgreSQL: in
+// place of the pairs, each statement run named and unnamed by turns on the
+// plain connection, with both planning times; "custom" forces custom plans).
+// The embedded road prints each run's page faults, system and processor
+// time, and a fixed piece of work timed before each of our runs.
 #include <QCoreApplication>
 #include <QFileInfo>
 
