@@ -552,6 +552,7 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
                 PQclear(PQprepare(plain, "kz_bench_plain", sql.constData(), 0, nullptr));
             std::vector<double> ours, theirs, plainCpu, ourCpu;
             KzDataSet rows;
+            const int namedBefore = engine.database().preparedCount();
             for (int i = 0; i < pairs; ++i) {
                 const auto runOurs = [&] {
                     QElapsedTimer t;
@@ -598,6 +599,9 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
             // either side's time is waiting: the network, the machine's load).
             std::printf("    CPU a run (client and its server process, medians): ours %.0f us, plain %.0f us\n",
                         median(ourCpu), median(plainCpu));
+            // Whether the engine keeps the text named after the pairs.
+            std::printf("    our statement after the pairs: %s\n",
+                        engine.database().preparedCount() > namedBefore ? "named" : "unnamed");
             {
                 // Of it, the statement built from its catalogue text.
                 const double before = threadCpuSeconds();
