@@ -41,11 +41,11 @@ public:
     // the server's planning time of the text. A text whose planning is at
     // least a kPlanningShare-th of its quickest run keeps its name; one whose
     // planning is smaller (a large analysis) runs unnamed from then on and
-    // its name is dropped. Run times alone hang a text near the limit on one
-    // timing; the share moves less with the machine's load, and the two
-    // kinds lie on either side of it: analyses of some 10 ms plan for a
-    // twentieth of their run or more, those of hundreds of ms for a fiftieth
-    // or less (0.6 to 6 ms); named or not, their runs took alike.
+    // its name is dropped. The limit lies where no analysis runs, between
+    // those of 10 ms (30 ms on a loaded machine) and those of 150 ms and
+    // more: at 10 ms one timing decided and the same text ran named one day
+    // and unnamed the next. The large ones plan for a fiftieth of their run
+    // or less (1 to 6 ms); named or not, their runs took alike.
     // planningMs answers kPlanningNotNow when it cannot ask yet (the name
     // stays and the next run by name asks again) and kPlanningUnknown when
     // the server cannot tell (the run times alone decide, as they do without
@@ -56,7 +56,7 @@ public:
     static constexpr int kPlanningShare = 32;
     void ran(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, qint64 elapsedMs, bool byName,
              const std::function<double()> &planningMs = {});
-    static constexpr qint64 kLongRunMs = 10;
+    static constexpr qint64 kLongRunMs = 50;
     // From how long a run is long, for every connection of the process
     // (kLongRunMs unless set; tests pin it).
     static void setLongRunMs(qint64 ms);
