@@ -89,15 +89,24 @@ void KzPgStatements::refused(const QByteArray &sql, const std::vector<Oid> &type
 }
 
 void KzPgStatements::ran(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, qint64 elapsedMs,
-                         bool byName)
+                         bool byName, const std::function<double()> &planningMs)
 {
     const auto it = m_entries.find(entryKey(sql, types));
     if (it == m_entries.end())
         return;
     if (it->quickestMs < 0 || elapsedMs < it->quickestMs)
         it->quickestMs = elapsedMs;
-    if (!byName || it->name.isEmpty() || it->quickestMs < longRunMs())
+    if (!byName || it->name.isEmpty() || it->judged || it->quickestMs < longRunMs())
         return;
+    if (planningMs) {
+        const double planning = planningMs();
+        if (planning == kPlanningNotNow)
+            return;
+        if (planning >= 0 && planning * kPlanningShare >= double(it->quickestMs)) {
+            it->judged = true;
+            return;
+        }
+    }
     it->unnamed = true;
     m_pendingDrops.append(std::exchange(it->name, QByteArray()));
     --m_prepared;

@@ -710,7 +710,8 @@ struct TKzDataBase::Pg
         } else if (prepared) {
             // every run is timed; runs by name alone are judged (the first
             // runs also plan)
-            statements.ran(conn, sql, params.types, clock.elapsed(), !name.isEmpty() && !use.prepareNow);
+            statements.ran(conn, sql, params.types, clock.elapsed(), !name.isEmpty() && !use.prepareNow,
+                           [&] { return planningMs(sql, params); });
         }
         if (status == PGRES_TUPLES_OK && !learnFormat(sql, r, format)) {
             // The text's columns are no longer those its binary form was
@@ -721,6 +722,35 @@ struct TKzDataBase::Pg
             return run(st, dialect);
         }
         return r;
+    }
+
+    // The server's planning time of `sql` with the values of `params`, in
+    // milliseconds, asked by EXPLAIN (which plans without running). Outside
+    // a transaction only: an EXPLAIN the server refused inside one would
+    // spoil it.
+    double planningMs(const QByteArray &sql, const Params &params)
+    {
+        if (PQtransactionStatus(conn) != PQTRANS_IDLE)
+            return KzPgStatements::kPlanningNotNow;
+        const QByteArray explain = "explain (costs off, summary) " + sql;
+        PGresult *r = PQexecParams(conn, explain.constData(), params.count(), params.types.data(), params.ptrs.data(),
+                                   params.lengths.data(), params.formats.data(), 0);
+        double ms = KzPgStatements::kPlanningUnknown;
+        if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+            static const QByteArray label("Planning Time: ");
+            for (int row = PQntuples(r) - 1; row >= 0 && ms < 0; --row) {
+                const QByteArray line = QByteArray(PQgetvalue(r, row, 0)).trimmed();
+                bool ok = false;
+                const double value =
+                    line.startsWith(label) ? line.mid(label.size()).split(' ').value(0).toDouble(&ok) : 0;
+                if (ok)
+                    ms = value;
+            }
+        } else {
+            qCInfo(kzEngineLog).noquote() << "no planning time:" << failureOf(r) << sql;
+        }
+        PQclear(r);
+        return ms;
     }
 
     // Whether every column of a result can be read in binary form, and

@@ -17,14 +17,21 @@
 // (names of the queries to run, separated by commas; all by default),
 // KZ_ANALYSIS_FILE (the embedded road's file: filled when it does not exist
 // yet, kept afterwards, so that a rerun skips the fill), KZ_ANALYSIS_EXPLAIN
-// (each statement's plans printed first).
+// (each statement's plans printed first), KZ_ANALYSIS_NAMING (PostgreSQL: in
+// place of the pairs, each statement run named and unnamed by turns on the
+// plain connection, with both planning times; "custom" forces custom plans).
+// The embedded road prints each run's page faults, system and processor
+// time, and a fixed piece of work timed before each of our runs.
 #include <QCoreApplication>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+
+#include <sys/resource.h>
 
 #include "bench/bench_list_race.h"
 #include "client/core/KzWhereParams.h"
@@ -191,6 +198,52 @@ QString fillSql(bool postgres, int n)
     return sql;
 }
 
+// Minor page faults and system processor time (what the kernel spends
+// on them, among others) of this thread or of the children reaped so far.
+struct Faults
+{
+    double minor = 0;
+    double systemUs = 0;
+};
+
+Faults faultsOf(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return {double(u.ru_minflt), double(u.ru_stime.tv_sec) * 1e6 + double(u.ru_stime.tv_usec)};
+}
+
+// Each run's figure divided by `scale`, with `decimals`, separated by spaces.
+QByteArray runByRun(const std::vector<double> &v, double scale, int decimals)
+{
+    QByteArray list;
+    for (double x : v)
+        list += (list.isEmpty() ? "" : " ") + QByteArray::number(x / scale, 'f', decimals);
+    return list;
+}
+
+// The processor time of a fixed piece of work (random reads over 8 MB and
+// some arithmetic), in microseconds: how fast the machine runs the same
+// instructions right now. Beside a run's processor time it tells a run that
+// did more work from one the machine ran slower.
+std::atomic<quint32> yardstickResult; // keeps the work from being left out
+
+double yardstickUs()
+{
+    static std::vector<quint32> table = [] {
+        std::vector<quint32> t(2 * 1024 * 1024);
+        for (size_t i = 0; i < t.size(); ++i)
+            t[i] = quint32(i * 2654435761u);
+        return t;
+    }();
+    const double before = kzbench::threadCpuSeconds();
+    quint32 x = 1;
+    for (int i = 0; i < 1000000; ++i)
+        x = table[(x ^ quint32(i)) & (table.size() - 1)] * 2246822519u + x;
+    yardstickResult.store(x, std::memory_order_relaxed);
+    return (kzbench::threadCpuSeconds() - before) * 1e6;
+}
+
 int customers()
 {
     return kzbench::envInt("KZ_ANALYSIS_CUSTOMERS", 100000);
@@ -256,20 +309,26 @@ void embedded(const QList<AnalyseRequest> &list, int pairs)
         const QString sql = shellListSql(kProgram, r);
         if (qEnvironmentVariableIsSet("KZ_ANALYSIS_EXPLAIN"))
             explainEmbedded(engine, file, r, sql);
-        std::vector<double> ours, theirs, plainCpu, ourCpu;
+        std::vector<double> ours, theirs, plainCpu, ourCpu, ourFaults, shellFaults, ourSys, shellSys, yardstick;
         KzDataSet rows;
         const auto runOurs = [&] {
+            yardstick.push_back(yardstickUs());
             QElapsedTimer t;
             t.start();
             const double before = threadCpuSeconds();
+            const Faults faults = faultsOf(RUSAGE_THREAD);
             rows.setData(
                 engine.GetData(r.QueryName, r.Params, r.ParamValues, r.CustomParams, QVariant(r.CustomParamValues)));
             ourCpu.push_back((threadCpuSeconds() - before) * 1e6);
+            const Faults after = faultsOf(RUSAGE_THREAD);
+            ourFaults.push_back(after.minor - faults.minor);
+            ourSys.push_back(after.systemUs - faults.systemUs);
             ours.push_back(msSince(t));
         };
         const auto runShell = [&] {
             QElapsedTimer t;
             t.start();
+            const Faults faults = faultsOf(RUSAGE_CHILDREN);
             plainCpu.push_back(plainProcessCpuUs([&] {
                 QProcess shell;
                 shell.setStandardOutputFile(QProcess::nullDevice());
@@ -277,6 +336,9 @@ void embedded(const QList<AnalyseRequest> &list, int pairs)
                 if (!shell.waitForFinished(600000) || shell.exitCode() != 0)
                     fail(kProgram, QStringLiteral("the sqlite3 shell failed on ") + r.QueryName);
             }));
+            const Faults after = faultsOf(RUSAGE_CHILDREN);
+            shellFaults.push_back(after.minor - faults.minor);
+            shellSys.push_back(after.systemUs - faults.systemUs);
             theirs.push_back(msSince(t));
         };
         // Which side goes first in a pair alternates, as on the PostgreSQL
@@ -299,6 +361,14 @@ void embedded(const QList<AnalyseRequest> &list, int pairs)
         std::printf("    CPU a run (medians): ours %.0f us, shell %.0f us; lowest: ours %.0f us, shell %.0f us\n",
                     median(ourCpu), median(plainCpu), *std::min_element(ourCpu.begin(), ourCpu.end()),
                     *std::min_element(plainCpu.begin(), plainCpu.end()));
+        // Of it, the pages first touched and the kernel's time, run by run:
+        // whether a run that took long also faulted more.
+        const auto each = [](const std::vector<double> &v, double scale) { return runByRun(v, scale, 0); };
+        std::printf("    minor faults a run: ours %s, shell %s; system time (ms): ours %s, shell %s; CPU (ms): ours "
+                    "%s, shell %s; the same fixed work before each of ours (ms): %s\n",
+                    each(ourFaults, 1).constData(), each(shellFaults, 1).constData(), each(ourSys, 1000).constData(),
+                    each(shellSys, 1000).constData(), each(ourCpu, 1000).constData(), each(plainCpu, 1000).constData(),
+                    runByRun(yardstick, 1000, 1).constData());
     }
 }
 
@@ -349,6 +419,83 @@ void explainBoth(TKzRemoteObject &engine, PGconn *plain, const AnalyseRequest &r
     PQclear(PQexec(plain, "deallocate kz_bench_explain"));
 }
 
+// The first line of the plan that starts with `what` ("Planning Time"), as
+// EXPLAIN (ANALYZE) prints it for the text run with `values`.
+QByteArray planLine(PGconn *plain, const QByteArray &explain, const std::vector<const char *> &values, const char *what)
+{
+    PGresult *res =
+        PQexecParams(plain, explain.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    QByteArray line;
+    for (int i = 0; i < PQntuples(res) && line.isEmpty(); ++i) {
+        const QByteArray text = QByteArray(PQgetvalue(res, i, 0)).trimmed();
+        if (text.startsWith(what))
+            line = text;
+    }
+    if (PQresultStatus(res) != PGRES_TUPLES_OK)
+        line = PQresultErrorMessage(res);
+    PQclear(res);
+    return line;
+}
+
+// KZ_ANALYSIS_NAMING: the statement on the plain connection unnamed and by
+// name by turns, each run's time and the server's and this thread's CPU
+// printed, with how many of the named runs had a generic plan and each way's
+// planning time; "custom" sets plan_cache_mode to force_custom_plan first.
+// What the engine's naming rule decides on, measured both ways.
+void namingStudy(PGconn *plain, const QString &queryName, const QByteArray &sql,
+                 const std::vector<const char *> &values, int runs)
+{
+    using namespace kzbench;
+    const bool custom = qEnvironmentVariable("KZ_ANALYSIS_NAMING") == QLatin1String("custom");
+    PQclear(PQexec(plain, custom ? "set plan_cache_mode = force_custom_plan" : "reset plan_cache_mode"));
+    PQclear(PQprepare(plain, "kz_bench_naming", sql.constData(), 0, nullptr));
+    std::vector<double> unnamed, named, unnamedCpu, namedCpu;
+    const auto timed = [&](bool byName, std::vector<double> &times, std::vector<double> &cpu) {
+        QElapsedTimer t;
+        t.start();
+        cpu.push_back(plainCpuUs(plain, [&] {
+            PGresult *res = byName
+                ? PQexecPrepared(plain, "kz_bench_naming", int(values.size()), values.data(), nullptr, nullptr, 0)
+                : PQexecParams(plain, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+            if (PQresultStatus(res) != PGRES_TUPLES_OK)
+                fail(kProgram, queryName + QStringLiteral(": ") + QString::fromUtf8(PQresultErrorMessage(res)));
+            PQclear(res);
+        }));
+        times.push_back(msSince(t));
+    };
+    for (int i = 0; i < runs; ++i) {
+        timed(i % 2 == 0, named, namedCpu);
+        timed(i % 2 != 0, unnamed, unnamedCpu);
+    }
+    PGresult *res =
+        PQexec(plain, "select generic_plans, custom_plans from pg_prepared_statements where name = 'kz_bench_naming'");
+    const QByteArray plans = PQntuples(res) == 1
+        ? QByteArray(PQgetvalue(res, 0, 0)) + " generic, " + PQgetvalue(res, 0, 1) + " custom"
+        : QByteArray("?");
+    PQclear(res);
+    // EXECUTE takes its values written in.
+    const QByteArray args = [&] {
+        QByteArray list;
+        for (const char *v : values)
+            list += (list.isEmpty() ? "(" : ", ") + (v ? "'" + QByteArray(v).replace("'", "''") + "'" : "null");
+        return list.isEmpty() ? list : list + ")";
+    }();
+    const QByteArray unnamedPlanning = planLine(plain, "explain (analyze, timing off) " + sql, values, "Planning Time");
+    const QByteArray namedPlanning =
+        planLine(plain, "explain (analyze, timing off) execute kz_bench_naming" + args, {}, "Planning Time");
+    PQclear(PQexec(plain, "deallocate kz_bench_naming"));
+    PQclear(PQexec(plain, "reset plan_cache_mode"));
+    const auto each = [](const std::vector<double> &v, double scale) { return runByRun(v, scale, 1); };
+    std::printf("naming %s: named %.2f ms (lowest %.2f), unnamed %.2f ms (lowest %.2f), ratio of medians %.2f; "
+                "%s%s\n    named runs (ms): %s\n    unnamed runs (ms): %s\n    CPU (ms) named: %s; unnamed: %s\n"
+                "    unnamed: %s; named after the runs: %s; load %.2f\n",
+                queryName.toUtf8().constData(), median(named), *std::min_element(named.begin(), named.end()),
+                median(unnamed), *std::min_element(unnamed.begin(), unnamed.end()), median(named) / median(unnamed),
+                plans.constData(), custom ? " (custom plans forced)" : "", each(named, 1).constData(),
+                each(unnamed, 1).constData(), each(namedCpu, 1000).constData(), each(unnamedCpu, 1000).constData(),
+                unnamedPlanning.constData(), namedPlanning.constData(), loadAverage1());
+}
+
 void postgres(const QList<AnalyseRequest> &list, int pairs)
 {
     using namespace kzbench;
@@ -394,6 +541,10 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
             const bool unprepared = qEnvironmentVariableIsSet("KZ_ANALYSIS_UNPREPARED");
             if (qEnvironmentVariableIsSet("KZ_ANALYSIS_EXPLAIN"))
                 explainBoth(engine, plain, r, built, values);
+            if (qEnvironmentVariableIsSet("KZ_ANALYSIS_NAMING")) {
+                namingStudy(plain, r.QueryName, sql, values, 2 * pairs);
+                continue;
+            }
             // KZ_ANALYSIS_PLAIN_PREPARED: the plain side runs the text as a
             // named statement too (to weigh what the server does with one).
             const bool plainPrepared = qEnvironmentVariableIsSet("KZ_ANALYSIS_PLAIN_PREPARED");
@@ -401,6 +552,7 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
                 PQclear(PQprepare(plain, "kz_bench_plain", sql.constData(), 0, nullptr));
             std::vector<double> ours, theirs, plainCpu, ourCpu;
             KzDataSet rows;
+            const int namedBefore = engine.database().preparedCount();
             for (int i = 0; i < pairs; ++i) {
                 const auto runOurs = [&] {
                     QElapsedTimer t;
@@ -447,6 +599,9 @@ void postgres(const QList<AnalyseRequest> &list, int pairs)
             // either side's time is waiting: the network, the machine's load).
             std::printf("    CPU a run (client and its server process, medians): ours %.0f us, plain %.0f us\n",
                         median(ourCpu), median(plainCpu));
+            // Whether the engine keeps the text named after the pairs.
+            std::printf("    our statement after the pairs: %s\n",
+                        engine.database().preparedCount() > namedBefore ? "named" : "unnamed");
             {
                 // Of it, the statement built from its catalogue text.
                 const double before = threadCpuSeconds();

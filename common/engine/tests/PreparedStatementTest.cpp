@@ -323,4 +323,102 @@ TEST(PgStatementNameRuleTest, TheQuickestRunDecidesAtARunByName)
     }
 }
 
+// A long text is judged on its planning share, asked of the server once:
+// a join of many tables over a few rows, whose planning is most of its run,
+// keeps its name however long a run counts as; a sleep, whose run is all
+// execution, gives it up. Inside a transaction nothing is asked (an EXPLAIN
+// refused there would spoil it) and the name waits for the next run outside.
+TEST_P(PreparedStatementTest, ALongTextKeepsItsNameWhenItsPlanningIsAFairShareOfItsRun)
+{
+    if (GetParam() != TKzDBType::ADO)
+        GTEST_SKIP() << "named statements are PostgreSQL's";
+    TKzDataBase &db = ro->database();
+    const PgLongRunPin pin(0); // every run is long: the planning share decides
+    const auto serverSide = [&] {
+        return db.query(QStringLiteral("select count(*) from pg_prepared_statements")).rows.at(0).at(0).toLongLong();
+    };
+    QString joins = QStringLiteral("select count(*) from Customers t0");
+    for (int t = 1; t < 8; ++t)
+        joins += QStringLiteral(" join Customers t%1 on t%1.Cust_ID = t%2.Cust_ID").arg(t).arg(t - 1);
+    joins += QStringLiteral(" where t0.Cust_ID >= %1").arg(mark(1));
+    const int before = db.preparedCount();
+    const qint64 serverBefore = serverSide();
+
+    db.BeginTrans();
+    for (int run = 0; run < 4; ++run)
+        EXPECT_EQ(db.queryPrepared(joins, {"A"}).rows.at(0).at(0).toLongLong(), 3);
+    EXPECT_EQ(db.preparedCount(), before + 1);
+    db.CommitTrans();
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(db.queryPrepared(joins, {"B"}).rows.at(0).at(0).toLongLong(), 2);
+    EXPECT_EQ(db.preparedCount(), before + 1);
+    EXPECT_EQ(serverSide(), serverBefore + 1);
+
+    const QString sleeper =
+        QStringLiteral("select Cust_ID from Customers, (select pg_sleep(cast(%1 as double precision))) s order by 1")
+            .arg(mark(1));
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(db.queryPrepared(sleeper, {0.2}).rows.size(), 3);
+    EXPECT_EQ(db.preparedCount(), before + 1);
+    EXPECT_EQ(serverSide(), serverBefore + 1);
+}
+
+// The rule with the planning time given: it is asked once, at the first
+// long run by name, and the share of the quickest run decides; a server that
+// cannot say leaves it to the run times, one that cannot say yet is asked
+// again at the next run by name.
+TEST(PgStatementNameRuleTest, ALongTextIsJudgedOnceOnItsPlanningShare)
+{
+    const double limit = double(KzPgStatements::longRunMs());
+    struct Case
+    {
+        const char *what;
+        qint64 runMs;                 // every run
+        std::vector<double> planning; // the answers, in order
+        bool keepsName;
+        int asked; // times the planning was asked over five runs by name
+    };
+    const double share = KzPgStatements::kPlanningShare;
+    const std::vector<Case> cases = {
+        {"quick: nothing asked", qint64(limit) - 1, {}, true, 0},
+        {"planning a tenth of the run", qint64(limit * 2), {limit * 2 / 10}, true, 1},
+        {"planning just the share", qint64(limit * 10), {limit * 10 / share}, true, 1},
+        {"a large analysis", qint64(limit * 40), {limit * 40 / share / 4}, false, 1},
+        {"cannot say", qint64(limit * 2), {KzPgStatements::kPlanningUnknown}, false, 1},
+        {"not yet, then a large share",
+         qint64(limit * 2),
+         {KzPgStatements::kPlanningNotNow, KzPgStatements::kPlanningNotNow, limit},
+         true,
+         3},
+        {"not yet, then a small share", qint64(limit * 40), {KzPgStatements::kPlanningNotNow, 0.01}, false, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        KzPgStatements statements;
+        const QByteArray sql("select 1");
+        const std::vector<Oid> types;
+        int asked = 0;
+        const auto planning = [&] {
+            const double answer = size_t(asked) < c.planning.size() ? c.planning.at(size_t(asked)) : -100;
+            ++asked;
+            return answer;
+        };
+        statements.useFor(nullptr, sql, types);
+        statements.ran(nullptr, sql, types, c.runMs, false, planning);
+        const KzPgStatements::Use second = statements.useFor(nullptr, sql, types);
+        ASSERT_TRUE(second.prepareNow);
+        statements.prepared(sql, types, second.name);
+        statements.ran(nullptr, sql, types, c.runMs, false, planning);
+        EXPECT_EQ(asked, 0) << "runs that also plan are not judged";
+        for (int run = 0; run < 5; ++run) {
+            const KzPgStatements::Use use = statements.useFor(nullptr, sql, types);
+            EXPECT_FALSE(use.prepareNow);
+            statements.ran(nullptr, sql, types, c.runMs, !use.name.isEmpty(), planning);
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(statements.preparedCount(), c.keepsName ? 1 : 0);
+        EXPECT_EQ(statements.useFor(nullptr, sql, types).name.isEmpty(), !c.keepsName);
+    }
+}
+
 KZ_ENGINE_KINDS(PreparedStatementTest);
