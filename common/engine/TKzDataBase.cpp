@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QMetaType>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QtDebug>
@@ -1220,14 +1221,75 @@ struct TKzDataBase::Pg
 
 namespace {
 
-// From this size a blob makes its write a large one (see LiteCheckpointer).
-// Large blobs are bound in place (SQLITE_STATIC): SQLite builds the row's
-// record from them, one copy, and writes each of its pages once. Stored as
-// zeros first and written into the row after, the zero pages overflowed the
-// page cache into the log, were read back and written again, and the
-// commit rewrote the checksum of every frame: a 10 MB import took about
-// half as long again.
-constexpr qsizetype kLargeBlobBytes = 256 * 1024;
+// From this size a blob a write stores goes in after the row: the row is
+// written with zeros of its length (which SQLite does not build in memory)
+// and the bytes are then copied into the stored row in place. Bound as a
+// value, SQLite would first copy the whole blob into the record it builds,
+// a second megabytes-large buffer beside the caller's.
+constexpr qsizetype kLateBlobBytes = 256 * 1024;
+
+// The table of a plain write and the column each of its numbered parameters
+// fills: "insert into T (a,b) values(?1,?2)" and
+// "update T set a=?1,b=null where ...". A parameter used more than once, an
+// unnumbered one or any other form gives an empty table: such a statement
+// binds its blobs as values.
+struct LiteWriteTarget
+{
+    QString table;
+    QHash<int, QString> columnOfParameter;
+};
+
+LiteWriteTarget liteWriteTarget(const QString &sql)
+{
+    static const QRegularExpression insertForm(
+        QStringLiteral(R"(^\s*insert\s+into\s+(\w+)\s*\(([\w\s,]*)\)\s*values\s*\(([\s?\d,]*)\)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression updateForm(QStringLiteral(R"(^\s*update\s+(\w+)\s+set\s+(.*?)\s+where\s)"),
+                                               QRegularExpression::CaseInsensitiveOption
+                                                   | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression setItem(QStringLiteral(R"(^\s*(\w+)\s*=\s*(?:\?(\d+)|null|-?\d+(?:\.\d+)?)\s*$)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression mark(QStringLiteral(R"(^\s*\?(\d+)\s*$)"));
+    static const QRegularExpression anyMark(QStringLiteral(R"(\?(\d*))"));
+
+    QHash<int, int> uses;
+    for (auto it = anyMark.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength(1) == 0)
+            return {};
+        ++uses[m.captured(1).toInt()];
+    }
+    LiteWriteTarget target;
+    const auto fill = [&](int parameter, const QString &column) {
+        if (uses.value(parameter) == 1)
+            target.columnOfParameter.insert(parameter, column);
+    };
+    if (const QRegularExpressionMatch m = insertForm.match(sql); m.hasMatch()) {
+        const QStringList names = m.captured(2).split(u',');
+        const QStringList marks = m.captured(3).split(u',');
+        if (names.size() != marks.size())
+            return {};
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QRegularExpressionMatch n = mark.match(marks.at(i));
+            if (!n.hasMatch())
+                return {};
+            fill(n.captured(1).toInt(), names.at(i).trimmed());
+        }
+        target.table = m.captured(1);
+    } else if (const QRegularExpressionMatch u = updateForm.match(sql); u.hasMatch()) {
+        for (const QString &item : u.captured(2).split(u',')) {
+            const QRegularExpressionMatch n = setItem.match(item);
+            if (!n.hasMatch())
+                return {};
+            if (n.capturedLength(2) > 0)
+                fill(n.captured(2).toInt(), n.captured(1));
+        }
+        target.table = u.captured(1);
+    }
+    if (target.columnOfParameter.isEmpty())
+        return {};
+    return target;
+}
 
 // The log's size in pages from which a commit copies it into the database
 // file, as SQLite's own automatic checkpoint does by default.
@@ -1334,7 +1396,7 @@ struct TKzDataBase::Lite
     // reads them in place instead of copying each (a stored file is
     // megabytes).
     QHash<sqlite3_stmt *, QList<QByteArray>> boundBlobs;
-    // A blob of kLargeBlobBytes or more was bound since the last commit.
+    // A blob of kLateBlobBytes or more was bound since the last commit.
     bool largeBlobWritten = false;
     std::unique_ptr<LiteCheckpointer> checkpointer; // made by the first large blob's commit
 
@@ -1387,7 +1449,17 @@ struct TKzDataBase::Lite
         return static_cast<Lite *>(self)->clock.hasExpired(kStatementTimeoutMs) ? 1 : 0;
     }
 
-    sqlite3_stmt *prepare(const KzSqlStatement &st, KzDialect dialect)
+    // A blob of a write stored after its row (kLateBlobBytes): the column it
+    // fills and its bytes, by parameter number.
+    struct LateBlob
+    {
+        QString column;
+        QByteArray bytes;
+    };
+    using LateBlobs = QHash<int, LateBlob>;
+
+    // `late`: parameters bound as zeros of their blob's length.
+    sqlite3_stmt *prepare(const KzSqlStatement &st, KzDialect dialect, const LateBlobs *late = nullptr)
     {
         sqlite3_stmt *stmt = nullptr;
         const QByteArray sql = st.text.toUtf8();
@@ -1413,15 +1485,16 @@ struct TKzDataBase::Lite
                                        SQLITE_TRANSIENT);
                 break;
             case BindValue::Blob:
-                largeBlobWritten = largeBlobWritten || b.bytes.size() >= kLargeBlobBytes;
+                largeBlobWritten = largeBlobWritten || b.bytes.size() >= kLateBlobBytes;
                 if (b.bytes.isEmpty()) {
                     rc = sqlite3_bind_zeroblob(stmt, i + 1, 0);
+                } else if (late && late->contains(i + 1)) {
+                    rc = sqlite3_bind_zeroblob64(stmt, i + 1, sqlite3_uint64(b.bytes.size()));
                 } else {
                     // Kept alive (and unchanged: shared data is never
                     // written through) until done() lets the statement go.
                     boundBlobs[stmt].append(b.bytes);
-                    rc = sqlite3_bind_blob64(stmt, i + 1, b.bytes.constData(), sqlite3_uint64(b.bytes.size()),
-                                             SQLITE_STATIC);
+                    rc = sqlite3_bind_blob(stmt, i + 1, b.bytes.constData(), int(b.bytes.size()), SQLITE_STATIC);
                 }
                 break;
             }
@@ -1447,8 +1520,135 @@ struct TKzDataBase::Lite
         throw KzError(message);
     }
 
+    bool run(const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    // The blobs of `st` to store after its row, with their table; none for a
+    // statement without a large blob, of another form (liteWriteTarget), or
+    // on a table whose triggers, checks or generated columns could read the
+    // blob while it is still zeros.
+    LateBlobs lateBlobsOf(const KzSqlStatement &st, QString *table)
+    {
+        bool large = false;
+        for (const QVariant &v : st.binds)
+            large = large || (v.metaType().id() == QMetaType::QByteArray && v.toByteArray().size() >= kLateBlobBytes);
+        if (!large)
+            return {};
+        const LiteWriteTarget target = liteWriteTarget(st.text);
+        if (target.table.isEmpty())
+            return {};
+        sqlite3_stmt *check = nullptr;
+        const QByteArray name = target.table.toUtf8();
+        bool plain = sqlite3_prepare_v2(db,
+                                        "select count(*) from sqlite_master where tbl_name = ?1 collate nocase "
+                                        "and (type = 'trigger' or (type = 'table' and (sql like '%check%' or "
+                                        "sql like '%generated%' or sql like '% as (%' or sql like '%without%' or "
+                                        "sql like '%virtual%')))",
+                                        -1, &check, nullptr)
+                == SQLITE_OK
+            && sqlite3_bind_text(check, 1, name.constData(), int(name.size()), SQLITE_STATIC) == SQLITE_OK
+            && sqlite3_step(check) == SQLITE_ROW && sqlite3_column_int64(check, 0) == 0;
+        sqlite3_finalize(check);
+        if (!plain)
+            return {};
+        LateBlobs late;
+        for (auto it = target.columnOfParameter.cbegin(); it != target.columnOfParameter.cend(); ++it) {
+            const QVariant &v = st.binds.value(it.key() - 1);
+            if (v.metaType().id() == QMetaType::QByteArray && v.toByteArray().size() >= kLateBlobBytes)
+                late.insert(it.key(), LateBlob{it.value(), v.toByteArray()});
+        }
+        *table = target.table;
+        return late;
+    }
+
+    // The rows of `table` a statement wrote, as SQLite's update hook names
+    // them; `other` when it also deleted rows of it.
+    struct WrittenRows
+    {
+        QByteArray table;
+        QList<sqlite3_int64> rowids;
+        bool other = false;
+    };
+
+    static void noteWrittenRow(void *arg, int op, const char *database, const char *table, sqlite3_int64 rowid)
+    {
+        auto *rows = static_cast<WrittenRows *>(arg);
+        if (qstrcmp(database, "main") != 0 || qstricmp(table, rows->table.constData()) != 0)
+            return;
+        if (op == SQLITE_DELETE)
+            rows->other = true;
+        else
+            rows->rowids.append(rowid);
+    }
+
+    // Runs `st` with its large blobs as zeros, then copies each blob into
+    // the rows written, all inside one savepoint so that no reader ever
+    // sees the zeros and a failure leaves nothing behind. False (nothing
+    // changed) when the rows could not be written this way: the caller then
+    // binds the blobs as values.
+    bool execWithLateBlobs(const KzSqlStatement &st, KzDialect dialect, const QString &table, const LateBlobs &late,
+                           qint64 *affected)
+    {
+        if (!run("savepoint kz_late_blob"))
+            return false;
+        const auto undo = [this] {
+            run("rollback to kz_late_blob");
+            run("release kz_late_blob");
+        };
+        WrittenRows written;
+        written.table = table.toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        try {
+            stmt = prepare(st, dialect, &late);
+        } catch (...) {
+            undo();
+            throw;
+        }
+        if (!stmt) {
+            undo();
+            return false;
+        }
+        sqlite3_update_hook(db, &Lite::noteWrittenRow, &written);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        sqlite3_update_hook(db, nullptr, nullptr);
+        if (rc != SQLITE_DONE) {
+            const QString message = stepError(rc);
+            done(stmt);
+            undo();
+            throw KzError(message);
+        }
+        done(stmt);
+        const qint64 changes = sqlite3_changes(db);
+        bool ok = !written.other && written.rowids.size() == changes;
+        for (qsizetype r = 0; ok && r < written.rowids.size(); ++r) {
+            for (auto it = late.cbegin(); ok && it != late.cend(); ++it) {
+                sqlite3_blob *blob = nullptr;
+                const QByteArray column = it->column.toUtf8();
+                ok = sqlite3_blob_open(db, "main", written.table.constData(), column.constData(), written.rowids.at(r),
+                                       1, &blob)
+                        == SQLITE_OK
+                    && sqlite3_blob_bytes(blob) == it->bytes.size()
+                    && sqlite3_blob_write(blob, it->bytes.constData(), int(it->bytes.size()), 0) == SQLITE_OK;
+                ok = sqlite3_blob_close(blob) == SQLITE_OK && ok;
+            }
+        }
+        if (!ok || !run("release kz_late_blob")) {
+            undo();
+            return false;
+        }
+        *affected = changes;
+        return true;
+    }
+
     qint64 exec(const KzSqlStatement &st, KzDialect dialect)
     {
+        QString table;
+        if (const LateBlobs late = lateBlobsOf(st, &table); !late.isEmpty()) {
+            qint64 affected = 0;
+            if (execWithLateBlobs(st, dialect, table, late, &affected))
+                return affected;
+        }
         sqlite3_stmt *stmt = prepare(st, dialect);
         if (!stmt)
             return 0;

@@ -186,11 +186,10 @@ TEST(LargeBlobWriteSqliteTest, TablesThatReadTheBlobWhileWritingGetItWhole)
     }
 }
 
-// A file of megabytes is stored with one copy of it in the database's memory
-// at most (the row SQLite builds): the bound bytes are read where the caller
-// holds them, not copied first. Reading it back makes one, which shows the
-// count is kept.
-TEST(LargeBlobWriteSqliteTest, StoringALargeBlobHoldsOneCopyOfItAtMost)
+// A file of megabytes is stored without the database building a copy of it
+// in memory (it is written into the stored row in place); reading it back
+// does make one, which shows the count is kept.
+TEST(LargeBlobWriteSqliteTest, StoringALargeBlobHoldsNoCopyOfIt)
 {
     EngineTestDb file(TKzDBType::Jet, EngineTestDb::Empty);
     file.exec(QStringLiteral("create table t (k text primary key, b blob)"));
@@ -209,7 +208,7 @@ TEST(LargeBlobWriteSqliteTest, StoringALargeBlobHoldsOneCopyOfItAtMost)
     ASSERT_EQ(p.rows.size(), 1);
     EXPECT_TRUE(p.rows.at(0).at(0).toByteArray() == body);
     ASSERT_GE(reading, size) << "SQLite keeps no memory count in this build";
-    EXPECT_LT(writing, size + size / 2);
+    EXPECT_LT(writing, size / 2);
 }
 
 // A commit that logged a large blob returns before the log is copied into
