@@ -16,9 +16,14 @@
 #include <QtDebug>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <libpq-fe.h>
 #include <limits>
+#include <mutex>
 #include <sqlite3.h>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/engine/KzDbValue.h"
@@ -1393,6 +1398,99 @@ LiteWriteTarget liteWriteTarget(const QString &sql)
     return target;
 }
 
+// The log's size in pages from which a commit copies it into the database
+// file, as SQLite's own automatic checkpoint does by default.
+constexpr int kCheckpointFrames = 1000;
+
+// Copies the write-ahead log of one database file into the file, on a thread
+// and through a connection of its own, when asked. A commit that stored a
+// large blob has logged megabytes: copying them inside that commit (as
+// SQLite's automatic checkpoint does) made it take half as long again (a 10
+// MB file: ~95 ms against ~58 ms). The commit is durable before this starts:
+// it synced the log. Closing waits for a copy under way.
+class LiteCheckpointer
+{
+public:
+    explicit LiteCheckpointer(QByteArray path) : m_path(std::move(path)) {}
+    ~LiteCheckpointer()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    LiteCheckpointer(const LiteCheckpointer &) = delete;
+    LiteCheckpointer &operator=(const LiteCheckpointer &) = delete;
+
+    // False when it cannot take the copy (no thread, or its connection
+    // failed): the caller then copies the log itself.
+    bool request()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_broken)
+                return false;
+            m_pending = true;
+        }
+        if (!m_thread.joinable()) {
+            try {
+                m_thread = std::thread([this] { run(); });
+            } catch (const std::system_error &) {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_broken = true;
+                m_pending = false;
+                return false;
+            }
+        }
+        m_wake.notify_one();
+        return true;
+    }
+
+private:
+    void run()
+    {
+        sqlite3 *db = nullptr;
+        // A first read finds the log: till then a connection does not know
+        // the file has one, and a checkpoint on it copies nothing.
+        if (sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK
+            || sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            qWarning("SQLite: no connection to copy the log of %s: %s", m_path.constData(),
+                     db ? sqlite3_errmsg(db) : "out of memory");
+            sqlite3_close_v2(db);
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_broken = true;
+            return;
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_pending || m_stopping; });
+            if (m_stopping)
+                break;
+            m_pending = false;
+            lock.unlock();
+            // Passive: readers and writers of the file go on meanwhile; a
+            // frame one of them still needs is copied by a later request.
+            const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+                qWarning("SQLite: copying the log of %s failed: %s", m_path.constData(), sqlite3_errmsg(db));
+            lock.lock();
+        }
+        lock.unlock();
+        sqlite3_close_v2(db);
+    }
+
+    const QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    bool m_pending = false;
+    bool m_stopping = false;
+    bool m_broken = false;
+};
+
 } // namespace
 
 struct TKzDataBase::Lite
@@ -1405,10 +1503,14 @@ struct TKzDataBase::Lite
     // reads them in place instead of copying each (a stored file is
     // megabytes).
     QHash<sqlite3_stmt *, QList<QByteArray>> boundBlobs;
+    // A blob of kLateBlobBytes or more was bound since the last commit.
+    bool largeBlobWritten = false;
+    std::unique_ptr<LiteCheckpointer> checkpointer; // made by the first large blob's commit
 
     ~Lite() { close(); }
     void close()
     {
+        checkpointer.reset();
         statements.clear();
         boundBlobs.clear();
         if (db)
@@ -1428,6 +1530,25 @@ struct TKzDataBase::Lite
     }
 
     QString lastError() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+    // Takes the place of SQLite's automatic checkpoint (the same size of
+    // log): the log of a commit that stored a large blob is copied into the
+    // file by the checkpointer, any other inside the commit as before.
+    static int committed(void *self, sqlite3 *db, const char *name, int frames)
+    {
+        Lite *lite = static_cast<Lite *>(self);
+        const bool large = std::exchange(lite->largeBlobWritten, false);
+        if (frames < kCheckpointFrames)
+            return SQLITE_OK;
+        if (large && qstrcmp(name, "main") == 0) {
+            if (!lite->checkpointer)
+                lite->checkpointer = std::make_unique<LiteCheckpointer>(QByteArray(sqlite3_db_filename(db, "main")));
+            if (lite->checkpointer->request())
+                return SQLITE_OK;
+        }
+        sqlite3_wal_checkpoint(db, name);
+        return SQLITE_OK;
+    }
 
     static int progress(void *self)
     {
@@ -1471,6 +1592,7 @@ struct TKzDataBase::Lite
                                        SQLITE_TRANSIENT);
                 break;
             case BindValue::Blob:
+                largeBlobWritten = largeBlobWritten || b.bytes.size() >= kLateBlobBytes;
                 if (b.bytes.isEmpty()) {
                     rc = sqlite3_bind_zeroblob(stmt, i + 1, 0);
                 } else if (late && late->contains(i + 1)) {
@@ -1896,6 +2018,7 @@ void TKzDataBase::ConnectDB(const QString &connStr, QStringList *tableList, bool
             throw KzError(message);
         }
         useWriteAheadLog(lite->db);
+        sqlite3_wal_hook(lite->db, &Lite::committed, lite.get());
         m_lite = std::move(lite);
     }
     m_depth = 0;

@@ -1,5 +1,8 @@
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QString>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -49,6 +52,25 @@ void largeBlobSchema(const QString &path, const char *schema)
     EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
     sqlite3_free(err);
     sqlite3_close(db);
+}
+
+// The size of the database file itself (its log apart), waiting up to ten
+// seconds for it to reach `atLeast`.
+qint64 fileSizeReaching(const QString &path, qint64 atLeast)
+{
+    QElapsedTimer waited;
+    waited.start();
+    qint64 size = QFileInfo(path).size();
+    while (size < atLeast && !waited.hasExpired(10000)) {
+        QThread::msleep(10);
+        size = QFileInfo(path).size();
+    }
+    return size;
+}
+
+QString integrityOf(TKzDataBase &db)
+{
+    return db.query(QStringLiteral("PRAGMA integrity_check")).rows.value(0).value(0).toString();
 }
 
 } // namespace
@@ -187,4 +209,48 @@ TEST(LargeBlobWriteSqliteTest, StoringALargeBlobHoldsNoCopyOfIt)
     EXPECT_TRUE(p.rows.at(0).at(0).toByteArray() == body);
     ASSERT_GE(reading, size) << "SQLite keeps no memory count in this build";
     EXPECT_LT(writing, size / 2);
+}
+
+// A commit that logged a large blob returns before the log is copied into
+// the file; the copy still comes without any further write, a connection
+// closed while it may run loses nothing, and a commit of as much logged in
+// small values is copied before it returns, as SQLite itself does.
+TEST(LargeBlobWriteSqliteTest, TheLogOfALargeBlobReachesTheFileWithoutAnotherWrite)
+{
+    EngineTestDb file(TKzDBType::Jet, EngineTestDb::Empty);
+    file.exec(QStringLiteral("create table t (k text primary key, b blob)"));
+    const QString path = file.connStr();
+    const QByteArray first = largeBlobPattern(6 * 1024 * 1024 + 11, 8);
+    const QByteArray second = largeBlobPattern(5 * 1024 * 1024 + 3, 9);
+    {
+        auto engine = file.connect();
+        TKzDataBase &db = engine->database();
+        ASSERT_EQ(db.query(QStringLiteral("PRAGMA journal_mode")).rows.value(0).value(0).toString(),
+                  QStringLiteral("wal"));
+        db.exec(QStringLiteral("insert into t (k,b) values(?1,?2)"), {QStringLiteral("k1"), first});
+        EXPECT_GE(fileSizeReaching(path, first.size()), first.size());
+        EXPECT_TRUE(db.query(QStringLiteral("select b from t")).rows.value(0).value(0).toByteArray() == first);
+        // Closed at once: whatever copy runs is waited for or left to the close.
+        db.exec(QStringLiteral("insert into t (k,b) values(?1,?2)"), {QStringLiteral("k2"), second});
+    }
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    {
+        auto engine = file.connect();
+        TKzDataBase &db = engine->database();
+        EXPECT_EQ(integrityOf(db), QStringLiteral("ok"));
+        const KzDataPacket p = db.query(QStringLiteral("select k, b from t order by k"));
+        ASSERT_EQ(p.rows.size(), 2);
+        EXPECT_TRUE(p.rows.at(0).at(1).toByteArray() == first);
+        EXPECT_TRUE(p.rows.at(1).at(1).toByteArray() == second);
+
+        // 6 MB in values below the large size, in one commit: in the file
+        // when the commit returns.
+        const qint64 before = QFileInfo(path).size();
+        db.BeginTrans();
+        for (int i = 0; i < 48; ++i)
+            db.exec(QStringLiteral("insert into t (k,b) values(?1,?2)"),
+                    {QStringLiteral("s%1").arg(i), largeBlobPattern(128 * 1024, i)});
+        db.CommitTrans();
+        EXPECT_GE(QFileInfo(path).size(), before + 48 * 128 * 1024);
+    }
 }
