@@ -80,6 +80,25 @@ endfunction()
 # library: 298 s alone, 90 s in eights, 67 s in sixteens).
 set(KZ_UNITY_BATCH 16 CACHE STRING "Test files compiled together in one unit (1: each alone)")
 set(KZ_UNITY_PRODUCT_BATCH 16 CACHE STRING "Product files compiled together in one unit (1: each alone)")
+# kz_balance_unity_batches(<target> <batch>): the target's files spread
+# evenly over the nearest whole number of batches. A last batch of one to
+# seven files paid nearly a whole unit's fixed cost (the precompiled header,
+# the module's headers, the test fixtures) for little work: a test unit of
+# two files took 4 to 6 s against 15 to 20 s for sixteen. A batch grows to at
+# most one and a half times the setting.
+function(kz_balance_unity_batches target batch)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  math(EXPR batches "(${count} + ${batch} / 2) / ${batch}")
+  if(batches GREATER 1)
+    math(EXPR batch "(${count} + ${batches} - 1) / ${batches}")
+  elseif(count GREATER batch)
+    set(batch ${count})
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${batch})
+endfunction()
+
 function(kz_unity_batches target)
   get_target_property(test_code ${target} KZ_TEST_CODE)
   if(test_code)
@@ -89,6 +108,9 @@ function(kz_unity_batches target)
   endif()
   if(batch GREATER 1)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+    # Balanced once the folder has added all its files (some add more after
+    # kz_module).
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL kz_balance_unity_batches [[${target}]] [[${batch}]])")
     # A fixture in an anonymous namespace is right in a test file; GCC
     # takes the included files of a batch for headers and would warn.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
