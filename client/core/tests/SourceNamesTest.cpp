@@ -11,21 +11,12 @@
 
 namespace {
 
-// The names the client's sources (every module, present and future; tests
-// and the kit's example module, which seeds its own names, left out) pass literally to one of `calls`, with the file
-// each stands in. With `firstArgumentOnly` the literal must open the call: a query call that takes its name from a
-// variable still passes literal field names after it, while a UI text may be chosen by a condition inside the call. A
-// literal joined to others by `+`, or handed to a call inside the call, is a piece of a key made per kind of document,
-// not a name of its own, and is left out.
-QList<QPair<QString, QString>> namesPassedTo(const QString &calls, bool firstArgumentOnly = false)
+// The client's product sources (every module, present and future; tests and
+// the kit's example module, which seeds its own names, left out), each with
+// its path and text.
+QList<QPair<QString, QString>> productSources()
 {
-    const QString between = firstArgumentOnly ? QStringLiteral("\\s*") : QStringLiteral("[^;]*?");
-    // A plain literal (kzUiText also takes a const char *) counts only where it
-    // opens the call: further in, it is a piece handed to a key-making call.
-    const QRegularExpression use(
-        QStringLiteral("(?:%1)\\s*\\((?:\\s*\"([A-Za-z0-9_]+)\"|%2(QStringLiteral\\()\"([A-Za-z0-9_]+)\")")
-            .arg(calls, between));
-    QList<QPair<QString, QString>> found;
+    QList<QPair<QString, QString>> sources;
     QDirIterator files(kzSourcePath(QStringLiteral("client")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                        QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -37,7 +28,26 @@ QList<QPair<QString, QString>> namesPassedTo(const QString &calls, bool firstArg
             ADD_FAILURE() << "cannot read " << path.toStdString();
             continue;
         }
-        const QString source = QString::fromUtf8(file.readAll());
+        sources.append({path, QString::fromUtf8(file.readAll())});
+    }
+    return sources;
+}
+
+// The names the client's product sources pass literally to one of `calls`,
+// with the file each stands in. With `firstArgumentOnly` the literal must open the call: a query call that takes its
+// name from a variable still passes literal field names after it, while a UI text may be chosen by a condition inside
+// the call. A literal joined to others by `+`, or handed to a call inside the call, is a piece of a key made per kind
+// of document, not a name of its own, and is left out.
+QList<QPair<QString, QString>> namesPassedTo(const QString &calls, bool firstArgumentOnly = false)
+{
+    const QString between = firstArgumentOnly ? QStringLiteral("\\s*") : QStringLiteral("[^;]*?");
+    // A plain literal (kzUiText also takes a const char *) counts only where it
+    // opens the call: further in, it is a piece handed to a key-making call.
+    const QRegularExpression use(
+        QStringLiteral("(?:%1)\\s*\\((?:\\s*\"([A-Za-z0-9_]+)\"|%2(QStringLiteral\\()\"([A-Za-z0-9_]+)\")")
+            .arg(calls, between));
+    QList<QPair<QString, QString>> found;
+    for (const auto &[path, source] : productSources()) {
         for (const QRegularExpressionMatch &m : use.globalMatch(source)) {
             const bool wrapped = m.capturedStart(2) >= 0;
             const int keyGroup = wrapped ? 3 : 1;
@@ -93,15 +103,8 @@ TEST(UiTextKeys, EveryCommandRowsCaptionKeyHasADefaultText)
     const QRegularExpression row(QStringLiteral("\\.captionKey\\s*=\\s*\"([A-Za-z0-9_]+)\""));
     int rows = 0;
     QStringList missing;
-    QDirIterator files(kzSourcePath(QStringLiteral("client")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                       QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        if (path.contains(QLatin1String("/tests/")) || path.contains(QLatin1String("/kit/example/")))
-            continue;
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        for (const QRegularExpressionMatch &m : row.globalMatch(QString::fromUtf8(file.readAll()))) {
+    for (const auto &[path, source] : productSources()) {
+        for (const QRegularExpressionMatch &m : row.globalMatch(source)) {
             ++rows;
             if (!known.contains(m.captured(1).toLower()))
                 missing << m.captured(1) + QStringLiteral(" (") + path.section(u'/', -2) + u')';
