@@ -229,8 +229,22 @@ bool columnShown(TKzGrid *grid, const char *field)
     return column && column->visible;
 }
 
+// The module started on the road of the parameter with every right, and its
+// window open.
 class ExampleModule : public ::testing::TestWithParam<TestRoad>
 {
+protected:
+    void SetUp() override
+    {
+        if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
+            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+        ASSERT_TRUE(example.start(GetParam(), {})) << example.messages.errors.join(u'\n').toStdString();
+        window = example.open();
+        ASSERT_NE(window, nullptr);
+    }
+
+    ExampleClient example;
+    TExampleNotesForm *window = nullptr;
 };
 
 } // namespace
@@ -240,12 +254,6 @@ class ExampleModule : public ::testing::TestWithParam<TestRoad>
 // actions, and its verb adds a note through the command and prints its line.
 TEST_P(ExampleModule, OneRegistrationCallTheWindowFromItsRowsAndTheVerbRuns)
 {
-    if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
-        GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-    ExampleClient example;
-    ASSERT_TRUE(example.start(GetParam(), {})) << example.messages.errors.join(u'\n').toStdString();
-    TExampleNotesForm *window = example.open();
-    ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("便签"));
 
     for (const char *name : {"NewNote", "DeleteNote", "RefreshNotes"}) {
@@ -296,12 +304,6 @@ TEST_P(ExampleModule, OneRegistrationCallTheWindowFromItsRowsAndTheVerbRuns)
 // over it.
 TEST_P(ExampleModule, AVerbWhoseCommandFailsPrintsTheMessageTheProgramShowed)
 {
-    if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
-        GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-    ExampleClient example;
-    ASSERT_TRUE(example.start(GetParam(), {})) << example.messages.errors.join(u'\n').toStdString();
-    TExampleNotesForm *window = example.open();
-    ASSERT_NE(window, nullptr);
     example.messages.errors << QStringLiteral("an earlier box");
     example.folder.db->exec(QStringLiteral("drop table ExampleNote"));
 
@@ -319,12 +321,6 @@ TEST_P(ExampleModule, AVerbWhoseCommandFailsPrintsTheMessageTheProgramShowed)
 // the module's check in the row refuses a bad row.
 TEST_P(ExampleModule, ANewTabIsOneRowLoadingTheCurrentNotesStepsAndCheckingThem)
 {
-    if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
-        GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-    ExampleClient example;
-    ASSERT_TRUE(example.start(GetParam(), {})) << example.messages.errors.join(u'\n').toStdString();
-    TExampleNotesForm *window = example.open();
-    ASSERT_NE(window, nullptr);
     TKzGrid *steps = tabGrid(*window, QStringLiteral("TabExampleSteps"));
     ASSERT_NE(steps, nullptr);
     EXPECT_TRUE(shownRows(steps).isEmpty()) << "a tab loads when it shows";
