@@ -143,6 +143,33 @@ QString KzSchema::addColumnStatement(const KzTableDef &table, const KzColumnDef 
         .arg(table.name, column.name, columnTypeSql(added, dialect));
 }
 
+QStringList KzSchema::statementsOf(const QString &source, KzDialect dialect) const
+{
+    QStringList statements;
+    for (const KzTableDef &table : m_tables) {
+        if (table.source == source) {
+            KzTableDef own = table;
+            own.columns.removeIf([&](const KzColumnDef &column) { return column.source != source; });
+            statements << createTableStatement(own, dialect);
+            continue;
+        }
+        // Written as it stands in the table's CREATE, not as an upgrade adds
+        // it to rows already there.
+        for (const KzColumnDef &column : table.columns) {
+            if (column.source == source)
+                statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                  .arg(table.name, column.name, columnTypeSql(column, dialect));
+        }
+    }
+    for (const KzTableDef &table : m_tables) {
+        for (const KzIndexDef &index : table.indexes) {
+            if (index.source == source)
+                statements << createIndexStatement(table, index);
+        }
+    }
+    return statements;
+}
+
 QStringList KzSchema::createStatements(KzDialect dialect) const
 {
     QStringList statements;

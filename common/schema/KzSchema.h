@@ -24,6 +24,7 @@ struct KzColumnDef
     bool notNull = false;
     QVariant defaultValue;      // invalid = no DEFAULT clause; typed as the column's type
     bool autoIncrement = false; // Integer key numbered by the database when an insert leaves it out
+    QString source;             // the schema file that declared the column
 };
 
 struct KzIndexDef
@@ -33,6 +34,7 @@ struct KzIndexDef
     bool unique = false;
     // Over lower(column): answers the comparisons that ignore case.
     bool ignoreCase = false;
+    QString source; // the schema file that declared the index
 };
 
 struct KzTableDef
@@ -45,6 +47,7 @@ struct KzTableDef
     // (stock, account balances): updates must match the old values of the
     // changed fields, so that one user never silently overwrites another.
     bool guarded = false;
+    QString source; // the schema file that declared the table (an "extend" elsewhere adds to it)
 
     const KzColumnDef *column(const QString &name) const; // ignoring case, nullptr when absent
 };
@@ -76,6 +79,10 @@ public:
 
     // CREATE TABLE ... then CREATE INDEX ... statements, one per element.
     QStringList createStatements(KzDialect dialect) const;
+    // What one schema file (its source name) adds: its tables with the
+    // columns it declares, the columns it adds to other files' tables, and
+    // its indexes. A file's DDL thus changes only when that file does.
+    QStringList statementsOf(const QString &source, KzDialect dialect) const;
     // The pieces of createStatements, for adding what an existing database
     // lacks: one table (without its indexes), one index, one column of an
     // existing table (a NOT NULL column without a default is added nullable,

@@ -274,6 +274,7 @@ void KzSchemaParser::startBlock(const QString &line)
         KzTableDef table;
         table.name = name;
         table.guarded = words.size() == 3;
+        table.source = m_source;
         m_tableIndex.insert(name.toLower(), int(m_schema.m_tables.size()));
         m_schema.m_tables << table;
         m_blockTable = int(m_schema.m_tables.size()) - 1;
@@ -326,6 +327,7 @@ void KzSchemaParser::tableLine(const QString &line)
         index.name = words[1];
         index.unique = unique;
         index.ignoreCase = ignoreCase;
+        index.source = m_source;
         if (!KzSchemaText::isIdentifier(index.name))
             fail(QStringLiteral("\"%1\" is not a plain identifier").arg(index.name));
         if (m_indexNames.contains(index.name.toLower()))
@@ -346,6 +348,7 @@ void KzSchemaParser::tableLine(const QString &line)
 
     KzColumnDef column;
     column.name = words[0];
+    column.source = m_source;
     if (!KzSchemaText::isIdentifier(column.name))
         fail(QStringLiteral("\"%1\" is not a plain identifier").arg(column.name));
     if (KzSchemaText::isReservedWord(column.name))

@@ -1,0 +1,3 @@
+CREATE INDEX IX_Sale_Prior_Gathering_In_OrderPaid ON Sale_Prior_Gathering_In (Sale_Prior_Gathering_In_OrderID, Sale_Prior_Gathering_ID, Sale_Prior_Gathering_In_Money);
+
+CREATE INDEX IX_Sale_Prior_Gathering_Out_OrderPaid ON Sale_Prior_Gathering_Out (Sale_Prior_Gathering_Out_OrderID, Sale_Prior_Gathering_ID, Sale_Prior_Gathering_Out_Money);

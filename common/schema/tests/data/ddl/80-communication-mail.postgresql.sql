@@ -1,0 +1,1 @@
+ALTER TABLE Mail_Info ADD COLUMN Mail_Info_MailList text;
