@@ -231,8 +231,9 @@ function(kz_module target)
   endif()
 
   # A benchmark links what the module's tests link (their support starts
-  # databases and servers), Google Benchmark, and the plain libraries its
-  # figures are set against (sqlite3, libpq).
+  # databases and servers), Google Benchmark, the plain libraries its figures
+  # are set against (sqlite3, libpq, zlib) and the road it times; it runs
+  # after KzAppServer is built, since many start one.
   if(KZ_BUILD_BENCHMARKS AND KZ_BUILD_TESTS AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/bench")
     find_package(benchmark REQUIRED)
     file(GLOB bench_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp")
@@ -240,7 +241,10 @@ function(kz_module target)
       get_filename_component(bench ${source} NAME_WE)
       add_executable(${bench} ${source})
       target_link_libraries(${bench} PRIVATE ${target} ${KZ_TEST_DEPS} kz_testsupport benchmark::benchmark
-        PostgreSQL::PostgreSQL SQLite::SQLite3)
+        kz_protocol kz_settings PostgreSQL::PostgreSQL SQLite::SQLite3 ZLIB::ZLIB)
+      if(TARGET KzAppServer)
+        add_dependencies(${bench} KzAppServer)
+      endif()
       set_target_properties(${bench} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bench")
       kz_precompile(${bench} ${target} ${KZ_TEST_DEPS})
       kz_moc_when_needed(${bench} ${source})

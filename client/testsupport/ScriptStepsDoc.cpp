@@ -14,6 +14,9 @@ QString kzScriptStepsDocument(const QString &module)
     // The kit registers the steps every party window and document window
     // shares under these two module names.
     const bool kit = module == QLatin1String("party") || module == QLatin1String("documents");
+    // The kit's example module lives inside the kit's folder.
+    if (module == QLatin1String("example"))
+        return QStringLiteral("client/kit/example/script-steps.md");
     return QStringLiteral("client/%1/script-steps.md").arg(kit ? QStringLiteral("kit") : module);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "RegisteredModule.h"
 #include "client/customers/CustomersModule.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzFormRegistry.h"
@@ -12,8 +13,7 @@ namespace {
 // name, other modules reach it through its face, scripts know its verbs.
 TEST(CustomersModule, RegisteringOffersItsFormsItsFaceAndItsScriptVerbs)
 {
-    kzFormRegistry().clear();
-    kzRegisterCustomersModule();
+    const KzRegisteredModule registered{QStringLiteral("customers"), kzRegisterCustomersModule};
 
     const struct
     {
@@ -48,9 +48,7 @@ TEST(CustomersModule, RegisteringOffersItsFormsItsFaceAndItsScriptVerbs)
     EXPECT_EQ(row->NewContact, QStringLiteral("NewContact"));
     EXPECT_EQ(row->NewActive, QStringLiteral("NewCust_Active"));
 
-    kzScriptSteps().removeModule(QStringLiteral("customers"));
     KzCustomersFace::install(nullptr);
-    kzFormRegistry().clear();
 }
 
 } // namespace

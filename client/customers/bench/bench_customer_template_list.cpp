@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "CustomerJoinedTemplateList.h"
+#include "client/customers/tests/CustomerJoinedTemplateList.h"
 #include "bench/bench_filled_database.h"
 #include "bench/bench_ratio_reporter.h"
 #include "client/core/KzWhereParams.h"

@@ -1,0 +1,60 @@
+#pragma once
+
+// The notes data module: its datasets, the rows its window is made from
+// (list columns, detail tabs, the steps tab's menu, the field group) and the
+// module's own operations (loading, adding, deleting a note).
+
+#include <QAction>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+#include "client/core/KzDataSource.h"
+#include "client/kit/KzColumnRows.h"
+#include "client/kit/KzDetailTabMenus.h"
+#include "client/kit/KzDetailTabPages.h"
+#include "client/kit/KzModuleCommands.h"
+#include "client/widgets/KzGrid.h"
+#include "common/dataset/KzDataSet.h"
+
+enum class ExampleTab { Todo, Done, Steps };
+
+class TExampleNotesDMForm : public QObject
+{
+public:
+    explicit TExampleNotesDMForm(QObject *owner);
+
+    QAction *Action(const QString &name) const { return m_commands.find(name); }
+
+    // The list's columns, the tabs and the steps tab's menu: one row each.
+    using TabRow = KzDetailTabRow<TExampleNotesDMForm, ExampleTab>;
+    static const QList<KzColumnRow> &listColumns();
+    static const QList<TabRow> &tabRows();
+    static const QList<KzTabMenuRow<TExampleNotesDMForm>> &menuRows();
+    // The steps' row check: a step says what to do.
+    static void CheckStep(TExampleNotesDMForm &, KzDataSet &steps);
+
+    // ---- the module's own operations
+    void RefreshNotes();
+    void NewNote();
+    void DeleteNote();
+    void ApplyRight();
+
+    // The key of the note whose steps show.
+    QVariant currentNoteId() const;
+
+    KzDataSet Notes, TodoNotes, DoneNotes, Steps;
+    KzDataSource *ListSource = new KzDataSource(&Notes, this);
+    KzDataSource *TodoSource = new KzDataSource(&TodoNotes, this);
+    KzDataSource *DoneSource = new KzDataSource(&DoneNotes, this);
+    KzDataSource *StepSource = new KzDataSource(&Steps, this);
+    QPointer<TKzGrid> ListGrid;
+
+private:
+    // The command table (ExampleCommands.cpp).
+    void createCommands();
+    void save();
+
+    KzModuleCommands m_commands;
+};

@@ -1,0 +1,26 @@
+#include "ExampleScriptSteps.h"
+
+#include "ExampleNotes.h"
+#include "client/kit/KzScriptSteps.h"
+
+void kzAddExampleScriptSteps(KzScriptSteps &steps)
+{
+    // example-new: adds a note as the command does; prints the notes now held.
+    steps.add({QStringLiteral("example-new"), 0, 0, QStringLiteral("example-new"), QStringLiteral("example"),
+               [](KzScriptRun &run, const QStringList &, const QString &) {
+                   auto *window = dynamic_cast<TExampleNotesForm *>(run.findWindow(QStringLiteral("ExampleNotesForm")));
+                   if (!window)
+                       return run.retryLater(QStringLiteral("no notes window"));
+                   QString why;
+                   run.messages().clear();
+                   QAction *command = KzScriptActions::gridCommand(run, window->DM->ListGrid, QStringLiteral("NewNote"),
+                                                                   window->DM, &why);
+                   if (command)
+                       command->trigger();
+                   // A failure the command showed was only recorded: it is the step's.
+                   if (why.isEmpty() && !run.messages().isEmpty())
+                       why = run.messages().join(u' ');
+                   run.finishStep(KzScriptActions::outcomeWith(QStringLiteral("example-new"), why,
+                                                               QString::number(window->DM->Notes.RecordCount())));
+               }});
+}
