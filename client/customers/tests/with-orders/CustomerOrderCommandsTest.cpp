@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "CustomerDetailFixture.h"
+#include "client/customers/tests/CustomerDetailFixture.h"
 #include "FaceRecorders.h"
 #include "client/core/DM_Root.h"
 #include "client/faces/KzMainWindowServices.h"
