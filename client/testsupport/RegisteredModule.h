@@ -18,8 +18,7 @@
 class KzRegisteredModule
 {
 public:
-    KzRegisteredModule(QString module, const std::function<void()> &registerModule)
-        : m_module(std::move(module))
+    KzRegisteredModule(QString module, const std::function<void()> &registerModule) : m_module(std::move(module))
     {
         forget();
         registerModule();

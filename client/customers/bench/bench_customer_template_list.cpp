@@ -15,11 +15,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "client/customers/tests/CustomerJoinedTemplateList.h"
 #include "bench/bench_filled_database.h"
 #include "bench/bench_ratio_reporter.h"
 #include "client/core/KzWhereParams.h"
 #include "client/customers/CustomerLists.h"
+#include "client/customers/tests/CustomerJoinedTemplateList.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/sql/KzWhereBuilder.h"
 #include "common/types/KzError.h"

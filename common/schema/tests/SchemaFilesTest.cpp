@@ -149,10 +149,12 @@ TEST(SchemaFiles, EveryTableColumnAndIndexNamesItsFile)
 // DDL holds the column and the index, the declaring file's does not.
 TEST(SchemaFiles, AFilesDdlHoldsWhatItAddsToAnotherFilesTable)
 {
-    const KzSchema schema = KzSchema::parse({{QStringLiteral("a.kzs"), QStringLiteral("table T\n  ID guid pk\n  Name string(20)\n")},
-                                             {QStringLiteral("b.kzs"), QStringLiteral("extend T\n  Memo string(40)\n  index IX_T_Memo (Memo)\n")}});
-    EXPECT_EQ(schema.statementsOf(QStringLiteral("a.kzs"), KzDialect::SQLite).join(u'|'),
-              QStringLiteral("CREATE TABLE T (\n  ID varchar(36) NOT NULL,\n  Name varchar(20),\n  PRIMARY KEY (ID)\n)"));
+    const KzSchema schema = KzSchema::parse(
+        {{QStringLiteral("a.kzs"), QStringLiteral("table T\n  ID guid pk\n  Name string(20)\n")},
+         {QStringLiteral("b.kzs"), QStringLiteral("extend T\n  Memo string(40)\n  index IX_T_Memo (Memo)\n")}});
+    EXPECT_EQ(
+        schema.statementsOf(QStringLiteral("a.kzs"), KzDialect::SQLite).join(u'|'),
+        QStringLiteral("CREATE TABLE T (\n  ID varchar(36) NOT NULL,\n  Name varchar(20),\n  PRIMARY KEY (ID)\n)"));
     EXPECT_EQ(schema.statementsOf(QStringLiteral("b.kzs"), KzDialect::SQLite).join(u'|'),
               QStringLiteral("ALTER TABLE T ADD COLUMN Memo varchar(40)|CREATE INDEX IX_T_Memo ON T (Memo)"));
 }

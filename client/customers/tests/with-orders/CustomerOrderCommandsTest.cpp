@@ -11,9 +11,9 @@
 
 #include <functional>
 
-#include "client/customers/tests/CustomerDetailFixture.h"
 #include "FaceRecorders.h"
 #include "client/core/DM_Root.h"
+#include "client/customers/tests/CustomerDetailFixture.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzPipelineServices.h"
 #include "client/faces/KzSalesServices.h"

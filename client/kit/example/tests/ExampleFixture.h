@@ -19,7 +19,6 @@
 #include "client/kit/example/ExampleNotes.h"
 #include "common/schema/KzSchema.h"
 
-
 // The module's UI texts, as its resource file would hold them.
 inline const QMap<QString, QString> kExampleTexts = {
     {QStringLiteral("ExampleNotes_Caption"), QStringLiteral("便签")},

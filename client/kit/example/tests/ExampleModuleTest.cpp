@@ -16,9 +16,9 @@
 #include <utility>
 
 #include "ClientTestSupport.h"
+#include "ExampleFixture.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
-#include "ExampleFixture.h"
 #include "client/widgets/KzGridModel.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/schema/KzSchema.h"
