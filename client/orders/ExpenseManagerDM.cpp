@@ -49,13 +49,13 @@ void checkStoredUnreviewed(const QString &Expense_ID)
 // another user changed meanwhile.
 const KzReviewedDocument &storedExpense()
 {
-    static const KzReviewedDocument expense{kExpense,
-                                            kExpenseID,
-                                            kReviewed,
-                                            QStringLiteral("CustomerManagerDM_GetExpense"),
-                                            QStringLiteral("SalesManagerForm_OrderIsNotExisted"),
-                                            QStringLiteral("SalesManagerForm_OrderIsReviewed"),
-                                            QStringLiteral("SalesManagerForm_OrderIsNotReviewed")};
+    static const KzReviewedDocument expense{.Table = kExpense,
+                                            .KeyField = kExpenseID,
+                                            .ReviewField = kReviewed,
+                                            .StateQuery = QStringLiteral("CustomerManagerDM_GetExpense"),
+                                            .NotExistedKey = QStringLiteral("SalesManagerForm_OrderIsNotExisted"),
+                                            .ReviewedKey = QStringLiteral("SalesManagerForm_OrderIsReviewed"),
+                                            .NotReviewedKey = QStringLiteral("SalesManagerForm_OrderIsNotReviewed")};
     return expense;
 }
 

@@ -42,13 +42,13 @@ KzSaleOrderReview::KzSaleOrderReview(KzSaleOrderReviewContext context) : m_ctx(s
 
 const KzReviewedDocument &KzSaleOrderReview::Document()
 {
-    static const KzReviewedDocument kind{QStringLiteral("Sale_Order"),
-                                         kSaleOrderOrderID,
-                                         kSaleOrderReview,
-                                         QStringLiteral("SalesManager_GetSale_OrderByID"),
-                                         QStringLiteral("SalesManagerForm_OrderIsNotExisted"),
-                                         QStringLiteral("SalesManagerForm_OrderIsReviewed"),
-                                         QStringLiteral("SalesManagerForm_OrderIsNotReviewed")};
+    static const KzReviewedDocument kind{.Table = QStringLiteral("Sale_Order"),
+                                         .KeyField = kSaleOrderOrderID,
+                                         .ReviewField = kSaleOrderReview,
+                                         .StateQuery = QStringLiteral("SalesManager_GetSale_OrderByID"),
+                                         .NotExistedKey = QStringLiteral("SalesManagerForm_OrderIsNotExisted"),
+                                         .ReviewedKey = QStringLiteral("SalesManagerForm_OrderIsReviewed"),
+                                         .NotReviewedKey = QStringLiteral("SalesManagerForm_OrderIsNotReviewed")};
     return kind;
 }
 

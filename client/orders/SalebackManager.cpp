@@ -84,43 +84,11 @@ const KzDocumentListShape &TSalebackManagerForm::shape()
 }
 
 TSalebackManagerForm::TSalebackManagerForm(QWidget *AOwner)
-    : KzDocumentListForm(AOwner, shape(),
-                         [this](const QString &name) { return kzTabMenuOperation(this, operations(), name); })
+    : KzDocumentListWindow(
+        AOwner, shape(), [this](const QString &name) { return kzTabMenuOperation(this, operations(), name); },
+        {&TSalebackManagerDMForm::Saleback_OrderDataSource, &TSalebackManagerDMForm::Saleback_Order_DetailDataSource,
+         &TSalebackManagerDMForm::Saleback_OrderDataSet})
 {
-}
-
-TSalebackManagerDMForm *TSalebackManagerForm::DM() const
-{
-    return m_dm;
-}
-
-void TSalebackManagerForm::InitData()
-{
-    KzDocumentListForm::InitData();
-    m_dm = kzDataModule<TSalebackManagerDMForm>();
-    if (!m_dm)
-        return;
-    m_dm->Window = this;
-    KzGrid12->setDataSource(m_dm->Saleback_OrderDataSource);
-    KzGrid1->setDataSource(m_dm->Saleback_Order_DetailDataSource);
-}
-
-void TSalebackManagerForm::RefreshData()
-{
-    if (m_dm)
-        m_dm->InitData();
-}
-
-void TSalebackManagerForm::FormDestroy(QObject *Sender)
-{
-    if (m_dm && m_dm->Window == this)
-        m_dm->Window = nullptr;
-    KzDocumentListForm::FormDestroy(Sender);
-}
-
-KzDataSet *TSalebackManagerForm::listDataSet() const
-{
-    return m_dm ? &m_dm->Saleback_OrderDataSet : nullptr;
 }
 
 void TSalebackManagerForm::runSearch(const KzDocumentFilter &filter)

@@ -3,28 +3,21 @@
 #include <QPointer>
 #include <QString>
 
-#include "client/kit/KzDocumentListForm.h"
-
-class TSalebackManagerDMForm;
+#include "client/kit/KzDocumentListWindow.h"
+#include "client/orders/SalebackManagerDM.h"
 
 // The sales-return window (command 57): a filter bar with the source
 // (customers' or channels' returns), the return list with the lines of the
 // current return below, and the menu from which returns are made, edited,
 // deleted, reviewed in batches and unreviewed, and the party reached. The
 // worktable's GetWorktableData is the shared list window's.
-class TSalebackManagerForm : public KzDocumentListForm
+class TSalebackManagerForm : public KzDocumentListWindow<TSalebackManagerForm, TSalebackManagerDMForm>
 {
     Q_OBJECT
 public:
     static constexpr const char *LogName = "InsertLog_Saleback";
 
     explicit TSalebackManagerForm(QWidget *AOwner = nullptr);
-
-    TSalebackManagerDMForm *DM() const;
-
-    void InitData() override;
-    void RefreshData() override;
-    void FormDestroy(QObject *Sender) override;
 
     // Opens the window through the main window's command, when the user has
     // it, and shows the return numbered SerialNO: the customers' returns
@@ -43,15 +36,12 @@ public:
     static const KzDocumentListShape &shape();
 
 protected:
-    KzDataSet *listDataSet() const override;
     void runSearch(const KzDocumentFilter &filter) override;
     bool reviewCurrent(bool review) override;
 
 private:
     // Every date and state, the source given, the number as keyword.
     void searchNumber(int sourceIndex, const QString &SerialNO);
-
-    QPointer<TSalebackManagerDMForm> m_dm;
 };
 
 // The window and its editor as the document steps of a scripted run find

@@ -31,13 +31,14 @@ struct KzSalebackReview::Return
 
 const KzReviewedDocument &KzSalebackReview::Document()
 {
-    static const KzReviewedDocument document{QStringLiteral("Saleback_Order"),
-                                             kSalebackReturnID,
-                                             kSalebackReview,
-                                             QStringLiteral("SalebackManager_GetSaleback_OrderByID"),
-                                             QStringLiteral("SalebackManagerForm_OrderIsNotExisted"),
-                                             QStringLiteral("SalebackManagerForm_OrderIsReviewed"),
-                                             QStringLiteral("SalebackManagerForm_OrderIsNotReviewed")};
+    static const KzReviewedDocument document{.Table = QStringLiteral("Saleback_Order"),
+                                             .KeyField = kSalebackReturnID,
+                                             .ReviewField = kSalebackReview,
+                                             .StateQuery = QStringLiteral("SalebackManager_GetSaleback_OrderByID"),
+                                             .NotExistedKey = QStringLiteral("SalebackManagerForm_OrderIsNotExisted"),
+                                             .ReviewedKey = QStringLiteral("SalebackManagerForm_OrderIsReviewed"),
+                                             .NotReviewedKey =
+                                                 QStringLiteral("SalebackManagerForm_OrderIsNotReviewed")};
     return document;
 }
 

@@ -9,41 +9,7 @@
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzDataSet.h"
 
-TSalesManagerDMForm *TSalesManagerForm::DM() const
-{
-    return m_dm;
-}
-
 // ---------------------------------------------------------------- hooks
-
-void TSalesManagerForm::InitData()
-{
-    KzDocumentListForm::InitData();
-    m_dm = kzDataModule<TSalesManagerDMForm>();
-    if (!m_dm)
-        return;
-    m_dm->Window = this;
-    KzGrid12->setDataSource(m_dm->Sale_OrderDataSource);
-    KzGrid1->setDataSource(m_dm->Sale_Order_DetailDataSource);
-}
-
-void TSalesManagerForm::RefreshData()
-{
-    if (m_dm)
-        m_dm->InitData();
-}
-
-void TSalesManagerForm::FormDestroy(QObject *Sender)
-{
-    if (m_dm && m_dm->Window == this)
-        m_dm->Window = nullptr;
-    KzDocumentListForm::FormDestroy(Sender);
-}
-
-KzDataSet *TSalesManagerForm::listDataSet() const
-{
-    return m_dm ? &m_dm->Sale_OrderDataSet : nullptr;
-}
 
 void TSalesManagerForm::runSearch(const KzDocumentFilter &filter)
 {

@@ -3,28 +3,21 @@
 #include <QPointer>
 #include <QString>
 
-#include "client/kit/KzDocumentListForm.h"
-
-class TSalesManagerDMForm;
+#include "client/kit/KzDocumentListWindow.h"
+#include "client/orders/SalesManagerDM.h"
 
 // The sale-order window (command 36): a filter bar, the order list with the
 // lines of the current order below, and the menu from which orders are made,
 // copied, edited, deleted, reviewed in batches and unreviewed, and the
 // related records reached. The worktable's GetWorktableData is the shared
 // list window's.
-class TSalesManagerForm : public KzDocumentListForm
+class TSalesManagerForm : public KzDocumentListWindow<TSalesManagerForm, TSalesManagerDMForm>
 {
     Q_OBJECT
 public:
     static constexpr const char *LogName = "InsertLog_Sales";
 
     explicit TSalesManagerForm(QWidget *AOwner = nullptr);
-
-    TSalesManagerDMForm *DM() const;
-
-    void InitData() override;
-    void RefreshData() override;
-    void FormDestroy(QObject *Sender) override;
 
     // ---- entry points of other modules
     // The orders of a source (0 customers, 1 channels) matching a text over
@@ -53,10 +46,6 @@ public:
     static const KzDocumentListShape &shape();
 
 protected:
-    KzDataSet *listDataSet() const override;
     void runSearch(const KzDocumentFilter &filter) override;
     bool reviewCurrent(bool review) override;
-
-private:
-    QPointer<TSalesManagerDMForm> m_dm;
 };

@@ -120,9 +120,11 @@ const KzDocumentListShape &TSalesManagerForm::shape()
 }
 
 TSalesManagerForm::TSalesManagerForm(QWidget *AOwner)
-    : KzDocumentListForm(AOwner, shape(), [this](const QString &name) {
-          return kzTabMenuOperation(this, salesManagerMenusOperations(), name);
-      })
+    : KzDocumentListWindow(
+        AOwner, shape(),
+        [this](const QString &name) { return kzTabMenuOperation(this, salesManagerMenusOperations(), name); },
+        {&TSalesManagerDMForm::Sale_OrderDataSource, &TSalesManagerDMForm::Sale_Order_DetailDataSource,
+         &TSalesManagerDMForm::Sale_OrderDataSet})
 {
 }
 

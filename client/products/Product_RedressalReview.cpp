@@ -56,13 +56,14 @@ KzProduct_RedressalReview::KzProduct_RedressalReview(KzProduct_RedressalReviewCo
 
 const KzReviewedDocument &KzProduct_RedressalReview::Kind()
 {
-    static const KzReviewedDocument kind{QStringLiteral("Product_Redressal"),
-                                         kRedressalID,
-                                         kRedressalReview,
-                                         QStringLiteral("Product_RedressalManagerDM_GetMainByID"),
-                                         QStringLiteral("Product_RedressalManagerForm_IsNotExisted"),
-                                         QStringLiteral("Product_RedressalManagerForm_IsReviewed"),
-                                         QStringLiteral("Product_RedressalManagerForm_IsNOTReviewed")};
+    static const KzReviewedDocument kind{.Table = QStringLiteral("Product_Redressal"),
+                                         .KeyField = kRedressalID,
+                                         .ReviewField = kRedressalReview,
+                                         .StateQuery = QStringLiteral("Product_RedressalManagerDM_GetMainByID"),
+                                         .NotExistedKey = QStringLiteral("Product_RedressalManagerForm_IsNotExisted"),
+                                         .ReviewedKey = QStringLiteral("Product_RedressalManagerForm_IsReviewed"),
+                                         .NotReviewedKey =
+                                             QStringLiteral("Product_RedressalManagerForm_IsNOTReviewed")};
     return kind;
 }
 

@@ -84,43 +84,11 @@ const KzDocumentListShape &TStockManagerForm::shape()
 }
 
 TStockManagerForm::TStockManagerForm(QWidget *AOwner)
-    : KzDocumentListForm(AOwner, shape(),
-                         [this](const QString &name) { return kzTabMenuOperation(this, operations(), name); })
+    : KzDocumentListWindow(
+        AOwner, shape(), [this](const QString &name) { return kzTabMenuOperation(this, operations(), name); },
+        {&TStockManagerDMForm::Stock_OrderDataSource, &TStockManagerDMForm::Stock_Order_DetailDataSource,
+         &TStockManagerDMForm::Stock_OrderDataSet})
 {
-}
-
-TStockManagerDMForm *TStockManagerForm::DM() const
-{
-    return m_dm;
-}
-
-void TStockManagerForm::InitData()
-{
-    KzDocumentListForm::InitData();
-    m_dm = kzDataModule<TStockManagerDMForm>();
-    if (!m_dm)
-        return;
-    m_dm->Window = this;
-    KzGrid12->setDataSource(m_dm->Stock_OrderDataSource);
-    KzGrid1->setDataSource(m_dm->Stock_Order_DetailDataSource);
-}
-
-void TStockManagerForm::RefreshData()
-{
-    if (m_dm)
-        m_dm->InitData();
-}
-
-void TStockManagerForm::FormDestroy(QObject *Sender)
-{
-    if (m_dm && m_dm->Window == this)
-        m_dm->Window = nullptr;
-    KzDocumentListForm::FormDestroy(Sender);
-}
-
-KzDataSet *TStockManagerForm::listDataSet() const
-{
-    return m_dm ? &m_dm->Stock_OrderDataSet : nullptr;
 }
 
 void TStockManagerForm::runSearch(const KzDocumentFilter &filter)

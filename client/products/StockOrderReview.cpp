@@ -35,13 +35,13 @@ KzStockOrderReview::KzStockOrderReview(KzStockOrderReviewContext context) : m_ct
 
 const KzReviewedDocument &KzStockOrderReview::Document()
 {
-    static const KzReviewedDocument kind{QStringLiteral("Stock"),
-                                         kStockOrderOrderID,
-                                         kStockOrderReview,
-                                         QStringLiteral("StockManagerDMForm_GetStockByID"),
-                                         QStringLiteral("StockManagerForm_OrderIsNotExisted"),
-                                         QStringLiteral("StockManagerForm_OrderIsReviewed"),
-                                         QStringLiteral("StockManagerForm_OrderIsNotReviewed")};
+    static const KzReviewedDocument kind{.Table = QStringLiteral("Stock"),
+                                         .KeyField = kStockOrderOrderID,
+                                         .ReviewField = kStockOrderReview,
+                                         .StateQuery = QStringLiteral("StockManagerDMForm_GetStockByID"),
+                                         .NotExistedKey = QStringLiteral("StockManagerForm_OrderIsNotExisted"),
+                                         .ReviewedKey = QStringLiteral("StockManagerForm_OrderIsReviewed"),
+                                         .NotReviewedKey = QStringLiteral("StockManagerForm_OrderIsNotReviewed")};
     return kind;
 }
 

@@ -87,44 +87,12 @@ const KzDocumentListShape &TStockbackManagerform::shape()
 }
 
 TStockbackManagerform::TStockbackManagerform(QWidget *AOwner)
-    : KzDocumentListForm(AOwner, shape(), [this](const QString &name) {
-          return kzTabMenuOperation(this, stockbackManagerOperations(), name);
-      })
+    : KzDocumentListWindow(
+        AOwner, shape(),
+        [this](const QString &name) { return kzTabMenuOperation(this, stockbackManagerOperations(), name); },
+        {&TStockbackManagerDMForm::Stockback_OrderDataSource,
+         &TStockbackManagerDMForm::Stockback_Order_DetailDataSource, &TStockbackManagerDMForm::Stockback_OrderDataSet})
 {
-}
-
-TStockbackManagerDMForm *TStockbackManagerform::DM() const
-{
-    return m_dm;
-}
-
-void TStockbackManagerform::InitData()
-{
-    KzDocumentListForm::InitData();
-    m_dm = kzDataModule<TStockbackManagerDMForm>();
-    if (!m_dm)
-        return;
-    m_dm->Window = this;
-    KzGrid12->setDataSource(m_dm->Stockback_OrderDataSource);
-    KzGrid1->setDataSource(m_dm->Stockback_Order_DetailDataSource);
-}
-
-void TStockbackManagerform::RefreshData()
-{
-    if (m_dm)
-        m_dm->InitData();
-}
-
-void TStockbackManagerform::FormDestroy(QObject *Sender)
-{
-    if (m_dm && m_dm->Window == this)
-        m_dm->Window = nullptr;
-    KzDocumentListForm::FormDestroy(Sender);
-}
-
-KzDataSet *TStockbackManagerform::listDataSet() const
-{
-    return m_dm ? &m_dm->Stockback_OrderDataSet : nullptr;
 }
 
 void TStockbackManagerform::runSearch(const KzDocumentFilter &filter)

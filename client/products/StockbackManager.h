@@ -4,28 +4,21 @@
 #include <QPointer>
 #include <QString>
 
-#include "client/kit/KzDocumentListForm.h"
-
-class TStockbackManagerDMForm;
+#include "client/kit/KzDocumentListWindow.h"
+#include "client/products/StockbackManagerDM.h"
 
 // The purchase-return window (command 58): a filter bar, the return list with
 // the lines of the current return below, and the menu from which returns are
 // made, edited, deleted, reviewed in batches, unreviewed and shipped, and the
 // supplier reached. The worktable's GetWorktableData and the supplier
 // window's Search are the shared list window's.
-class TStockbackManagerform : public KzDocumentListForm
+class TStockbackManagerform : public KzDocumentListWindow<TStockbackManagerform, TStockbackManagerDMForm>
 {
     Q_OBJECT
 public:
     static constexpr const char *LogName = "InsertLog_Stockback";
 
     explicit TStockbackManagerform(QWidget *AOwner = nullptr);
-
-    TStockbackManagerDMForm *DM() const;
-
-    void InitData() override;
-    void RefreshData() override;
-    void FormDestroy(QObject *Sender) override;
 
     // Opens the window through the main window's command, when the user has
     // it, and searches the number; nothing otherwise.
@@ -44,10 +37,6 @@ public:
     static const KzDocumentListShape &shape();
 
 protected:
-    KzDataSet *listDataSet() const override;
     void runSearch(const KzDocumentFilter &filter) override;
     bool reviewCurrent(bool review) override;
-
-private:
-    QPointer<TStockbackManagerDMForm> m_dm;
 };

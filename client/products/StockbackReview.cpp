@@ -31,13 +31,14 @@ struct KzStockbackReview::Return
 
 const KzReviewedDocument &KzStockbackReview::Document()
 {
-    static const KzReviewedDocument document{QStringLiteral("Stockback"),
-                                             kStockbackReturnID,
-                                             kStockbackReview,
-                                             QStringLiteral("StockbackManager_GetStockbackByOrder_ID"),
-                                             QStringLiteral("StockbackManagerForm_OrderIsNotExisted"),
-                                             QStringLiteral("StockbackManagerForm_OrderIsReviewed"),
-                                             QStringLiteral("StockbackManagerForm_OrderIsNotReviewed")};
+    static const KzReviewedDocument document{.Table = QStringLiteral("Stockback"),
+                                             .KeyField = kStockbackReturnID,
+                                             .ReviewField = kStockbackReview,
+                                             .StateQuery = QStringLiteral("StockbackManager_GetStockbackByOrder_ID"),
+                                             .NotExistedKey = QStringLiteral("StockbackManagerForm_OrderIsNotExisted"),
+                                             .ReviewedKey = QStringLiteral("StockbackManagerForm_OrderIsReviewed"),
+                                             .NotReviewedKey =
+                                                 QStringLiteral("StockbackManagerForm_OrderIsNotReviewed")};
     return document;
 }
 
