@@ -1,6 +1,6 @@
 #include "ExampleNotesDM.h"
 
-#include <QUuid>
+#include "common/util/KzUtils.h"
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -109,7 +109,7 @@ void TExampleNotesDMForm::NewNote()
 {
     const int number = Notes.RecordCount() + 1;
     Notes.Append();
-    Notes.FieldByName(QStringLiteral("Note_ID")).setAsString(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    Notes.FieldByName(QStringLiteral("Note_ID")).setAsString(NewGUIDText());
     Notes.FieldByName(QStringLiteral("Note_Title"))
         .setAsString(kzUiText(QStringLiteral("ExampleNotes_NewTitle")).arg(number));
     Notes.FieldByName(QStringLiteral("Note_Kind")).setAsString(QStringLiteral("todo"));
