@@ -189,11 +189,6 @@ bool useMoneyType()
     return DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->UseMoneyType;
 }
 
-bool hasRows(const KzDataSet &ds)
-{
-    return ds.Active() && !ds.IsEmpty();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- per kind
@@ -742,7 +737,7 @@ void TProjectManagerForm_Root::onPageFocusChanged(TProjectTabSheetType type, boo
 void TProjectManagerForm_Root::MemuProjectPopup()
 {
     const bool open = FDM && FDM->ProjectDataSet.Active();
-    const bool rows = FDM && hasRows(FDM->ProjectDataSet);
+    const bool rows = FDM && kzHasRows(FDM->ProjectDataSet);
     setEnabled(QStringLiteral("NewProject"), open);
     setEnabled(QStringLiteral("EditProject"), rows);
     setEnabled(QStringLiteral("DeleteProject"), rows);
@@ -759,8 +754,8 @@ void TProjectManagerForm_Root::DetailMenuPopup(const QString &menu)
             continue;
         const KzDataSet &ds = FDM.data()->*(p.dataSet);
         setEnabled(p.newCommand, ds.Active());
-        setEnabled(p.editCommand, hasRows(ds));
-        setEnabled(p.deleteCommand, hasRows(ds));
+        setEnabled(p.editCommand, kzHasRows(ds));
+        setEnabled(p.deleteCommand, kzHasRows(ds));
     }
     ApplyRight();
 }
@@ -772,7 +767,7 @@ void TProjectManagerForm_Root::MenuActivePopup()
     setVisible(QStringLiteral("New_Project_Active"), open);
     setVisible(QStringLiteral("Project_Active_Done"), open);
     const bool active = FDM && FDM->Project_ActiveDataSet.Active();
-    const bool rows = FDM && hasRows(FDM->Project_ActiveDataSet);
+    const bool rows = FDM && kzHasRows(FDM->Project_ActiveDataSet);
     setEnabled(QStringLiteral("New_Project_Active"), active);
     for (const char *c : {"Edit_Project_Active", "Delete_Project_Active", "Project_Active_Done"})
         setEnabled(QLatin1String(c), rows);
@@ -783,8 +778,8 @@ void TProjectManagerForm_Root::MenuExpensePopup()
 {
     const QString rc = RightClass(QStringLiteral("Expense"));
     const QString sfx = TProjectManagerDMForm::TextSuffix(FManagerType);
-    const bool projects = FDM && hasRows(FDM->ProjectDataSet);
-    const bool expenses = FDM && hasRows(FDM->ExpenseDataSet);
+    const bool projects = FDM && kzHasRows(FDM->ProjectDataSet);
+    const bool expenses = FDM && kzHasRows(FDM->ExpenseDataSet);
     const bool reviewed = expenses && FDM->ExpenseDataSet.FieldByName(QStringLiteral("Expense_Reviewed")).AsBoolean();
     setEnabled(QStringLiteral("NewExpense"), projects && has(rc, roInsert));
     setEnabled(QStringLiteral("EditExpense"), projects && expenses && has(rc, roEdit));
@@ -900,10 +895,10 @@ void TProjectManagerForm_Root::DetailDataLoaded(TProjectTabSheetType TabSheetTyp
 {
     if (!FDM)
         return;
-    setEnabled(QStringLiteral("EditProject"), hasRows(FDM->ProjectDataSet));
+    setEnabled(QStringLiteral("EditProject"), kzHasRows(FDM->ProjectDataSet));
     ApplyRight();
     if (const KzProjectPage *p = page(TabSheetType); p && !p->editCommand.isEmpty()) {
-        const bool rows = hasRows(FDM.data()->*(p->dataSet));
+        const bool rows = kzHasRows(FDM.data()->*(p->dataSet));
         if (!rows)
             setEnabled(p->editCommand, false);
     }
