@@ -93,22 +93,54 @@ TSchedulerForm::TSchedulerForm(QWidget *AOwner) : TMDIForm(AOwner)
     DateNavigator->setObjectName(QStringLiteral("DateNavigator"));
     auto *nav = new QVBoxLayout(DateNavigator);
     nav->setContentsMargins(0, 0, 0, 0);
+    nav->setSpacing(2);
     const QScreen *screen = QGuiApplication::primaryScreen();
     const int rows = navigatorRowsFor(screen ? screen->geometry().width() : 1280);
     for (int i = 0; i < rows; ++i) {
+        // Each month under a title of its own; the first one's arrows turn
+        // the pages of all of them.
+        auto *titleRow = new QHBoxLayout;
+        titleRow->setContentsMargins(0, 0, 0, 0);
+        auto *title = new QLabel(DateNavigator);
+        title->setObjectName(QStringLiteral("NavigatorTitle%1").arg(i + 1));
+        title->setAlignment(Qt::AlignCenter);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
         auto *month = new QCalendarWidget(DateNavigator);
         month->setObjectName(QStringLiteral("NavigatorMonth%1").arg(i + 1));
-        month->setNavigationBarVisible(i == 0);
+        month->setNavigationBarVisible(false);
         month->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        month->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
         month->setLocale(QLocale(QLocale::Chinese, QLocale::China));
         month->setFirstDayOfWeek(Qt::Monday);
-        month->setFixedSize(220, 150);
-        nav->addWidget(month);
-        NavigatorMonths << month;
-        connect(month, &QCalendarWidget::clicked, this, [this](const QDate &d) { showDate(d); });
-        if (i == 0)
+        // As large as its seven columns and six weeks need, never squeezed.
+        month->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        if (i == 0) {
+            auto arrow = [&](Qt::ArrowType type, const char *name) {
+                auto *b = new QToolButton(DateNavigator);
+                b->setObjectName(QString::fromLatin1(name));
+                b->setArrowType(type);
+                b->setAutoRaise(true);
+                return b;
+            };
+            NavigatorPrevious = arrow(Qt::LeftArrow, "NavigatorPrevious");
+            NavigatorNext = arrow(Qt::RightArrow, "NavigatorNext");
+            connect(NavigatorPrevious, &QToolButton::clicked, month, &QCalendarWidget::showPreviousMonth);
+            connect(NavigatorNext, &QToolButton::clicked, month, &QCalendarWidget::showNextMonth);
+            titleRow->addWidget(NavigatorPrevious);
+            titleRow->addWidget(title, 1);
+            titleRow->addWidget(NavigatorNext);
             connect(month, &QCalendarWidget::currentPageChanged, this,
                     [this](int y, int m) { fillNavigator(QDate(y, m, 1)); });
+        } else {
+            titleRow->addWidget(title, 1);
+        }
+        nav->addLayout(titleRow);
+        nav->addWidget(month);
+        NavigatorMonths << month;
+        NavigatorTitles << title;
+        connect(month, &QCalendarWidget::clicked, this, [this](const QDate &d) { showDate(d); });
     }
     nav->addStretch();
 
@@ -186,6 +218,8 @@ void TSchedulerForm::InitUI()
         button->setToolTip(kzUiText(key));
     }
     Print->setText(kzUiText("SchedulerForm_Print"));
+    NavigatorPrevious->setToolTip(kzUiText("SchedulerForm_PreviousMonth"));
+    NavigatorNext->setToolTip(kzUiText("SchedulerForm_NextMonth"));
     cxLabel1->setText(kzUiText("SchedulerForm_ViewUser"));
     // The users: an empty item on top, the signed-in user chosen.
     FFillUserListed = false;
@@ -305,10 +339,14 @@ void TSchedulerForm::ViewYearClick()
 
 void TSchedulerForm::fillNavigator(const QDate &first)
 {
-    for (int i = 1; i < NavigatorMonths.size(); ++i) {
+    for (int i = 0; i < NavigatorMonths.size(); ++i) {
         const QDate d = first.addMonths(i);
-        const QSignalBlocker block(NavigatorMonths[i]);
-        NavigatorMonths[i]->setCurrentPage(d.year(), d.month());
+        if (i > 0) {
+            const QSignalBlocker block(NavigatorMonths[i]);
+            NavigatorMonths[i]->setCurrentPage(d.year(), d.month());
+        }
+        NavigatorTitles[i]->setText(
+            kzUiText("SchedulerForm_NavigatorMonth").arg(QString::number(d.year()), QString::number(d.month())));
     }
 }
 

@@ -46,7 +46,12 @@ public:
     QLabel *cxLabel1 = nullptr;
     QComboBox *cxComboBox1 = nullptr;
     QWidget *DateNavigator = nullptr;
+    // The navigator's months, each under its title ("2024年5月"); the arrows
+    // beside the first title turn the pages of all of them.
     QList<QCalendarWidget *> NavigatorMonths;
+    QList<QLabel *> NavigatorTitles;
+    QToolButton *NavigatorPrevious = nullptr;
+    QToolButton *NavigatorNext = nullptr;
     QMenu *dxBarPopupMenu1 = nullptr;
     QAction *Print = nullptr;
 

@@ -3,8 +3,11 @@
 // pictures of each view and of the dialogs.
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QTableView>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -39,11 +42,19 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Roads, SchedulerWindow, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
                          testRoadName);
 
-QString grabTo(QWidget *w, const QString &name)
+// The part of a calendar's day table that a user sees: false when a column
+// or a week row is cut off.
+bool wholeMonthShown(QCalendarWidget *month)
 {
-    const QString path = QDir::temp().filePath(name);
-    w->grab().save(path);
-    return path;
+    auto *days = month->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    if (!days || days->model()->columnCount() != 7)
+        return false;
+    const QRect seen = days->viewport()->rect();
+    for (int c = 0; c < 7; ++c)
+        for (int r = 0; r < days->model()->rowCount(); ++r)
+            if (!seen.contains(days->visualRect(days->model()->index(r, c))))
+                return false;
+    return true;
 }
 
 } // namespace
@@ -263,6 +274,48 @@ TEST_P(SchedulerWindow, AnOccurrenceOpensAloneOrAsItsSeries)
 }
 
 // Pictures of each view with a weekly series and of the dialogs, to look at.
+// Every month of the navigator shows its seven week days and six weeks
+// whole, under its own title, and all months fit a window of 1280 x 800 (on
+// a screen of that size four months, on a smaller one three); the arrows turn
+// all of them.
+TEST_P(SchedulerWindow, EveryNavigatorMonthIsWholeAndTitled)
+{
+    if (GetParam() != TestRoad::LocalSqlite)
+        GTEST_SKIP() << "the layout once";
+    TSchedulerForm *w = open();
+    w->show();
+    w->showDate(QDate(2024, 11, 6));
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_EQ(w->NavigatorMonths.size(), TSchedulerForm::navigatorRowsFor(screen->geometry().width()));
+    const auto expectMonths = [&](const QStringList &titles) {
+        for (int i = 0; i < w->NavigatorMonths.size(); ++i) {
+            SCOPED_TRACE(i);
+            QCalendarWidget *month = w->NavigatorMonths[i];
+            EXPECT_TRUE(wholeMonthShown(month));
+            EXPECT_GE(month->width(), month->minimumSizeHint().width());
+            EXPECT_LE(month->mapTo(w, QPoint(0, month->height())).y(), w->height());
+            EXPECT_TRUE(w->NavigatorTitles[i]->isVisible());
+            EXPECT_EQ(w->NavigatorTitles[i]->text(), titles[i]);
+            const QDate shown = QDate::fromString(titles[i], QStringLiteral("yyyy年M月"));
+            EXPECT_EQ(month->yearShown(), shown.year());
+            EXPECT_EQ(month->monthShown(), shown.month());
+        }
+    };
+    const auto firstOf = [](const QStringList &titles, qsizetype n) { return titles.mid(0, n); };
+    const qsizetype shown = w->NavigatorMonths.size();
+    expectMonths(firstOf({QStringLiteral("2024年11月"), QStringLiteral("2024年12月"), QStringLiteral("2025年1月"),
+                          QStringLiteral("2025年2月")},
+                         shown));
+    kzGrabWidget(w, QStringLiteral("kz-calendar-navigator"));
+    w->NavigatorNext->click();
+    expectMonths(firstOf({QStringLiteral("2024年12月"), QStringLiteral("2025年1月"), QStringLiteral("2025年2月"),
+                          QStringLiteral("2025年3月")},
+                         shown));
+    w->NavigatorPrevious->click();
+    w->NavigatorPrevious->click();
+    EXPECT_EQ(w->NavigatorTitles.first()->text(), QStringLiteral("2024年10月"));
+}
+
 TEST_P(SchedulerWindow, PicturesOfTheViewsAndDialogs)
 {
     if (GetParam() != TestRoad::LocalSqlite)
@@ -292,31 +345,28 @@ TEST_P(SchedulerWindow, PicturesOfTheViewsAndDialogs)
     w->show();
     w->showDate(QDate(2024, 5, 6));
     const std::pair<void (TSchedulerForm::*)(), const char *> views[] = {
-        {&TSchedulerForm::ViewDateClick, "kz-calendar-day.png"},
-        {&TSchedulerForm::ViewTimeGridClick, "kz-calendar-time.png"},
-        {&TSchedulerForm::ViewWeekClick, "kz-calendar-week.png"},
-        {&TSchedulerForm::ViewWeeksClick, "kz-calendar-month.png"},
-        {&TSchedulerForm::ViewYearClick, "kz-calendar-year.png"},
+        {&TSchedulerForm::ViewDateClick, "kz-calendar-day"},  {&TSchedulerForm::ViewTimeGridClick, "kz-calendar-time"},
+        {&TSchedulerForm::ViewWeekClick, "kz-calendar-week"}, {&TSchedulerForm::ViewWeeksClick, "kz-calendar-month"},
+        {&TSchedulerForm::ViewYearClick, "kz-calendar-year"},
     };
     for (const auto &[click, file] : views) {
         (w->*click)();
         EXPECT_FALSE(w->cxScheduler1->shown().isEmpty()) << file;
-        const QString path = grabTo(w, QString::fromLatin1(file));
-        EXPECT_FALSE(kzPictureIsBlank(QImage(path))) << file;
+        kzGrabWidget(w, QString::fromLatin1(file));
     }
     ASSERT_TRUE(ds.Locate(QStringLiteral("Cust_Active_Name"), QStringLiteral("周例会")));
     {
         TcxSchedulerEventEditorForm editor(w->DM, ds, {});
         editor.resize(560, 620);
         editor.show();
-        grabTo(&editor, QStringLiteral("kz-calendar-editor.png"));
+        kzGrabWidget(&editor, QStringLiteral("kz-calendar-editor"));
         KzRecurrence::Pattern p = *KzRecurrence::Pattern::fromRule(QStringLiteral("FREQ=WEEKLY;BYDAY=MO,WE;COUNT=10"));
         TcxSchedulerRecurrenceEventEditorForm recurrence(p, QDateTime(QDate(2024, 5, 6), QTime(9, 0)), true);
         recurrence.show();
-        grabTo(&recurrence, QStringLiteral("kz-calendar-recurrence.png"));
+        kzGrabWidget(&recurrence, QStringLiteral("kz-calendar-recurrence"));
         editor.CancelClick();
     }
     TSchedulerReminderForm reminders(w->DM);
     reminders.showReminders(w->DM->DueReminders(QDateTime(QDate(2030, 1, 1), QTime())));
-    grabTo(&reminders, QStringLiteral("kz-calendar-reminders.png"));
+    kzGrabWidget(&reminders, QStringLiteral("kz-calendar-reminders"));
 }
