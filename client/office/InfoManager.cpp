@@ -1,8 +1,6 @@
 #include "client/office/InfoManager.h"
 
 #include <QAction>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -24,6 +22,7 @@
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
 #include "client/office/InfoManagerDM.h"
+#include "client/office/Select_InfoType.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzDHTMLEdit.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -283,6 +282,11 @@ QString TInfoManagerForm::keyOf(const QTreeWidgetItem *node)
     return node ? node->data(0, KeyRole).toString() : QString();
 }
 
+QString TInfoManagerForm::kindOf(const QTreeWidgetItem *node)
+{
+    return node ? node->data(0, KindRole).toString() : QString();
+}
+
 QTreeWidgetItem *TInfoManagerForm::rootNode() const
 {
     return KzTreeView1->topLevelItemCount() > 0 ? KzTreeView1->topLevelItem(0) : nullptr;
@@ -439,39 +443,12 @@ void TInfoManagerForm::addOrEdit(const QString &kind, bool isNew)
     dialog.moveItem = [this, &key, &dialog] {
         if (key.isEmpty())
             return; // a new item not saved yet: nothing moves
-        QDialog picker(&dialog);
-        picker.setObjectName(QStringLiteral("Select_InfoTypeForm"));
-        picker.setWindowTitle(kzUiText("InfoManager_Type"));
-        auto *layout = new QVBoxLayout(&picker);
-        auto *tree = new QTreeWidget(&picker);
-        tree->setObjectName(QStringLiteral("KzTreeView1"));
-        tree->setHeaderHidden(true);
-        auto *top = new QTreeWidgetItem({kzUiText("InfoManager_RootCaption")});
-        top->setData(0, KeyRole, TInfoManagerDMForm::kRootKey);
-        tree->addTopLevelItem(top);
-        QQueue<QTreeWidgetItem *> pending;
-        pending.enqueue(rootNode());
-        while (!pending.isEmpty()) {
-            QTreeWidgetItem *n = pending.dequeue();
-            for (int i = 0; i < n->childCount(); ++i) {
-                QTreeWidgetItem *c = n->child(i);
-                if (c->data(0, KindRole).toString() == TInfoManagerDMForm::kFolderKind) {
-                    auto *copy = new QTreeWidgetItem({c->text(0)});
-                    copy->setData(0, KeyRole, keyOf(c));
-                    top->addChild(copy);
-                }
-                pending.enqueue(c);
-            }
-        }
-        top->setExpanded(true);
-        layout->addWidget(tree);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &picker);
-        connect(buttons, &QDialogButtonBox::accepted, &picker, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, &picker, &QDialog::reject);
-        layout->addWidget(buttons);
-        if (picker.exec() != QDialog::Accepted || !tree->currentItem() || keyOf(tree->currentItem()) == key)
+        TSelect_InfoTypeForm picker(rootNode(), key, &dialog);
+        picker.run();
+        const QString parent = picker.chosenKey();
+        if (parent.isEmpty() || parent == key)
             return;
-        if (DM->MoveItem(key, keyOf(tree->currentItem()))) {
+        if (DM->MoveItem(key, parent)) {
             DM->InitData();
             CreateTree();
             selectKey(key);

@@ -80,6 +80,8 @@ public:
     // The first node with the caption, breadth first.
     QTreeWidgetItem *findNode(const QString &caption) const;
     static QString keyOf(const QTreeWidgetItem *node);
+    // "Info_Folder" for a category, "Info_Article" for an article.
+    static QString kindOf(const QTreeWidgetItem *node);
     // Shows the item of the node; the number of its attachments.
     int ViewInfo(QTreeWidgetItem *node);
     void bn_SearchClick();
