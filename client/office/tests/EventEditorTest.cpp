@@ -183,6 +183,11 @@ TEST_P(EventEditor, ATypedLeadTimeIsStoredAsTyped)
         auto editor = open();
         editor->cbReminder->setChecked(true);
         QComboBox *box = editor->cbReminderMinutesBeforeStart;
+        // Typed as a user does, into the focused box.
+        editor->show();
+        editor->activateWindow();
+        box->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
         box->lineEdit()->selectAll();
         QTest::keyClicks(box->lineEdit(), QString::fromUtf8(c.typed));
         EXPECT_EQ(box->currentText(), QString::fromUtf8(c.typed));
