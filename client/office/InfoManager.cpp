@@ -17,6 +17,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "client/core/DM_Client.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzSystemOptions.h"
@@ -322,14 +324,10 @@ QTreeWidgetItem *TInfoManagerForm::findNode(const QString &caption) const
     return nullptr;
 }
 
-void TInfoManagerForm::CreateTree(bool searched)
+QTreeWidgetItem *TInfoManagerForm::itemTree(KzDataSet &rows, bool flat)
 {
-    const QSignalBlocker quiet(KzTreeView1);
-    KzTreeView1->clear();
     auto *root = new QTreeWidgetItem({kzUiText("InfoManager_RootCaption")});
     root->setData(0, KeyRole, TInfoManagerDMForm::kRootKey);
-    KzTreeView1->addTopLevelItem(root);
-    KzDataSet &rows = DM->FolderDataSet;
     QMultiMap<QString, QTreeWidgetItem *> byParent;
     QList<QTreeWidgetItem *> all;
     for (rows.First(); !rows.Eof(); rows.Next()) {
@@ -337,7 +335,7 @@ void TInfoManagerForm::CreateTree(bool searched)
         node->setData(0, KeyRole, kzFieldText(rows, "Folder_ID"));
         node->setData(0, KindRole, kzFieldText(rows, "Document_File_Type"));
         all << node;
-        byParent.insert(searched ? TInfoManagerDMForm::kRootKey : kzFieldText(rows, "Folder_Parent_ID"), node);
+        byParent.insert(flat ? TInfoManagerDMForm::kRootKey : kzFieldText(rows, "Folder_Parent_ID"), node);
     }
     // Placed from the root down; an item whose parent is not reachable (a
     // broken chain stored earlier) is not shown and freed.
@@ -360,6 +358,15 @@ void TInfoManagerForm::CreateTree(bool searched)
     for (QTreeWidgetItem *node : all)
         if (!placed.contains(node))
             delete node;
+    return root;
+}
+
+void TInfoManagerForm::CreateTree(bool searched)
+{
+    const QSignalBlocker quiet(KzTreeView1);
+    KzTreeView1->clear();
+    QTreeWidgetItem *root = itemTree(DM->FolderDataSet, searched);
+    KzTreeView1->addTopLevelItem(root);
     root->setExpanded(true);
 }
 
@@ -443,7 +450,11 @@ void TInfoManagerForm::addOrEdit(const QString &kind, bool isNew)
     dialog.moveItem = [this, &key, &dialog] {
         if (key.isEmpty())
             return; // a new item not saved yet: nothing moves
-        TSelect_InfoTypeForm picker(rootNode(), key, &dialog);
+        // The whole tree, also while the window shows a search's finds.
+        KzDataSet items;
+        items.setData(DM->AllItems());
+        const std::unique_ptr<QTreeWidgetItem> tree(itemTree(items, false));
+        TSelect_InfoTypeForm picker(tree.get(), key, &dialog);
         picker.run();
         const QString parent = picker.chosenKey();
         if (parent.isEmpty() || parent == key)

@@ -215,4 +215,24 @@ TEST_P(InfoManagerWindow, TheCategoryPickerShowsTheTreeAndMovesUnderTheChosenCat
         ASSERT_NE(w->nodeOf(returns), nullptr);
         EXPECT_EQ(TInfoManagerForm::keyOf(w->nodeOf(returns)->parent()), c.parentAfter);
     }
+
+    // While the window shows a search's finds side by side, the picker still
+    // shows the whole tree.
+    w->KzEdit3->setText(QStringLiteral("常见问题"));
+    w->bn_SearchClick();
+    ASSERT_EQ(w->rootNode()->childCount(), 2);
+    QStringList paths;
+    TSelect_InfoTypeForm::setRunner([&](TSelect_InfoTypeForm &picker) {
+        paths = pickerPaths(picker.KzTreeView1->topLevelItem(0));
+        picker.bn_Cancel->click();
+    });
+    TSetInfoForm::setRunner([](TSetInfoForm &d) {
+        d.bn_Type->click();
+        d.bn_Cancel->click();
+    });
+    w->KzTreeView1->setCurrentItem(w->nodeOf(serviceFaq));
+    w->EditFolder();
+    EXPECT_EQ(paths.size(), 7);
+    EXPECT_TRUE(paths.contains(QStringLiteral("知识库/服务/常见问题")));
+    EXPECT_EQ(parentOf(returns), productFaq);
 }
