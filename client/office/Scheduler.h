@@ -9,7 +9,7 @@
 #include "client/kit/KzModuleCommands.h"
 #include "client/widgets/TMDIForm.h"
 
-class QCalendarWidget;
+class KzDateNavigator;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -45,13 +45,7 @@ public:
     QWidget *Panel3 = nullptr;
     QLabel *cxLabel1 = nullptr;
     QComboBox *cxComboBox1 = nullptr;
-    QWidget *DateNavigator = nullptr;
-    // The navigator's months, each under its title ("2024年5月"); the arrows
-    // beside the first title turn the pages of all of them.
-    QList<QCalendarWidget *> NavigatorMonths;
-    QList<QLabel *> NavigatorTitles;
-    QToolButton *NavigatorPrevious = nullptr;
-    QToolButton *NavigatorNext = nullptr;
+    KzDateNavigator *DateNavigator = nullptr;
     QMenu *dxBarPopupMenu1 = nullptr;
     QAction *Print = nullptr;
 
@@ -103,7 +97,6 @@ public:
 private:
     void setView(TViewMode mode);
     void attachOwn();
-    void fillNavigator(const QDate &first);
     bool FFillUserListed = false;
     bool m_showingOther = false;
     // The calendar menu's print command.

@@ -14,6 +14,7 @@
 
 #include "SchedulerFixture.h"
 #include "client/core/KzUiText.h"
+#include "client/office/KzDateNavigator.h"
 #include "client/office/Scheduler.h"
 #include "client/office/SchedulerEventEditor.h"
 #include "client/office/SchedulerReminder.h"
@@ -274,46 +275,63 @@ TEST_P(SchedulerWindow, AnOccurrenceOpensAloneOrAsItsSeries)
 }
 
 // Pictures of each view with a weekly series and of the dialogs, to look at.
-// Every month of the navigator shows its seven week days and six weeks
-// whole, under its own title, and all months fit a window of 1280 x 800 (on
-// a screen of that size four months, on a smaller one three); the arrows turn
-// all of them.
-TEST_P(SchedulerWindow, EveryNavigatorMonthIsWholeAndTitled)
+// The navigator of four months (a screen 1200 pixels wide or more): every
+// month shows its seven week days and six weeks whole under its own title,
+// and all four fit the calendar window that the main window leaves on a
+// 1280 x 800 screen; the arrows turn all of them.
+TEST(SchedulerNavigator, FourWholeTitledMonthsFitTheWindowOfA1280x800Screen)
 {
-    if (GetParam() != TestRoad::LocalSqlite)
-        GTEST_SKIP() << "the layout once";
-    TSchedulerForm *w = open();
-    w->show();
-    w->showDate(QDate(2024, 11, 6));
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    ASSERT_EQ(w->NavigatorMonths.size(), TSchedulerForm::navigatorRowsFor(screen->geometry().width()));
+    // On 1280 x 800 the main window's menu, tool bar, tab strip and status
+    // bar and the calendar window's own title and margins leave this much.
+    const int heightLeft = 630;
+    KzDateNavigator navigator(TSchedulerForm::navigatorRowsFor(1280));
+    navigator.resize(navigator.sizeHint().width(), heightLeft);
+    navigator.show();
+    navigator.showDate(QDate(2024, 11, 6));
+    ASSERT_EQ(navigator.Months.size(), 4);
     const auto expectMonths = [&](const QStringList &titles) {
-        for (int i = 0; i < w->NavigatorMonths.size(); ++i) {
+        for (int i = 0; i < navigator.Months.size(); ++i) {
             SCOPED_TRACE(i);
-            QCalendarWidget *month = w->NavigatorMonths[i];
+            QCalendarWidget *month = navigator.Months[i];
             EXPECT_TRUE(wholeMonthShown(month));
             EXPECT_GE(month->width(), month->minimumSizeHint().width());
-            EXPECT_LE(month->mapTo(w, QPoint(0, month->height())).y(), w->height());
-            EXPECT_TRUE(w->NavigatorTitles[i]->isVisible());
-            EXPECT_EQ(w->NavigatorTitles[i]->text(), titles[i]);
+            EXPECT_LE(month->geometry().bottom(), heightLeft);
+            EXPECT_TRUE(navigator.Titles[i]->isVisible());
+            EXPECT_EQ(navigator.Titles[i]->text(), titles[i]);
             const QDate shown = QDate::fromString(titles[i], QStringLiteral("yyyy年M月"));
             EXPECT_EQ(month->yearShown(), shown.year());
             EXPECT_EQ(month->monthShown(), shown.month());
         }
     };
-    const auto firstOf = [](const QStringList &titles, qsizetype n) { return titles.mid(0, n); };
-    const qsizetype shown = w->NavigatorMonths.size();
-    expectMonths(firstOf({QStringLiteral("2024年11月"), QStringLiteral("2024年12月"), QStringLiteral("2025年1月"),
-                          QStringLiteral("2025年2月")},
-                         shown));
-    kzGrabWidget(w, QStringLiteral("kz-calendar-navigator"));
-    w->NavigatorNext->click();
-    expectMonths(firstOf({QStringLiteral("2024年12月"), QStringLiteral("2025年1月"), QStringLiteral("2025年2月"),
-                          QStringLiteral("2025年3月")},
-                         shown));
-    w->NavigatorPrevious->click();
-    w->NavigatorPrevious->click();
-    EXPECT_EQ(w->NavigatorTitles.first()->text(), QStringLiteral("2024年10月"));
+    expectMonths({QStringLiteral("2024年11月"), QStringLiteral("2024年12月"), QStringLiteral("2025年1月"),
+                  QStringLiteral("2025年2月")});
+    kzGrabWidget(&navigator, QStringLiteral("kz-calendar-navigator"));
+    navigator.Next->click();
+    expectMonths({QStringLiteral("2024年12月"), QStringLiteral("2025年1月"), QStringLiteral("2025年2月"),
+                  QStringLiteral("2025年3月")});
+    navigator.Previous->click();
+    navigator.Previous->click();
+    EXPECT_EQ(navigator.Titles.first()->text(), QStringLiteral("2024年10月"));
+    EXPECT_EQ(navigator.Titles.last()->text(), QStringLiteral("2025年1月"));
+}
+
+// In the window the navigator has the months the screen allows and follows
+// the shown date; a click on a day shows that day.
+TEST_P(SchedulerWindow, TheNavigatorFollowsTheShownDate)
+{
+    if (GetParam() != TestRoad::LocalSqlite)
+        GTEST_SKIP() << "the layout once";
+    TSchedulerForm *w = open();
+    w->show();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    EXPECT_EQ(w->DateNavigator->Months.size(), TSchedulerForm::navigatorRowsFor(screen->geometry().width()));
+    w->showDate(QDate(2024, 11, 6));
+    EXPECT_EQ(w->DateNavigator->Titles.first()->text(), QStringLiteral("2024年11月"));
+    for (QCalendarWidget *month : w->DateNavigator->Months)
+        EXPECT_TRUE(wholeMonthShown(month));
+    Q_EMIT w->DateNavigator->clicked(QDate(2024, 12, 24));
+    EXPECT_EQ(w->cxScheduler1->selectionStart().date(), QDate(2024, 12, 24));
+    EXPECT_EQ(w->DateNavigator->Titles.first()->text(), QStringLiteral("2024年12月"));
 }
 
 TEST_P(SchedulerWindow, PicturesOfTheViewsAndDialogs)
