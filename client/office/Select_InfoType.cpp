@@ -87,8 +87,10 @@ void TSelect_InfoTypeForm::addCategories(const QTreeWidgetItem *from, QTreeWidge
         copy->setData(0, KeyRole, TInfoManagerForm::keyOf(child));
         copy->setIcon(0, child->icon(0));
         // An article is only the way to the categories below it.
-        if (!category)
+        if (!category) {
             copy->setFlags(copy->flags() & ~Qt::ItemIsSelectable);
+            copy->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
+        }
         addCategories(child, copy);
     }
 }

@@ -174,6 +174,10 @@ TServiceEditForm::TServiceEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) :
     grid->addWidget(Edit_Service_Memo, row++, 1, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    // Wide enough for two numbers side by side in a one-line box.
+    const int boxWidth = fontMetrics().horizontalAdvance(QStringLiteral("13800000000 13900000000")) + 40;
+    grid->setColumnMinimumWidth(1, boxWidth);
+    grid->setColumnMinimumWidth(3, boxWidth);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttonRow(Button_OK, Button_Cancel));

@@ -383,6 +383,7 @@ TEST_P(ServiceManager, ContactNumbersAreOneLineBoxesWithADropDownMemo)
 
         KzPopupMemoBox::setRunner([](QPlainTextEdit &memo) {
             memo.setPlainText(QStringLiteral("13800000000\n13900000000"));
+            kzGrabWidget(memo.window(), QStringLiteral("service-number-memo"));
             return true;
         });
         dialog.Edit_Service_Mobile->openPopup();
