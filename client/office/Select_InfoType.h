@@ -11,17 +11,17 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // The category picker of the article dialog ("更改节点"): the knowledge
-// base's categories as the knowledge window's tree holds them, each under
-// its own parent, so that categories of the same name under different
-// parents are told apart. Only categories can be chosen; an article shows
-// only as the path to categories below it.
+// base's categories in their tree, each under its own parent, so that
+// categories of the same name under different parents are told apart. Only
+// categories can be chosen; an article shows (greyed) only as the way to
+// categories below it.
 class TSelect_InfoTypeForm : public TSetForm
 {
     Q_OBJECT
 
 public:
-    // `knowledgeRoot` is the root node of the knowledge window's tree;
-    // `currentNode` the key of the item to move.
+    // `knowledgeRoot` is the root node of the items' tree
+    // (TInfoManagerForm::itemTree); `currentNode` the key of the item to move.
     TSelect_InfoTypeForm(const QTreeWidgetItem *knowledgeRoot, const QString &currentNode, QWidget *AOwner = nullptr);
 
     QTreeWidget *KzTreeView1 = nullptr;
