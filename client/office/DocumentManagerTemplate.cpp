@@ -108,6 +108,7 @@ TDocumentManagerTemplateForm::TDocumentManagerTemplateForm(const QString &ownerN
         dxBarPopupMenu2->addAction(DM->Action(QString::fromLatin1(name)));
     dxBarPopupMenu2->addSeparator();
     dxBarPopupMenu2->addAction(DM->Action(QStringLiteral("File_Delete")));
+    dxBarPopupMenu2->setToolTipsVisible(true);
 
     m_canChange = DM_ClientForm->HasRight(QStringLiteral("rcDocument"), rtSystem, roInsert);
 
@@ -344,7 +345,12 @@ void TDocumentManagerTemplateForm::updateListMenu()
         bool enabled = open;
         if (enabled && sharedBranch)
             enabled = DM->CheckFolderRight(right, node, false);
-        DM->Action(QString::fromLatin1(name))->setEnabled(enabled);
+        QAction *action = DM->Action(QString::fromLatin1(name));
+        action->setEnabled(enabled);
+        // A greyed item says why when the pointer rests on it: files live in
+        // folders only, or the folder's sharing does not allow it.
+        action->setToolTip(enabled ? QString()
+                                   : kzUiText(open ? "DocumentManager_NoRight" : "DocumentManagerForm_NoFolder"));
     }
 }
 

@@ -780,7 +780,7 @@ bool TDocumentManagerTemplateDMForm::DeleteFile(const QString &Document_File_ID,
 {
     if (Document_File_ID.isEmpty())
         return false;
-    if (ask && QueryMessage(kzUiText("CustomerForm_DeleteDocumentQuestion")) == KzClientMessages::No)
+    if (ask && QueryMessage(kzUiText("DocumentManagerForm_FileDeleteQuestion")) == KzClientMessages::No)
         return false;
     try {
         KzUnitOfWork work(*DM_DataAccessForm);
@@ -861,10 +861,26 @@ void TDocumentManagerTemplateDMForm::ShareFolder()
     ApplyFolderRights(node, shareFolderDialog(node->attr.Folder_ID));
 }
 
+bool TDocumentManagerTemplateDMForm::folderChosen(TFolderNode *node) const
+{
+    if (node && node->isFolder())
+        return true;
+    KzClientMessages::showError(kzUiText("DocumentManagerForm_NoFolder"));
+    return false;
+}
+
+bool TDocumentManagerTemplateDMForm::fileChosen(const QString &Document_File_ID) const
+{
+    if (!Document_File_ID.isEmpty())
+        return true;
+    KzClientMessages::showError(kzUiText("DocumentManagerSearch_NotSelected"));
+    return false;
+}
+
 void TDocumentManagerTemplateDMForm::File_Load()
 {
     TFolderNode *node = selectedNode();
-    if (!node || !node->isFolder() || !CheckFolderRight(frNew, node, true) || !pickImportFile)
+    if (!folderChosen(node) || !CheckFolderRight(frNew, node, true) || !pickImportFile)
         return;
     const QString path = pickImportFile();
     if (!path.isEmpty())
@@ -875,7 +891,7 @@ void TDocumentManagerTemplateDMForm::File_Save()
 {
     TFolderNode *node = selectedNode();
     const QString id = selectedFileId();
-    if (id.isEmpty() || !CheckFolderRight(frRead, node, true) || !pickSavePath)
+    if (!folderChosen(node) || !fileChosen(id) || !CheckFolderRight(frRead, node, true) || !pickSavePath)
         return;
     const QString path = pickSavePath(KzDocumentFiles::safeBaseName(ListItems->currentItem()->text(dlName)));
     if (!path.isEmpty())
@@ -886,7 +902,7 @@ void TDocumentManagerTemplateDMForm::File_Open()
 {
     TFolderNode *node = selectedNode();
     const QString id = selectedFileId();
-    if (id.isEmpty() || !CheckFolderRight(frRead, node, true))
+    if (!folderChosen(node) || !fileChosen(id) || !CheckFolderRight(frRead, node, true))
         return;
     OpenFile(id);
 }
@@ -895,7 +911,7 @@ void TDocumentManagerTemplateDMForm::File_ReName()
 {
     TFolderNode *node = selectedNode();
     const QString id = selectedFileId();
-    if (id.isEmpty() || !CheckFolderRight(frWrite, node, true))
+    if (!folderChosen(node) || !fileChosen(id) || !CheckFolderRight(frWrite, node, true))
         return;
     QString name = ListItems->currentItem()->text(dlName);
     if (editFileName && editFileName(name))
@@ -906,7 +922,7 @@ void TDocumentManagerTemplateDMForm::File_Delete()
 {
     TFolderNode *node = selectedNode();
     const QString id = selectedFileId();
-    if (id.isEmpty() || !CheckFolderRight(frDelete, node, true))
+    if (!folderChosen(node) || !fileChosen(id) || !CheckFolderRight(frDelete, node, true))
         return;
     DeleteFile(id, true);
 }

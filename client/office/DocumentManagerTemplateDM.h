@@ -134,6 +134,10 @@ public:
     QList<TFolderNode *> nodesOf(const QString &Folder_ID) const;
 
 private:
+    // The file commands need a folder (a branch node holds no files) and,
+    // but for an import, a file; false after saying which is missing.
+    bool folderChosen(TFolderNode *node) const;
+    bool fileChosen(const QString &Document_File_ID) const;
     void createCommands();
     void buildBranch(TFolderNode *branch, const KzDataPacket &packet);
     void addChildren(TFolderNode *node, const QMultiMap<QString, TFolderAttribute> &byParent);

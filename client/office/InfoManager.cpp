@@ -1,8 +1,6 @@
 #include "client/office/InfoManager.h"
 
 #include <QAction>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -19,11 +17,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "client/core/DM_Client.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
 #include "client/office/InfoManagerDM.h"
+#include "client/office/Select_InfoType.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzDHTMLEdit.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -283,6 +284,11 @@ QString TInfoManagerForm::keyOf(const QTreeWidgetItem *node)
     return node ? node->data(0, KeyRole).toString() : QString();
 }
 
+QString TInfoManagerForm::kindOf(const QTreeWidgetItem *node)
+{
+    return node ? node->data(0, KindRole).toString() : QString();
+}
+
 QTreeWidgetItem *TInfoManagerForm::rootNode() const
 {
     return KzTreeView1->topLevelItemCount() > 0 ? KzTreeView1->topLevelItem(0) : nullptr;
@@ -318,14 +324,10 @@ QTreeWidgetItem *TInfoManagerForm::findNode(const QString &caption) const
     return nullptr;
 }
 
-void TInfoManagerForm::CreateTree(bool searched)
+QTreeWidgetItem *TInfoManagerForm::itemTree(KzDataSet &rows, bool flat)
 {
-    const QSignalBlocker quiet(KzTreeView1);
-    KzTreeView1->clear();
     auto *root = new QTreeWidgetItem({kzUiText("InfoManager_RootCaption")});
     root->setData(0, KeyRole, TInfoManagerDMForm::kRootKey);
-    KzTreeView1->addTopLevelItem(root);
-    KzDataSet &rows = DM->FolderDataSet;
     QMultiMap<QString, QTreeWidgetItem *> byParent;
     QList<QTreeWidgetItem *> all;
     for (rows.First(); !rows.Eof(); rows.Next()) {
@@ -333,7 +335,7 @@ void TInfoManagerForm::CreateTree(bool searched)
         node->setData(0, KeyRole, kzFieldText(rows, "Folder_ID"));
         node->setData(0, KindRole, kzFieldText(rows, "Document_File_Type"));
         all << node;
-        byParent.insert(searched ? TInfoManagerDMForm::kRootKey : kzFieldText(rows, "Folder_Parent_ID"), node);
+        byParent.insert(flat ? TInfoManagerDMForm::kRootKey : kzFieldText(rows, "Folder_Parent_ID"), node);
     }
     // Placed from the root down; an item whose parent is not reachable (a
     // broken chain stored earlier) is not shown and freed.
@@ -356,6 +358,15 @@ void TInfoManagerForm::CreateTree(bool searched)
     for (QTreeWidgetItem *node : all)
         if (!placed.contains(node))
             delete node;
+    return root;
+}
+
+void TInfoManagerForm::CreateTree(bool searched)
+{
+    const QSignalBlocker quiet(KzTreeView1);
+    KzTreeView1->clear();
+    QTreeWidgetItem *root = itemTree(DM->FolderDataSet, searched);
+    KzTreeView1->addTopLevelItem(root);
     root->setExpanded(true);
 }
 
@@ -439,39 +450,16 @@ void TInfoManagerForm::addOrEdit(const QString &kind, bool isNew)
     dialog.moveItem = [this, &key, &dialog] {
         if (key.isEmpty())
             return; // a new item not saved yet: nothing moves
-        QDialog picker(&dialog);
-        picker.setObjectName(QStringLiteral("Select_InfoTypeForm"));
-        picker.setWindowTitle(kzUiText("InfoManager_Type"));
-        auto *layout = new QVBoxLayout(&picker);
-        auto *tree = new QTreeWidget(&picker);
-        tree->setObjectName(QStringLiteral("KzTreeView1"));
-        tree->setHeaderHidden(true);
-        auto *top = new QTreeWidgetItem({kzUiText("InfoManager_RootCaption")});
-        top->setData(0, KeyRole, TInfoManagerDMForm::kRootKey);
-        tree->addTopLevelItem(top);
-        QQueue<QTreeWidgetItem *> pending;
-        pending.enqueue(rootNode());
-        while (!pending.isEmpty()) {
-            QTreeWidgetItem *n = pending.dequeue();
-            for (int i = 0; i < n->childCount(); ++i) {
-                QTreeWidgetItem *c = n->child(i);
-                if (c->data(0, KindRole).toString() == TInfoManagerDMForm::kFolderKind) {
-                    auto *copy = new QTreeWidgetItem({c->text(0)});
-                    copy->setData(0, KeyRole, keyOf(c));
-                    top->addChild(copy);
-                }
-                pending.enqueue(c);
-            }
-        }
-        top->setExpanded(true);
-        layout->addWidget(tree);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &picker);
-        connect(buttons, &QDialogButtonBox::accepted, &picker, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, &picker, &QDialog::reject);
-        layout->addWidget(buttons);
-        if (picker.exec() != QDialog::Accepted || !tree->currentItem() || keyOf(tree->currentItem()) == key)
+        // The whole tree, also while the window shows a search's finds.
+        KzDataSet items;
+        items.setData(DM->AllItems());
+        const std::unique_ptr<QTreeWidgetItem> tree(itemTree(items, false));
+        TSelect_InfoTypeForm picker(tree.get(), key, &dialog);
+        picker.run();
+        const QString parent = picker.chosenKey();
+        if (parent.isEmpty() || parent == key)
             return;
-        if (DM->MoveItem(key, keyOf(tree->currentItem()))) {
+        if (DM->MoveItem(key, parent)) {
             DM->InitData();
             CreateTree();
             selectKey(key);

@@ -17,6 +17,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TInfoManagerDMForm;
+class KzDataSet;
 class TKzDHTMLEdit;
 
 // The article dialog: a title and the HTML editor; "更改节点" moves the item
@@ -75,11 +76,16 @@ public:
 
     // The tree from the data module's items; a search shows its finds flat.
     void CreateTree(bool searched = false);
+    // The root node of the items' tree, the items under their parents (or
+    // all under the root when flat); the caller owns it.
+    static QTreeWidgetItem *itemTree(KzDataSet &rows, bool flat);
     QTreeWidgetItem *rootNode() const;
     QTreeWidgetItem *nodeOf(const QString &key) const;
     // The first node with the caption, breadth first.
     QTreeWidgetItem *findNode(const QString &caption) const;
     static QString keyOf(const QTreeWidgetItem *node);
+    // "Info_Folder" for a category, "Info_Article" for an article.
+    static QString kindOf(const QTreeWidgetItem *node);
     // Shows the item of the node; the number of its attachments.
     int ViewInfo(QTreeWidgetItem *node);
     void bn_SearchClick();

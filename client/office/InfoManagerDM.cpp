@@ -54,8 +54,13 @@ TInfoManagerDMForm::TInfoManagerDMForm(QObject *owner) : TDM_RootForm(owner)
 
 void TInfoManagerDMForm::InitData()
 {
-    FolderDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("InfoManagerDM_GetInfoFolder"),
-                                                     {QStringLiteral("Folder_Type")}, {2}));
+    FolderDataSet.setData(AllItems());
+}
+
+KzDataPacket TInfoManagerDMForm::AllItems()
+{
+    return DM_DataAccessForm->GetData(QStringLiteral("InfoManagerDM_GetInfoFolder"), {QStringLiteral("Folder_Type")},
+                                      {2});
 }
 
 void TInfoManagerDMForm::InitDataEx(const QString &kw)

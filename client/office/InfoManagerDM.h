@@ -24,6 +24,8 @@ public:
     // The items shown: all of them, or those a search found.
     KzDataSet FolderDataSet;
     void InitData() override;
+    // Every item's folder row, whatever FolderDataSet holds.
+    KzDataPacket AllItems();
     // The items whose title or page contains the trimmed keyword; all of
     // them for an empty one.
     void InitDataEx(const QString &kw);

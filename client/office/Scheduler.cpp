@@ -2,7 +2,6 @@
 
 #include <QMessageBox>
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -22,6 +21,7 @@
 #include "client/core/KzUiText.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzSchedulerServices.h"
+#include "client/office/KzDateNavigator.h"
 #include "client/office/SchedulerDM.h"
 #include "client/office/SchedulerView.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -89,28 +89,9 @@ TSchedulerForm::TSchedulerForm(QWidget *AOwner) : TMDIForm(AOwner)
     userRow->addWidget(cxLabel1);
     userRow->addWidget(cxComboBox1);
 
-    DateNavigator = new QWidget(this);
-    DateNavigator->setObjectName(QStringLiteral("DateNavigator"));
-    auto *nav = new QVBoxLayout(DateNavigator);
-    nav->setContentsMargins(0, 0, 0, 0);
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const int rows = navigatorRowsFor(screen ? screen->geometry().width() : 1280);
-    for (int i = 0; i < rows; ++i) {
-        auto *month = new QCalendarWidget(DateNavigator);
-        month->setObjectName(QStringLiteral("NavigatorMonth%1").arg(i + 1));
-        month->setNavigationBarVisible(i == 0);
-        month->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        month->setLocale(QLocale(QLocale::Chinese, QLocale::China));
-        month->setFirstDayOfWeek(Qt::Monday);
-        month->setFixedSize(220, 150);
-        nav->addWidget(month);
-        NavigatorMonths << month;
-        connect(month, &QCalendarWidget::clicked, this, [this](const QDate &d) { showDate(d); });
-        if (i == 0)
-            connect(month, &QCalendarWidget::currentPageChanged, this,
-                    [this](int y, int m) { fillNavigator(QDate(y, m, 1)); });
-    }
-    nav->addStretch();
+    DateNavigator = new KzDateNavigator(navigatorRowsFor(screen ? screen->geometry().width() : 1280), this);
+    connect(DateNavigator, &KzDateNavigator::clicked, this, [this](const QDate &d) { showDate(d); });
 
     auto *top = new QHBoxLayout;
     top->addWidget(Panel2);
@@ -144,10 +125,8 @@ TSchedulerForm::TSchedulerForm(QWidget *AOwner) : TMDIForm(AOwner)
             [this](int shown) { kzRunCommand([this, shown] { EditShown(shown); }); });
     connect(cxScheduler1, &TSchedulerView::newRequested, this,
             [this](const QDateTime &s, const QDateTime &f) { kzRunCommand([this, s, f] { NewEntry(s, f); }); });
-    connect(cxScheduler1, &TSchedulerView::selectionChanged, this, [this] {
-        if (!NavigatorMonths.isEmpty())
-            NavigatorMonths.first()->setSelectedDate(cxScheduler1->selectionStart().date());
-    });
+    connect(cxScheduler1, &TSchedulerView::selectionChanged, this,
+            [this] { DateNavigator->setSelectedDate(cxScheduler1->selectionStart().date()); });
 
     // Only users who may see other calendars pick one.
     Panel3->setVisible(DM_ClientForm->HasRight(QStringLiteral("rcCalendarOther"), rtSystem, roReadOnly));
@@ -186,6 +165,7 @@ void TSchedulerForm::InitUI()
         button->setToolTip(kzUiText(key));
     }
     Print->setText(kzUiText("SchedulerForm_Print"));
+    DateNavigator->InitUI();
     cxLabel1->setText(kzUiText("SchedulerForm_ViewUser"));
     // The users: an empty item on top, the signed-in user chosen.
     FFillUserListed = false;
@@ -303,24 +283,10 @@ void TSchedulerForm::ViewYearClick()
     setView(vmYear);
 }
 
-void TSchedulerForm::fillNavigator(const QDate &first)
-{
-    for (int i = 1; i < NavigatorMonths.size(); ++i) {
-        const QDate d = first.addMonths(i);
-        const QSignalBlocker block(NavigatorMonths[i]);
-        NavigatorMonths[i]->setCurrentPage(d.year(), d.month());
-    }
-}
-
 void TSchedulerForm::showDate(const QDate &date)
 {
     cxScheduler1->setDate(date);
-    if (!NavigatorMonths.isEmpty()) {
-        const QSignalBlocker block(NavigatorMonths.first());
-        NavigatorMonths.first()->setCurrentPage(date.year(), date.month());
-        NavigatorMonths.first()->setSelectedDate(date);
-        fillNavigator(QDate(date.year(), date.month(), 1));
-    }
+    DateNavigator->showDate(date);
 }
 
 void TSchedulerForm::cxComboBox1PropertiesEditValueChanged()

@@ -9,7 +9,7 @@
 #include "client/kit/KzModuleCommands.h"
 #include "client/widgets/TMDIForm.h"
 
-class QCalendarWidget;
+class KzDateNavigator;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -45,8 +45,7 @@ public:
     QWidget *Panel3 = nullptr;
     QLabel *cxLabel1 = nullptr;
     QComboBox *cxComboBox1 = nullptr;
-    QWidget *DateNavigator = nullptr;
-    QList<QCalendarWidget *> NavigatorMonths;
+    KzDateNavigator *DateNavigator = nullptr;
     QMenu *dxBarPopupMenu1 = nullptr;
     QAction *Print = nullptr;
 
@@ -98,7 +97,6 @@ public:
 private:
     void setView(TViewMode mode);
     void attachOwn();
-    void fillNavigator(const QDate &first);
     bool FFillUserListed = false;
     bool m_showingOther = false;
     // The calendar menu's print command.

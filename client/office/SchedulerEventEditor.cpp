@@ -48,6 +48,44 @@ TcxSchedulerEventEditorForm::DeleteChoice &deleteChoice()
 // The lead times the list offers, in minutes.
 const int kLeadTimes[] = {0, 5, 10, 15, 30, 60, 120, 180, 240, 480, 720, 1440, 2880, 4320, 10080};
 
+// The reminder's lead time: a list of usual times that also takes a typed
+// one. What is typed stays as typed (no completion from the list, so "1" is
+// not read as "10 分钟"); once typing ends or the list drops down, a number
+// the parser reads shows in the list's own form, on its item when it has one.
+class KzLeadTimeBox : public QComboBox
+{
+public:
+    KzLeadTimeBox()
+    {
+        setEditable(true);
+        setCompleter(nullptr);
+        setInsertPolicy(QComboBox::NoInsert);
+        for (int m : kLeadTimes)
+            addItem(TcxSchedulerEventEditorForm::minutesText(m), m);
+        connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { normalise(); });
+    }
+
+    void showPopup() override
+    {
+        normalise();
+        QComboBox::showPopup();
+    }
+
+private:
+    void normalise()
+    {
+        const std::optional<int> minutes = TcxSchedulerEventEditorForm::parseMinutes(currentText());
+        if (!minutes)
+            return;
+        const int index = findData(*minutes);
+        if (index >= 0 && index != currentIndex())
+            setCurrentIndex(index);
+        const QString shown = TcxSchedulerEventEditorForm::minutesText(*minutes);
+        if (currentText() != shown)
+            setEditText(shown);
+    }
+};
+
 const char *const kDayTypeKeys[] = {
     "SchedulerRecurrence_Day",       "SchedulerRecurrence_Weekday",  "SchedulerRecurrence_WeekendDay",
     "SchedulerRecurrence_Sunday",    "SchedulerRecurrence_Monday",   "SchedulerRecurrence_Tuesday",
@@ -342,10 +380,7 @@ TcxSchedulerEventEditorForm::TcxSchedulerEventEditorForm(TSchedulerDMForm *dm, K
     lbRecurrencePattern->setWordWrap(true);
     cbResources = kzNamed(new QComboBox, "cbResources");
     cbReminder = kzNamed(new QCheckBox(kzUiText("SchedulerEventEditor_Reminder")), "cbReminder");
-    cbReminderMinutesBeforeStart = kzNamed(new QComboBox, "cbReminderMinutesBeforeStart");
-    cbReminderMinutesBeforeStart->setEditable(true);
-    for (int m : kLeadTimes)
-        cbReminderMinutesBeforeStart->addItem(minutesText(m), m);
+    cbReminderMinutesBeforeStart = kzNamed(new KzLeadTimeBox, "cbReminderMinutesBeforeStart");
     icbShowTimeAs = kzNamed(new QComboBox, "icbShowTimeAs");
     for (int i = 0; i < 4; ++i)
         icbShowTimeAs->addItem(kzUiText(QStringLiteral("SchedulerEventEditor_ShowTimeAs%1").arg(i)));

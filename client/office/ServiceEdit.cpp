@@ -2,6 +2,7 @@
 #include "client/widgets/KzFormUtils.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -60,7 +61,59 @@ QPlainTextEdit *memo(QWidget *owner, const char *name, int height)
     return m;
 }
 
+KzPopupMemoBox::Runner &popupRunner()
+{
+    static KzPopupMemoBox::Runner r;
+    return r;
+}
+
 } // namespace
+
+// ---- the one-line box with its drop-down memo
+
+KzPopupMemoBox::KzPopupMemoBox(QWidget *parent) : TKzButtonEdit(parent)
+{
+    connect(this, &TKzButtonEdit::ButtonClick, this, [this] { kzRunCommand([this] { openPopup(); }); });
+}
+
+void KzPopupMemoBox::setRunner(Runner runner)
+{
+    popupRunner() = std::move(runner);
+}
+
+void KzPopupMemoBox::openPopup()
+{
+    QDialog popup(this, Qt::Popup);
+    popup.setObjectName(QStringLiteral("PopupMemo"));
+    auto *memo = kzNewNamed<QPlainTextEdit>(&popup, "Memo");
+    memo->setPlainText(text());
+    memo->setReadOnly(isReadOnly());
+    auto *ok = kzNewNamed<QPushButton>(&popup, "Button_OK");
+    ok->setText(kzUiText("ServiceEditForm_OK"));
+    auto *cancel = kzNewNamed<QPushButton>(&popup, "Button_Cancel");
+    cancel->setText(kzUiText("ServiceEditForm_Cancel"));
+    connect(ok, &QPushButton::clicked, &popup, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, &popup, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&popup);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(memo);
+    layout->addLayout(buttonRow(ok, cancel));
+    popup.resize(qMax(width(), 260), 150);
+    popup.move(mapToGlobal(QPoint(0, height())));
+    memo->setFocus();
+    const bool accepted = popupRunner() ? popupRunner()(*memo) : popup.exec() == QDialog::Accepted;
+    if (accepted && !isReadOnly())
+        acceptPopupText(memo->toPlainText());
+}
+
+void KzPopupMemoBox::acceptPopupText(const QString &text)
+{
+    if (text == this->text())
+        return;
+    setText(text);
+    // The field takes what the user gave, as when it is typed into the box.
+    Q_EMIT textEdited(text);
+}
 
 // ---- the case dialog
 
@@ -73,11 +126,11 @@ TServiceEditForm::TServiceEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) :
     Edit_User_Name->setReadOnly(true);
     Edit_Service_CustName = kzNewNamed<TKzButtonEdit>(this, "Edit_Service_CustName");
     Edit_Service_Contact = kzNewNamed<TKzButtonEdit>(this, "Edit_Service_Contact");
-    Edit_Service_Phone = memo(this, "Edit_Service_Phone", 44);
-    Edit_Service_Mobile = memo(this, "Edit_Service_Mobile", 44);
-    Edit_Service_EMail = memo(this, "Edit_Service_EMail", 44);
-    Edit_Service_QQ = memo(this, "Edit_Service_QQ", 44);
-    Edit_Service_MSN = memo(this, "Edit_Service_MSN", 44);
+    Edit_Service_Phone = kzNewNamed<KzPopupMemoBox>(this, "Edit_Service_Phone");
+    Edit_Service_Mobile = kzNewNamed<KzPopupMemoBox>(this, "Edit_Service_Mobile");
+    Edit_Service_EMail = kzNewNamed<KzPopupMemoBox>(this, "Edit_Service_EMail");
+    Edit_Service_QQ = kzNewNamed<KzPopupMemoBox>(this, "Edit_Service_QQ");
+    Edit_Service_MSN = kzNewNamed<KzPopupMemoBox>(this, "Edit_Service_MSN");
     Edit_Service_Type = kzNewNamed<TKzButtonEdit>(this, "Edit_Service_Type");
     Edit_Service_PRI = kzNewNamed<TKzButtonEdit>(this, "Edit_Service_PRI");
     Edit_Service_State = kzNewNamed<TKzButtonEdit>(this, "Edit_Service_State");
@@ -121,6 +174,10 @@ TServiceEditForm::TServiceEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) :
     grid->addWidget(Edit_Service_Memo, row++, 1, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    // Wide enough for two numbers side by side in a one-line box.
+    const int boxWidth = fontMetrics().horizontalAdvance(QStringLiteral("13800000000 13900000000")) + 40;
+    grid->setColumnMinimumWidth(1, boxWidth);
+    grid->setColumnMinimumWidth(3, boxWidth);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttonRow(Button_OK, Button_Cancel));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+#include "client/widgets/KzControls.h"
 #include "client/widgets/TSetForm.h"
 
 class QComboBox;
@@ -10,6 +13,28 @@ class QPushButton;
 class TKzButtonEdit;
 class TKzDateEdit;
 class TServiceManagerDMForm;
+
+// A contact's numbers or addresses: a one-line box (Enter puts no line
+// break into a phone number) whose button drops down a memo that edits the
+// values one a line; the memo's OK gives them back to the box and its field.
+class KzPopupMemoBox : public TKzButtonEdit
+{
+    Q_OBJECT
+
+public:
+    explicit KzPopupMemoBox(QWidget *parent = nullptr);
+
+    // Drops the memo down under the box.
+    void openPopup();
+    // Takes the memo's text, as its OK does: into the box and, as typed
+    // text, into the bound field.
+    void acceptPopupText(const QString &text);
+
+    // Tests act in the memo instead of its modal loop: they edit `memo` and
+    // return whether OK was pressed.
+    using Runner = std::function<bool(QPlainTextEdit &memo)>;
+    static void setRunner(Runner runner);
+};
 
 // The case dialog: subject, party and contact through their pickers (of the
 // case's own kind of party), the contact's numbers, the case's lookup
@@ -28,11 +53,11 @@ public:
     QLineEdit *Edit_User_Name = nullptr;
     TKzButtonEdit *Edit_Service_CustName = nullptr;
     TKzButtonEdit *Edit_Service_Contact = nullptr;
-    QPlainTextEdit *Edit_Service_Phone = nullptr;
-    QPlainTextEdit *Edit_Service_Mobile = nullptr;
-    QPlainTextEdit *Edit_Service_EMail = nullptr;
-    QPlainTextEdit *Edit_Service_QQ = nullptr;
-    QPlainTextEdit *Edit_Service_MSN = nullptr;
+    KzPopupMemoBox *Edit_Service_Phone = nullptr;
+    KzPopupMemoBox *Edit_Service_Mobile = nullptr;
+    KzPopupMemoBox *Edit_Service_EMail = nullptr;
+    KzPopupMemoBox *Edit_Service_QQ = nullptr;
+    KzPopupMemoBox *Edit_Service_MSN = nullptr;
     TKzButtonEdit *Edit_Service_Type = nullptr;
     TKzButtonEdit *Edit_Service_PRI = nullptr;
     TKzButtonEdit *Edit_Service_State = nullptr;

@@ -2,11 +2,13 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -16,6 +18,18 @@
 #include "client/core/KzUiText.h"
 
 namespace {
+
+// The colours the colour box offers before "..." adds another.
+const Qt::GlobalColor kColors[] = {
+    Qt::white, Qt::black,     Qt::red,     Qt::green,     Qt::blue,     Qt::yellow,   Qt::cyan,        Qt::magenta,
+    Qt::gray,  Qt::lightGray, Qt::darkRed, Qt::darkGreen, Qt::darkBlue, Qt::darkCyan, Qt::darkMagenta, Qt::darkYellow};
+
+QIcon swatch(const QColor &color)
+{
+    QPixmap picture(16, 12);
+    picture.fill(color);
+    return QIcon(picture);
+}
 
 } // namespace
 
@@ -76,19 +90,29 @@ TMailTableForm::TMailTableForm(QWidget *AOwner) : TRootForm(AOwner)
     TableTransparent = new QCheckBox(this);
     TableTransparent->setObjectName(QStringLiteral("TableTransparent"));
     TableTransparent->setChecked(true);
+    Table_Color = new QComboBox(this);
+    Table_Color->setObjectName(QStringLiteral("Table_Color"));
+    for (Qt::GlobalColor c : kColors)
+        setColor(QColor(c));
+    Table_Color->setCurrentIndex(0);
+    Table_Color->setEnabled(false);
     SelectColor = new QPushButton(QStringLiteral("..."), this);
     SelectColor->setObjectName(QStringLiteral("SelectColor"));
     SelectColor->setEnabled(false);
+    SelectColor->setFixedWidth(SelectColor->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
     Table_Name = new QLineEdit(this);
     Table_Name->setObjectName(QStringLiteral("Table_Name"));
     TablenoWrap = new QCheckBox(this);
     TablenoWrap->setObjectName(QStringLiteral("TablenoWrap"));
     TablenoWrap->setChecked(true);
-    connect(TableTransparent, &QCheckBox::toggled, SelectColor, [this](bool on) { SelectColor->setEnabled(!on); });
+    connect(TableTransparent, &QCheckBox::toggled, this, [this](bool on) {
+        Table_Color->setEnabled(!on);
+        SelectColor->setEnabled(!on);
+    });
     connect(SelectColor, &QPushButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(Table_Color, this);
+        const QColor c = QColorDialog::getColor(params().color, this);
         if (c.isValid())
-            Table_Color = c;
+            setColor(c);
     });
 
     auto *table = new QGroupBox(this);
@@ -103,6 +127,7 @@ TMailTableForm::TMailTableForm(QWidget *AOwner) : TRootForm(AOwner)
     cells->setObjectName(QStringLiteral("GroupCells"));
     auto *cellsLayout = new QHBoxLayout(cells);
     cellsLayout->addWidget(TableTransparent);
+    cellsLayout->addWidget(Table_Color, 1);
     cellsLayout->addWidget(SelectColor);
     cellsLayout->addWidget(TablenoWrap);
     auto *spacing = new QGroupBox(this);
@@ -125,7 +150,20 @@ TMailTableForm::TMailTableForm(QWidget *AOwner) : TRootForm(AOwner)
     layout->addWidget(cells);
     layout->addWidget(spacing);
     layout->addLayout(buttons);
+    // As large as what it holds, not the size of a window.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     InitUI();
+}
+
+void TMailTableForm::setColor(const QColor &color)
+{
+    const QString name = color.name().toUpper();
+    int index = Table_Color->findData(name);
+    if (index < 0) {
+        Table_Color->addItem(swatch(color), name, name);
+        index = Table_Color->count() - 1;
+    }
+    Table_Color->setCurrentIndex(index);
 }
 
 void TMailTableForm::InitUI()
@@ -149,6 +187,20 @@ void TMailTableForm::InitUI()
             if (QWidget *label = form->labelForField(field))
                 if (auto *l = qobject_cast<QLabel *>(label))
                     l->setText(kzUiText(key));
+    const std::pair<QWidget *, const char *> hints[] = {
+        {Table_TD, "MailTableForm_RowsHint"},
+        {Table_TR, "MailTableForm_ColumnsHint"},
+        {Table_Width, "MailTableForm_WidthHint"},
+        {Table_border, "MailTableForm_BorderHint"},
+        {TableTransparent, "MailTableForm_TransparentHint"},
+        {Table_Color, "MailTableForm_ColorHint"},
+        {SelectColor, "MailTableForm_SelectColorHint"},
+        {Table_Name, "MailTableForm_NameHint"},
+        {Table_CellPadding, "MailTableForm_PaddingHint"},
+        {Table_CellSpacing, "MailTableForm_SpacingHint"},
+    };
+    for (const auto &[widget, key] : hints)
+        widget->setToolTip(kzUiText(key));
     TableTransparent->setText(kzUiText("MailTableForm_Transparent"));
     TablenoWrap->setText(kzUiText("MailTableForm_NoWrap"));
     bn_OK->setText(kzUiText("MailTableForm_OK"));
@@ -163,7 +215,7 @@ KzTableParams TMailTableForm::params() const
     p.width = Table_Width->text();
     p.border = Table_border->text();
     p.transparent = TableTransparent->isChecked();
-    p.color = Table_Color;
+    p.color = QColor(Table_Color->currentData().toString());
     p.name = Table_Name->text();
     p.noWrap = TablenoWrap->isChecked();
     p.padding = Table_CellPadding->text();

@@ -6,6 +6,7 @@
 #include "client/widgets/TRootForm.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -44,6 +45,8 @@ public:
     QLineEdit *Table_Width = nullptr;
     QLineEdit *Table_border = nullptr;
     QCheckBox *TableTransparent = nullptr;
+    // The cells' colour: a list of usual colours; SelectColor adds any other.
+    QComboBox *Table_Color = nullptr;
     QPushButton *SelectColor = nullptr;
     QLineEdit *Table_Name = nullptr;
     QCheckBox *TablenoWrap = nullptr;
@@ -51,12 +54,13 @@ public:
     QLineEdit *Table_CellSpacing = nullptr;
     QPushButton *bn_OK = nullptr;
     QPushButton *bn_Cancel = nullptr;
-    QColor Table_Color;
 
     bool IsPost = false;
     QString insertTableParam;
 
     KzTableParams params() const;
+    // Shows the colour in the colour box, adding it when the list lacks it.
+    void setColor(const QColor &color);
     void InitUI() override;
     void OKClick();
 };

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "OfficeFixture.h"
+#include "client/core/DM_DataAccess.h"
+#include "client/core/KzUiText.h"
 #include "client/office/DocumentManagerTemplate.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 
@@ -90,23 +92,31 @@ TEST_P(DocumentManagerWindow, MenusFollowTheSelectionAndTheFolderRights)
         const char *caption;
         const char *tree;
         const char *list;
+        // Why 导入文件 is greyed, shown when the pointer rests on it.
+        const char *loadWhy;
     } cases[] = {
-        {"文件夹", "-", ""},
-        {"我的文档", "NewFolder", ""},
-        {"公共文档", "NewFolder", ""},
-        {"我的共享", "-", ""},
-        {"共享文件夹", "-", ""},
+        {"文件夹", "-", "", "DocumentManagerForm_NoFolder"},
+        {"我的文档", "NewFolder", "", "DocumentManagerForm_NoFolder"},
+        {"公共文档", "NewFolder", "", "DocumentManagerForm_NoFolder"},
+        {"我的共享", "-", "", "DocumentManagerForm_NoFolder"},
+        {"共享文件夹", "-", "", "DocumentManagerForm_NoFolder"},
         {"我的项目", "NewFolder EditFolder DeleteFolder ShareFolder",
-         "File_Load File_Save File_Open File_ReName File_Delete"},
+         "File_Load File_Save File_Open File_ReName File_Delete", nullptr},
         // Shared with me for reading only.
-        {"李四的资料", "-", "File_Open"},
+        {"李四的资料", "-", "File_Open", "DocumentManager_NoRight"},
     };
+    EXPECT_TRUE(t->dxBarPopupMenu2->toolTipsVisible());
     for (const auto &c : cases) {
         TFolderNode *n = t->DM->findNode(QString::fromUtf8(c.caption));
         ASSERT_NE(n, nullptr) << c.caption;
         t->selectNode(n);
         EXPECT_EQ(treeMenu(t), QString::fromUtf8(c.tree)) << c.caption;
         EXPECT_EQ(listMenu(t), QString::fromUtf8(c.list)) << c.caption;
+        QAction *load = t->DM->Action(QStringLiteral("File_Load"));
+        if (c.loadWhy)
+            EXPECT_EQ(load->toolTip(), kzUiText(c.loadWhy)) << c.caption;
+        else
+            EXPECT_FALSE(load->toolTip().contains(QStringLiteral("！"))) << c.caption;
     }
     t->selectNode(t->DM->findNode(QStringLiteral("我的项目")));
     t->KzTreeView1->expandAll();
@@ -208,4 +218,43 @@ TEST_P(DocumentManagerWindow, ThePickerNeedsAFileAndGivesItsId)
     EXPECT_EQ(picker->AFileNameId, QStringLiteral("F-THEIRS"));
     EXPECT_EQ(picker->AFileName, QStringLiteral("t.txt"));
     delete picker;
+}
+
+// A file command that cannot run says why: on a branch node, which holds no
+// folder's files, that a folder must be chosen first (for an import too);
+// in a folder without a chosen file, that a file must be chosen. Deleting
+// asks the document store's own question, as the UI-text editor sets it.
+TEST_P(DocumentManagerWindow, ARefusedFileCommandSaysWhy)
+{
+    TDocumentManagerTemplateForm *t = open();
+    t->DM->pickImportFile = [] { return QStringLiteral("/nonexistent/a.txt"); };
+    const QString noFolder = kzUiText("DocumentManagerForm_NoFolder");
+    const QString noFile = kzUiText("DocumentManagerSearch_NotSelected");
+    const struct
+    {
+        const char *node;
+        const char *command;
+        QString message;
+    } cases[] = {
+        {"我的文档", "File_Load", noFolder}, {"公共文档", "File_Load", noFolder}, {"我的文档", "File_Open", noFolder},
+        {"我的项目", "File_Open", noFile},   {"我的项目", "File_Save", noFile},   {"我的项目", "File_ReName", noFile},
+        {"我的项目", "File_Delete", noFile},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.node) + " " + c.command);
+        messages.errors.clear();
+        t->selectNode(t->DM->findNode(QString::fromUtf8(c.node)));
+        t->ListView1->setCurrentItem(nullptr);
+        t->DM->Action(QString::fromLatin1(c.command))->trigger();
+        EXPECT_EQ(messages.errors, QStringList{c.message});
+    }
+
+    db().exec(QStringLiteral("update Lookup set U_Entry='删除这份文档吗？' where FieldName='CustomField' and "
+                             "FieldValue='DocumentManagerForm_FileDeleteQuestion'"));
+    DM_DataAccessForm->GetCustomData();
+    messages.questions.clear();
+    t->selectNode(t->DM->findNode(QStringLiteral("我的项目")));
+    t->ListView1->setCurrentItem(t->ListView1->topLevelItem(0));
+    t->DM->Action(QStringLiteral("File_Delete"))->trigger();
+    EXPECT_EQ(messages.questions, QStringList{QStringLiteral("删除这份文档吗？")});
 }

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,48 @@ TEST(EventEditorLeadTime, TypedTextReadsAsMinutes)
     for (const auto &[text, minutes] : cases)
         EXPECT_EQ(TcxSchedulerEventEditorForm::parseMinutes(QString::fromUtf8(text)), minutes) << text;
     EXPECT_EQ(TcxSchedulerEventEditorForm::parseMinutes(TcxSchedulerEventEditorForm::minutesText(120)), 120);
+}
+
+// A lead time typed into the reminder box is the one stored: the box does not
+// complete "1" into an item of its list ("10 分钟"); once typing ends it shows
+// the list's form of what was typed, on the list's item when it has one.
+TEST_P(EventEditor, ATypedLeadTimeIsStoredAsTyped)
+{
+    const struct
+    {
+        const char *typed;
+        const char *shown;
+        int stored;
+    } cases[] = {
+        {"1", "1 分钟", 1},
+        {"3", "3 分钟", 3},
+        {"60", "1 小时", 60},
+        {"10", "10 分钟", 10},
+    };
+    int hour = 8;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        // Entries of their own hours: an overlap would disable OK.
+        ++hour;
+        const QByteArray start = QStringLiteral("2024-05-03 %1:00").arg(hour, 2, 10, QLatin1Char('0')).toLatin1();
+        const QByteArray finish = QStringLiteral("2024-05-03 %1:30").arg(hour, 2, 10, QLatin1Char('0')).toLatin1();
+        const QString id = entry(start.constData(), finish.constData());
+        auto editor = open();
+        editor->cbReminder->setChecked(true);
+        QComboBox *box = editor->cbReminderMinutesBeforeStart;
+        // Typed as a user does, into the focused box.
+        editor->show();
+        editor->activateWindow();
+        box->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(box->currentText(), QString::fromUtf8(c.typed));
+        Q_EMIT box->lineEdit()->editingFinished(); // as leaving the box does
+        EXPECT_EQ(box->currentText(), QString::fromUtf8(c.shown));
+        ASSERT_TRUE(editor->OkClick());
+        EXPECT_EQ(column(id, "ReminderMinutesBeforeStart").toInt(), c.stored);
+    }
 }
 
 // The party's label and picker follow the entry's kind; an entry without a

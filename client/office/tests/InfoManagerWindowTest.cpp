@@ -3,6 +3,7 @@
 // charset menu, the menu by the rights of "rcRepository", and copying by the
 // system option.
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "client/core/KzSystemOptions.h"
 #include "client/office/InfoManager.h"
 #include "client/office/InfoManagerDM.h"
+#include "client/office/Select_InfoType.h"
 #include "client/widgets/KzDHTMLEdit.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 
@@ -26,6 +28,7 @@ protected:
     void TearDown() override
     {
         TSetInfoForm::setRunner({});
+        TSelect_InfoTypeForm::setRunner({});
         delete window;
         OfficeFixture::TearDown();
     }
@@ -43,8 +46,39 @@ protected:
                 names << a->objectName();
         return names;
     }
+    // Adds a category or an article under the node through the article
+    // dialog's OK; the new item's key.
+    QString add(void (TInfoManagerForm::*command)(), QTreeWidgetItem *under, const QString &title)
+    {
+        window->KzTreeView1->setCurrentItem(under);
+        TSetInfoForm::setRunner([title](TSetInfoForm &d) {
+            d.ed_Title->setText(title);
+            d.bn_OK->click();
+        });
+        (window->*command)();
+        TSetInfoForm::setRunner({});
+        return TInfoManagerForm::keyOf(window->KzTreeView1->currentItem());
+    }
+    QString parentOf(const QString &key)
+    {
+        return db()
+            .value(QStringLiteral("select Folder_Parent_ID from Document_Folder where Folder_ID = %1").arg(db().p(1)),
+                   {key})
+            .toString();
+    }
     TInfoManagerForm *window = nullptr;
 };
+
+// The picker's nodes as paths from its root; an article, which cannot be
+// chosen, marked so.
+QStringList pickerPaths(const QTreeWidgetItem *node, const QString &above = QString())
+{
+    const QString path = above.isEmpty() ? node->text(0) : above + QLatin1Char('/') + node->text(0);
+    QStringList out{(node->flags() & Qt::ItemIsSelectable) ? path : path + QStringLiteral(" (文章)")};
+    for (int i = 0; i < node->childCount(); ++i)
+        out << pickerPaths(node->child(i), path);
+    return out;
+}
 
 INSTANTIATE_TEST_SUITE_P(Roads, InfoManagerWindow, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
                          testRoadName);
@@ -119,4 +153,86 @@ TEST_P(InfoManagerWindow, TheCharsetMenuRightsAndCopyingFollowTheirSettings)
     w = open();
     EXPECT_TRUE(visibleCommands(w).isEmpty());
     EXPECT_FALSE(w->KzDHTMLEdit1->IsCanCopy());
+}
+
+// The category picker shows the categories as a tree: two categories named
+// 常见问题 under different parents are told apart, a category below an
+// article shows under it (the article cannot be chosen), articles without
+// categories below them do not show. The move goes under the chosen one.
+TEST_P(InfoManagerWindow, TheCategoryPickerShowsTheTreeAndMovesUnderTheChosenCategory)
+{
+    TInfoManagerForm *w = open();
+    const QString products = add(&TInfoManagerForm::AddFolder, w->rootNode(), QStringLiteral("产品"));
+    const QString productFaq = add(&TInfoManagerForm::AddFolder, w->nodeOf(products), QStringLiteral("常见问题"));
+    const QString service = add(&TInfoManagerForm::AddFolder, w->rootNode(), QStringLiteral("服务"));
+    const QString serviceFaq = add(&TInfoManagerForm::AddFolder, w->nodeOf(service), QStringLiteral("常见问题"));
+    const QString manual = add(&TInfoManagerForm::AddArticle, w->rootNode(), QStringLiteral("手册"));
+    add(&TInfoManagerForm::AddFolder, w->nodeOf(manual), QStringLiteral("附录"));
+    const QString returns = add(&TInfoManagerForm::AddArticle, w->rootNode(), QStringLiteral("退货"));
+    ASSERT_FALSE(returns.isEmpty());
+
+    const struct
+    {
+        const char *choice;
+        QString chosen;
+        QString parentAfter;
+    } cases[] = {
+        {"an article is no category", manual, TInfoManagerDMForm::kRootKey},
+        {"the item itself", returns, TInfoManagerDMForm::kRootKey},
+        {"the second 常见问题", serviceFaq, serviceFaq},
+        {"the first 常见问题", productFaq, productFaq},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.choice);
+        QStringList paths;
+        TSelect_InfoTypeForm::setRunner([&](TSelect_InfoTypeForm &picker) {
+            paths = pickerPaths(picker.KzTreeView1->topLevelItem(0));
+            picker.KzTreeView1->setCurrentItem(picker.nodeOf(c.chosen));
+            if (c.chosen == serviceFaq) {
+                picker.show();
+                QApplication::processEvents(); // the fixed border takes the content's size
+                kzGrabWidget(&picker, QStringLiteral("office-category-picker"));
+            }
+            picker.bn_OK->click();
+        });
+        TSetInfoForm::setRunner([](TSetInfoForm &d) {
+            d.bn_Type->click();
+            d.bn_OK->click();
+        });
+        w->KzTreeView1->setCurrentItem(w->nodeOf(returns));
+        w->EditFolder();
+        paths.sort();
+        QStringList expected{QStringLiteral("知识库"),
+                             QStringLiteral("知识库/产品"),
+                             QStringLiteral("知识库/产品/常见问题"),
+                             QStringLiteral("知识库/手册 (文章)"),
+                             QStringLiteral("知识库/手册/附录"),
+                             QStringLiteral("知识库/服务"),
+                             QStringLiteral("知识库/服务/常见问题")};
+        expected.sort();
+        EXPECT_EQ(paths, expected);
+        EXPECT_EQ(parentOf(returns), c.parentAfter);
+        ASSERT_NE(w->nodeOf(returns), nullptr);
+        EXPECT_EQ(TInfoManagerForm::keyOf(w->nodeOf(returns)->parent()), c.parentAfter);
+    }
+
+    // While the window shows a search's finds side by side, the picker still
+    // shows the whole tree.
+    w->KzEdit3->setText(QStringLiteral("常见问题"));
+    w->bn_SearchClick();
+    ASSERT_EQ(w->rootNode()->childCount(), 2);
+    QStringList paths;
+    TSelect_InfoTypeForm::setRunner([&](TSelect_InfoTypeForm &picker) {
+        paths = pickerPaths(picker.KzTreeView1->topLevelItem(0));
+        picker.bn_Cancel->click();
+    });
+    TSetInfoForm::setRunner([](TSetInfoForm &d) {
+        d.bn_Type->click();
+        d.bn_Cancel->click();
+    });
+    w->KzTreeView1->setCurrentItem(w->nodeOf(serviceFaq));
+    w->EditFolder();
+    EXPECT_EQ(paths.size(), 7);
+    EXPECT_TRUE(paths.contains(QStringLiteral("知识库/服务/常见问题")));
+    EXPECT_EQ(parentOf(returns), productFaq);
 }

@@ -3,14 +3,18 @@
 // pictures of each view and of the dialogs.
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QTableView>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "SchedulerFixture.h"
 #include "client/core/KzUiText.h"
+#include "client/office/KzDateNavigator.h"
 #include "client/office/Scheduler.h"
 #include "client/office/SchedulerEventEditor.h"
 #include "client/office/SchedulerReminder.h"
@@ -39,11 +43,19 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Roads, SchedulerWindow, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
                          testRoadName);
 
-QString grabTo(QWidget *w, const QString &name)
+// The part of a calendar's day table that a user sees: false when a column
+// or a week row is cut off.
+bool wholeMonthShown(QCalendarWidget *month)
 {
-    const QString path = QDir::temp().filePath(name);
-    w->grab().save(path);
-    return path;
+    auto *days = month->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    if (!days || days->model()->columnCount() != 7)
+        return false;
+    const QRect seen = days->viewport()->rect();
+    for (int c = 0; c < 7; ++c)
+        for (int r = 0; r < days->model()->rowCount(); ++r)
+            if (!seen.contains(days->visualRect(days->model()->index(r, c))))
+                return false;
+    return true;
 }
 
 } // namespace
@@ -263,6 +275,65 @@ TEST_P(SchedulerWindow, AnOccurrenceOpensAloneOrAsItsSeries)
 }
 
 // Pictures of each view with a weekly series and of the dialogs, to look at.
+// The navigator of four months (a screen 1200 pixels wide or more): every
+// month shows its seven week days and six weeks whole under its own title,
+// and all four fit the calendar window that the main window leaves on a
+// 1280 x 800 screen; the arrows turn all of them.
+TEST(SchedulerNavigator, FourWholeTitledMonthsFitTheWindowOfA1280x800Screen)
+{
+    // On 1280 x 800 the main window's menu, tool bar, tab strip and status
+    // bar and the calendar window's own title and margins leave this much.
+    const int heightLeft = 630;
+    KzDateNavigator navigator(TSchedulerForm::navigatorRowsFor(1280));
+    navigator.resize(navigator.sizeHint().width(), heightLeft);
+    navigator.show();
+    navigator.showDate(QDate(2024, 11, 6));
+    ASSERT_EQ(navigator.Months.size(), 4);
+    const auto expectMonths = [&](const QStringList &titles) {
+        for (int i = 0; i < navigator.Months.size(); ++i) {
+            SCOPED_TRACE(i);
+            QCalendarWidget *month = navigator.Months[i];
+            EXPECT_TRUE(wholeMonthShown(month));
+            EXPECT_GE(month->width(), month->minimumSizeHint().width());
+            EXPECT_LE(month->geometry().bottom(), heightLeft);
+            EXPECT_TRUE(navigator.Titles[i]->isVisible());
+            EXPECT_EQ(navigator.Titles[i]->text(), titles[i]);
+            const QDate shown = QDate::fromString(titles[i], QStringLiteral("yyyy年M月"));
+            EXPECT_EQ(month->yearShown(), shown.year());
+            EXPECT_EQ(month->monthShown(), shown.month());
+        }
+    };
+    expectMonths({QStringLiteral("2024年11月"), QStringLiteral("2024年12月"), QStringLiteral("2025年1月"),
+                  QStringLiteral("2025年2月")});
+    kzGrabWidget(&navigator, QStringLiteral("kz-calendar-navigator"));
+    navigator.Next->click();
+    expectMonths({QStringLiteral("2024年12月"), QStringLiteral("2025年1月"), QStringLiteral("2025年2月"),
+                  QStringLiteral("2025年3月")});
+    navigator.Previous->click();
+    navigator.Previous->click();
+    EXPECT_EQ(navigator.Titles.first()->text(), QStringLiteral("2024年10月"));
+    EXPECT_EQ(navigator.Titles.last()->text(), QStringLiteral("2025年1月"));
+}
+
+// In the window the navigator has the months the screen allows and follows
+// the shown date; a click on a day shows that day.
+TEST_P(SchedulerWindow, TheNavigatorFollowsTheShownDate)
+{
+    if (GetParam() != TestRoad::LocalSqlite)
+        GTEST_SKIP() << "the layout once";
+    TSchedulerForm *w = open();
+    w->show();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    EXPECT_EQ(w->DateNavigator->Months.size(), TSchedulerForm::navigatorRowsFor(screen->geometry().width()));
+    w->showDate(QDate(2024, 11, 6));
+    EXPECT_EQ(w->DateNavigator->Titles.first()->text(), QStringLiteral("2024年11月"));
+    for (QCalendarWidget *month : w->DateNavigator->Months)
+        EXPECT_TRUE(wholeMonthShown(month));
+    Q_EMIT w->DateNavigator->clicked(QDate(2024, 12, 24));
+    EXPECT_EQ(w->cxScheduler1->selectionStart().date(), QDate(2024, 12, 24));
+    EXPECT_EQ(w->DateNavigator->Titles.first()->text(), QStringLiteral("2024年12月"));
+}
+
 TEST_P(SchedulerWindow, PicturesOfTheViewsAndDialogs)
 {
     if (GetParam() != TestRoad::LocalSqlite)
@@ -292,31 +363,28 @@ TEST_P(SchedulerWindow, PicturesOfTheViewsAndDialogs)
     w->show();
     w->showDate(QDate(2024, 5, 6));
     const std::pair<void (TSchedulerForm::*)(), const char *> views[] = {
-        {&TSchedulerForm::ViewDateClick, "kz-calendar-day.png"},
-        {&TSchedulerForm::ViewTimeGridClick, "kz-calendar-time.png"},
-        {&TSchedulerForm::ViewWeekClick, "kz-calendar-week.png"},
-        {&TSchedulerForm::ViewWeeksClick, "kz-calendar-month.png"},
-        {&TSchedulerForm::ViewYearClick, "kz-calendar-year.png"},
+        {&TSchedulerForm::ViewDateClick, "kz-calendar-day"},  {&TSchedulerForm::ViewTimeGridClick, "kz-calendar-time"},
+        {&TSchedulerForm::ViewWeekClick, "kz-calendar-week"}, {&TSchedulerForm::ViewWeeksClick, "kz-calendar-month"},
+        {&TSchedulerForm::ViewYearClick, "kz-calendar-year"},
     };
     for (const auto &[click, file] : views) {
         (w->*click)();
         EXPECT_FALSE(w->cxScheduler1->shown().isEmpty()) << file;
-        const QString path = grabTo(w, QString::fromLatin1(file));
-        EXPECT_FALSE(kzPictureIsBlank(QImage(path))) << file;
+        kzGrabWidget(w, QString::fromLatin1(file));
     }
     ASSERT_TRUE(ds.Locate(QStringLiteral("Cust_Active_Name"), QStringLiteral("周例会")));
     {
         TcxSchedulerEventEditorForm editor(w->DM, ds, {});
         editor.resize(560, 620);
         editor.show();
-        grabTo(&editor, QStringLiteral("kz-calendar-editor.png"));
+        kzGrabWidget(&editor, QStringLiteral("kz-calendar-editor"));
         KzRecurrence::Pattern p = *KzRecurrence::Pattern::fromRule(QStringLiteral("FREQ=WEEKLY;BYDAY=MO,WE;COUNT=10"));
         TcxSchedulerRecurrenceEventEditorForm recurrence(p, QDateTime(QDate(2024, 5, 6), QTime(9, 0)), true);
         recurrence.show();
-        grabTo(&recurrence, QStringLiteral("kz-calendar-recurrence.png"));
+        kzGrabWidget(&recurrence, QStringLiteral("kz-calendar-recurrence"));
         editor.CancelClick();
     }
     TSchedulerReminderForm reminders(w->DM);
     reminders.showReminders(w->DM->DueReminders(QDateTime(QDate(2030, 1, 1), QTime())));
-    grabTo(&reminders, QStringLiteral("kz-calendar-reminders.png"));
+    kzGrabWidget(&reminders, QStringLiteral("kz-calendar-reminders"));
 }

@@ -4,6 +4,7 @@
 // required fields, the log's evaluator rule, a duplicate staff member, and a
 // case deleted with its staff and log while its document links stay.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -361,6 +362,55 @@ TEST_P(ServiceManager, ContactNumbersAndTheCallLog)
     EXPECT_EQ(rows(QStringLiteral("Shorthand_Record")), 0);
 }
 
+// The contact's numbers and addresses are one-line boxes: Enter puts no line
+// break into a phone number. Their drop-down memo edits the values one a
+// line; its OK gives them to the case, its Cancel leaves the box alone.
+TEST_P(ServiceManager, ContactNumbersAreOneLineBoxesWithADropDownMemo)
+{
+    if (!ready)
+        return;
+    dm->Search({});
+    TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
+        auto &dialog = dynamic_cast<TServiceEditForm &>(d);
+        for (KzPopupMemoBox *box : {dialog.Edit_Service_Phone, dialog.Edit_Service_Mobile, dialog.Edit_Service_EMail,
+                                    dialog.Edit_Service_QQ, dialog.Edit_Service_MSN})
+            EXPECT_EQ(box->sizeHint().height(), dialog.Edit_Service_Name->sizeHint().height())
+                << box->objectName().toStdString();
+        QTest::keyClicks(dialog.Edit_Service_Phone, QStringLiteral("010-1234"));
+        QTest::keyClick(dialog.Edit_Service_Phone, Qt::Key_Return);
+        QTest::keyClicks(dialog.Edit_Service_Phone, QStringLiteral("5"));
+        messages.errors.clear(); // Enter pressed OK, which found the subject empty
+
+        KzPopupMemoBox::setRunner([](QPlainTextEdit &memo) {
+            memo.setPlainText(QStringLiteral("13800000000\n13900000000"));
+            kzGrabWidget(memo.window(), QStringLiteral("service-number-memo"));
+            return true;
+        });
+        dialog.Edit_Service_Mobile->openPopup();
+        KzPopupMemoBox::setRunner([](QPlainTextEdit &memo) {
+            EXPECT_EQ(memo.toPlainText(), QStringLiteral("13800000000\n13900000000"));
+            memo.setPlainText(QStringLiteral("作废"));
+            return false;
+        });
+        dialog.Edit_Service_Mobile->openPopup();
+        KzPopupMemoBox::setRunner({});
+        EXPECT_EQ(dialog.Edit_Service_Mobile->text(), QStringLiteral("13800000000\n13900000000"));
+
+        type(dialog.Edit_Service_Name, QStringLiteral("报修"));
+        type(dialog.Edit_Service_CustName, QStringLiteral("某公司"));
+        dialog.Edit_Service_Feedback->setPlainText(QStringLiteral("不能开机"));
+        dialog.show();
+        QApplication::processEvents(); // the fixed border takes the content's size
+        kzGrabWidget(&dialog, QStringLiteral("service-case-dialog"));
+        dialog.DoAction();
+    });
+    dm->NewService();
+    EXPECT_EQ(messages.errors, QStringList());
+    EXPECT_EQ(db().value(QStringLiteral("select Service_Phone from Service")).toString(), QStringLiteral("010-12345"));
+    EXPECT_EQ(db().value(QStringLiteral("select Service_Mobile from Service")).toString(),
+              QStringLiteral("13800000000\n13900000000"));
+}
+
 // The window on a few cases, looked at.
 TEST_P(ServiceManager, WindowGrab)
 {
@@ -484,6 +534,12 @@ TEST_P(ServiceManager, TheDetailTabsLoadTheShownTabAndCountTheFiles)
     EXPECT_TRUE(form.DM->Timer1->isActive());
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.DM->DocumentDataSet.RecordCount() == 2; }, 5000));
     EXPECT_EQ(form.KzGrid4->footerText(QStringLiteral("Column_Document_File_Name")), QStringLiteral("2"));
+    QStringList captions;
+    for (const char *field : {"Document_File_Name", "Document_File_Size", "Document_ModifyTime", "User_Name"})
+        captions << form.KzGrid4->columnByField(QString::fromLatin1(field))->caption;
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("文件名"), QStringLiteral("大小"), QStringLiteral("最后修改日期"),
+                           QStringLiteral("创建者")}));
 }
 
 // The worktable's entry: today's cases of every receiver, narrowed to the

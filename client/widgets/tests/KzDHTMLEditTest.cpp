@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include "client/widgets/KzDHTMLEdit.h"
 #include "client/widgets/MailTable.h"
 #include "client/widgets/MusicForm.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/types/KzError.h"
 
 namespace {
@@ -216,6 +218,68 @@ TEST(KzDHTMLEdit, TheToolbarShowsTheStateAtTheCaret)
     }
     editor.setReadOnly(true);
     EXPECT_FALSE(editor.ToolBar()->isEnabled());
+}
+
+// Every toolbar button and every input of the table dialog says what it does
+// when the pointer rests on it; the table dialog is as large as what it
+// holds, and its colour box follows "透明".
+TEST(KzDHTMLEdit, ToolTipsSayWhatEachControlDoes)
+{
+    TKzDHTMLEdit editor;
+    const std::pair<const char *, const char *> buttons[] = {
+        {"Button_Bold", "粗体"},
+        {"Button_ITALIC", "斜体"},
+        {"Button_UNDERLINE", "加下划线"},
+        {"Button_JUSTIFYLEFT", "左对齐"},
+        {"Button_JUSTIFYCENTER", "居中"},
+        {"Button_JUSTIFYRIGHT", "右对齐"},
+        {"Button_InsertOrderedList", "数字格式"},
+        {"Button_InsertUnorderedList", "项目符号格式"},
+        {"Button_Table", "插入表格"},
+        {"Button_HR", "插入横线"},
+    };
+    for (const auto &[name, hint] : buttons) {
+        QAction *a = editor.Action(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->toolTip(), QString::fromUtf8(hint)) << name;
+    }
+
+    TMailTableForm dialog;
+    const std::pair<QWidget *, const char *> inputs[] = {
+        {dialog.Table_TD, "设置表格的行数"},
+        {dialog.Table_TR, "设置表格的列数"},
+        {dialog.Table_Width, "设置表格的宽度"},
+        {dialog.Table_border, "设置表格的边宽"},
+        {dialog.TableTransparent, "使表格的颜色为透明"},
+        {dialog.Table_Color, "设置单元格的颜色"},
+        {dialog.SelectColor, "选择更多颜色"},
+        {dialog.Table_Name, "设置表格的名称"},
+        {dialog.Table_CellPadding, "表格的边距"},
+        {dialog.Table_CellSpacing, "表格的间距"},
+    };
+    for (const auto &[input, hint] : inputs)
+        EXPECT_EQ(input->toolTip(), QString::fromUtf8(hint)) << input->objectName().toStdString();
+
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.size(), dialog.sizeHint());
+    EXPECT_LT(dialog.width(), 600);
+    EXPECT_LT(dialog.height(), 450);
+    for (QWidget *input : {static_cast<QWidget *>(dialog.Table_TD), static_cast<QWidget *>(dialog.Table_CellSpacing),
+                           static_cast<QWidget *>(dialog.bn_Cancel)})
+        EXPECT_TRUE(dialog.rect().contains(QRect(input->mapTo(&dialog, QPoint(0, 0)), input->size())))
+            << input->objectName().toStdString();
+
+    EXPECT_FALSE(dialog.Table_Color->isEnabled());
+    EXPECT_FALSE(dialog.SelectColor->isEnabled());
+    dialog.TableTransparent->setChecked(false);
+    EXPECT_TRUE(dialog.Table_Color->isEnabled());
+    EXPECT_TRUE(dialog.SelectColor->isEnabled());
+    dialog.setColor(QColor(0x12, 0xab, 0xef));
+    EXPECT_EQ(dialog.params().color, QColor(0x12, 0xab, 0xef));
+    dialog.Table_Color->setCurrentIndex(2);
+    EXPECT_EQ(dialog.params().color, QColor(Qt::red));
+    kzGrabWidget(&dialog, QStringLiteral("htmledit-table-dialog"));
 }
 
 // The table dialog's HTML for its initial values and for a coloured,

@@ -33,6 +33,18 @@ Entry weekly(const char *id, const char *start, int count)
     return e;
 }
 
+// A daily series of `count` occurrences lasting `hours` each.
+Entry daily(const char *id, const char *start, int hours, int count)
+{
+    Entry e = simple(id, start, start);
+    e.finish = e.start.addSecs(hours * 3600);
+    e.type = EventType::Pattern;
+    KzRecurrence::Pattern p = KzRecurrence::defaultPattern(KzRecurrence::Kind::Daily, e.start);
+    p.count = count;
+    e.recurrenceInfo = p.toRule();
+    return e;
+}
+
 Entry replacing(const char *id, EventType type, const Entry &pattern, int index, const char *start = nullptr)
 {
     Entry e;
@@ -85,9 +97,14 @@ TEST(SchedulerEngineTest, RangesTakeWhatOverlapsThem)
         simple("point", "2024-03-02 00:00", "2024-03-02 00:00"),
         simple("inside", "2024-03-02 10:00", "2024-03-02 11:00"),
         simple("atEnd", "2024-03-03 00:00", "2024-03-03 01:00"),
+        // Occurrences of a series: the range's start is in, its end is out,
+        // an occurrence that ends as the range starts is out.
+        daily("series", "2024-03-01 00:00", 1, 3),
+        daily("endsAtStart", "2024-02-29 22:00", 2, 2),
     };
     EXPECT_EQ(shown(entries, "2024-03-02 00:00", "2024-03-03 00:00"),
-              (QStringList{"across#-1@03-01 23:00", "point#-1@03-02 00:00", "inside#-1@03-02 10:00"}));
+              (QStringList{"across#-1@03-01 23:00", "point#-1@03-02 00:00", "series#1@03-02 00:00",
+                           "inside#-1@03-02 10:00"}));
 }
 
 TEST(SchedulerEngineTest, DamagedRuleShowsTheEntryAsSimpleAndIsReported)
