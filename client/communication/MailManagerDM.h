@@ -105,8 +105,10 @@ public:
     bool SetMailReaded(const QStringList &Mail_ID, bool Readed);
     // The unique ids of the account that no index row knows, in order.
     // Index texts are "<uid>@<account>"; a bare "<uid>" row of an older store
-    // counts as known for every account.
-    QStringList FilterNewMail(const QString &AMail_Config_ID, const QStringList &AllMailList);
+    // counts as known for every account. `storedHere` gets the ids stored
+    // for this very account (by "<uid>@<account>"), in order.
+    QStringList FilterNewMail(const QString &AMail_Config_ID, const QStringList &AllMailList,
+                              QStringList *storedHere = nullptr);
     static QString IndexText(const QString &uid, const QString &AMail_Config_ID);
 
     // ---- folders, moving and searching
