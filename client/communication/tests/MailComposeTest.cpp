@@ -433,8 +433,10 @@ TEST_P(MailCompose, ClosingWithTypedContentAsksWhetherToSaveIt)
         }
         EXPECT_EQ(bool(composer), c.staysOpen) << row;
         EXPECT_EQ(rows(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Info_Type = '2'")), c.saved) << row;
-        if (c.staysOpen) {
-            EXPECT_EQ(composer->SubjectEdit->text(), QStringLiteral("offer")) << row;
+        if (composer) {
+            if (c.staysOpen) {
+                EXPECT_EQ(composer->SubjectEdit->text(), QStringLiteral("offer")) << row << ": kept as it was";
+            }
             delete composer;
         }
     }
