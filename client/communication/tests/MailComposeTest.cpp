@@ -23,6 +23,7 @@
 #include "client/widgets/KzWebBrowser.h"
 #include "client/widgets/KzWidgetServices.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -371,7 +372,7 @@ TEST_P(MailCompose, ClosingWithTypedContentAsksWhetherToSaveIt)
 {
     if (!ready)
         return;
-    accountOf(QStringLiteral("主帐户"), QStringLiteral("me@example.com"));
+    const QString account = accountOf(QStringLiteral("主帐户"), QStringLiteral("me@example.com"));
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("报价单.txt")));
     file.open(QIODevice::WriteOnly);
@@ -441,6 +442,33 @@ TEST_P(MailCompose, ClosingWithTypedContentAsksWhetherToSaveIt)
         }
     }
     KzMainWindowServices::setExitedSource({});
+
+    // The account's template asks in its own words; Yes keeps the change.
+    store->EditMail(account, QString(), QString(), etTemplate);
+    QPointer<TMailEditForm> editor = TMailEditForm::instance();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor->KzDHTMLEdit1->Editor(), QStringLiteral("sign"));
+    QStringList asked;
+    TMailEditForm::setCloseQuestion([&](const QString &text, bool) {
+        asked << text;
+        return int(QMessageBox::Yes);
+    });
+    editor->close();
+    TMailEditForm::setCloseQuestion({});
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("模板已修改，要保存吗？")});
+    EXPECT_FALSE(editor);
+    EXPECT_EQ(rows(QStringLiteral("Mail_Info"),
+                   QStringLiteral("Mail_Info_Type = '5' and Mail_Config_ID = %1").arg(db().p(1)), {account}),
+              1);
+    TMail_Info saved;
+    store->Mail_InfoDataSet.setData(DM_DataAccessForm->GetData(
+        QStringLiteral("MailManagerDM_MailInfo"), {QStringLiteral("Mail_Config_ID"), QStringLiteral("Mail_Info_Type")},
+        {account, QStringLiteral("5")}));
+    store->Mail_InfoDataSet.First();
+    ASSERT_TRUE(store->LoadMailInfo(store->Mail_InfoDataSet,
+                                    kzFieldText(store->Mail_InfoDataSet, QStringLiteral("Mail_Info_ID")), saved));
+    EXPECT_TRUE(saved.Mail_Info_Content.contains(QStringLiteral("sign")));
 
     // The question as a user meets it (no answer set by the test, Qt's
     // buttons in Chinese as the program has them): Cancel.
