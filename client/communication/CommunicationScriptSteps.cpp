@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -32,6 +33,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzClientMessages.h"
 #include "client/core/KzUiText.h"
 #include "client/core/UDPConnection.h"
 #include "client/faces/KzCustomersServices.h"
@@ -90,6 +92,17 @@ Form *openedOrNewWindow(KzScriptRun &run, const QString &name)
         window->AfterConstruction();
     window->show();
     return window;
+}
+
+// A composer the run opened asks its closing question where the run's other
+// questions go (recorded, answered No: its content is dropped), never in a
+// box of its own that nobody would answer.
+void askComposerQuestionsAsTheRun()
+{
+    TMailEditForm::setCloseQuestion([](const QString &text, bool) {
+        return KzClientMessages::ask(text, QString()) == KzClientMessages::Yes ? int(QMessageBox::Yes)
+                                                                               : int(QMessageBox::No);
+    });
 }
 
 // The mail window as command 3 opens it.
@@ -478,6 +491,7 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                    // it, on the addresses ("," between several).
                    if (TMailEditForm *open = TMailEditForm::instance())
                        delete open;
+                   askComposerQuestionsAsTheRun();
                    TMailEditForm::CreateByMailAddress(args.at(1).split(QLatin1Char(','), Qt::SkipEmptyParts));
                    TMailEditForm *composer = TMailEditForm::instance();
                    if (!composer) {
@@ -581,6 +595,7 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                    auto *window = qobject_cast<TMailManagerForm *>(run.findWindow(QStringLiteral("MailManagerForm")));
                    if (TMailEditForm *open = TMailEditForm::instance())
                        delete open;
+                   askComposerQuestionsAsTheRun();
                    if (window)
                        window->MenuReply->trigger();
                    run.finishStep(

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzUiText.h"
+#include "client/faces/KzMainWindowServices.h"
 #include "client/kit/KzDocumentFiles.h"
 #include "client/widgets/KzDHTMLEdit.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -33,6 +35,12 @@
 namespace {
 
 QPointer<TMailEditForm> g_composer;
+
+TMailEditForm::Question &closeQuestion()
+{
+    static TMailEditForm::Question q;
+    return q;
+}
 
 bool userHasAccount(TMailManagerDMForm *dm)
 {
@@ -94,7 +102,10 @@ void TMailEditForm::InitUI()
              .captionKey = "MailEditForm_AttachmentDelete",
              .run =
                  [this] {
-                     delete ListView1->currentItem();
+                     if (QListWidgetItem *item = ListView1->currentItem()) {
+                         delete item;
+                         m_attachmentsChanged = true;
+                     }
                      ListView1->setVisible(ListView1->count() > 0);
                  }},
         });
@@ -333,6 +344,7 @@ void TMailEditForm::AddAttachment(const QString &path)
     auto *item = new QListWidgetItem(QFileIconProvider().icon(info), info.fileName(), ListView1);
     item->setData(Qt::UserRole, info.absoluteFilePath());
     ListView1->setVisible(true);
+    m_attachmentsChanged = true;
 }
 
 QString TMailEditForm::CheckMail()
@@ -389,6 +401,60 @@ void TMailEditForm::SetMail_Info(const TMail_Info &Value, TEditType AEditType)
     KzDHTMLEdit1->setCurrentCharset(QStringLiteral("UTF-8"));
     KzDHTMLEdit1->setHtmlFile(path);
     SubjectEdit->setFocus();
+    // What is shown now is the mail as it came: nothing typed yet.
+    GroupSendMemo->document()->setModified(false);
+    m_attachmentsChanged = false;
+}
+
+void TMailEditForm::MailSaved(const QString &Mail_Info_ID)
+{
+    Mail_ID = Mail_Info_ID;
+    for (QLineEdit *edit : {SenderEdit, RevertEdit, RecipientsEdit, CopyEdit, HiddenSendEdit, SubjectEdit})
+        edit->setModified(false);
+    GroupSendMemo->document()->setModified(false);
+    KzDHTMLEdit1->Editor()->document()->setModified(false);
+    m_attachmentsChanged = false;
+}
+
+bool TMailEditForm::Changed() const
+{
+    for (const QLineEdit *edit : {SenderEdit, RevertEdit, RecipientsEdit, CopyEdit, HiddenSendEdit, SubjectEdit})
+        if (edit->isModified())
+            return true;
+    return GroupSendMemo->document()->isModified() || KzDHTMLEdit1->Modified() || m_attachmentsChanged;
+}
+
+void TMailEditForm::setCloseQuestion(Question q)
+{
+    closeQuestion() = std::move(q);
+}
+
+void TMailEditForm::FormClose(QObject *Sender, TCloseAction &Action)
+{
+    // Nothing is saved into a database that a restore replaced.
+    if (Changed() && m_dm && !KzMainWindowServices::Restored()) {
+        // A program that is ending closes the composer whatever it answers.
+        const bool canCancel = !KzMainWindowServices::Exited();
+        const QString text =
+            kzUiText(FEditType == etTemplate ? "MailEditForm_SaveTemplateQuery" : "MailEditForm_SaveQuery");
+        const Question &q = closeQuestion();
+        const int answer = q
+            ? q(text, canCancel)
+            : QMessageBox::question(this, windowTitle(), text,
+                                    canCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                                              : QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::Yes);
+        if (answer == QMessageBox::Cancel && canCancel) {
+            Action = caNone;
+            return;
+        }
+        // A save that fails (its message shown) keeps the composer open.
+        if (answer == QMessageBox::Yes && !m_dm->SaveEditMail() && canCancel) {
+            Action = caNone;
+            return;
+        }
+    }
+    TMDIForm::FormClose(Sender, Action);
 }
 
 void TMailEditForm::CollectMail_Info()

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 #include "client/communication/MailManagerDM.h"
@@ -106,6 +107,20 @@ public:
     // The check button: the message shown.
     QString CheckMail();
 
+    // The id of the mail shown: the one the composer opened on, or the one
+    // it saved last (an outbox row a later save replaces).
+    QString ShownMail_ID() const { return Mail_ID; }
+    // The mail was saved as the row of the id: nothing typed is unsaved.
+    void MailSaved(const QString &Mail_Info_ID);
+    // Something was typed or attached since the mail was shown or saved.
+    bool Changed() const;
+    // Closing with unsaved content asks whether to save it (Yes), drop it
+    // (No) or stay (Cancel, offered unless the program is ending); tests
+    // answer instead of a person. QMessageBox::Yes / No / Cancel.
+    using Question = std::function<int(const QString &text, bool canCancel)>;
+    static void setCloseQuestion(Question q);
+    void FormClose(QObject *Sender, TCloseAction &Action) override;
+
     void InitUI() override;
     void InitData() override;
     void FormShow(QObject *Sender) override;
@@ -126,6 +141,7 @@ private:
     TMail_Info FMail_Info;
     TEditType FEditType = etNew;
     QString Mail_ID;
+    bool m_attachmentsChanged = false;
     QPointer<TMailManagerDMForm> m_dm;
     std::unique_ptr<QTemporaryDir> m_folder;
     // The tool bar's send, save and attachment commands.

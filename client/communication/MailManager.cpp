@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -63,6 +64,11 @@ const QPair<const char *, const char *> kCharsets[17] = {
     {"MailManager_Charset6", "windows-1255"},   {"MailManager_Charset10", "windows-1254"},
     {"MailManager_Charset11", "windows-1258"},
 };
+
+// The attachment list beside the preview: as wide as its longest name
+// needs, within these bounds (pixels).
+constexpr int kAttachmentListMin = 96;
+constexpr int kAttachmentListMax = 300;
 
 QPointer<TMailManagerForm> &theWindow()
 {
@@ -273,6 +279,16 @@ TMailManagerForm::TMailManagerForm(QWidget *owner) : TMDIForm(owner)
     InitData();
     LoadUserList();
     ApplyRight();
+    if (m_dm) {
+        // What a receive, a send or a save put into the folders shows at once.
+        connect(m_dm, &TMailManagerDMForm::receiveFinished, this,
+                [this](const QString &, int count, bool, const QStringList &) {
+                    if (count > 0)
+                        RefreshFolder();
+                });
+        connect(m_dm, &TMailManagerDMForm::sendFinished, this, [this] { RefreshFolder(); });
+        connect(m_dm, &TMailManagerDMForm::mailSaved, this, [this] { RefreshFolder(); });
+    }
 }
 
 TMailManagerForm::~TMailManagerForm()
@@ -525,7 +541,14 @@ void TMailManagerForm::InitUI()
     auto *body = new QHBoxLayout;
     KzWebBrowser1 = new TKzWebBrowser(preview);
     kzListView2 = new QListWidget(preview);
-    kzListView2->setFixedWidth(96);
+    kzListView2->setObjectName(QStringLiteral("kzListView2"));
+    // A name longer than the widest list wraps (between Chinese characters
+    // and at blanks); what still does not fit keeps its extension.
+    kzListView2->setWordWrap(true);
+    kzListView2->setTextElideMode(Qt::ElideMiddle);
+    kzListView2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    kzListView2->setResizeMode(QListView::Adjust);
+    kzListView2->setFixedWidth(kAttachmentListMin);
     kzListView2->setVisible(false);
     body->addWidget(KzWebBrowser1, 1);
     body->addWidget(kzListView2);
@@ -723,6 +746,7 @@ void TMailManagerForm::TreeViewSelectItemTimer()
         TreeViewSelectItem->start();
         return;
     }
+    m_searched = false;
     QTreeWidgetItem *node = KzTreeView1->currentItem();
     if (!node) {
         KzListView1->clear();
@@ -747,6 +771,33 @@ void TMailManagerForm::TreeViewSelectItemTimer()
         KzClientMessages::showError(e.message());
     }
     m_busy = false;
+}
+
+void TMailManagerForm::RefreshFolder()
+{
+    if (!m_dm)
+        return;
+    if (m_busy) {
+        // A folder or preview is being loaded: the folder again after it.
+        CurrentNode = nullptr;
+        TreeViewSelectItem->start();
+        return;
+    }
+    GetHint();
+    if (m_searched || !KzTreeView1->currentItem())
+        return;
+    const QString kept = SelectedMailID();
+    CurrentNode = KzTreeView1->currentItem();
+    TreeViewSelectItemTimer();
+    if (kept.isEmpty())
+        return;
+    for (int i = 0; i < KzListView1->topLevelItemCount(); ++i)
+        if (KzListView1->topLevelItem(i)->data(0, Qt::UserRole).toString() == kept) {
+            KzListView1->setCurrentItem(KzListView1->topLevelItem(i));
+            // The preview shows it already.
+            CurrentMailID = kept;
+            return;
+        }
 }
 
 void TMailManagerForm::DisplayMailList(qint64 *read, qint64 *unread)
@@ -828,7 +879,11 @@ void TMailManagerForm::SelectMailItemTimer()
             const QString name = kzFieldText(files, QStringLiteral("Mail_AttachmentInfo_Name"));
             auto *item = new QListWidgetItem(QFileIconProvider().icon(QFileIconProvider::File), name, kzListView2);
             item->setData(Qt::UserRole, kzFieldText(files, QStringLiteral("Mail_AttachmentInfo_ID")));
+            // The whole name where the list cuts it; as text, whatever it
+            // holds.
+            item->setToolTip(QStringLiteral("<qt>%1</qt>").arg(name.toHtmlEscaped()));
         }
+        fitAttachmentList();
         kzListView2->setVisible(kzListView2->count() > 0);
         // The other party: the recipient of a mail composed here, else the
         // sender.
@@ -989,6 +1044,7 @@ void TMailManagerForm::Search()
             DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_Search"), {}, {}, QStringLiteral("&key,&user"),
                                        {key, TDM_ClientForm::QuotedLiteral(m_dm->CurrentUser_ID)}));
         DisplayMailList();
+        m_searched = true;
     } catch (const KzError &e) {
         KzClientMessages::showError(e.message());
     }
@@ -1248,10 +1304,25 @@ bool TMailManagerForm::ShowSearchMail(const QStringList &lines)
         return false;
     }
     DisplayMailList();
+    m_searched = true;
     return true;
 }
 
 // ------------------------------------------------------------------ attachments
+
+void TMailManagerForm::fitAttachmentList()
+{
+    const QFontMetrics metrics(kzListView2->font());
+    int widest = 0;
+    for (int i = 0; i < kzListView2->count(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(kzListView2->item(i)->text()));
+    // The icon, the gaps around it and the text, the frame and a vertical
+    // scroll bar.
+    const int icon = kzListView2->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, kzListView2);
+    const int chrome = icon + 16 + 2 * kzListView2->frameWidth()
+        + kzListView2->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, kzListView2);
+    kzListView2->setFixedWidth(qBound(kAttachmentListMin, widest + chrome, kAttachmentListMax));
+}
 
 QString TMailManagerForm::selectedAttachment() const
 {

@@ -55,6 +55,10 @@ public:
     void DisplayMailList(qint64 *read = nullptr, qint64 *unread = nullptr);
     // The counts of every folder node, then the selected one's on the status.
     void GetHint();
+    // After a receive, a send or a save: the counts, and the open folder's
+    // list again with the mail looked at kept selected (a search's result
+    // stays until a folder is chosen).
+    void RefreshFolder();
     // The address of the account the window shows.
     QString CurrentAccount() const;
     // Selects the folder node by account name and folder id ("1" inbox …)
@@ -156,5 +160,8 @@ private:
     KzModuleCommands m_commands;
     QTreeWidgetItem *CurrentNode = nullptr;
     QString CurrentMailID;
-    bool m_busy = false; // a timer's work under way: the others wait
+    bool m_busy = false;     // a timer's work under way: the others wait
+    bool m_searched = false; // the list shows a search's result, not a folder
+    // Sizes the attachment list to its names (within bounds).
+    void fitAttachmentList();
 };

@@ -267,7 +267,8 @@ bool TMailManagerDMForm::SetMailReaded(const QStringList &Mail_ID, bool Readed)
     return changed;
 }
 
-QStringList TMailManagerDMForm::FilterNewMail(const QString &AMail_Config_ID, const QStringList &AllMailList)
+QStringList TMailManagerDMForm::FilterNewMail(const QString &AMail_Config_ID, const QStringList &AllMailList,
+                                              QStringList *storedHere)
 {
     if (AllMailList.isEmpty())
         return {};
@@ -282,9 +283,13 @@ QStringList TMailManagerDMForm::FilterNewMail(const QString &AMail_Config_ID, co
     for (known.First(); !known.Eof(); known.Next())
         stored.insert(kzFieldText(known, QStringLiteral("Mail_Index_Text")));
     QStringList fresh;
-    for (const QString &uid : AllMailList)
-        if (!stored.contains(uid) && !stored.contains(IndexText(uid, AMail_Config_ID)))
+    for (const QString &uid : AllMailList) {
+        const bool here = stored.contains(IndexText(uid, AMail_Config_ID));
+        if (here && storedHere)
+            *storedHere << uid;
+        if (!here && !stored.contains(uid))
             fresh << uid;
+    }
     return fresh;
 }
 
@@ -690,7 +695,10 @@ void TMailManagerDMForm::ReceiveComplete(const QString &AMail_Config_ID, int cou
     FReceiveList.remove(AMail_Config_ID);
     const QVariantMap row = MailConfigDataSet.ValuesByKey(QStringLiteral("Mail_Config_ID"), AMail_Config_ID);
     const QString name = row.value(QStringLiteral("Mail_Config_Name")).toString();
-    ShowMailNotice(name, count, IsAuto, true);
+    // A pass that never connected has no count to tell: its one message is
+    // why (a refused password, no server), not a timeout beside it.
+    if (count >= 0)
+        ShowMailNotice(name, count, IsAuto, true);
     Q_EMIT receiveFinished(name, count, IsAuto, failures);
     // What went wrong, after the notice: the connection, a mail that failed,
     // a mail left on the server for its size.

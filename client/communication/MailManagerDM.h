@@ -105,8 +105,10 @@ public:
     bool SetMailReaded(const QStringList &Mail_ID, bool Readed);
     // The unique ids of the account that no index row knows, in order.
     // Index texts are "<uid>@<account>"; a bare "<uid>" row of an older store
-    // counts as known for every account.
-    QStringList FilterNewMail(const QString &AMail_Config_ID, const QStringList &AllMailList);
+    // counts as known for every account. `storedHere` gets the ids stored
+    // for this very account (by "<uid>@<account>"), in order.
+    QStringList FilterNewMail(const QString &AMail_Config_ID, const QStringList &AllMailList,
+                              QStringList *storedHere = nullptr);
     static QString IndexText(const QString &uid, const QString &AMail_Config_ID);
 
     // ---- folders, moving and searching
@@ -188,8 +190,11 @@ public:
     // when the row is not there.
     bool LoadMailInfo(KzDataSet &set, const QString &Mail_ID, TMail_Info &mail);
     // Takes the composer's mail and saves it (the outbox, or the template);
-    // false after its message.
+    // false after its message. The outbox row the composer showed is
+    // replaced, not kept beside it.
     bool SaveEditMail(QString *AConfig_ID = nullptr);
+    // Deletes the mail with its attachments when it is in the outbox.
+    void DropOutboxMail(const QString &Mail_Info_ID);
     void Save();
     // Saves and sends the composer's mail, then closes the composer.
     void SendEdit();
@@ -251,6 +256,8 @@ Q_SIGNALS:
     void receiveFinished(const QString &accountName, int count, bool IsAuto, const QStringList &failures);
     // A mail was stored (after its activity).
     void mailStored(const QString &Mail_Info_ID);
+    // The composer's mail was saved (the outbox, or the template).
+    void mailSaved(const QString &Mail_Info_ID);
     // A send thread was made and is about to start.
     void sendStarted(TMailSendThread *thread);
     // A send has ended: the lines sent and failed; the mail moved to the

@@ -7,6 +7,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzUiText.h"
+#include "client/core/KzUnitOfWork.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -155,6 +156,20 @@ void TMailManagerDMForm::EditMail(const QString &AConfig_ID, const QString &Mail
         TMailEditForm::CreateByMailInfo(mail, type);
 }
 
+void TMailManagerDMForm::DropOutboxMail(const QString &Mail_Info_ID)
+{
+    KzDataSet row;
+    row.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailInfo"), {QStringLiteral("Mail_Info_ID")},
+                                           {Mail_Info_ID}));
+    row.First();
+    if (row.Eof() || kzFieldText(row, QStringLiteral("Mail_Info_Type")) != QStringLiteral("2"))
+        return;
+    row.Delete();
+    // One delta for both tables by the mail's key: its attachments go along.
+    DM_DataAccessForm->UpdateData(QStringLiteral("Mail_Info,Mail_AttachmentInfo"),
+                                  QStringLiteral("Mail_Info_ID,Mail_Info_ID"), {&row, &row}, QString());
+}
+
 bool TMailManagerDMForm::SaveEditMail(QString *AConfig_ID)
 {
     TMailEditForm *composer = TMailEditForm::instance();
@@ -165,7 +180,12 @@ bool TMailManagerDMForm::SaveEditMail(QString *AConfig_ID)
         if (composer->EditType() == etTemplate) {
             SaveMailInfo(FMail_Info);
         } else {
-            // An edited mail is saved as a new one; the old row stays.
+            // An edited mail is saved as a new one. The outbox row the
+            // composer shows (opened from the outbox, or saved before) is
+            // replaced by it: one mail leaves the outbox once it went out.
+            // Any other mail it came from (a received one, a sent one sent
+            // again) stays.
+            const QString shown = composer->ShownMail_ID();
             FMail_Info.Mail_Info_ID = NewGUIDText();
             if (FMail_Info.Mail_Info_Form.trimmed().isEmpty()) {
                 KzClientMessages::showError(kzUiText(QStringLiteral("MailManagerDM_SenderNameNotFound")));
@@ -179,14 +199,19 @@ bool TMailManagerDMForm::SaveEditMail(QString *AConfig_ID)
             }
             FMail_Info.Mail_Info_Type = QStringLiteral("2");
             FMail_Info.Mail_Info_SaveDate = DM_ClientForm->GetDateTime();
+            KzUnitOfWork work(*DM_DataAccessForm);
             SaveMailInfo(FMail_Info);
+            DropOutboxMail(shown);
+            work.commit();
         }
     } catch (const KzError &e) {
         KzClientMessages::showError(e.message());
         return false;
     }
+    composer->MailSaved(FMail_Info.Mail_Info_ID);
     if (AConfig_ID)
         *AConfig_ID = FMail_Info.Mail_Config_ID;
+    Q_EMIT mailSaved(FMail_Info.Mail_Info_ID);
     return true;
 }
 

@@ -130,21 +130,27 @@ void KzMailReceiveThread::run()
     };
 
     QStringList newUids;
+    // Stored, still on the server: deleted there (unless the account keeps
+    // its mail) with the next command that goes out. Mails an earlier pass
+    // stored start the list: a session cut before its QUIT deleted none.
+    QStringList toDelete;
     if (folder.isValid()) {
         try {
             client.open(settings);
             m_count = 0;
             Q_EMIT progress(KzMailProgressCode::Connected, 0);
             const QStringList all = list();
-            QStringList fresh;
+            QStringList fresh, storedBefore;
             if (onMain([&] {
                     try {
-                        fresh = m_dm->FilterNewMail(m_configId, all);
+                        fresh = m_dm->FilterNewMail(m_configId, all, &storedBefore);
                     } catch (const KzError &e) {
                         m_failures << e.message();
                     }
-                }))
+                })) {
                 newUids = fresh;
+                toDelete = storedBefore;
+            }
             Q_EMIT progress(KzMailProgressCode::NewCount, newUids.size());
         } catch (const KzPop3Error &e) {
             if (e.kind != KzPop3Error::Kind::Cancelled)
@@ -161,14 +167,19 @@ void KzMailReceiveThread::run()
     QStringList batchUids;
     qint64 batchBytes = 0;
     QElapsedTimer batchAge;
-    QStringList toDelete; // stored, still on the server
     QHash<QString, QVariantMap> lookedUp;
+    // The ids whose DELE went out in this session. Only the session's QUIT
+    // carries them out: a session that is cut deletes nothing, so the next
+    // one sends them again by its own numbers.
+    QStringList deleSent;
     auto deleteStored = [&] {
         if (m_config.POPDelete || !client.isOpen())
             return;
         for (const QString &uid : std::as_const(toDelete))
-            if (const auto number = numbers.constFind(uid); number != numbers.cend())
+            if (const auto number = numbers.constFind(uid); number != numbers.cend()) {
                 client.dele(*number);
+                deleSent << uid;
+            }
         toDelete.clear();
     };
     // False when the store went away (or the main thread waits for this
@@ -203,7 +214,11 @@ void KzMailReceiveThread::run()
         const QString &uid = newUids.at(i);
         try {
             if (!client.isOpen()) {
-                // The numbers of a new session may differ: list again.
+                // The numbers of a new session may differ: list again. The
+                // cut session's deletions were never carried out.
+                toDelete = deleSent + toDelete;
+                toDelete.removeDuplicates();
+                deleSent.clear();
                 client.open(settings);
                 list();
             }
@@ -285,7 +300,8 @@ void KzMailReceiveThread::run()
         try {
             deleteStored();
         } catch (const KzPop3Error &) {
-            // Left on the server; indexed, so never fetched again.
+            // Left on the server; indexed, so never fetched again, and
+            // deleted by the next receive.
         }
         client.quit();
     }

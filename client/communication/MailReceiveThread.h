@@ -25,9 +25,11 @@ int kzMailReportEvery(qint64 size);
 // Receives one account on a thread of its own: lists the server's unique ids,
 // asks the store (on the main thread) which are new, fetches each into a
 // private folder, parses it here and has the store save it on the main
-// thread, then deletes it on the server unless the account keeps mail there.
+// thread, then deletes it on the server unless the account keeps mail there
+// (with any mail an earlier pass stored whose deletion a cut session lost).
 // After a failure it connects again, lists again and maps the remaining ids
-// to the server's new numbers. The thread frees itself when it has ended.
+// (and the deletions the cut session did not carry out) to the server's new
+// numbers. The thread frees itself when it has ended.
 class KzMailReceiveThread : public QThread
 {
     Q_OBJECT

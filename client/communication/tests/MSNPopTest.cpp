@@ -12,21 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ModalDialogs.h"
 #include "client/communication/MailProgress.h"
 #include "client/communication/MailReceiveThread.h"
 #include "client/communication/components/KzMSNPop.h"
-
-namespace {
-
-void waitUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-} // namespace
 
 TEST(MSNPop, ShowsAtTheBottomRightWithoutTakingTheFocusAndHidesAfterItsStay)
 {
@@ -49,7 +38,7 @@ TEST(MSNPop, ShowsAtTheBottomRightWithoutTakingTheFocusAndHidesAfterItsStay)
     EXPECT_EQ(w->geometry().bottom(), area.bottom());
     EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lbl_text"))->text(), pop.MessageText);
     w->grab().save(QStringLiteral("/tmp/kz-mail-notice.png"));
-    waitUntil([&] { return !w->isVisible(); });
+    waitUntil([&] { return !w->isVisible(); }, 5000);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(closed, 1);
 }
@@ -66,7 +55,7 @@ TEST(MSNPop, TheCloseMarkHidesAtOnceAndAPlacedNoticeStaysWhereItWasPut)
     pop.OnClose = [&] { ++closed; };
     pop.Popup();
     QWidget *w = pop.window();
-    waitUntil([&] { return w->pos() == QPoint(40, 50); });
+    waitUntil([&] { return w->pos() == QPoint(40, 50); }, 5000);
     EXPECT_EQ(w->pos(), QPoint(40, 50));
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(TKzMSNPopForm::kCloseLeft + 4, TKzMSNPopForm::kCloseTop + 4));
     EXPECT_FALSE(w->isVisible());
@@ -104,6 +93,6 @@ TEST(MSNPop, TheProgressWindowFollowsTheCodesAndClosesOnlyAtTheEnd)
     form->grab().save(QStringLiteral("/tmp/kz-mail-progress.png"));
     EXPECT_FALSE(form->close());
     form->WMMailProgress(KzMailProgressCode::Ended, 0);
-    waitUntil([&] { return alive.isNull(); });
+    waitUntil([&] { return alive.isNull(); }, 5000);
     EXPECT_TRUE(alive.isNull());
 }

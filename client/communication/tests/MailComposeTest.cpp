@@ -8,15 +8,22 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "CommunicationFixture.h"
+#include "ModalDialogs.h"
 #include "client/communication/MailEdit.h"
 #include "client/communication/MailManager.h"
 #include "client/core/KzSystemOptions.h"
+#include "client/faces/KzMainWindowServices.h"
 #include "client/widgets/KzDHTMLEdit.h"
 #include "client/widgets/KzWebBrowser.h"
+#include "client/widgets/KzWidgetServices.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -355,4 +362,132 @@ TEST_P(MailCompose, TheWindowListsAnAccountsFoldersAndPreviewsAMailWithItsSender
     QApplication::processEvents();
     window->grab().save(QStringLiteral("/tmp/mail-window.png"));
     delete window;
+}
+
+// Closing the composer with something typed (or attached) asks whether to
+// keep it: Yes saves it to the outbox and closes, No drops it, Cancel keeps
+// the composer as it was. With nothing typed, or all of it saved, it closes
+// without a question; a program that is ending offers no Cancel.
+TEST_P(MailCompose, ClosingWithTypedContentAsksWhetherToSaveIt)
+{
+    if (!ready)
+        return;
+    const QString account = accountOf(QStringLiteral("主帐户"), QStringLiteral("me@example.com"));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("报价单.txt")));
+    file.open(QIODevice::WriteOnly);
+    file.write("price\n");
+    file.close();
+    enum Typed { Nothing, Subject, Body, Attachment, SavedAfterTyping };
+    const struct
+    {
+        Typed typed;
+        int answer;
+        bool exiting;
+        bool asked, staysOpen;
+        int saved;
+    } cases[] = {
+        {Nothing, QMessageBox::Yes, false, false, false, 0},
+        {Subject, QMessageBox::Cancel, false, true, true, 0},
+        {Subject, QMessageBox::No, false, true, false, 0},
+        {Body, QMessageBox::Yes, false, true, false, 1},
+        {Attachment, QMessageBox::Yes, false, true, false, 1},
+        {SavedAfterTyping, QMessageBox::Yes, false, false, false, 1},
+        {Body, QMessageBox::Cancel, true, true, false, 0},
+    };
+    for (const auto &c : cases) {
+        const std::string row = "typed " + std::to_string(c.typed) + ", answer " + std::to_string(c.answer)
+            + (c.exiting ? ", exiting" : "");
+        db().exec(QStringLiteral("delete from Mail_Info"));
+        KzMainWindowServices::setExitedSource([exiting = c.exiting] { return exiting; });
+        TMailEditForm::CreateByMailAddress(QStringList{QStringLiteral("a@example.com")});
+        QPointer<TMailEditForm> composer = TMailEditForm::instance();
+        ASSERT_TRUE(composer) << row;
+        composer->show();
+        QApplication::processEvents();
+        switch (c.typed) {
+        case Nothing: break;
+        case Subject: QTest::keyClicks(composer->SubjectEdit, QStringLiteral("offer")); break;
+        case Body:
+        case SavedAfterTyping:
+            composer->KzDHTMLEdit1->Editor()->setFocus();
+            QTest::keyClicks(composer->KzDHTMLEdit1->Editor(), QStringLiteral("hello"));
+            break;
+        case Attachment: composer->AddAttachment(file.fileName()); break;
+        }
+        if (c.typed == SavedAfterTyping)
+            composer->SaveMenu->trigger();
+        QStringList asked;
+        bool couldCancel = false;
+        TMailEditForm::setCloseQuestion([&](const QString &text, bool canCancel) {
+            asked << text;
+            couldCancel = canCancel;
+            return c.answer;
+        });
+        composer->close();
+        TMailEditForm::setCloseQuestion({});
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(!asked.isEmpty(), c.asked) << row;
+        if (c.asked) {
+            EXPECT_EQ(asked, QStringList{QStringLiteral("邮件尚未保存，要保存到发件箱吗？")}) << row;
+            EXPECT_EQ(couldCancel, !c.exiting) << row;
+        }
+        EXPECT_EQ(bool(composer), c.staysOpen) << row;
+        EXPECT_EQ(rows(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Info_Type = '2'")), c.saved) << row;
+        if (composer) {
+            if (c.staysOpen) {
+                EXPECT_EQ(composer->SubjectEdit->text(), QStringLiteral("offer")) << row << ": kept as it was";
+            }
+            delete composer;
+        }
+    }
+    KzMainWindowServices::setExitedSource({});
+
+    // The account's template asks in its own words; Yes keeps the change.
+    store->EditMail(account, QString(), QString(), etTemplate);
+    QPointer<TMailEditForm> editor = TMailEditForm::instance();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor->KzDHTMLEdit1->Editor(), QStringLiteral("sign"));
+    QStringList asked;
+    TMailEditForm::setCloseQuestion([&](const QString &text, bool) {
+        asked << text;
+        return int(QMessageBox::Yes);
+    });
+    editor->close();
+    TMailEditForm::setCloseQuestion({});
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("模板已修改，要保存吗？")});
+    EXPECT_FALSE(editor);
+    EXPECT_EQ(rows(QStringLiteral("Mail_Info"),
+                   QStringLiteral("Mail_Info_Type = '5' and Mail_Config_ID = %1").arg(db().p(1)), {account}),
+              1);
+    TMail_Info saved;
+    store->Mail_InfoDataSet.setData(DM_DataAccessForm->GetData(
+        QStringLiteral("MailManagerDM_MailInfo"), {QStringLiteral("Mail_Config_ID"), QStringLiteral("Mail_Info_Type")},
+        {account, QStringLiteral("5")}));
+    store->Mail_InfoDataSet.First();
+    ASSERT_TRUE(store->LoadMailInfo(store->Mail_InfoDataSet,
+                                    kzFieldText(store->Mail_InfoDataSet, QStringLiteral("Mail_Info_ID")), saved));
+    EXPECT_TRUE(saved.Mail_Info_Content.contains(QStringLiteral("sign")));
+
+    // The question as a user meets it (no answer set by the test, Qt's
+    // buttons in Chinese as the program has them): Cancel.
+    kzInstallChineseLocale();
+    TMailEditForm::CreateByMailAddress(QStringList{QStringLiteral("a@example.com")});
+    QPointer<TMailEditForm> composer = TMailEditForm::instance();
+    ASSERT_TRUE(composer);
+    composer->resize(1000, 640);
+    composer->show();
+    QTest::keyClicks(composer->SubjectEdit, QStringLiteral("offer"));
+    QString shown;
+    auto watch = whenModalShows<QMessageBox>([&](QMessageBox *box) {
+        shown = box->text();
+        EXPECT_TRUE(box->button(QMessageBox::Cancel));
+        kzGrabWidget(box, QStringLiteral("mail-composer-close-question"));
+        box->button(QMessageBox::Cancel)->click();
+    });
+    composer->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shown, QStringLiteral("邮件尚未保存，要保存到发件箱吗？"));
+    EXPECT_TRUE(composer) << "Cancel keeps the composer";
 }

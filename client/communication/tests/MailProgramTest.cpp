@@ -117,11 +117,13 @@ TEST_P(MailProgram, AMailWithAnAttachmentGoesFromOneAccountToAnotherAndARefusedO
         QStringLiteral("mail-account 收信 bob@example.com 127.0.0.1:%1 %2 bob %3")
             .arg(pop.plainPort)
             .arg(smtpAt, KzDovecot::password(QStringLiteral("bob"))),
+        // The inbox is open before the mail arrives: the receive shows it
+        // there, no folder chosen again.
+        QStringLiteral("mail-folder 收信 1"),
         QStringLiteral("mail-compose 发信 bob@example.com 报价 请查收附件"),
         QStringLiteral("mail-attach ") + attachment.fileName(),
         QStringLiteral("mail-send"),
         QStringLiteral("mail-receive"),
-        QStringLiteral("mail-folder 收信 1"),
         QStringLiteral("mail-open 报价"),
         QStringLiteral("grab /tmp/mail-program-window.png"),
         QStringLiteral("mail-compose 发信 refuse-me@example.com 退回"),
@@ -133,11 +135,11 @@ TEST_P(MailProgram, AMailWithAnAttachmentGoesFromOneAccountToAnotherAndARefusedO
         QStringLiteral("script: login ok"),
         QStringLiteral("script: mail-account ok"),
         QStringLiteral("script: mail-account ok"),
+        QStringLiteral("script: mail-folder -> 0 rows"),
         QStringLiteral("script: mail-compose ok"),
         QStringLiteral("script: mail-attach ok"),
         QStringLiteral("script: mail-send -> 1 sent, 0 failed"),
         QStringLiteral("script: mail-receive -> 1 new"),
-        QStringLiteral("script: mail-folder -> 1 rows"),
         QStringLiteral("script: mail-open -> 1 attachments"),
         QStringLiteral("script: grab /tmp/mail-program-window.png"),
         QStringLiteral("script: mail-compose ok"),

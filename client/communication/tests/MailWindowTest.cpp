@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -661,4 +662,89 @@ TEST_P(MailWindow, SortingByAnyColumnOrdersTheRowsAsTheirTextsWould)
     expectSortedAsTexts(2, Qt::AscendingOrder);
     QApplication::processEvents();
     kzGrabWidget(window, QStringLiteral("mail-window-sorted"));
+}
+
+// A receive started from the window's receive button shows its mails in the
+// open folder at once (no other folder clicked), with the counts, and the
+// mail the user looks at stays selected.
+TEST_P(MailWindow, AReceiveShowsItsMailsInTheOpenFolderAtOnce)
+{
+    if (!ready)
+        return;
+    if (!KzDovecot::available())
+        GTEST_SKIP() << "dovecot is not installed";
+    KzDovecot server({QStringLiteral("carl")});
+    ASSERT_TRUE(server.running()) << server.log().toStdString();
+    for (const char *subject : {"arrival", "payment"})
+        server.deliver(QStringLiteral("carl"),
+                       QByteArray("From: li@example.com\r\nSubject: ") + subject
+                           + "\r\nDate: Tue, 3 Mar 2026 10:20:30 +0800\r\n\r\nbody\r\n");
+    const QString carl = insertAccount(QStringLiteral("收信帐户"), QStringLiteral("carl@example.com"), server.plainPort,
+                                       QStringLiteral("carl"), KzDovecot::password(QStringLiteral("carl")));
+    TMailManagerDMForm *store = TMailManagerDMForm::instance();
+    store->InitData();
+    const QString old = mail(carl, QStringLiteral("1"), QStringLiteral("旧邮件"), QStringLiteral("wang@example.com"));
+    open();
+    ASSERT_TRUE(window->SelectFolder(QStringLiteral("收信帐户"), QStringLiteral("1")));
+    ASSERT_TRUE(window->SelectMail(QStringLiteral("旧邮件")));
+    ASSERT_EQ(window->KzListView1->topLevelItemCount(), 1);
+    QAction *receive = nullptr;
+    for (QAction *a : std::as_const(window->MenuAccounts))
+        if (a->isVisible() && a->text() == QStringLiteral("收信帐户"))
+            receive = a;
+    ASSERT_TRUE(receive);
+    receive->trigger();
+    ASSERT_TRUE(waitUntil([&] { return store->ReceivingCount() == 0; }, 60000));
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join('\n').toStdString();
+    QStringList subjects;
+    for (int i = 0; i < window->KzListView1->topLevelItemCount(); ++i)
+        subjects << window->KzListView1->topLevelItem(i)->text(2);
+    subjects.sort();
+    EXPECT_EQ(subjects, (QStringList{QStringLiteral("arrival"), QStringLiteral("payment"), QStringLiteral("旧邮件")}));
+    EXPECT_EQ(window->SelectedMailID(), old) << "the mail looked at stays selected";
+    EXPECT_EQ(node(QStringLiteral("收信帐户"), QStringLiteral("收件箱"))->text(0), QStringLiteral("收件箱(3)"));
+    EXPECT_EQ(window->lb_Status->text(), QStringLiteral("共：3，未读3"));
+    kzGrabWidget(window, QStringLiteral("mail-window-after-receive"));
+}
+
+// The attachment list beside the preview shows the names whole: as wide as a
+// name needs (within bounds); a longer one wraps onto more lines.
+TEST_P(MailWindow, ThePreviewListsAttachmentNamesWhole)
+{
+    if (!ready)
+        return;
+    const QString name = QStringLiteral("华东区第一季度报价单（含税）.xlsx");
+    const QString longer = QStringLiteral("二〇二六年华东区与华南区第一季度全部客户报价单汇总（含税，终版）.xlsx");
+    TMail_Info in;
+    in.Mail_Config_ID = account;
+    in.Mail_Info_ID = QStringLiteral("uid-att@") + account;
+    in.Mail_Info_Type = QStringLiteral("1");
+    in.Mail_Info_Subject = QStringLiteral("报价");
+    in.Mail_Info_Form = QStringLiteral("li@example.com");
+    in.Mail_Info_Date = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
+    in.Mail_Info_Content = QStringLiteral("<html><body><p>请查收。</p></body></html>");
+    for (const QString &n : {name, longer, QStringLiteral("a.txt")}) {
+        TMail_AttachmentInfo file;
+        file.AttachmentInfo_Name = n;
+        file.Mail_AttachmentInfo_Content = "data";
+        in.Mail_AttachmentInfoList << file;
+    }
+    TMailManagerDMForm::instance()->SaveMailInfo(in);
+    open();
+    ASSERT_TRUE(window->SelectFolder(QStringLiteral("主帐户"), QStringLiteral("1")));
+    ASSERT_TRUE(window->SelectMail(QStringLiteral("报价")));
+    QApplication::processEvents();
+    QListWidget *list = window->kzListView2;
+    ASSERT_EQ(list->count(), 3);
+    const QFontMetrics metrics(list->font());
+    const int icon = list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
+    EXPECT_GE(list->viewport()->width(), metrics.horizontalAdvance(name) + icon) << "the name on one line";
+    const QRect one = list->visualItemRect(list->item(0));
+    const QRect wrapped = list->visualItemRect(list->item(1));
+    const QRect shortest = list->visualItemRect(list->item(2));
+    EXPECT_EQ(one.height(), shortest.height());
+    EXPECT_GE(wrapped.height(), 2 * metrics.lineSpacing()) << "the longer name on more lines";
+    EXPECT_LE(wrapped.right(), list->viewport()->width());
+    EXPECT_TRUE(list->item(1)->toolTip().contains(longer));
+    kzGrabWidget(window, QStringLiteral("mail-window-attachments"));
 }

@@ -7,8 +7,10 @@
 #include <QTimer>
 
 #include "CommunicationFixture.h"
+#include "Pop3CuttingProxy.h"
 #include "Pop3StandIn.h"
 #include "client/communication/Pop3Client.h"
+#include "client/communication/components/KzMSNPop.h"
 
 namespace {
 
@@ -48,6 +50,38 @@ protected:
     }
     std::unique_ptr<KzDovecot> server;
 };
+
+// The file of the user's mail that Dovecot numbers first (the lowest unique
+// id of its list), as another client deleting that mail would remove it.
+bool removeFirstMail(const QString &maildir)
+{
+    QFile list(QDir(maildir).filePath(QStringLiteral("dovecot-uidlist")));
+    if (!list.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = list.readAll().split('\n');
+    int lowest = -1;
+    QString base;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        // "<uid> [fields] :<file name>"
+        const QByteArray &line = lines.at(i);
+        const qsizetype name = line.indexOf(" :");
+        bool ok = false;
+        const int uid = line.left(line.indexOf(' ')).toInt(&ok);
+        if (!ok || name < 0 || (lowest >= 0 && uid > lowest))
+            continue;
+        lowest = uid;
+        base = QString::fromUtf8(line.mid(name + 2)).section(QLatin1Char(':'), 0, 0);
+    }
+    if (base.isEmpty())
+        return false;
+    for (const char *sub : {"cur", "new"}) {
+        QDir dir(QDir(maildir).filePath(QString::fromLatin1(sub)));
+        for (const QString &file : dir.entryList(QDir::Files))
+            if (file.section(QLatin1Char(':'), 0, 0) == base)
+                return dir.remove(file);
+    }
+    return false;
+}
 
 // One road is enough for the protocol; the store is tested on both.
 INSTANTIATE_TEST_SUITE_P(Roads, Pop3Receive, ::testing::Values(TestRoad::LocalSqlite), testRoadName);
@@ -156,10 +190,12 @@ TEST_P(Pop3Receive, TlsFromTheFirstByteWithTheCertificateChecked)
     QSslConfiguration::setDefaultConfiguration(before);
 }
 
+// The user sees one message, the true one: no notice of a timeout beside it.
 TEST_P(Pop3Receive, AWrongPasswordOrNoServerEndsThePassWithItsMessage)
 {
     if (!ready || !server)
         return;
+    MessageRecorder messages;
     const QString wrong = insertAccount(QStringLiteral("wrong"), QStringLiteral("w@example.com"), server->plainPort,
                                         QStringLiteral("ann"), QStringLiteral("nope"));
     EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(wrong, false); }), QList<int>{-1});
@@ -167,12 +203,21 @@ TEST_P(Pop3Receive, AWrongPasswordOrNoServerEndsThePassWithItsMessage)
     EXPECT_TRUE(lastFailures.constFirst().startsWith(QStringLiteral("邮件服务器拒绝了帐户或密码")))
         << lastFailures.constFirst().toStdString();
     EXPECT_FALSE(lastFailures.constFirst().contains(QStringLiteral("nope")));
+    EXPECT_EQ(messages.errors, lastFailures);
+    EXPECT_FALSE(dm->LastNotice) << dm->LastNotice->MessageText.toStdString();
     const QString none = insertAccount(QStringLiteral("none"), QStringLiteral("n@example.com"), kzFreeLoopbackPort(),
                                        QStringLiteral("ann"), QStringLiteral("x"));
     EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(none, false); }), QList<int>{-1});
     ASSERT_EQ(lastFailures.size(), 1);
     EXPECT_TRUE(lastFailures.constFirst().startsWith(QStringLiteral("无法连接邮件服务器")))
         << lastFailures.constFirst().toStdString();
+    EXPECT_EQ(messages.errors.size(), 2);
+    EXPECT_FALSE(dm->LastNotice) << dm->LastNotice->MessageText.toStdString();
+    // A pass that connected tells its count.
+    const QString right = account(QStringLiteral("ann"));
+    EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(right, false); }), QList<int>{0});
+    ASSERT_TRUE(dm->LastNotice);
+    EXPECT_EQ(dm->LastNotice->MessageText, QStringLiteral("成功收取0封邮件！"));
 }
 
 TEST(Pop3Ids, UniqueIdsMustBeOneToSeventyPrintableCharacters)
@@ -250,4 +295,77 @@ TEST_P(Pop3Receive, ACancelDuringAFetchEndsThePassWithWhatWasStored)
     EXPECT_LT(clock.elapsed(), 45000);
     EXPECT_EQ(rows(QStringLiteral("Mail_Info")), 1);
     EXPECT_EQ(standIn.remaining().size(), 3) << "no QUIT after a cancel: nothing deleted";
+}
+
+// Keep on server off, a session cut before its QUIT: the server carried out
+// none of the deletions, so the three stored mails are still there. The next
+// receive, with nothing new to fetch, deletes them.
+TEST_P(Pop3Receive, MailsStoredBeforeACutSessionAreDeletedOnTheServerByTheNextReceive)
+{
+    if (!ready || !server)
+        return;
+    for (int i = 1; i <= 3; ++i)
+        server->deliver(QStringLiteral("bob"), fixtureMail(i));
+    KzPop3CuttingProxy proxy(server->plainPort);
+    proxy.cutAt("QUIT", 1);
+    const QString id = insertAccount(QStringLiteral("cut"), QStringLiteral("bob@example.com"), proxy.port(),
+                                     QStringLiteral("bob"), KzDovecot::password(QStringLiteral("bob")), false);
+    EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(id, false); }), QList<int>{3})
+        << lastFailures.join('\n').toStdString();
+    EXPECT_EQ(proxy.cuts(), 1);
+    EXPECT_EQ(rows(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Config_ID = ?1"), {id}), 3);
+    ASSERT_EQ(server->stored(QStringLiteral("bob")), 3) << "the cut session deleted nothing";
+
+    EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(id, false); }), QList<int>{0})
+        << lastFailures.join('\n').toStdString();
+    EXPECT_EQ(server->stored(QStringLiteral("bob")), 0);
+    EXPECT_EQ(rows(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Config_ID = ?1"), {id}), 3) << "none twice";
+
+    // An account that keeps its mail on the server deletes nothing there.
+    for (int i = 4; i <= 5; ++i)
+        server->deliver(QStringLiteral("ann"), fixtureMail(i));
+    const QString kept = account(QStringLiteral("ann"), true);
+    EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(kept, false); }), QList<int>{2});
+    EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(kept, false); }), QList<int>{0});
+    EXPECT_EQ(server->stored(QStringLiteral("ann")), 2);
+}
+
+// More mails than one stored batch, keep on server off: the first batch is
+// stored and its deletions go out, then the session is cut at a later mail
+// and, meanwhile, another client deletes the mail Dovecot numbered first. The
+// new session numbers every message anew: the receive lists again, fetches
+// the rest by their ids (each mail once, none in another's place), and sends
+// the cut session's deletions again by the new numbers. Only the mail the cut
+// hit stays on the server, for the next receive.
+TEST_P(Pop3Receive, ACutSessionsDeletionsAreSentAgainByTheNumbersOfTheNextSession)
+{
+    if (!ready || !server)
+        return;
+    constexpr int count = 55, cutAt = 53;
+    QList<QByteArray> mails;
+    for (int i = 1; i <= count; ++i)
+        mails << fixtureMail(i);
+    server->deliverAll(QStringLiteral("bob"), mails);
+    KzPop3CuttingProxy proxy(server->plainPort);
+    bool removed = false;
+    proxy.cutAt("RETR", cutAt, [&] { removed = removeFirstMail(server->maildir(QStringLiteral("bob"))); });
+    const QString id = insertAccount(QStringLiteral("cut"), QStringLiteral("bob@example.com"), proxy.port(),
+                                     QStringLiteral("bob"), KzDovecot::password(QStringLiteral("bob")), false);
+    EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(id, false); }), QList<int>{count - 1});
+    ASSERT_EQ(proxy.cuts(), 1);
+    ASSERT_TRUE(removed) << "the first mail's file was not found";
+    EXPECT_EQ(proxy.sessions(), 2);
+    ASSERT_EQ(lastFailures.size(), 1) << lastFailures.join('\n').toStdString();
+    EXPECT_TRUE(lastFailures.constFirst().contains(QStringLiteral("断开了连接")))
+        << lastFailures.constFirst().toStdString();
+    // Each stored mail is a mail of its own: the subjects differ, and every
+    // subject but the cut one is there.
+    EXPECT_EQ(rows(QStringLiteral("Mail_Info"), QStringLiteral("Mail_Config_ID = ?1"), {id}), count - 1);
+    EXPECT_EQ(db().value(QStringLiteral("select count(distinct Mail_Info_Subject) from Mail_Info")).toInt(), count - 1);
+    EXPECT_EQ(server->stored(QStringLiteral("bob")), 1);
+    // The next receive takes the one the cut hit, and the server is empty.
+    EXPECT_EQ(receiveAndWait([&] { dm->ReceiveMail(id, false); }), QList<int>{1})
+        << lastFailures.join('\n').toStdString();
+    EXPECT_EQ(db().value(QStringLiteral("select count(distinct Mail_Info_Subject) from Mail_Info")).toInt(), count);
+    EXPECT_EQ(server->stored(QStringLiteral("bob")), 0);
 }

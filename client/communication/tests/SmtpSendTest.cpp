@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "CommunicationFixture.h"
+#include "ModalDialogs.h"
 #include "SmtpServer.h"
+#include "client/communication/MailEdit.h"
 #include "client/communication/MailLayout.h"
+#include "client/communication/MailManager.h"
 #include "client/communication/MailMime.h"
 #include "client/communication/MailProgress.h"
 #include "client/communication/MailSendThread.h"
@@ -16,6 +19,7 @@
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 
 namespace {
@@ -348,6 +352,74 @@ TEST_P(SmtpSend, APreviewAsksOnceForTheReceiptAndSendsItFromTheReceivingAccount)
     EXPECT_EQ(messages.questions.size(), 1);
     waitForSends();
     EXPECT_EQ(server->captured().size(), 1);
+}
+
+// Sending a mail from the outbox as a user does (the window's 发送 on the
+// listed mail, then the composer's 发送) sends it once and moves it to the
+// sent folder: no copy stays in the outbox to be sent a second time. A new
+// mail saved twice before it is sent is one mail too. A sent mail sent again
+// keeps its first copy in the sent folder. The open folder follows each.
+TEST_P(SmtpSend, AMailSentFromTheOutboxLeavesItForTheSentFolderOnce)
+{
+    if (!ready || !server)
+        return;
+    TMailManagerDMForm *store = TMailManagerDMForm::instance();
+    ASSERT_TRUE(store);
+    store->InitData();
+    TMailEditForm::setCloseQuestion([](const QString &text, bool) {
+        ADD_FAILURE() << "asked on closing a saved mail: " << text.toStdString();
+        return int(QMessageBox::No);
+    });
+    auto sendFromComposer = [&] {
+        TMailEditForm *composer = TMailEditForm::instance();
+        if (!composer)
+            return false;
+        composer->SendMenu->trigger();
+        return waitUntil([&] { return store->SendingCount() == 0 && !TMailEditForm::instance(); }, 60000);
+    };
+    auto count = [&](const char *type, const QString &subject) {
+        return rows(QStringLiteral("Mail_Info"),
+                    QStringLiteral("Mail_Info_Type = '%1' and Mail_Info_Subject = %2")
+                        .arg(QString::fromLatin1(type), db().p(1)),
+                    {subject});
+    };
+    const TMail_Info saved = outboxMail(QStringLiteral("buyer@example.com"));
+    const QString subject = saved.Mail_Info_Subject;
+    std::unique_ptr<TMailManagerForm> window(CreateForm<TMailManagerForm>());
+    window->resize(1280, 760);
+    window->show();
+    ASSERT_TRUE(window->SelectFolder(QStringLiteral("发信帐户"), QStringLiteral("2")));
+    ASSERT_TRUE(window->SelectMail(subject));
+    window->MenuSend->trigger();
+    ASSERT_TRUE(sendFromComposer());
+    EXPECT_EQ(server->captured().size(), 1);
+    EXPECT_EQ(count("2", subject), 0) << "no copy left in the outbox";
+    EXPECT_EQ(count("3", subject), 1);
+    EXPECT_EQ(window->KzListView1->topLevelItemCount(), 0) << "the open outbox shows it gone";
+
+    // Sent again from the sent folder: a second copy there, the first kept.
+    ASSERT_TRUE(window->SelectFolder(QStringLiteral("发信帐户"), QStringLiteral("3")));
+    ASSERT_TRUE(window->SelectMail(subject));
+    window->PopupMenuSendAgain->trigger();
+    ASSERT_TRUE(sendFromComposer());
+    EXPECT_EQ(server->captured().size(), 2);
+    EXPECT_EQ(count("3", subject), 2);
+    EXPECT_EQ(count("2", subject), 0);
+    EXPECT_EQ(window->KzListView1->topLevelItemCount(), 2) << "the open sent folder shows both";
+
+    // A new mail saved, saved again and sent: one mail, in the sent folder.
+    TMailEditForm::CreateByMailAddress(QStringList{QStringLiteral("new@example.com")});
+    TMailEditForm *composer = TMailEditForm::instance();
+    ASSERT_TRUE(composer);
+    composer->SubjectEdit->setText(QStringLiteral("新邮件"));
+    composer->SaveMenu->trigger();
+    composer->SaveMenu->trigger();
+    EXPECT_EQ(count("2", QStringLiteral("新邮件")), 1);
+    ASSERT_TRUE(sendFromComposer());
+    EXPECT_EQ(count("2", QStringLiteral("新邮件")), 0);
+    EXPECT_EQ(count("3", QStringLiteral("新邮件")), 1);
+    EXPECT_EQ(server->captured().size(), 3);
+    TMailEditForm::setCloseQuestion({});
 }
 
 TEST(MailSendProgress, TheWindowFollowsASendsCodesAndClosesAtItsEnd)
