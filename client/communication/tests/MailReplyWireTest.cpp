@@ -78,6 +78,9 @@ protected:
         in.Mail_Info_Reply = parsed.replyTo;
         in.Mail_Info_CC = parsed.cc;
         in.Mail_Info_BCC = parsed.bcc;
+        in.Mail_Info_ReceiptAddress = parsed.receiptAddress;
+        in.Mail_Info_ReceiptUser = parsed.receiptUser;
+        in.Mail_Info_Receipt = !parsed.receiptAddress.isEmpty();
         in.Mail_Info_Date = QDateTime(QDate(2026, 4, 1), QTime(8, 0));
         in.Mail_Info_Format = QStringLiteral("html");
         in.Mail_Info_Content = parsed.body;
@@ -308,4 +311,56 @@ TEST_P(MailReplyWire, AComposedMailGoesAsGb2312)
     EXPECT_TRUE(back.body.contains(QStringLiteral("&nbsp;")));
     EXPECT_FALSE(back.body.contains(QStringLiteral("charset=utf-8"), Qt::CaseInsensitive))
         << "the page declares the charset it went in";
+}
+
+// The read-receipt address and the copies go the same road as the
+// recipients: a crafted receipt address or copy sends nothing of the
+// attacker's, and the line is offered as failed.
+TEST_P(MailReplyWire, ACraftedReceiptAddressOrCopySendsNothingOfTheAttackers)
+{
+    if (!ready || !server)
+        return;
+    const QByteArray raw = "From: buyer@example.com\r\nTo: ann@example.com\r\nSubject: receipt\r\n"
+                           "Disposition-Notification-To: =?utf-8?B?"
+        + kSmuggled.toBase64() + "?=\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nhi\r\n";
+    const QString id = receive(raw, QStringLiteral("receipt-1"));
+    store->Mail_InfoDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailInfo"),
+                                                               {QStringLiteral("Mail_Config_ID")}, {account}));
+    messages.answer = KzClientMessages::Yes;
+    ASSERT_TRUE(store->Browse(id, nullptr));
+    EXPECT_EQ(messages.questions.size(), 1) << "the receipt is asked for";
+    QElapsedTimer clock;
+    clock.start();
+    while (store->SendingCount() > 0 && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(allCaptured().contains("pwned"));
+    EXPECT_TRUE(server->captured().isEmpty());
+    ASSERT_EQ(dialogReasons.size(), 1);
+    EXPECT_TRUE(dialogReasons.at(0).value(0).startsWith(QStringLiteral("邮件地址格式不正确")));
+
+    // A copy that smuggles commands: the line fails, nothing goes out.
+    TMail_Info mail;
+    mail.Mail_Config_ID = account;
+    mail.Mail_Info_Type = QStringLiteral("2");
+    mail.Mail_Info_Subject = QStringLiteral("copied");
+    mail.Mail_Info_Form = QStringLiteral("ann@example.com");
+    mail.Mail_Info_To = QStringLiteral("good@example.com");
+    mail.Mail_Info_CC = QString::fromUtf8(kSmuggled).section(QLatin1Char(','), 1);
+    mail.Mail_Info_Content = QStringLiteral("<p>x</p>");
+    store->SaveMailInfo(mail);
+    QObject guard;
+    int sent = -1;
+    QObject::connect(store, &TMailManagerDMForm::sendFinished, &guard,
+                     [&](const QString &, int count, int, bool) { sent = count; });
+    store->FMail_Info = mail;
+    store->SendMail(account);
+    clock.restart();
+    while (store->SendingCount() > 0 && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sent, 0);
+    EXPECT_TRUE(server->captured().isEmpty());
+    ASSERT_EQ(dialogReasons.size(), 2);
+    EXPECT_TRUE(dialogReasons.at(1).value(0).startsWith(QStringLiteral("邮件地址格式不正确")));
 }
