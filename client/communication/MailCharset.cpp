@@ -164,7 +164,20 @@ QByteArray DecodeWordBytes(QChar encoding, const QByteArray &text)
     return out;
 }
 
-QString DecodeHeader(const QByteArray &rawValue, const QString &plainCharset)
+namespace {
+
+// A decoded header is one line of text: a control character it came to hold
+// (a line break inside an encoded word) becomes a blank, so that it can
+// never end a line of a protocol or a header it is written into.
+QString withoutControls(QString text)
+{
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return text;
+}
+
+QString decodeHeaderWords(const QByteArray &rawValue, const QString &plainCharset)
 {
     // An encoded word: no blank and no "?" inside its parts.
     static const QRegularExpression word(QStringLiteral("=\\?([^?\\s]*)\\?([^?\\s])\\?([^?\\s]*)\\?="));
@@ -203,6 +216,13 @@ QString DecodeHeader(const QByteArray &rawValue, const QString &plainCharset)
     }
     out += CharsetBytesToText(plain, latin.mid(last).toLatin1());
     return out;
+}
+
+} // namespace
+
+QString DecodeHeader(const QByteArray &rawValue, const QString &plainCharset)
+{
+    return withoutControls(decodeHeaderWords(rawValue, plainCharset));
 }
 
 QString CharsetOfContentType(const QByteArray &contentType)

@@ -30,7 +30,8 @@ QByteArray DecodeWordBytes(QChar encoding, const QByteArray &text);
 // `plainCharset`; when the value holds an encoded word, by UTF-8 if the value
 // names utf-8 and by GBK otherwise. Blanks between two adjacent encoded words
 // go; every other blank stays. A word whose text carries the "***SPAM***" tag
-// keeps only what follows the tag's first "-".
+// keeps only what follows the tag's first "-". The text holds no control
+// characters: each one (a line break an encoded word decoded to) is a blank.
 QString DecodeHeader(const QByteArray &rawValue, const QString &plainCharset);
 
 // The charset parameter of a Content-Type value ("" when it names none).

@@ -371,6 +371,14 @@ void TMailEditForm::SetMail_Info(const TMail_Info &Value, TEditType AEditType)
     HiddenSendEdit->setText(Value.Mail_Info_BCC);
     SubjectEdit->setText(Value.Mail_Info_Subject);
     ReceiptMenu->setChecked(Value.Mail_Info_Receipt);
+    // Every recipient row that holds an address is shown: nothing goes to
+    // an address the user cannot see. A reply-to that is the sender's own
+    // address adds nothing and keeps its row hidden.
+    if (!Value.Mail_Info_BCC.trimmed().isEmpty())
+        MailHead_HiddenSendMenu->setChecked(true);
+    if (!Value.Mail_Info_Reply.trimmed().isEmpty()
+        && Value.Mail_Info_Reply.trimmed().compare(Value.Mail_Info_Form.trimmed(), Qt::CaseInsensitive) != 0)
+        MailHead_RevertMenu->setChecked(true);
     QString name, underwrite;
     GetConfigNameAndUnderwriteByAddress(Value.Mail_Info_Form, name, underwrite);
     SelectAccountByName(name);

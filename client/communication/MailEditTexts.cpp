@@ -2,6 +2,7 @@
 // blocks of a reply and a forward, the account's template with its
 // placeholders, and the signature lookup.
 #include "client/communication/MailEdit.h"
+#include "client/communication/MailLayout.h"
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -44,6 +45,29 @@ QStringList closing(const QString &signature, const QString &address, const QStr
                       div(kIS8 + address),
                       div(kIS10 + QStringLiteral("@Date")),
                       tail};
+}
+
+// The greeting line: the name, the full-width comma and the hello text; the
+// hello text alone when there is no name to greet.
+QString greeting(const QString &name)
+{
+    const QString hello = kzUiText("MailEditForm_MailHello");
+    return name.trimmed().isEmpty() ? hello : name + QChar(0xFF0C) + hello;
+}
+
+// The name of the contact whose mail holds the one address the recipients'
+// text names; empty for no address, several, or none a contact has.
+QString contactNameOf(const QString &recipients)
+{
+    QStringList addresses;
+    if (!DM_DataAccessForm || !KzMailLayout::Addresses(recipients, &addresses) || addresses.size() != 1)
+        return QString();
+    // The address is a value bound into a contains-match.
+    KzDataSet found;
+    found.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_GetContact"),
+                                             {QStringLiteral("%Contact_Mail%")}, {addresses.constFirst()}));
+    found.First();
+    return found.Eof() ? QString() : kzFieldText(found, QStringLiteral("Contact_Name"));
 }
 
 QString applyTemplate(const QString &Template, const QStringList &lines)
@@ -208,11 +232,15 @@ void TMailEditForm::BuildReplyText(TMail_Info &mail, const QString &Template)
     const bool plain = Template.isEmpty();
     QStringList lines;
     if (plain) {
-        QString name = GetMailNameUnquoted(mail.Mail_Info_To);
-        const qsizetype at = name.indexOf(QLatin1Char('@'));
-        name = at >= 0 ? name.left(at) : QString();
-        lines << head << div(name + QChar(0xFF0C) + kzUiText("MailEditForm_MailHello")) << div(QStringLiteral("&nbsp;"))
-              << div(QStringLiteral("&nbsp;"));
+        // The contact's name where the address belongs to one; else the part
+        // of a bare address before "@"; else nobody, and no comma.
+        QString name = contactNameOf(mail.Mail_Info_To);
+        if (name.isEmpty()) {
+            name = GetMailNameUnquoted(mail.Mail_Info_To);
+            const qsizetype at = name.indexOf(QLatin1Char('@'));
+            name = at >= 0 ? name.left(at) : QString();
+        }
+        lines << head << div(greeting(name)) << div(QStringLiteral("&nbsp;")) << div(QStringLiteral("&nbsp;"));
     }
     lines << div(QStringLiteral("======= ")
                  + kzFormatS(kzUiText("MailEditForm_MailReplyNote"),
@@ -232,8 +260,7 @@ void TMailEditForm::BuildForwardText(TMail_Info &mail, const QString &Template, 
     const bool plain = Template.isEmpty();
     QStringList lines;
     if (plain)
-        lines << head << div(QStringLiteral(",") + kzUiText("MailEditForm_MailHello")) << div(QStringLiteral("&nbsp;"))
-              << div(QStringLiteral("&nbsp;"));
+        lines << head << div(greeting(QString())) << div(QStringLiteral("&nbsp;")) << div(QStringLiteral("&nbsp;"));
     lines << div(QStringLiteral("= = = = = = ") + kzUiText("MailEditForm_MailFwNote")
                  + QStringLiteral(" = = = = = = ="))
           << div(kzUiText("MailEditForm_MailSendName") + GetMailName(QuotedFrom))
@@ -252,16 +279,12 @@ QString TMailEditForm::ReplacePlaceholders(const QString &Content, const QString
     out.replace(QStringLiteral("@Date"), DM_ClientForm->GetDateTime().date().toString(QStringLiteral("yyyy-MM-dd")));
     out.replace(QStringLiteral("@Content"), QString());
     if (out.contains(QStringLiteral("@Contact"))) {
-        QString name;
-        const QString to = To.trimmed();
-        if (!to.isEmpty()) {
-            // The recipients' text is a value bound into a contains-match.
-            KzDataSet found;
-            found.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_GetContact"),
-                                                     {QStringLiteral("%Contact_Mail%")}, {to}));
-            found.First();
-            if (!found.Eof())
-                name = kzFieldText(found, QStringLiteral("Contact_Name"));
+        // The contact of the one recipient address ("Name <address>" too);
+        // without one the greeting starts with no stray comma.
+        const QString name = contactNameOf(To);
+        if (name.isEmpty()) {
+            out.replace(QStringLiteral("@Contact") + QChar(0xFF0C), QString());
+            out.replace(QStringLiteral("@Contact,"), QString());
         }
         out.replace(QStringLiteral("@Contact"), name);
     }

@@ -173,6 +173,17 @@ bool Addresses(const QString &text, QStringList *out)
     return ok;
 }
 
+QString DeclareCharset(const QString &html, const QString &charset)
+{
+    // <meta charset="…"> and <meta http-equiv=Content-Type content="…; charset=…">.
+    static const QRegularExpression declared(
+        QStringLiteral("(<meta\\b[^>]*\\bcharset\\s*=\\s*[\"']?\\s*)([A-Za-z0-9_.:-]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = html;
+    out.replace(declared, QStringLiteral("\\1") + charset);
+    return out;
+}
+
 bool ToGbk(const QString &text, QByteArray *out)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -242,13 +253,16 @@ Built BuildMessage(const TMail_Info &mail, const QString &toLine, bool withCopie
     g_mime_multipart_set_prologue(mixed, "moravelcrm");
 
     // The HTML: GBK bytes declared as gb2312, unless a character has no GBK
-    // form; then the whole body goes as UTF-8 and says so.
-    const QString html = RewriteImageReferences(mail.Mail_Info_Content);
+    // form; then the whole body goes as UTF-8 and says so. The no-break
+    // blank the editor puts into empty paragraphs has none: in HTML it is
+    // the entity, which says the same.
+    QString html = RewriteImageReferences(mail.Mail_Info_Content);
+    html.replace(QChar(0x00A0), QStringLiteral("&nbsp;"));
     QByteArray body;
     const char *charset = "gb2312";
-    if (!ToGbk(html, &body)) {
-        body = html.toUtf8();
+    if (!ToGbk(DeclareCharset(html, QString::fromLatin1(charset)), &body)) {
         charset = "utf-8";
+        body = DeclareCharset(html, QString::fromLatin1(charset)).toUtf8();
         built.bodyAsUtf8 = true;
     }
     GMimePart *text = g_mime_part_new_with_type("text", "html");

@@ -42,4 +42,8 @@ Built BuildMessage(const TMail_Info &mail, const QString &toLine, bool withCopie
 // The bytes in GBK; false (and nothing) when a character has no GBK form.
 bool ToGbk(const QString &text, QByteArray *out);
 
+// The page with every charset its meta tags declare set to `charset`: the
+// page says the charset it goes in.
+QString DeclareCharset(const QString &html, const QString &charset);
+
 } // namespace KzMailLayout

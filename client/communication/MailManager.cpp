@@ -1288,6 +1288,15 @@ void TMailManagerForm::ChooseCharset(int index)
     // The preview keeps it for the next mails until another is chosen.
     if (m_dm)
         m_dm->CharSet = CustomCharSet;
+    // The shown mail again, decoded by the charset from what was received.
+    if (m_dm && !CurrentMailID.isEmpty()) {
+        try {
+            if (m_dm->Browse(CurrentMailID, KzWebBrowser1))
+                return;
+        } catch (const KzError &e) {
+            KzClientMessages::showError(e.message());
+        }
+    }
     KzWebBrowser1->setCurrentCharset(CustomCharSet.isEmpty() ? QStringLiteral("UTF-8") : CustomCharSet);
 }
 

@@ -150,6 +150,16 @@ void appendAttachments(KzDataSet &attachments, const TMail_Info &mail)
         attachments.FieldByName(QStringLiteral("Mail_AttachmentInfo_Type")).setValue(a.AttachmentInfo_Type);
         attachments.Post();
     }
+    if (!mail.Mail_Info_Source.isEmpty()) {
+        attachments.Append();
+        setText(attachments, "Mail_AttachmentInfo_ID", NewGUIDText());
+        setText(attachments, "Mail_Info_ID", mail.Mail_Info_ID);
+        setText(attachments, "Mail_AttachmentInfo_Name", QStringLiteral("source.eml"));
+        attachments.FieldByName(QStringLiteral("Mail_AttachmentInfo_Content")).setValue(mail.Mail_Info_Source);
+        attachments.FieldByName(QStringLiteral("Mail_AttachmentInfo_Size")).setValue(mail.Mail_Info_Source.size());
+        attachments.FieldByName(QStringLiteral("Mail_AttachmentInfo_Type")).setValue(kzMailSourceType);
+        attachments.Post();
+    }
 }
 
 } // namespace

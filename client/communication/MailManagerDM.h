@@ -23,6 +23,11 @@ class TKzWebBrowser;
 class QTemporaryDir;
 class QAction;
 
+// The attachment rows' type of the message as it was received, kept beside
+// the mail (never listed as an attachment): it holds every byte read, and a
+// charset chosen later decodes from it.
+inline constexpr int kzMailSourceType = 3;
+
 struct TMail_AttachmentInfo
 {
     int AttachmentInfo_Type = 2; // 1: an image the body shows, 2: a file
@@ -46,6 +51,9 @@ struct TMail_Info
     QString Mail_Info_ReceiptAddress, Mail_Info_ReceiptUser, Mail_Info_CharSet;
     QStringList Mail_Info_MailList;
     QList<TMail_AttachmentInfo> Mail_AttachmentInfoList;
+    // A received mail: the message as read from the server (stored as an
+    // attachment row of type kzMailSourceType).
+    QByteArray Mail_Info_Source;
     // Characters of the content plus the attachments' bytes.
     qint64 Mail_Info_Size() const;
 };
@@ -189,6 +197,9 @@ public:
     // The mail of the set's row with the id, with its attachments; false
     // when the row is not there.
     bool LoadMailInfo(KzDataSet &set, const QString &Mail_ID, TMail_Info &mail);
+    // A reply or forward keeps no recipient the received mail named besides
+    // its To: no copies, blind copies, reply-to or group lines.
+    static void ForgetSendersRecipients(TMail_Info &mail);
     // Takes the composer's mail and saves it (the outbox, or the template);
     // false after its message. The outbox row the composer showed is
     // replaced, not kept beside it.

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "client/communication/MailManagerDM.h"
+#include "client/communication/MailMime.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
@@ -98,6 +99,23 @@ bool TMailManagerDMForm::Browse(const QString &Mail_ID, TKzWebBrowser *Browser)
         if (!whole.Eof())
             content = whole.FieldByName(QStringLiteral("Mail_Info_Content")).Value().toByteArray();
     }
+    // A charset the user chose: a received mail is decoded again from the
+    // message as it came, not from the text made of it.
+    bool decodedAgain = false;
+    if (!CharSet.isEmpty()) {
+        KzDataSet source;
+        source.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailSource"), {}, {},
+                                                  QStringLiteral("&Mail_Info_ID"),
+                                                  {TDM_ClientForm::QuotedLiteral(Mail_ID)}));
+        source.First();
+        if (!source.Eof()) {
+            content =
+                KzMailMime::parse(
+                    source.FieldByName(QStringLiteral("Mail_AttachmentInfo_Content")).Value().toByteArray(), CharSet)
+                    .body.toUtf8();
+            decodedAgain = true;
+        }
+    }
     writeOwnerOnly(page, content);
     KzDataSet images;
     images.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailFile"), {}, {},
@@ -116,8 +134,9 @@ bool TMailManagerDMForm::Browse(const QString &Mail_ID, TKzWebBrowser *Browser)
                                                              {TDM_ClientForm::QuotedLiteral(Mail_ID)}));
     if (Browser) {
         // The store keeps every body as UTF-8, whatever its page declares;
-        // the charset the user chose for the preview overrides it.
-        Browser->setCurrentCharset(CharSet.isEmpty() ? QStringLiteral("UTF-8") : CharSet);
+        // the charset the user chose for the preview overrides it for a mail
+        // that has no message of its own to decode again.
+        Browser->setCurrentCharset(CharSet.isEmpty() || decodedAgain ? QStringLiteral("UTF-8") : CharSet);
         Browser->navigate(page);
     }
     return true;

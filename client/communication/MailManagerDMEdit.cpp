@@ -50,9 +50,12 @@ bool TMailManagerDMForm::LoadMailInfo(KzDataSet &set, const QString &Mail_ID, TM
                 mail.Mail_Info_MailList << line.trimmed();
     if (mail.Mail_Info_MailList == QStringList{mail.Mail_Info_To.trimmed()})
         mail.Mail_Info_MailList.clear();
+    // Its images and files; the message as received stays with the stored
+    // mail.
     KzDataSet attachments;
-    attachments.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_Attachment"),
-                                                   {QStringLiteral("Mail_Info_ID")}, {Mail_ID}));
+    attachments.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_MailParts"), {}, {},
+                                                   QStringLiteral("&Mail_Info_ID"),
+                                                   {TDM_ClientForm::QuotedLiteral(Mail_ID)}));
     mail.Mail_AttachmentInfoList.clear();
     for (attachments.First(); !attachments.Eof(); attachments.Next()) {
         TMail_AttachmentInfo a;
@@ -63,6 +66,14 @@ bool TMailManagerDMForm::LoadMailInfo(KzDataSet &set, const QString &Mail_ID, TM
         mail.Mail_AttachmentInfoList << a;
     }
     return true;
+}
+
+void TMailManagerDMForm::ForgetSendersRecipients(TMail_Info &mail)
+{
+    mail.Mail_Info_CC.clear();
+    mail.Mail_Info_BCC.clear();
+    mail.Mail_Info_Reply.clear();
+    mail.Mail_Info_MailList.clear();
 }
 
 void TMailManagerDMForm::EditMail(const QString &AConfig_ID, const QString &Mail_ID, const QString &MailList,
@@ -123,15 +134,18 @@ void TMailManagerDMForm::EditMail(const QString &AConfig_ID, const QString &Mail
     case etReply:
         if (!LoadMailInfo(Mail_InfoDataSet, Mail_ID, mail))
             return;
-        mail.Mail_Info_To = mail.Mail_Info_Form;
+        // To the address the sender asked answers to go to, else to the
+        // sender. The received mail's copies, blind copies and reply-to were
+        // chosen by its sender: none of them goes with the answer.
+        mail.Mail_Info_To = mail.Mail_Info_Reply.trimmed().isEmpty() ? mail.Mail_Info_Form : mail.Mail_Info_Reply;
+        ForgetSendersRecipients(mail);
         mail.Mail_Info_Subject = QStringLiteral("Re:") + mail.Mail_Info_Subject;
-        mail.Mail_Info_MailList.clear();
         break;
     case etTransmit:
         if (!LoadMailInfo(Mail_InfoDataSet, Mail_ID, mail))
             return;
         mail.Mail_Info_To.clear();
-        mail.Mail_Info_MailList.clear();
+        ForgetSendersRecipients(mail);
         mail.Mail_Info_Subject = QStringLiteral("Fw:") + mail.Mail_Info_Subject;
         break;
     case etTemplate: {

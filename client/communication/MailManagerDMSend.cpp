@@ -1,6 +1,7 @@
 // The store's side of sending: starting a send thread on a copy of the mail,
 // the activity of each line sent, the failed lines after a pass, and the
 // completion that files the mail and shows the notice.
+#include <QLabel>
 #include <QLoggingCategory>
 
 #include "client/communication/MailManagerDM.h"

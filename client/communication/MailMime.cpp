@@ -18,45 +18,101 @@ namespace KzMailMime {
 
 namespace {
 
+// The header block is looked for in the first bytes of a mail read from a
+// file.
+constexpr qsizetype kHeadBytes = 256 * 1024;
+
 void mailMimeInitGMime()
 {
     static std::once_flag once;
     std::call_once(once, [] { g_mime_init(); });
 }
 
-// Where the header block ends: the first empty line, written "\r\n\r\n" or
-// "\n\n". Sets *bodyAt behind it; with no empty line the whole text is
-// header and *bodyAt its size. Stops at the first one rather than looking
-// for each form through the whole mail.
-qsizetype headerEnd(QByteArrayView raw, qsizetype *bodyAt)
+// Where the mail's header block ends and its body begins.
+struct HeaderBlock
+{
+    qsizetype end = 0;    // the header lines are raw[0, end)
+    qsizetype bodyAt = 0; // the body is raw[bodyAt, size)
+    // Ended by an empty line as it should be; otherwise the body must be
+    // cut off by an empty line before the structure is read, or it would
+    // be taken for more header lines and lost.
+    bool closed = true;
+};
+
+// "Name:" with a name of printable ASCII.
+bool isHeaderLine(QByteArrayView line)
+{
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0)
+        return false;
+    for (qsizetype i = 0; i < colon; ++i) {
+        const auto c = uchar(line.at(i));
+        if (c <= 32 || c >= 127)
+            return false;
+    }
+    return true;
+}
+
+bool isBlankHolding(QByteArrayView line)
+{
+    if (line.isEmpty())
+        return false;
+    for (const char c : line)
+        if (c != ' ' && c != '\t')
+            return false;
+    return true;
+}
+
+// The header block runs to the first empty line, written "\r\n\r\n" or
+// "\n\n". A line in it that is no header line (text, binary bytes) or that
+// holds only blanks is a stray line among the headers when only header lines
+// follow it up to the empty line (the block then ends there, as the parser
+// reads it); otherwise the header block ends at that line and the body begins
+// with it (behind it when it holds only blanks: it stands for the missing
+// empty line). Without an empty line the whole text is header. Reads no
+// further than it must.
+HeaderBlock headerBlock(QByteArrayView raw)
 {
     const char *data = raw.data();
     const qsizetype size = raw.size();
+    qsizetype odd = -1, oddBodyAt = -1; // the first line that is no header line
+    bool crlfBefore = false;
     for (qsizetype at = 0; at < size;) {
         const void *hit = memchr(data + at, '\n', size_t(size - at));
-        if (!hit)
-            break;
-        const qsizetype i = static_cast<const char *>(hit) - data;
-        if (i + 1 < size && data[i + 1] == '\n') {
-            *bodyAt = i + 2;
-            return i;
+        const qsizetype lineEnd = hit ? static_cast<const char *>(hit) - data : size;
+        const qsizetype next = hit ? lineEnd + 1 : size;
+        QByteArrayView line(data + at, lineEnd - at);
+        if (hit && (line.isEmpty() || (crlfBefore && line == "\r")))
+            return {at, next, true};
+        crlfBefore = line.endsWith('\r');
+        if (crlfBefore)
+            line.chop(1);
+        const bool folded =
+            at > 0 && !line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t') && !isBlankHolding(line);
+        if (!folded && !isHeaderLine(line)) {
+            if (odd >= 0)
+                return {odd, oddBodyAt, false};
+            odd = at;
+            oddBodyAt = isBlankHolding(line) ? next : at;
         }
-        if (i >= 1 && i + 2 < size && data[i - 1] == '\r' && data[i + 1] == '\r' && data[i + 2] == '\n') {
-            *bodyAt = i + 3;
-            return i - 1;
-        }
-        at = i + 1;
+        at = next;
     }
-    *bodyAt = size;
-    return size;
+    return odd >= 0 ? HeaderBlock{odd, oddBodyAt, false} : HeaderBlock{size, size, true};
+}
+
+// The text the structure is read from: the mail itself, or, when its header
+// block is not closed by an empty line, the mail with one put where the body
+// begins.
+QByteArray closedMail(const QByteArray &raw, const HeaderBlock &block)
+{
+    const QByteArray newline = block.end >= 2 && raw.mid(block.end - 2, 2) == "\r\n" ? "\r\n" : "\n";
+    return raw.first(block.end) + newline + raw.sliced(block.bodyAt);
 }
 
 // The raw body behind the header block.
 QByteArray bodyOf(const QByteArray &raw)
 {
-    qsizetype bodyAt = 0;
-    headerEnd(raw, &bodyAt);
-    return raw.mid(bodyAt);
+    return raw.sliced(headerBlock(raw).bodyAt);
 }
 
 // The mail's own header lines, unfolded, by lowercased name (the first of a
@@ -73,8 +129,7 @@ struct RawHeaders
 RawHeaders splitHeaders(QByteArrayView raw)
 {
     RawHeaders out;
-    qsizetype bodyAt = 0;
-    const QByteArrayView head = raw.first(headerEnd(raw, &bodyAt));
+    const QByteArrayView head = raw.first(headerBlock(raw).end);
     QByteArray name, value;
     auto flush = [&] {
         if (!name.isEmpty() && !out.values.contains(name))
@@ -173,7 +228,10 @@ bool same(const char *a, const char *b)
 struct Walk
 {
     KzParsedMail &mail;
+    // When set, every text part is read by it instead of its own charset.
+    QString readAs;
     bool sawText = false;
+    bool bodyIsHtml = false;
 };
 
 void addAttachment(Walk &walk, GMimeObject *object, const char *fileName, QByteArray content)
@@ -225,7 +283,9 @@ void walkObject(Walk &walk, GMimeObject *object)
         // alternative) is the body.
         const char *charset = g_mime_object_get_content_type_parameter(object, "charset");
         walk.mail.charset = charset ? QString::fromLatin1(charset).toLower() : QString();
-        walk.mail.body = KzMailCharset::CharsetBytesToText(walk.mail.charset, decodedContent(part));
+        walk.mail.body = KzMailCharset::CharsetBytesToText(walk.readAs.isEmpty() ? walk.mail.charset : walk.readAs,
+                                                           decodedContent(part));
+        walk.bodyIsHtml = media && same(g_mime_content_type_get_media_subtype(type), "html");
         walk.sawText = true;
         return;
     }
@@ -254,7 +314,8 @@ QDateTime dateOf(const QByteArray &value)
     return date.isValid() ? date.toLocalTime() : QDateTime();
 }
 
-KzParsedMail parseWith(QByteArrayView headerBytes, GMimeStream *stream, const std::function<QByteArray()> &raw)
+KzParsedMail parseWith(QByteArrayView headerBytes, GMimeStream *stream, const std::function<QByteArray()> &raw,
+                       const QString &readAs)
 {
     mailMimeInitGMime();
     KzParsedMail mail;
@@ -278,20 +339,27 @@ KzParsedMail parseWith(QByteArrayView headerBytes, GMimeStream *stream, const st
     g_mime_parser_options_set_fallback_charsets(options, fallback);
     GMimeParser *parser = g_mime_parser_new_with_stream(stream);
     GMimeMessage *message = g_mime_parser_construct_message(parser, options);
-    Walk walk{mail};
+    Walk walk{mail, readAs};
     GMimeObject *top = message ? g_mime_message_get_mime_part(message) : nullptr;
     if (top)
         walkObject(walk, top);
     // A structure that gave neither text nor parts (a boundary that never
-    // comes, a parser that gave up): the raw text is the body, so nothing of
-    // the mail is lost.
-    if (!walk.sawText && mail.attachments.isEmpty()) {
+    // comes, a parser that gave up), or one text part that came out empty
+    // (an encoding that decodes to nothing): the raw text is the body, so
+    // nothing of the mail is lost.
+    const bool onePart = top && GMIME_IS_PART(top);
+    if ((!walk.sawText && mail.attachments.isEmpty()) || (onePart && walk.sawText && mail.body.trimmed().isEmpty())) {
         const QByteArray body = raw();
         if (!body.trimmed().isEmpty() || !top) {
-            mail.body = KzMailCharset::CharsetBytesToText(mailCharset, body);
+            mail.body = KzMailCharset::CharsetBytesToText(readAs.isEmpty() ? mailCharset : readAs, body);
             mail.malformed = true;
+            walk.bodyIsHtml = false;
         }
     }
+    // The body is shown and quoted as HTML: a text that is not HTML keeps
+    // its lines.
+    if (!walk.bodyIsHtml && !mail.body.isEmpty())
+        mail.body = PlainTextToHtml(mail.body);
     // Images the body shows by Content-ID are shown by their stored name.
     for (const KzMailAttachment &a : std::as_const(mail.attachments)) {
         if (a.type != 1 || a.contentId.isEmpty())
@@ -309,8 +377,13 @@ KzParsedMail parseWith(QByteArrayView headerBytes, GMimeStream *stream, const st
 
 } // namespace
 
-KzParsedMail parse(const QByteArray &raw)
+KzParsedMail parse(const QByteArray &raw, const QString &readAs)
 {
+    // A header block that no empty line closes would swallow the body: the
+    // structure is read from a copy with the empty line put in.
+    const HeaderBlock block = headerBlock(raw);
+    if (!block.closed)
+        return parse(closedMail(raw, block), readAs);
     // GMime reads the caller's bytes where they are: its buffer constructor
     // would first copy the whole mail. The array is only read, and the
     // stream and every part GMime cut from it are released before returning.
@@ -318,8 +391,9 @@ KzParsedMail parse(const QByteArray &raw)
         g_byte_array_new_take(reinterpret_cast<guint8 *>(const_cast<char *>(raw.constData())), gsize(raw.size()));
     GMimeStream *stream = g_mime_stream_mem_new_with_byte_array(array);
     g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream), FALSE);
-    KzParsedMail mail = parseWith(QByteArrayView(raw).first(qMin(raw.size(), qsizetype(256 * 1024))), stream,
-                                  [&] { return bodyOf(raw); });
+    KzParsedMail mail = parseWith(
+        QByteArrayView(raw).first(qMin(raw.size(), kHeadBytes)), stream, [&] { return raw.sliced(block.bodyAt); },
+        readAs);
     g_object_unref(stream);
     g_byte_array_free(array, FALSE);
     return mail;
@@ -331,20 +405,63 @@ KzParsedMail parseFile(const QString &path)
     QFile file(path);
     QByteArray head;
     if (file.open(QIODevice::ReadOnly))
-        head = file.read(256 * 1024);
+        head = file.read(kHeadBytes);
+    // A header block that is not closed within the first bytes: read whole.
+    const HeaderBlock block = headerBlock(head);
     GError *error = nullptr;
-    GMimeStream *stream = g_mime_stream_fs_open(QFile::encodeName(path).constData(), O_RDONLY, 0, &error);
+    GMimeStream *stream = block.closed && block.end < head.size()
+        ? g_mime_stream_fs_open(QFile::encodeName(path).constData(), O_RDONLY, 0, &error)
+        : nullptr;
     if (!stream) {
         if (error)
             g_error_free(error);
         return parse(head + file.readAll());
     }
-    KzParsedMail mail = parseWith(head, stream, [&] {
-        file.seek(0);
-        return bodyOf(file.readAll());
-    });
+    KzParsedMail mail = parseWith(
+        head, stream,
+        [&] {
+            file.seek(0);
+            return bodyOf(file.readAll());
+        },
+        QString());
     g_object_unref(stream);
     return mail;
+}
+
+QString PlainTextToHtml(const QString &text)
+{
+    // Every line ends in a break; runs of blanks keep their width.
+    QString out = QStringLiteral("<html><body>");
+    out.reserve(text.size() + text.size() / 8 + 32);
+    bool blankBefore = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out += QStringLiteral("<br>\n");
+            blankBefore = false;
+            continue;
+        }
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            const int width = c == QLatin1Char('\t') ? 4 : 1;
+            for (int w = 0; w < width; ++w) {
+                out += blankBefore ? QStringLiteral("&nbsp;") : QStringLiteral(" ");
+                blankBefore = true;
+            }
+            continue;
+        }
+        blankBefore = false;
+        switch (c.unicode()) {
+        case '<': out += QStringLiteral("&lt;"); break;
+        case '>': out += QStringLiteral("&gt;"); break;
+        case '&': out += QStringLiteral("&amp;"); break;
+        case '"': out += QStringLiteral("&quot;"); break;
+        default: out += c;
+        }
+    }
+    out += QStringLiteral("</body></html>");
+    return out;
 }
 
 void splitAddress(const QString &text, QString *name, QString *address)

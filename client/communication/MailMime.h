@@ -32,9 +32,18 @@ struct KzParsedMail
 
 namespace KzMailMime {
 
-KzParsedMail parse(const QByteArray &raw);
+// A header block that no empty line closes (the line after it holds text,
+// blanks or binary bytes) ends where its header lines end, and the rest is
+// the body. A text part that is not HTML becomes HTML that keeps its lines.
+// With `readAs`, every text part is read by that charset instead of its own
+// (the charset the user chose for a stored mail).
+KzParsedMail parse(const QByteArray &raw, const QString &readAs = QString());
 // The same from a file (the fetched mail in the receive thread's folder).
 KzParsedMail parseFile(const QString &path);
+
+// Plain text as HTML that shows and quotes with its lines: characters HTML
+// gives a meaning to escaped, each line break a <br>, runs of blanks kept.
+QString PlainTextToHtml(const QString &text);
 
 // "Name <address>" → name and address; a bare address has no name.
 void splitAddress(const QString &text, QString *name, QString *address);

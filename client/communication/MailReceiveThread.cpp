@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
@@ -28,6 +29,11 @@ constexpr qint64 kBatchMs = 2000;
 // Mails up to this size are fetched into memory, larger ones into a file.
 constexpr qint64 kInMemoryMail = 1024 * 1024;
 } // namespace
+
+bool kzMailStoredWhole(const TMail_Info &mail, qint64 bytesRead)
+{
+    return bytesRead >= 0 && mail.Mail_Info_Source.size() >= bytesRead;
+}
 
 int kzMailReportEvery(qint64 size)
 {
@@ -165,6 +171,7 @@ void KzMailReceiveThread::run()
     // (stored ones are indexed).
     QList<TMail_Info> batch;
     QStringList batchUids;
+    QList<qint64> batchRead; // the bytes read of each mail of the batch
     qint64 batchBytes = 0;
     QElapsedTimer batchAge;
     QHash<QString, QVariantMap> lookedUp;
@@ -200,10 +207,13 @@ void KzMailReceiveThread::run()
                 continue;
             }
             ++m_count;
-            toDelete << batchUids.at(i);
+            // Taken off the server only when the store holds all of it.
+            if (kzMailStoredWhole(batch.at(i), batchRead.at(i)))
+                toDelete << batchUids.at(i);
         }
         batch.clear();
         batchUids.clear();
+        batchRead.clear();
         batchBytes = 0;
         return true;
     };
@@ -268,13 +278,28 @@ void KzMailReceiveThread::run()
             Q_EMIT progress(KzMailProgressCode::TransferEnd, 0);
             if (batch.isEmpty())
                 batchAge.start();
+            // The message is kept as it was read, beside what was made of it.
+            const qint64 read = inMemory ? memory.buffer().size() : QFileInfo(path).size();
             if (inMemory) {
                 batch << fill(KzMailMime::parse(memory.buffer()), uid);
+                batch.last().Mail_Info_Source = memory.buffer();
             } else {
                 batch << fill(KzMailMime::parseFile(path), uid);
+                QFile source(path);
+                if (source.open(QIODevice::ReadOnly))
+                    batch.last().Mail_Info_Source = source.readAll();
+                source.close();
                 QFile::remove(path);
             }
+            // A copy shorter than what was read is neither stored nor
+            // indexed: the mail stays on the server, and a later receive,
+            // which deletes what the store holds, fetches it again whole.
+            if (!kzMailStoredWhole(batch.last(), read)) {
+                batch.removeLast();
+                throw KzError(kzUiText(QStringLiteral("MailReceive_ReadShort")));
+            }
             batchUids << uid;
+            batchRead << read;
             batchBytes += size;
         } catch (const KzPop3Error &e) {
             if (e.kind == KzPop3Error::Kind::Cancelled)

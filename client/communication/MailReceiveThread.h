@@ -22,6 +22,11 @@ constexpr int Connected = 1, NewCount = 2, MailSize = 3, MailIndex = 4, Transfer
 // one below 1,000 bytes, fewer as mails grow.
 int kzMailReportEvery(qint64 size);
 
+// Whether a stored mail holds every byte that was read of it from the
+// server: the rule that lets a receive take a mail off the server. A mail
+// whose stored copy is shorter stays there.
+bool kzMailStoredWhole(const TMail_Info &mail, qint64 bytesRead);
+
 // Receives one account on a thread of its own: lists the server's unique ids,
 // asks the store (on the main thread) which are new, fetches each into a
 // private folder, parses it here and has the store save it on the main

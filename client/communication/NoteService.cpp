@@ -85,12 +85,19 @@ QString NoteServiceSoap::resultOf(const QString &operation, const QByteArray &bo
             } else if (inBody && depth == 3 && name == QLatin1String("Fault")) {
                 inFault = true;
             } else if (inFault && name == QLatin1String("faultstring")) {
-                fault = r.readElementText(QXmlStreamReader::IncludeChildElements);
+                // Text only: an element inside is no fault text of this
+                // service (and reading nested elements as text recurses).
+                fault = r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+                if (r.hasError())
+                    badReply();
                 --depth;
             } else if (inBody && depth == 3 && name == operation + QLatin1String("Response")) {
                 inResponse = true;
             } else if (inResponse && depth == 4 && name == operation + QLatin1String("Result")) {
-                const QString result = r.readElementText(QXmlStreamReader::IncludeChildElements);
+                // Every answer of this service is a text: a result with
+                // elements inside is not one of its answers, however deep
+                // they nest.
+                const QString result = r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
                 if (r.hasError())
                     badReply();
                 return result;

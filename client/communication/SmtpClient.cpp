@@ -25,6 +25,32 @@ QString smtpClientServerText(const QByteArray &line)
     return text;
 }
 
+// A command argument (an address) must be one line of printable text: a
+// control character, above all CR or LF, could end the command and start one
+// of the sender's choosing.
+bool smtpArgumentSafe(const QString &argument)
+{
+    for (const QChar c : argument)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+QString smtpPrintable(QString text)
+{
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return text.simplified();
+}
+
+// 530 and 538 before TLS: the server logs in (or accepts mail) only on an
+// encrypted connection.
+bool smtpWantsEncryption(int code, const QByteArray &line)
+{
+    return code == 538 || (code == 530 && line.toUpper().contains("TLS"));
+}
+
 } // namespace
 
 KzSmtpSecurity kzSmtpSecurityFor(bool useSsl, const QString &account)
@@ -57,8 +83,16 @@ void KzSmtpClient::fail(KzSmtpError::Kind kind, const QString &detail, const QSt
     case KzSmtpError::Kind::Protocol: text = kzUiText(QStringLiteral("MailSend_Protocol")).arg(detail); break;
     case KzSmtpError::Kind::Refused: text = kzUiText(QStringLiteral("MailSend_Refused")).arg(address, detail); break;
     case KzSmtpError::Kind::Cancelled: text = kzUiText(QStringLiteral("MailSend_Cancelled")); break;
+    case KzSmtpError::Kind::Unsafe: text = kzUiText(QStringLiteral("MailSend_BadAddress")).arg(detail); break;
     }
-    if (kind != KzSmtpError::Kind::Refused)
+    failSaying(kind, text, address);
+}
+
+void KzSmtpClient::failSaying(KzSmtpError::Kind kind, const QString &text, const QString &address)
+{
+    // After a refusal the transaction was reset and the connection serves
+    // on; an unsafe argument was never written.
+    if (kind != KzSmtpError::Kind::Refused && kind != KzSmtpError::Kind::Unsafe)
         drop();
     throw KzSmtpError{kind, text, address};
 }
@@ -129,8 +163,24 @@ void KzSmtpClient::open(const KzSmtpSettings &settings)
     ehlo();
     if (settings.security == KzSmtpSecurity::StartTls)
         startTls();
-    if (settings.authenticate)
+    // Only when the account asks for it and the server offers it: a server
+    // that offers no AUTH never gets the password.
+    if (settings.authenticate && offersAuth())
         login();
+}
+
+bool KzSmtpClient::offers(const QString &capability) const
+{
+    for (const QString &cap : m_capabilities)
+        if (cap == capability || cap.startsWith(capability + QLatin1Char(' '))
+            || cap.startsWith(capability + QLatin1Char('=')))
+            return true;
+    return false;
+}
+
+bool KzSmtpClient::offersAuth() const
+{
+    return offers(QStringLiteral("AUTH"));
 }
 
 void KzSmtpClient::ehlo()
@@ -157,10 +207,7 @@ void KzSmtpClient::startTls()
 {
     // Never on without TLS: a server that does not offer it, or refuses it,
     // ends the connection.
-    bool offered = false;
-    for (const QString &cap : std::as_const(m_capabilities))
-        offered = offered || cap == QStringLiteral("STARTTLS");
-    if (!offered)
+    if (!offers(QStringLiteral("STARTTLS")))
         fail(KzSmtpError::Kind::Tls, kzUiText(QStringLiteral("MailSend_NoStartTls")));
     const Reply reply = command("STARTTLS");
     if (reply.code != 220)
@@ -174,17 +221,23 @@ void KzSmtpClient::startTls()
 void KzSmtpClient::login()
 {
     bool plain = false, loginMech = false;
+    QString offered;
     for (const QString &cap : std::as_const(m_capabilities)) {
         if (!cap.startsWith(QStringLiteral("AUTH")))
             continue;
+        offered = cap;
         const QStringList words = cap.mid(5).split(QRegularExpression(QStringLiteral("[ =]")), Qt::SkipEmptyParts);
         plain = plain || words.contains(QStringLiteral("PLAIN"));
         loginMech = loginMech || words.contains(QStringLiteral("LOGIN"));
     }
+    // The password goes only by a way the server named.
+    if (!plain && !loginMech)
+        failSaying(KzSmtpError::Kind::Login,
+                   kzUiText(QStringLiteral("MailSend_NoLoginMethod")).arg(smtpClientServerText(offered.toUtf8())));
     const QByteArray user = m_settings.user.toUtf8();
     const QByteArray password = m_settings.password.toUtf8();
     Reply reply;
-    if (plain || !loginMech) {
+    if (plain) {
         const QByteArray token = QByteArray(1, '\0') + user + QByteArray(1, '\0') + password;
         reply = command("AUTH PLAIN " + token.toBase64());
     } else {
@@ -194,8 +247,14 @@ void KzSmtpClient::login()
         if (reply.code == 334)
             reply = command(password.toBase64());
     }
-    if (reply.code != 235)
-        fail(KzSmtpError::Kind::Login, smtpClientServerText(reply.lines.value(0)));
+    if (reply.code == 235)
+        return;
+    // The cause in the user's words, the server's after it.
+    const QByteArray said = reply.lines.value(0);
+    if (smtpWantsEncryption(reply.code, said) && !m_socket->isEncrypted())
+        failSaying(KzSmtpError::Kind::Tls,
+                   kzUiText(QStringLiteral("MailSend_NeedsEncryption")).arg(smtpClientServerText(said)));
+    fail(KzSmtpError::Kind::Login, smtpClientServerText(said));
 }
 
 QByteArray KzSmtpClient::readLine()
@@ -261,10 +320,31 @@ void KzSmtpClient::write(const QByteArray &bytes, const std::function<void(qint6
     }
 }
 
+void KzSmtpClient::expectNoStrayReply()
+{
+    // Every reply belongs to the command before it; one that waits unread
+    // answers a command this client never sent, and the next reply read
+    // would be taken for another command's.
+    if (m_socket && m_socket->bytesAvailable() > 0)
+        m_buffer.append(m_socket->readAll());
+    if (!m_buffer.isEmpty())
+        failSaying(KzSmtpError::Kind::Protocol,
+                   kzUiText(QStringLiteral("MailSend_StrayReply")).arg(smtpClientServerText(m_buffer)));
+}
+
 KzSmtpClient::Reply KzSmtpClient::command(const QByteArray &line)
 {
+    // One line, whatever the caller put into it.
+    if (line.contains('\r') || line.contains('\n') || line.contains('\0'))
+        fail(KzSmtpError::Kind::Unsafe, smtpPrintable(QString::fromUtf8(line)));
+    expectNoStrayReply();
     write(line + "\r\n");
-    return readReply();
+    const Reply reply = readReply();
+    // The server is closing: the connection is lost, in its words.
+    if (reply.code == 421)
+        failSaying(KzSmtpError::Kind::Dropped,
+                   kzUiText(QStringLiteral("MailSend_DroppedSaid")).arg(smtpClientServerText(reply.lines.value(0))));
+    return reply;
 }
 
 QByteArray KzSmtpClient::dotStuff(const QByteArray &message)
@@ -293,10 +373,22 @@ QByteArray KzSmtpClient::dotStuff(const QByteArray &message)
 void KzSmtpClient::send(const QString &from, const QStringList &recipients, const QByteArray &message,
                         const std::function<void(qint64)> &progress)
 {
+    // Every address is checked before the first command of the message.
+    for (const QString &address : QStringList{from} + recipients)
+        if (!smtpArgumentSafe(address))
+            fail(KzSmtpError::Kind::Unsafe, smtpPrintable(address), address);
     Reply reply = command("MAIL FROM:<" + from.toUtf8() + ">");
     if (reply.code != 250) {
-        const QString why = smtpClientServerText(reply.lines.value(0));
+        const QByteArray said = reply.lines.value(0);
+        const QString why = smtpClientServerText(said);
         command("RSET");
+        // Refused for want of encryption or a login: the account's settings
+        // are the cause, not the address.
+        if (reply.code == 530 || reply.code == 538) {
+            if (smtpWantsEncryption(reply.code, said) && !m_socket->isEncrypted())
+                failSaying(KzSmtpError::Kind::Tls, kzUiText(QStringLiteral("MailSend_NeedsEncryption")).arg(why));
+            failSaying(KzSmtpError::Kind::Login, kzUiText(QStringLiteral("MailSend_LoginRequired")).arg(why));
+        }
         fail(KzSmtpError::Kind::Refused, why, from);
     }
     for (const QString &to : recipients) {
@@ -314,8 +406,13 @@ void KzSmtpClient::send(const QString &from, const QStringList &recipients, cons
         fail(KzSmtpError::Kind::Protocol, smtpClientServerText(reply.lines.value(0)));
     write(dotStuff(message), progress);
     reply = readReply();
+    if (reply.code == 421)
+        failSaying(KzSmtpError::Kind::Dropped,
+                   kzUiText(QStringLiteral("MailSend_DroppedSaid")).arg(smtpClientServerText(reply.lines.value(0))));
     if (reply.code != 250)
         fail(KzSmtpError::Kind::Refused, smtpClientServerText(reply.lines.value(0)), recipients.join(QLatin1Char(',')));
+    // Sent only when that answer was the one to this message's end of data.
+    expectNoStrayReply();
 }
 
 void KzSmtpClient::quit()

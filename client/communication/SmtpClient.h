@@ -11,10 +11,12 @@
 class QSslSocket;
 
 // What an SMTP server answered wrongly or not at all; `text` is the message
-// the user sees (the server's refusal line at most, never more of its text).
+// the user sees: the cause in the user's words, then the server's refusal
+// line at most, never more of its text. Unsafe: an address held a control
+// character; nothing of it was written.
 struct KzSmtpError
 {
-    enum class Kind { Connect, Tls, Login, Timeout, Dropped, Protocol, Refused, Cancelled };
+    enum class Kind { Connect, Tls, Login, Timeout, Dropped, Protocol, Refused, Cancelled, Unsafe };
     Kind kind;
     QString text;
     // A refused recipient: its address.
@@ -60,12 +62,17 @@ public:
     void setCancelFlag(const std::atomic_bool *cancelled) { m_cancelled = cancelled; }
 
     // Connects, reads the greeting, EHLO, STARTTLS when asked (never falling
-    // back to plain text), then AUTH PLAIN or LOGIN when asked.
+    // back to plain text), then AUTH PLAIN or LOGIN when asked and the
+    // server offers AUTH: the password never goes to a server that does not
+    // ask for it.
     void open(const KzSmtpSettings &settings);
     bool isOpen() const;
     // One message: MAIL FROM, RCPT TO per address, DATA with the message's
     // lines dot-stuffed. `progress` gets the bytes of the message written so
-    // far.
+    // far. An address with a control character is refused (Unsafe) before
+    // anything is written. The message counts as sent only on the server's
+    // answer to its own end of data: a reply nobody asked for (the server
+    // answering commands it was never sent) fails it as Protocol.
     void send(const QString &from, const QStringList &recipients, const QByteArray &message,
               const std::function<void(qint64)> &progress = {});
     // QUIT, then the connection goes.
@@ -86,7 +93,13 @@ private:
         int code = 0;
         QList<QByteArray> lines;
     };
+    // Writes one command line and reads its reply. A line holding CR, LF or
+    // NUL is refused whatever the caller, and so is a command while a reply
+    // nobody asked for waits unread.
     Reply command(const QByteArray &line);
+    void expectNoStrayReply();
+    bool offersAuth() const;
+    bool offers(const QString &capability) const;
     Reply readReply();
     QByteArray readLine();
     void write(const QByteArray &bytes, const std::function<void(qint64)> &progress = {});
@@ -96,6 +109,8 @@ private:
     void waitEncrypted();
     [[noreturn]] void fail(KzSmtpError::Kind kind, const QString &detail = QString(),
                            const QString &address = QString());
+    // With a message of its own (a cause with the server's words after it).
+    [[noreturn]] void failSaying(KzSmtpError::Kind kind, const QString &text, const QString &address = QString());
     void checkCancel();
 
     std::unique_ptr<QSslSocket> m_socket;

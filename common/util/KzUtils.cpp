@@ -290,6 +290,12 @@ bool IsEmailAddress(const QString &text)
     const qsizetype at = address.indexOf(QLatin1Char('@')) + 1; // 1-based, 0 = none
     const qsizetype dot = address.indexOf(QLatin1Char('.')) + 1;
     const qsizetype length = address.size();
+    // An address goes into protocol lines and headers: a control character
+    // inside it (a line break decoded from a header) could end the line and
+    // start a command of its own.
+    for (const QChar c : address)
+        if (c.category() == QChar::Other_Control)
+            return false;
     return at >= 2 && at < length && dot >= 2 && dot < length && !address.contains(QLatin1Char(' ')) && dot != at + 1;
 }
 

@@ -121,3 +121,66 @@ TEST(CharsetHeaders, CharsetOfAContentTypeValue)
     EXPECT_EQ(CharsetOfContentType("text/plain;\r\n\tcharset=utf-8; format=flowed"), QStringLiteral("utf-8"));
     EXPECT_EQ(CharsetOfContentType("multipart/mixed; boundary=x"), QString());
 }
+
+// A decoded header is one line of text: the control characters an encoded
+// word (or the raw value) holds become blanks, so that a line break decoded
+// from a sender's header can never end a protocol line it is written into.
+TEST(CharsetHeaders, ControlCharactersOfADecodedHeaderBecomeBlanks)
+{
+    auto word = [](const QByteArray &charset, const QByteArray &bytes) {
+        return "=?" + charset + "?B?" + bytes.toBase64() + "?=";
+    };
+    struct Case
+    {
+        QByteArray raw;
+        QString text;
+    };
+    const Case cases[] = {
+        {word("utf-8", "good@example.com,a@b.c\r\nDATA\r\n.\r\nNOOP"), u("good@example.com,a@b.c  DATA  .  NOOP")},
+        {"=?utf-8?Q?a=0D=0Ab?=", u("a  b")},
+        {"=?utf-8?Q?a=00b=7Fc?=", u("a b c")},
+        {word("gb2312", "\xd6\xd0\n\xce\xc4"), u("中 文")},
+        {word("utf-8", "x\xc2\x85y"), u("x y")}, // NEL, a control of its own
+        {"plain\x01value", u("plain value")},
+        {"tab =?utf-8?Q?=09?=", u("tab  ")},
+    };
+    for (const Case &c : cases) {
+        const QString text = DecodeHeader(c.raw, QString());
+        EXPECT_EQ(text, c.text) << c.raw.constData();
+        for (const QChar ch : text)
+            EXPECT_NE(ch.category(), QChar::Other_Control) << c.raw.constData();
+    }
+}
+
+// Long Chinese bodies whose text fills the converter's 4,096-byte output
+// buffer exactly, one byte short of it, one over, and many times over:
+// every character comes through and none is taken for an unreadable byte.
+TEST(CharsetTable, LongBodiesThatFillTheOutputBufferComeThroughWhole)
+{
+    struct Charset
+    {
+        const char *name;
+        QByteArray zhong, wen; // 中, 文
+    };
+    const Charset charsets[] = {
+        {"gb2312", "\xd6\xd0", "\xce\xc4"},
+        {"big5", "\xa4\xa4", "\xa4\xe5"},
+    };
+    for (const Charset &cs : charsets) {
+        for (int ascii = 0; ascii <= 2; ++ascii) {
+            // Three bytes of UTF-8 a character: the buffer fills at a
+            // character's edge for one of the three ASCII prefixes.
+            for (int count : {1364, 1365, 1366, 1367, 2730, 2731, 6000}) {
+                QByteArray bytes(ascii, 'a');
+                QString text(ascii, QLatin1Char('a'));
+                for (int i = 0; i < count; ++i) {
+                    bytes += i % 2 ? cs.wen : cs.zhong;
+                    text += i % 2 ? u("文") : u("中");
+                }
+                const QString decoded = CharsetBytesToText(QString::fromLatin1(cs.name), bytes);
+                EXPECT_EQ(decoded.size(), text.size()) << cs.name << " " << ascii << "+" << count;
+                EXPECT_EQ(decoded, text) << cs.name << " " << ascii << "+" << count;
+            }
+        }
+    }
+}

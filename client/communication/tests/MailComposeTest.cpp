@@ -155,8 +155,8 @@ TEST(MailTexts, RepliesAndForwardsQuoteTheBodyWithOrWithoutATemplate)
     reply = quoted;
     reply.Mail_Info_To = QStringLiteral("李四 <li@x.com>");
     TMailEditForm::BuildReplyText(reply, QString());
-    EXPECT_TRUE(reply.Mail_Info_Content.contains(QStringLiteral("<DIV>，您好！</DIV>")))
-        << "a display name greets nobody";
+    EXPECT_TRUE(reply.Mail_Info_Content.contains(QStringLiteral("<DIV>您好！</DIV>")))
+        << "a display name that is no contact greets nobody, with no stray comma";
 
     reply = quoted;
     TMailEditForm::BuildReplyText(reply, QStringLiteral("<p>模板</p>@Content<p>尾</p>"));
@@ -170,7 +170,7 @@ TEST(MailTexts, RepliesAndForwardsQuoteTheBodyWithOrWithoutATemplate)
     forward.Mail_Info_To.clear();
     TMailEditForm::BuildForwardText(forward, QString(), QStringLiteral("王五 <wang@x.com>"),
                                     QStringLiteral("me@x.com"));
-    EXPECT_TRUE(forward.Mail_Info_Content.contains(QStringLiteral("<DIV>,您好！</DIV>")));
+    EXPECT_TRUE(forward.Mail_Info_Content.contains(QStringLiteral("<DIV>您好！</DIV>"))) << "no stray comma";
     EXPECT_TRUE(
         forward.Mail_Info_Content.contains(QStringLiteral("<DIV>= = = = = = 下面是转发邮件 = = = = = = =</DIV>")));
     EXPECT_TRUE(forward.Mail_Info_Content.contains(
@@ -190,11 +190,27 @@ TEST_P(MailCompose, PlaceholdersTakeTheDateAndTheContactOfTheRecipient)
                  {QStringLiteral("Contact_Mail"), QStringLiteral("lilei@example.com")}});
     const QString text = QStringLiteral("@Contact，您好！@Content|@Date");
     const QString today = DM_ClientForm->GetDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
-    EXPECT_EQ(TMailEditForm::ReplacePlaceholders(text, QStringLiteral(" lilei@example.com ")),
-              QStringLiteral("李雷，您好！|") + today);
-    for (const char *to : {"", "lilei@example.com,han@example.com", "nobody@example.com", "x' or '1'='1"})
-        EXPECT_EQ(TMailEditForm::ReplacePlaceholders(text, QString::fromUtf8(to)), QStringLiteral("，您好！|") + today)
+    // The contact of the one address, also written with a display name (a
+    // reply's recipient is the received sender's whole text).
+    for (const char *to : {" lilei@example.com ", "\"Li Lei\" <lilei@example.com>", "某人 <lilei@example.com>"})
+        EXPECT_EQ(TMailEditForm::ReplacePlaceholders(text, QString::fromUtf8(to)),
+                  QStringLiteral("李雷，您好！|") + today)
             << to;
+    // Nobody to greet: no stray comma.
+    for (const char *to : {"", "lilei@example.com,han@example.com", "nobody@example.com", "x' or '1'='1"})
+        EXPECT_EQ(TMailEditForm::ReplacePlaceholders(text, QString::fromUtf8(to)), QStringLiteral("您好！|") + today)
+            << to;
+    EXPECT_EQ(TMailEditForm::ReplacePlaceholders(QStringLiteral("@Contact,您好！"), QString()),
+              QStringLiteral("您好！"));
+
+    // A reply written without a template greets the contact by name too.
+    TMail_Info reply;
+    reply.Mail_Info_To = QStringLiteral("某人 <lilei@example.com>");
+    reply.Mail_Info_Form = QStringLiteral("me@example.com");
+    reply.Mail_Info_Content = QStringLiteral("<html><body>原文</body></html>");
+    TMailEditForm::BuildReplyText(reply, QString());
+    EXPECT_TRUE(reply.Mail_Info_Content.contains(QStringLiteral("<DIV>李雷，您好！</DIV>")))
+        << reply.Mail_Info_Content.toStdString();
 }
 
 TEST_P(MailCompose, WithoutAnAccountNothingOpens)

@@ -190,9 +190,96 @@ TEST(MimeDecode, HeaderBlockEndsAtTheFirstEmptyLineOfEitherForm)
             EXPECT_EQ(mail.subject, c.subject) << c.name;
             EXPECT_EQ(mail.to, c.to) << c.name;
             if (c.bodyFromHeaderEnd) {
-                EXPECT_EQ(mail.body, c.body) << c.name;
+                // A text body is kept as HTML with its lines.
+                EXPECT_EQ(mail.body, c.body.isEmpty() ? QString() : KzMailMime::PlainTextToHtml(c.body)) << c.name;
             }
             EXPECT_EQ(mail.malformed, c.malformed) << c.name;
         }
     }
+}
+
+// Text after a header block that no empty line closes: the text straight
+// after the header lines, a line of blanks or a tab in the empty line's
+// place, binary bytes straight after the headers. The body is the text behind
+// the header lines; nothing of it is lost. A stray line among header lines
+// that an empty line closes is no body (as the structure reads it).
+TEST(MimeDecode, TextAfterAnUnclosedHeaderBlockIsTheBody)
+{
+    struct UnclosedCase
+    {
+        const char *name;
+        QByteArray raw;
+        QString subject;
+        QStringList inBody; // each contained in the body
+        QString notInBody;
+    };
+    // clang-format off
+    const QList<UnclosedCase> cases = {
+        {"no-empty-line", "From: a@example.com\r\nSubject: x\r\nHello world\r\nline two\r\n",
+         u("x"), {u("Hello world<br>\nline two")}, QString()},
+        {"blank-holding-line", "From: a@example.com\r\nSubject: x\r\n   \r\nfirst line\r\nsecond line\r\n",
+         u("x"), {u("first line<br>\nsecond line")}, u("&nbsp;")},
+        {"tab-line", "From: a@example.com\r\nSubject: x\r\n\t\r\ntabbed body\r\n",
+         u("x"), {u("tabbed body")}, QString()},
+        {"lf-blank-holding-line", "Subject: x\n \nbody over lf\nline two\n",
+         u("x"), {u("body over lf<br>\nline two")}, QString()},
+        {"binary-straight-after", "Subject: x\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                                  "\x89PNG\x01\x02 after\r\nrest of it\r\n",
+         u("x"), {u("PNG"), u("after<br>\nrest of it")}, QString()},
+        {"html-without-empty-line", "Subject: h\r\nContent-Type: text/html; charset=utf-8\r\n<p>\xe6\xad\xa3\xe6\x96\x87</p>\r\n",
+         u("h"), {u("<p>正文</p>")}, u("&lt;p&gt;")},
+        {"stray-line-among-headers",
+         "From: a@example.com\r\nnot a header line\r\nSubject: kept\r\nContent-Type: text/html\r\n\r\n<b>body</b>\r\n",
+         u("kept"), {u("<b>body</b>")}, u("not a header")},
+        {"base64-decoding-to-nothing",
+         "Subject: b\r\nMIME-Version: 1.0\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n\r\n!!!!\r\n",
+         u("b"), {u("!!!!")}, QString()},
+    };
+    // clang-format on
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const UnclosedCase &c : cases) {
+        const QString path = folder.filePath(QString::fromLatin1(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.raw);
+        file.close();
+        for (const KzParsedMail &mail : {KzMailMime::parse(c.raw), KzMailMime::parseFile(path)}) {
+            EXPECT_EQ(mail.subject, c.subject) << c.name;
+            for (const QString &part : c.inBody)
+                EXPECT_TRUE(mail.body.contains(part)) << c.name << ": " << mail.body.toStdString();
+            if (!c.notInBody.isEmpty()) {
+                EXPECT_FALSE(mail.body.contains(c.notInBody)) << c.name << ": " << mail.body.toStdString();
+            }
+        }
+    }
+}
+
+// A text part that is not HTML is shown and quoted as HTML: its lines end in
+// breaks, what HTML gives a meaning to is escaped, runs of blanks keep their
+// width. An HTML part stays as it came.
+TEST(MimeDecode, PlainTextKeepsItsLines)
+{
+    const KzParsedMail plain = KzMailMime::parse("Subject: p\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+                                                 "line one\r\nline two\r\n\r\n  a <tag> & \"q\"\tend");
+    EXPECT_EQ(plain.body,
+              u("<html><body>line one<br>\nline two<br>\n<br>\n &nbsp;a &lt;tag&gt; &amp; "
+                "&quot;q&quot; &nbsp;&nbsp;&nbsp;end</body></html>"));
+    const KzParsedMail bare = KzMailMime::parse("Subject: p\n\nno type\nsecond\n");
+    EXPECT_EQ(bare.body, u("<html><body>no type<br>\nsecond<br>\n</body></html>"));
+    const KzParsedMail html = KzMailMime::parse("Subject: h\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+                                                "<p>a</p>\r\n<p>b</p>\r\n");
+    EXPECT_EQ(html.body, u("<p>a</p>\r\n<p>b</p>\r\n"));
+    EXPECT_EQ(KzMailMime::PlainTextToHtml(u("a\rb\nc\r\nd")), u("<html><body>a<br>\nb<br>\nc<br>\nd</body></html>"));
+}
+
+// A charset chosen for a stored mail reads every text part by it, whatever
+// the part declares.
+TEST(MimeDecode, AChosenCharsetReadsEveryTextPart)
+{
+    const QByteArray raw = "Subject: c\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n\xd5\xfd\xce\xc4\r\n";
+    EXPECT_FALSE(KzMailMime::parse(raw).body.contains(u("正文")));
+    EXPECT_TRUE(KzMailMime::parse(raw, QStringLiteral("GB2312")).body.contains(u("正文")));
+    EXPECT_TRUE(KzMailMime::parse(raw, QStringLiteral("GB2312")).charset == QStringLiteral("utf-8"))
+        << "the charset the mail declares is still reported";
 }

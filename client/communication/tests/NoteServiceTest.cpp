@@ -173,4 +173,53 @@ TEST(NoteService, TheTypedOperationsReadTheirAnswers)
     EXPECT_TRUE(stub.requests[2].body.contains("<OldPassWord>old</OldPassWord><NewPassword>new</NewPassword>"));
 }
 
+// A result is a text: one with elements inside, a few or 100,000 nested
+// ones (700 KB, under the size bound), is refused with the message for an
+// answer that is not this service's, and so is a fault text with elements;
+// deep nesting elsewhere in the answer is refused the same way. Nothing of it
+// may take the client down.
+TEST(NoteService, AResultWithElementsInsideIsRefusedHoweverDeep)
+{
+    auto envelope = [](const QByteArray &inside) {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+               "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+            + inside + "</soap:Body></soap:Envelope>";
+    };
+    auto nested = [](int depth, const QByteArray &name) {
+        return QByteArray("<" + name + ">").repeated(depth) + "true" + QByteArray("</" + name + ">").repeated(depth);
+    };
+    const QByteArray deep = nested(100000, "a");
+    const struct
+    {
+        const char *what;
+        QByteArray body;
+    } cases[] = {
+        {"one element inside",
+         envelope("<SendSMResponse xmlns=\"http://kz.test/\"><SendSMResult>ok<b>true</b>"
+                  "</SendSMResult></SendSMResponse>")},
+        {"100,000 nested in the result",
+         envelope("<SendSMResponse xmlns=\"http://kz.test/\"><SendSMResult>" + deep
+                  + "</SendSMResult></SendSMResponse>")},
+        {"100,000 nested before the result",
+         envelope("<SendSMResponse xmlns=\"http://kz.test/\">" + deep + "</SendSMResponse>")},
+        {"100,000 nested in the fault text",
+         envelope("<soap:Fault><faultcode>soap:Server</faultcode><faultstring>" + deep
+                  + "</faultstring></soap:Fault>")},
+    };
+    for (const auto &c : cases) {
+        ASSERT_LT(c.body.size(), NoteServiceSoap::MostReplyBytes) << c.what;
+        Stub stub;
+        stub.answer = {Stub::Mode::Reply, 200, c.body};
+        NoteServiceSoap service(QUrl(stub.url()), kNs, 5000);
+        try {
+            service.SendSM(QStringLiteral("acc"), QStringLiteral("pw"), QStringLiteral("13800138000"),
+                           QStringLiteral("x"));
+            ADD_FAILURE() << c.what << ": taken as a result";
+        } catch (const NoteServiceSoap::Failure &f) {
+            EXPECT_EQ(f.kind(), Kind::BadReply) << c.what;
+            EXPECT_EQ(f.message(), QStringLiteral("短信服务返回的内容无法识别！")) << c.what;
+        }
+    }
+}
+
 } // namespace

@@ -18,9 +18,10 @@
 #include "Dovecot.h"
 
 // A real SMTP server for the tests: aiosmtpd run by python3 from a private
-// folder, as `mail` when the tests run as root. Three listeners on free
-// loopback ports: plain, STARTTLS (required before AUTH) and TLS from the
-// first byte, with a certificate of a test CA the client is told to trust.
+// folder, as `mail` when the tests run as root. Four listeners on free
+// loopback ports: plain, STARTTLS (required before AUTH), TLS from the first
+// byte, with a certificate of a test CA the client is told to trust, and a
+// plain one that offers no AUTH at all (it takes mail without a login).
 // AUTH PLAIN and LOGIN against "secret-<user>" (user = the address's local
 // part). A recipient whose local part begins with "refuse" gets 550; one
 // beginning with "cut" has the connection cut after the message's data
@@ -48,12 +49,14 @@ public:
         plainPort = kzFreeLoopbackPort();
         startTlsPort = kzFreeLoopbackPort();
         tlsPort = kzFreeLoopbackPort();
+        noAuthPort = kzFreeLoopbackPort();
         QJsonObject boxes;
         for (auto it = maildirs.begin(); it != maildirs.end(); ++it)
             boxes.insert(it.key(), it.value());
         QJsonObject config{{"plain", plainPort},
                            {"starttls", startTlsPort},
                            {"tls", tlsPort},
+                           {"noauth", noAuthPort},
                            {"cert", dir.filePath(QStringLiteral("server.crt"))},
                            {"key", dir.filePath(QStringLiteral("server.key"))},
                            {"capture", dir.filePath(QStringLiteral("capture"))},
@@ -79,7 +82,9 @@ public:
         else
             m_process.start(python(), {script.fileName(), conf.fileName()});
         m_process.waitForStarted(5000);
-        for (int i = 0; i < 150 && !(accepting(plainPort) && accepting(tlsPort) && accepting(startTlsPort)); ++i)
+        for (int i = 0; i < 150
+             && !(accepting(plainPort) && accepting(tlsPort) && accepting(startTlsPort) && accepting(noAuthPort));
+             ++i)
             QThread::msleep(100);
     }
 
@@ -131,7 +136,7 @@ public:
         QSslConfiguration::setDefaultConfiguration(config);
     }
 
-    quint16 plainPort = 0, startTlsPort = 0, tlsPort = 0;
+    quint16 plainPort = 0, startTlsPort = 0, tlsPort = 0, noAuthPort = 0;
 
 private:
     static bool accepting(quint16 port)
@@ -217,6 +222,7 @@ controllers = [
     Controller(Handler(), port=cfg['plain'], auth_require_tls=False, **common),
     Controller(Handler(), port=cfg['starttls'], tls_context=ctx, require_starttls=True, **common),
     Controller(Handler(), port=cfg['tls'], ssl_context=ctx, auth_require_tls=False, **common),
+    Controller(Handler(), port=cfg['noauth'], hostname='127.0.0.1', decode_data=False, ready_timeout=20),
 ]
 for c in controllers:
     c.start()

@@ -234,9 +234,15 @@ TEST(KzUtilsAddresses, IsEmailAddress)
         const char *text;
         bool expected;
     } cases[] = {
+        // clang-format off
         {"a@b.cn", true}, {"  a@b.cn ", true}, {"a.b@c", true}, // the test looks at the first "." only
         {"a@.cn", false}, {"a b@c.cn", false}, {"@b.cn", false},  {"a@", false},
         {"ab.cn", false}, {".a@b.cn", false},  {"a@bcn.", false}, {"", false},
+        // Control characters inside: a line break would end a protocol line.
+        {"a@b.cn\r\nDATA", false}, {"a@b.c>\nRSET", false}, {"a\t@b.cn", false}, {"a@b\x7f.cn", false},
+        {"a@b.cn\x01", false},
+        {"\r\na@b.cn\r\n", true}, // surrounding blanks and line ends are trimmed
+        // clang-format on
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsEmailAddress(QString::fromLatin1(c.text)), c.expected) << c.text;

@@ -1,0 +1,118 @@
+// The driver of a fuzz target in a build without libFuzzer: runs the target
+// on every file given (or every file of a folder given), then, with
+// -max_total_time=N, on mutations of them (bytes flipped, cut, repeated,
+// put in) for N seconds. The mutations follow -seed=N (1 unless given), so a
+// run that fails fails again the same way. A target that crashes or aborts
+// fails the run.
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
+namespace {
+
+void feed(const QByteArray &input)
+{
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
+}
+
+QByteArray mutate(QByteArray input, std::mt19937 &random)
+{
+    auto pick = [&](qsizetype bound) { return bound <= 0 ? 0 : qsizetype(random() % quint64(bound)); };
+    const int steps = 1 + int(random() % 8);
+    for (int i = 0; i < steps; ++i) {
+        switch (random() % 5) {
+        case 0: // a byte changed
+            if (!input.isEmpty())
+                input[pick(input.size())] = char(random());
+            break;
+        case 1: // a stretch cut out
+            if (!input.isEmpty()) {
+                const qsizetype at = pick(input.size());
+                input.remove(at, 1 + pick(qMin<qsizetype>(64, input.size() - at)));
+            }
+            break;
+        case 2: { // a stretch repeated
+            const qsizetype at = pick(input.size());
+            const QByteArray stretch = input.mid(at, 1 + pick(32));
+            input.insert(at, stretch.repeated(1 + int(random() % 16)));
+            break;
+        }
+        case 3: { // bytes that mean something to the readers put in
+            static const char *const tokens[] = {"\r\n", "\n",  "\r\n\r\n", " \r\n", ":",  "=?",   "?=",   "?B?",
+                                                 "?Q?",  "<a>", "</a>",     "--",    "\"", "\x00", "\xff", "charset="};
+            const char *token = tokens[random() % (sizeof tokens / sizeof *tokens)];
+            input.insert(pick(input.size() + 1), QByteArray(token, token[0] ? qsizetype(strlen(token)) : 1));
+            break;
+        }
+        default: // the end cut off
+            input.truncate(pick(input.size() + 1));
+        }
+    }
+    return input.left(1 << 20);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QList<QByteArray> seeds;
+    qint64 seconds = 0;
+    unsigned seed = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith("-max_total_time=")) {
+            seconds = arg.mid(16).toLongLong();
+            continue;
+        }
+        if (arg.startsWith("-seed=")) {
+            seed = arg.mid(6).toUInt();
+            continue;
+        }
+        if (arg.startsWith('-'))
+            continue; // another libFuzzer option
+        const QFileInfo info(QString::fromLocal8Bit(arg));
+        QStringList files;
+        if (info.isDir()) {
+            for (const QString &name : QDir(info.filePath()).entryList(QDir::Files, QDir::Name))
+                files << QDir(info.filePath()).filePath(name);
+        } else {
+            files << info.filePath();
+        }
+        for (const QString &path : files) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+                return 2;
+            }
+            seeds << file.readAll();
+            std::printf("replay %s\n", qPrintable(path));
+            std::fflush(stdout);
+            feed(seeds.constLast());
+        }
+    }
+    feed(QByteArray());
+    if (seconds <= 0)
+        return 0;
+    if (seeds.isEmpty())
+        seeds << QByteArray();
+    std::mt19937 random(seed);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 runs = 0;
+    while (clock.elapsed() < seconds * 1000) {
+        feed(mutate(seeds.at(qsizetype(random() % quint64(seeds.size()))), random));
+        ++runs;
+    }
+    std::printf("%lld mutated inputs, seed %u\n", static_cast<long long>(runs), seed);
+    return 0;
+}
