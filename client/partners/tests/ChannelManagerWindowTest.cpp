@@ -6,12 +6,14 @@
 
 #include <QComboBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "client/core/KzDataSource.h"
 #include "client/core/KzRights.h"
+#include "client/core/KzUiText.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzFieldGroupRights.h"
 #include "client/kit/KzScriptSteps.h"
@@ -493,6 +495,73 @@ TEST_P(ChannelManagerWindowTest, TheCommandStripFollowsEveryListLoadAndRowChange
     QTest::qWait(20);
     EXPECT_TRUE(enabled().isEmpty());
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// The texts as the UI-text editor changes them: each caption reads its own
+// key, whose default text is the one the program states; an edited key
+// changes what the window shows.
+TEST_P(ChannelManagerWindowTest, CaptionsReadTheirOwnKeys)
+{
+    struct Text
+    {
+        const char *key;
+        const char *text;
+        std::function<QString()> shown;
+    };
+    std::unique_ptr<TChannelEditForm> editor;
+    std::unique_ptr<TSetChannelRegionForm> regionName;
+    std::unique_ptr<TSetChannelChangeRegionForm> move;
+    const auto command = [this](const char *name) { return window->DM->Action(QString::fromLatin1(name))->text(); };
+    const auto tab = [this](const char *name) {
+        return window->Tabs->tabText(window->Tabs->indexOf(window->Tabs->Page(QString::fromLatin1(name))));
+    };
+    const QList<Text> texts = {
+        {"ChannelManagerForm_Search", "查询",
+         [this] { return window->findChild<QPushButton *>(QStringLiteral("SearchButton"))->text(); }},
+        {"ChannelManagerForm_ShareChannel", "共享渠道", [&] { return command("ShareChannel"); }},
+        {"ChannelManagerForm_ChannelGroup", "设置我的分组", [&] { return command("SetChannelGroup"); }},
+        {"ChannelManagerForm_QuoteConvertSale", "生成销售单", [&] { return command("ConvertSale"); }},
+        {"ChannelManagerForm_ConvertContract", "生成合同", [&] { return command("ConvertContract"); }},
+        {"ChannelManagerForm_TabDetail_Sale", "销售记录", [&] { return tab("TabDetailSale"); }},
+        {"ChannelManagerForm_TabDetail_Consignment", "发货记录", [&] { return tab("TabDetailConsignment"); }},
+        {"ChannelEditForm_Caption", "编辑渠道信息", [&] { return editor->windowTitle(); }},
+        {"ChannelEditForm_OK", "确定(&O)", [&] { return editor->KzButton1->text(); }},
+        {"ChannelEditForm_Cancel", "取消(&C)", [&] { return editor->KzButton2->text(); }},
+        {"SetChannelRegionForm_Button1", "确定(&O)", [&] { return regionName->KzButton1->text(); }},
+        {"SetChannelRegionForm_Button2", "取消(&C)", [&] { return regionName->KzButton2->text(); }},
+        {"SetChannelChangeRegionForm_OK", "确定(&O)", [&] { return move->Button_OK->text(); }},
+        {"SetChannelChangeRegionForm_Cancel", "取消(&C)", [&] { return move->Button_Cancel->text(); }},
+    };
+    const auto openAll = [&] {
+        ASSERT_NE(open(), nullptr);
+        editor.reset(CreateForm<TChannelEditForm>());
+        editor->InitUI();
+        regionName.reset(CreateForm<TSetChannelRegionForm>());
+        move.reset(CreateForm<TSetChannelChangeRegionForm>());
+    };
+    openAll();
+    QStringList keys;
+    for (const Text &t : texts) {
+        const QString key = QString::fromLatin1(t.key);
+        keys << QStringLiteral("'%1'").arg(key);
+        EXPECT_EQ(kzDefaultUiText(key), QString::fromUtf8(t.text)) << t.key;
+        EXPECT_EQ(t.shown(), QString::fromUtf8(t.text)) << t.key;
+    }
+    EXPECT_EQ(kzDefaultUiText(QStringLiteral("ChannelManagerForm_ViewSale")), QStringLiteral("查看销售记录"));
+    EXPECT_EQ(kzDefaultUiText(QStringLiteral("ChannelManagerForm_EditSale")), QStringLiteral("编辑销售记录"));
+    editor.reset();
+    regionName.reset();
+    move.reset();
+    window.reset();
+
+    db().exec(QStringLiteral("update Lookup set U_Entry = '<' || FieldValue || '>' where FieldName = 'CustomField' "
+                             "and FieldValue in (%1)")
+                  .arg(keys.join(QLatin1Char(','))));
+    // The texts as the UI-text editor leaves them, read again.
+    access->GetCustomData();
+    openAll();
+    for (const Text &t : texts)
+        EXPECT_EQ(t.shown(), QStringLiteral("<%1>").arg(QString::fromLatin1(t.key))) << t.key;
 }
 
 KZ_PARTNERS_ROADS(ChannelManagerWindowTest);

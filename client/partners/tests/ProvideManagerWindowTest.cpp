@@ -5,11 +5,13 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "client/core/KzRights.h"
+#include "client/core/KzUiText.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzFieldGroupRights.h"
 #include "client/kit/KzScriptSteps.h"
@@ -318,6 +320,49 @@ TEST_P(ProvideManagerWindowTest, TheCommandStripFollowsEveryListLoadAndRowChange
     QTest::qWait(20);
     EXPECT_TRUE(enabled().isEmpty());
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// The texts as the UI-text editor changes them: each caption reads its own
+// key, whose default text is the one the program states; an edited key
+// changes what the window shows.
+TEST_P(ProvideManagerWindowTest, CaptionsReadTheirOwnKeys)
+{
+    const struct
+    {
+        const char *key;
+        const char *text;
+        const char *button;
+    } texts[] = {
+        {"ProvideManagerForm_Search", "查询", "SearchButton"},
+        {"ProvideManagerForm_NewProvide", "新建供应商", "Button_NewProvide"},
+        {"ProvideManagerForm_AssignProvide", "分配", "Button_AssignProvide"},
+        {"ProvideManagerForm_ShareProvide", "共享", "Button_ShareProvide"},
+    };
+    const auto shown = [this](const char *button) {
+        if (auto *push = window->findChild<QPushButton *>(QString::fromLatin1(button)))
+            return push->text();
+        auto *tool = window->findChild<QToolButton *>(QString::fromLatin1(button));
+        return tool ? tool->text() : QString();
+    };
+    ASSERT_NE(open(), nullptr);
+    QStringList keys;
+    for (const auto &t : texts) {
+        keys << QStringLiteral("'%1'").arg(QString::fromLatin1(t.key));
+        EXPECT_EQ(kzDefaultUiText(QString::fromLatin1(t.key)), QString::fromUtf8(t.text)) << t.key;
+        EXPECT_EQ(shown(t.button), QString::fromUtf8(t.text)) << t.key;
+    }
+    EXPECT_EQ(kzDefaultUiText(QStringLiteral("StockbackManagerForm_DeleteQuestion")),
+              QStringLiteral("确实要删除该采购退货单吗？"));
+    window.reset();
+
+    db().exec(QStringLiteral("update Lookup set U_Entry = '<' || FieldValue || '>' where FieldName = 'CustomField' "
+                             "and FieldValue in (%1)")
+                  .arg(keys.join(QLatin1Char(','))));
+    // The texts as the UI-text editor leaves them, read again.
+    access->GetCustomData();
+    ASSERT_NE(open(), nullptr);
+    for (const auto &t : texts)
+        EXPECT_EQ(shown(t.button), QStringLiteral("<%1>").arg(QString::fromLatin1(t.key))) << t.key;
 }
 
 KZ_PARTNERS_ROADS(ProvideManagerWindowTest);
