@@ -309,6 +309,7 @@ TEST_P(ProvideManagerWindowTest, TheCommandStripFollowsEveryListLoadAndRowChange
     ASSERT_TRUE(window->DM->ProvideDataSet.Locate(QStringLiteral("Provide_ID"), QStringLiteral("P-1")));
     QTest::qWait(20);
     EXPECT_EQ(enabled(), rowCommands);
+    kzGrabWidget(window.get(), QStringLiteral("supplier-window-all"));
     // Another user's supplier: neither shared nor handed over by this user.
     ASSERT_TRUE(window->DM->ProvideDataSet.Locate(QStringLiteral("Provide_ID"), QStringLiteral("P-3")));
     QTest::qWait(20);
