@@ -275,6 +275,9 @@ void TIncomingForm::SaveCallLog()
 
 void TIncomingForm::AddCustomerClick()
 {
+    // A new party of a kind the user may not create is refused before the
+    // call is logged, so the pop-up stays as it was.
+    TIncomingManagerDMForm::CheckInsertParty(Edit_Type->currentIndex(), Edit_Cust_Name->text());
     SaveCallLog();
     // The kind chosen in the type box: the user may have corrected it.
     TIncomingManagerDMForm::AddCustomerInfo(

@@ -41,9 +41,6 @@ KzColumnRow incomingManagerCol(const char *field, const char *key, KzGridEditor 
                        .readOnly = readOnly};
 }
 
-const char *const kCustomerClasses[] = {"rcCustomersBase", "rcCustomersDetail", "rcCustomersFinance",
-                                        "rcCustomersDemand", "rcCustomersCustom"};
-
 } // namespace
 
 const QList<KzColumnRow> &TIncomingManagerForm::columns()
@@ -279,10 +276,9 @@ void TIncomingManagerForm::MenuPopup()
     const bool rows = m_dm && m_dm->ClientDataSet1.Active() && !m_dm->ClientDataSet1.IsEmpty();
     Command(QStringLiteral("AddActive"))
         ->setEnabled(rows && DM_ClientForm->HasRight(QStringLiteral("rcActive"), rtEdit, roInsert));
-    bool anyCustomer = false;
-    for (const char *c : kCustomerClasses)
-        anyCustomer = anyCustomer || DM_ClientForm->HasRight(QString::fromLatin1(c), rtEdit, roInsert);
-    Command(QStringLiteral("AddCustomer"))->setEnabled(rows && anyCustomer);
+    // The insert right of the row's kind, not any customer class's.
+    Command(QStringLiteral("AddCustomer"))
+        ->setEnabled(rows && TIncomingManagerDMForm::CanInsertParty(m_dm->GetShorthandType()));
     Command(QStringLiteral("RecOutput"))->setEnabled(rows);
     Command(QStringLiteral("RecDelete"))->setEnabled(rows);
     const bool recorded = rows && !kzFieldText(m_dm->ClientDataSet1, QStringLiteral("Shorthand_Record_ID")).isEmpty();

@@ -210,6 +210,33 @@ QString TIncomingManagerDMForm::LastActiveMsg(const QString &Cust_ID)
 
 // ---------------------------------------------------------------- activities and parties
 
+bool TIncomingManagerDMForm::CanInsertParty(int kind)
+{
+    const auto may = [](const char *rightClass) {
+        return DM_ClientForm->HasRight(QString::fromLatin1(rightClass), rtEdit, roInsert);
+    };
+    switch (kind) {
+    case Channel: return may("rcChannel");
+    case Provide: return may("rcProvide");
+    default:
+        for (const char *rightClass :
+             {"rcCustomersBase", "rcCustomersDetail", "rcCustomersFinance", "rcCustomersDemand", "rcCustomersCustom"})
+            if (may(rightClass))
+                return true;
+        return false;
+    }
+}
+
+void TIncomingManagerDMForm::CheckInsertParty(int kind, const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || CanInsertParty(kind) || !PartyIdByName(kind, trimmed).isEmpty())
+        return;
+    const QStringList kinds = KindTexts();
+    throw KzError(
+        kzFormatS(kzUiText(QStringLiteral("IncomingManager_NoInsertRight")), {kinds.value(kind, kinds.first())}));
+}
+
 QString TIncomingManagerDMForm::PartyIdByName(int kind, const QString &name)
 {
     switch (kind) {
@@ -384,8 +411,11 @@ void TIncomingManagerDMForm::AddCustomerInfo(const QDateTime &AStartDate, const 
     // lock row, then finds the party the first stored.
     kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), s(k.name), name);
     QString partyId = PartyIdByName(kind, name);
-    if (partyId.isEmpty())
+    if (partyId.isEmpty()) {
+        // A new party of a kind the user may not create: nothing is stored.
+        CheckInsertParty(kind, name);
         partyId = createParty(kind, name, AStartDate);
+    }
     const QString contact = Contact_Name.trimmed();
     if (!contact.isEmpty())
         addContact(partyId, contact, APhone.trimmed());

@@ -46,12 +46,22 @@ public:
     void AddCustomer();
 
     // Party, contact and activity for a call, all in one unit of work;
-    // nothing happens for an empty (after trimming) party name. Shows
+    // nothing happens for an empty (after trimming) party name, and nothing
+    // is stored when the party is new and the user may not create one of
+    // its kind (CheckInsertParty). Shows
     // "添加成功！" when done. Cust_Active_ID is not used: the activity gets
     // a new key.
     static void AddCustomerInfo(const QDateTime &AStartDate, const QString &Cust_Name, const QString &Cust_Active_ID,
                                 const QString &title, const QString &msg, const QString &Contact_Name,
                                 const QString &APhone, const QString &Shorthand_Record_ID, int AType);
+
+    // Whether the user may create a party of the kind: a customer needs the
+    // insert right of one of the customer's field classes, a channel that of
+    // "rcChannel", a supplier that of "rcProvide".
+    static bool CanInsertParty(int kind);
+    // Raises "IncomingManager_NoInsertRight" when no party of the kind has
+    // the name and the user may not create one.
+    static void CheckInsertParty(int kind, const QString &name);
 
     // A mobile number, as the caller lookup reads numbers: 11 or 12
     // characters, not beginning with 0, or beginning 01 but not 010.

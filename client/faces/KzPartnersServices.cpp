@@ -31,26 +31,30 @@ void KzPartnersServices::ShowBatchUpdate(const BatchUpdateRequest &request)
 
 KzPartyChoice KzPartnersServicesStandIn::SelectProvide(KzField *Provide_ID, KzField *Provide_Name)
 {
+    Q_UNUSED(Provide_ID);
+    Q_UNUSED(Provide_Name);
     calls.append(partnersCallLine("SelectProvide"));
-    return pickParty(KzPartnerKind::Provide, Provide_ID, Provide_Name);
+    return {};
 }
 
 KzPartyChoice KzPartnersServicesStandIn::SelectChannel(KzField *Channel_ID, KzField *Channel_Name)
 {
+    Q_UNUSED(Channel_ID);
+    Q_UNUSED(Channel_Name);
     calls.append(partnersCallLine("SelectChannel"));
-    return pickParty(KzPartnerKind::Channel, Channel_ID, Channel_Name);
+    return {};
 }
 
 KzPartyContactChoice KzPartnersServicesStandIn::SelectProvideContact(const KzPartyContactRequest &request)
 {
     calls.append(partnersCallLine("SelectProvideContact", {request.PartyName}));
-    return pickContact(KzPartnerKind::Provide, request);
+    return {};
 }
 
 KzPartyContactChoice KzPartnersServicesStandIn::SelectChannelContact(const KzPartyContactRequest &request)
 {
     calls.append(partnersCallLine("SelectChannelContact", {request.PartyName}));
-    return pickContact(KzPartnerKind::Channel, request);
+    return {};
 }
 
 void KzPartnersServicesStandIn::ShowProvideByProvide_Name(const QString &Provide_Name)
@@ -68,23 +72,11 @@ void KzPartnersServicesStandIn::ShowChannelByChannel_Name(const QString &Channel
 void KzPartnersServicesStandIn::UpdateChannel_LastTime(const QString &Channel_ID)
 {
     calls.append(partnersCallLine("UpdateChannel_LastTime", {Channel_ID}));
-    if (channelLastTime)
-        channelLastTime(Channel_ID);
 }
 
 void KzPartnersServicesStandIn::UpdateProvide_LastTime(const QString &Provide_ID)
 {
     calls.append(partnersCallLine("UpdateProvide_LastTime", {Provide_ID}));
-}
-
-KzPartyChoice KzPartnersServicesStandIn::pickParty(KzPartnerKind kind, KzField *ID, KzField *Name)
-{
-    return listPicker ? listPicker(kind, ID, Name) : KzPartyChoice{};
-}
-
-KzPartyContactChoice KzPartnersServicesStandIn::pickContact(KzPartnerKind kind, const KzPartyContactRequest &request)
-{
-    return contactPicker ? contactPicker(kind, request) : KzPartyContactChoice{};
 }
 
 void KzPartnersServicesStandIn::showPartyWindow(int command)

@@ -115,19 +115,11 @@ public:
 };
 
 // Answers until the suppliers and channels module registers: keeps a line per
-// call. Its pickers are the program's thin lists (`listPicker`,
-// `contactPicker`, which the frame installs: the visible parties and their
-// contacts, nothing more); without them they choose nothing. The party
-// windows are opened through the main window's commands, which show their
-// placeholders. UpdateChannel_LastTime stamps the channel through
-// `channelLastTime` when it is installed.
+// call. Its pickers choose nothing; the party windows are opened through the
+// main window's commands, which show their placeholders.
 class KzPartnersServicesStandIn : public IKzPartnersServices
 {
 public:
-    using ListPickerFn = std::function<KzPartyChoice(KzPartnerKind kind, KzField *ID, KzField *Name)>;
-    using ContactPickerFn =
-        std::function<KzPartyContactChoice(KzPartnerKind kind, const KzPartyContactRequest &request)>;
-
     KzPartyChoice SelectProvide(KzField *Provide_ID, KzField *Provide_Name) override;
     KzPartyChoice SelectChannel(KzField *Channel_ID, KzField *Channel_Name) override;
     KzPartyContactChoice SelectProvideContact(const KzPartyContactRequest &request) override;
@@ -139,13 +131,8 @@ public:
     bool DeletePartyByID(KzPartnerKind kind, const QString &id) override;
 
     QStringList calls;
-    ListPickerFn listPicker;
-    ContactPickerFn contactPicker;
-    std::function<void(const QString &Channel_ID)> channelLastTime;
 
 private:
-    KzPartyChoice pickParty(KzPartnerKind kind, KzField *ID, KzField *Name);
-    KzPartyContactChoice pickContact(KzPartnerKind kind, const KzPartyContactRequest &request);
     void showPartyWindow(int command);
 };
 

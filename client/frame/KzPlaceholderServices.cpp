@@ -9,7 +9,6 @@
 #include "client/faces/KzPartnersServices.h"
 #include "client/faces/KzPipelineServices.h"
 #include "client/frame/KzFormOpener.h"
-#include "client/widgets/Select_Partner.h"
 
 void kzInstallPlaceholderServices()
 {
@@ -25,5 +24,4 @@ void kzInstallPlaceholderServices()
         KzClientMessages::showInformation(
             kzUiText(KzMessagingServicesStandIn::placeholderKey(kind)).arg(recipients.join(QLatin1Char('\n'))));
     };
-    kzInstallPartnerPickers();
 }

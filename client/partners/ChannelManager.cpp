@@ -1,6 +1,5 @@
 #include "client/partners/ChannelManager.h"
 
-#include <QInputDialog>
 #include <QMenu>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -11,9 +10,10 @@
 #include "client/faces/KzGroupTreeHost.h"
 #include "client/kit/KzFieldGroupRights.h"
 #include "client/kit/KzGridCommands.h"
+#include "client/partners/SetChannelChangeRegion.h"
+#include "client/partners/SetChannelRegion.h"
 #include "client/widgets/KzCommand.h"
 #include "common/dataset/KzDataSetRoutines.h"
-#include "common/types/KzError.h"
 
 namespace {
 
@@ -37,13 +37,26 @@ protected:
 const KzFieldGroupRow<TChannelManagerDMForm> kListFieldGroups[] = {
     {&TChannelManagerDMForm::ListGridView,
      {QStringLiteral("rcChannelBase"),
-      {QStringLiteral("Channel_SerialNO"), QStringLiteral("Channel_Name"), QStringLiteral("Channel_Address"),
-       QStringLiteral("Channel_NextTime"), QStringLiteral("Channel_LastTime")},
+      {QStringLiteral("Channel_SerialNO"), QStringLiteral("Channel_Name"), QStringLiteral("Department"),
+       QStringLiteral("User_Name"), QStringLiteral("Channel_PostCode"), QStringLiteral("Channel_Country"),
+       QStringLiteral("Channel_Province"), QStringLiteral("Channel_City"), QStringLiteral("Channel_RegTime"),
+       QStringLiteral("Channel_NextTime"), QStringLiteral("Channel_LastTime"), QStringLiteral("Channel_Address"),
+       QStringLiteral("Channel_HomePage")},
+      {},
+      KzFieldGroupRule::HideOnly}},
+    // The region's column belongs to no class.
+    {&TChannelManagerDMForm::ListGridView,
+     {QStringLiteral("rcChannelDetail"),
+      {QStringLiteral("Channel_Rate"), QStringLiteral("Channel_Habit"), QStringLiteral("Channel_Type"),
+       QStringLiteral("Channel_Source"), QStringLiteral("Channel_Trade"), QStringLiteral("Channel_Credit"),
+       QStringLiteral("Channel_Memo")},
       {},
       KzFieldGroupRule::HideOnly}},
     {&TChannelManagerDMForm::ListGridView,
-     {QStringLiteral("rcChannelDetail"),
-      {QStringLiteral("Channel_Rate"), QStringLiteral("Channel_Region")},
+     {QStringLiteral("rcChannelCustom"),
+      kzNumberedFields(QStringLiteral("Channel_TextChannel"), 6) + kzNumberedFields(QStringLiteral("Channel_Select"), 6)
+          + kzNumberedFields(QStringLiteral("Channel_DateChannel"), 3)
+          + kzNumberedFields(QStringLiteral("Channel_NumberChannel"), 3),
       {},
       KzFieldGroupRule::HideOnly}},
     // The contract tab's columns, as the contract window governs them.
@@ -161,25 +174,10 @@ TChannelManagerForm::TChannelManagerForm(QWidget *owner)
             KzCustomersFace::get().ShowGroupsDialog(GTChannel, *host);
     });
     DM->Commands().join(QStringLiteral("BatchEdit"), this, [this] { BatchEdit(); });
-    DM->Commands().join(QStringLiteral("NewRegion"), this, [this] { NewRegion(askName(QString())); });
-    DM->Commands().join(QStringLiteral("EditRegion"), this, [this] {
-        QTreeWidgetItem *node = KzTreeView1->currentItem();
-        if (node && kindOf(node) == tntRegion)
-            EditRegion(askName(node->text(0)));
-    });
+    DM->Commands().join(QStringLiteral("NewRegion"), this, [this] { NewRegion(); });
+    DM->Commands().join(QStringLiteral("EditRegion"), this, [this] { EditRegion(); });
     DM->Commands().join(QStringLiteral("DeleteRegion"), this, [this] { DeleteRegion(); });
-    DM->Commands().join(QStringLiteral("ChangeRegion"), this, [this] {
-        bool ok = false;
-        QStringList names{kzUiText(QStringLiteral("ProductManagerForm_All"))};
-        KzDataSet &regions = DM->RegionDataSet;
-        for (regions.First(); regions.Active() && !regions.Eof(); regions.Next())
-            names << kzFieldText(regions, QStringLiteral("Entry"));
-        const QString chosen =
-            QInputDialog::getItem(this, kzUiText(QStringLiteral("SetChannelChangeRegionForm_Caption")),
-                                  kzUiText(QStringLiteral("ChannelManagerForm_Channel_Region")), names, 0, false, &ok);
-        if (ok)
-            ChangeRegion(chosen);
-    });
+    DM->Commands().join(QStringLiteral("ChangeRegion"), this, [this] { ChangeRegion(); });
     DM->Commands().requireOperations();
 
     // The region commands on the region branch; the groups dialog for the
@@ -194,7 +192,7 @@ TChannelManagerForm::TChannelManagerForm(QWidget *owner)
     auto *groupMenu = new QMenu(this);
     groupMenu->setObjectName(QStringLiteral("MenuChannelGroup"));
     QAction *setGroup = DM->Action(QStringLiteral("SetChannelGroup"));
-    setGroup->setText(kzUiText(QStringLiteral("ChannelManagerForm_SetChannelGroup")));
+    setGroup->setText(kzUiText(QStringLiteral("ChannelManagerForm_ChannelGroup")));
     groupMenu->addAction(setGroup);
     KzTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(KzTreeView1, &QWidget::customContextMenuRequested, this, [this, groupMenu](const QPoint &pos) {
@@ -238,8 +236,8 @@ void TChannelManagerForm::ApplyRight()
         command->setEnabled(command->isEnabled() && rows);
     }
     applyMessagingRights(rows);
-    for (const char *rightClass : {"rcChannelBase", "rcChannelDetail", "rcContractBase", "rcContractDetail",
-                                   "rcContractDescribing", "rcContractMemo"})
+    for (const char *rightClass : {"rcChannelBase", "rcChannelDetail", "rcChannelCustom", "rcContractBase",
+                                   "rcContractDetail", "rcContractDescribing", "rcContractMemo"})
         kzApplyFieldGroupRights(*DM, kListFieldGroups, QString::fromLatin1(rightClass), roReadOnly,
                                 has(rightClass, roReadOnly));
     GridCommands->applyRights(
@@ -307,42 +305,52 @@ QString TChannelManagerForm::SelectedRegionID() const
     return kindOf(node) == tntRegion ? node->data(0, NameRole).toString() : QStringLiteral("1");
 }
 
-QString TChannelManagerForm::askName(const QString &current)
+bool TChannelManagerForm::askRegionName(const QString &current, const std::function<void(const QString &name)> &save)
 {
-    bool ok = false;
-    const QString name =
-        QInputDialog::getText(this, kzUiText(QStringLiteral("SetChannelRegionForm_Caption")),
-                              kzUiText(QStringLiteral("SetChannelRegionForm_Label")), QLineEdit::Normal, current, &ok);
-    return ok ? name : QString();
+    std::unique_ptr<TSetChannelRegionForm> form(CreateForm<TSetChannelRegionForm>(this));
+    form->RegionEdit->setText(current);
+    form->Save = save;
+    form->exec();
+    return form->Successed;
 }
 
-void TChannelManagerForm::NewRegion(const QString &name)
+void TChannelManagerForm::NewRegion()
 {
-    if (name.isNull())
-        return;
     QString parentId = SelectedRegionID();
     QTreeWidgetItem *parent = KzTreeView1->currentItem();
     if (parentId.isEmpty()) {
         parentId = QStringLiteral("1");
         parent = regionGroupNode();
     }
-    const QString id = DM->AddRegion(parentId, name);
+    QString id, stored;
+    if (!askRegionName(QString(), [&](const QString &name) {
+            id = DM->AddRegion(parentId, name);
+            stored = name.trimmed();
+        }))
+        return;
     if (!parent)
         return;
     if (parent->data(0, ExpandedRole).toBool())
-        addNode(parent, name.trimmed(), tntRegion, kRegionColumn, id, false);
+        addNode(parent, stored, tntRegion, kRegionColumn, id, false);
     else if (parent->childCount() == 0)
         new QTreeWidgetItem(parent, {QStringLiteral("a")}); // opened below, it lists the new region
     parent->setExpanded(true);
 }
 
-void TChannelManagerForm::EditRegion(const QString &name)
+void TChannelManagerForm::EditRegion()
 {
     QTreeWidgetItem *node = KzTreeView1->currentItem();
-    if (name.isNull() || !node || kindOf(node) != tntRegion)
+    // The region branch's own node is no region: nothing to rename.
+    if (!node || kindOf(node) != tntRegion)
         return;
-    DM->RenameRegion(node->data(0, NameRole).toString(), name);
-    node->setText(0, name.trimmed());
+    const QString id = node->data(0, NameRole).toString();
+    QString stored;
+    if (!askRegionName(node->text(0), [&](const QString &name) {
+            DM->RenameRegion(id, name);
+            stored = name.trimmed();
+        }))
+        return;
+    node->setText(0, stored);
 }
 
 void TChannelManagerForm::DeleteRegion()
@@ -360,17 +368,10 @@ void TChannelManagerForm::DeleteRegion()
     delete node;
 }
 
-void TChannelManagerForm::ChangeRegion(const QString &regionName)
+void TChannelManagerForm::ChangeRegion()
 {
-    if (regionName == kzUiText(QStringLiteral("ProductManagerForm_All"))) {
-        DM->MoveChannelToRegion(QString());
+    if (!kzHasRows(DM->ChannelDataSet))
         return;
-    }
-    KzDataSet &regions = DM->RegionDataSet;
-    for (regions.First(); regions.Active() && !regions.Eof(); regions.Next())
-        if (kzFieldText(regions, QStringLiteral("Entry")) == regionName.trimmed()) {
-            DM->MoveChannelToRegion(kzFieldText(regions, QStringLiteral("Lookup_ID")));
-            return;
-        }
-    throw KzError(kzUiText(QStringLiteral("ChannelManagerForm_RegionGone")));
+    std::unique_ptr<TSetChannelChangeRegionForm> form(CreateForm<TSetChannelChangeRegionForm>(this));
+    form->exec();
 }

@@ -23,13 +23,15 @@ public:
     // The region of the selected node: its key, "1" on the region branch's
     // group node, empty elsewhere.
     QString SelectedRegionID() const;
-    // ---- the region commands: a name asked for (or given), under the
-    // selected region node (the branch's top otherwise)
-    void NewRegion(const QString &name);
-    void EditRegion(const QString &name);
+    // ---- the region commands. A new region's name is asked for in the
+    // region dialog and stored under the selected region node (the branch's
+    // top otherwise); a renamed region's too.
+    void NewRegion();
+    void EditRegion();
     void DeleteRegion();
-    // Files the current channel under the region of the name ("全部": none).
-    void ChangeRegion(const QString &regionName);
+    // The move dialog: files the current channel under the region chosen in
+    // its tree, by the region's key.
+    void ChangeRegion();
 
     TChannelManagerDMForm *DM = nullptr;
     KzDetailTabMenus<TChannelManagerDMForm, TChannelTabSheetType> *Menus = nullptr;
@@ -43,6 +45,7 @@ protected:
 
 private:
     void addRegionChildren(QTreeWidgetItem *node, const QString &parentId);
-    QString askName(const QString &current);
+    // Shows the region name dialog on the name; true once `save` stored it.
+    bool askRegionName(const QString &current, const std::function<void(const QString &name)> &save);
     QTreeWidgetItem *regionGroupNode() const;
 };

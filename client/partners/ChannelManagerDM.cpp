@@ -5,6 +5,7 @@
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/partners/ChannelEdit.h"
+#include "client/partners/PartyListColumns.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
@@ -20,21 +21,6 @@ KzColumnRow col(const char *field, const char *captionKey, int width = 0, KzGrid
             .editor = editor,
             .readOnly = true,
             .width = width};
-}
-
-KzColumnRow editable(KzColumnRow row)
-{
-    row.readOnly = false;
-    return row;
-}
-
-// A column of a Lookup list, its values picked through the button.
-KzColumnRow lookup(const char *field, const char *key)
-{
-    KzColumnRow row = editable(col(field, "", 100, KzGridEditor::LookupButton));
-    row.captionKey = QStringLiteral("ChannelManagerForm_") + row.field;
-    row.lookupKey = QString::fromLatin1(key);
-    return row;
 }
 
 // clang-format off
@@ -200,32 +186,18 @@ QStringList TChannelManagerDMForm::GroupColumns() const
 
 const QList<KzColumnRow> &TChannelManagerDMForm::listColumns()
 {
-    static const QList<KzColumnRow> columns = {
-        col("Channel_SerialNO", "ChannelManagerForm_Channel_SerialNO", 110),
-        col("Channel_Name", "ChannelManagerForm_Channel_Name", 220),
-        col("Channel_Region", "ChannelManagerForm_Channel_Region", 100),
-        editable(col("Channel_Rate", "ChannelManagerForm_Channel_Rate", 90)),
-        editable(col("Channel_Address", "ChannelManagerForm_Channel_Address", 200)),
-        editable(col("Channel_NextTime", "ChannelManagerForm_Channel_NextTime", 110, KzGridEditor::Date)),
-        editable(col("Channel_LastTime", "ChannelManagerForm_Channel_LastTime", 110, KzGridEditor::Date)),
-        col("User_Name", "ChannelManagerForm_User_Name", 90),
-        lookup("Channel_Country", "BE_Country"),
-        lookup("Channel_Province", "BE_Province"),
-        lookup("Channel_City", "BE_City"),
-        lookup("Channel_Habit", "BE_Habit"),
-        lookup("Channel_Type", "BE_Type"),
-        lookup("Channel_Source", "BE_Source"),
-        lookup("Channel_Trade", "BE_Trade"),
-        lookup("Channel_Credit", "BE_Credit"),
-        // The select columns carry the customers' keys, as the channel
-        // window always had them.
-        lookup("Channel_Select1", "BE_Cust_Select1"),
-        lookup("Channel_Select2", "BE_Cust_Select2"),
-        lookup("Channel_Select3", "BE_Cust_Select3"),
-        lookup("Channel_Select4", "BE_Cust_Select4"),
-        lookup("Channel_Select5", "BE_Cust_Select5"),
-        lookup("Channel_Select6", "BE_Cust_Select6"),
-    };
+    static const QList<KzColumnRow> columns = [] {
+        // The select columns carry the customers' keys, as the channel window
+        // always had them; the region's name comes last, read-only (a move
+        // files a channel under a region).
+        QList<KzColumnRow> c = kzPartyListColumns(PartyNames(),
+                                                  {.Custom = QStringLiteral("TextChannel"),
+                                                   .Date = QStringLiteral("DateChannel"),
+                                                   .Number = QStringLiteral("NumberChannel"),
+                                                   .SelectKey = QStringLiteral("BE_Cust_Select")});
+        c << col("Channel_Region", "ChannelManagerForm_Channel_Region", 100);
+        return c;
+    }();
     return columns;
 }
 

@@ -81,7 +81,7 @@ QList<MenuRow> buildRows()
         {kzTabCommand("NewSale", "ChannelManagerForm_NewSale"),
          kzViewCaption(kzTabCommand("EditSale", "ChannelManagerForm_EditSale"), "ChannelManagerForm_ViewSale"),
          kzTabCommand("DeleteSale", "ChannelManagerForm_DeleteSale"),
-         kzAfterSeparator(kzTabCommand("ConvertContract", "CustomerForm_ConvertContract")),
+         kzAfterSeparator(kzTabCommand("ConvertContract", "ChannelManagerForm_ConvertContract")),
          kzTabCommand("NewConsignment_1", "ExpressageManagerForm_NewConsignment"),
          kzAfterSeparator(kzTabCommand("ToSale", "MainForm_NavigationSalesManager"))},
         "Sale", kzPartyMenus::names({"EditSale", "ConvertContract", "NewConsignment_1"}), "EditSale");
@@ -107,7 +107,7 @@ QList<MenuRow> buildRows()
                                  {kzTabCommand("NewQuote", "ChannelManagerForm_NewQuote"),
                                   kzTabCommand("EditQuote", "ChannelManagerForm_EditQuote"),
                                   kzTabCommand("DeleteQuote", "ChannelManagerForm_DeleteQuote"),
-                                  kzAfterSeparator(kzTabCommand("ConvertSale", "CustomerForm_QuoteConvertSale")),
+                                  kzAfterSeparator(kzTabCommand("ConvertSale", "ChannelManagerForm_QuoteConvertSale")),
                                   kzAfterSeparator(kzTabCommand("ToQuote", "MainForm_NavigationQuote"))},
                                  "Quote", kzPartyMenus::names({"EditQuote"}), "EditQuote");
     quote.reviewField = QStringLiteral("Quote_Review");

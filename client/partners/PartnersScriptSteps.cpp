@@ -6,7 +6,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
 
 #include "client/core/DM_Client.h"
 #include "client/kit/KzPartySteps.h"
@@ -14,6 +18,7 @@
 #include "client/partners/BatchUpdateFieldValue.h"
 #include "client/partners/ChannelManager.h"
 #include "client/partners/ProvideManager.h"
+#include "client/partners/SetChannelChangeRegion.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
@@ -102,23 +107,72 @@ const PartyStepNames kSupplierDelete{"supplier-delete", "NewProvide", "DeletePro
 const PartyStepNames kChannelAdd{"channel-add", "NewChannel", "DeleteChannel", "ChannelEditForm"};
 const PartyStepNames kChannelDelete{"channel-delete", "NewChannel", "DeleteChannel", "ChannelEditForm"};
 
-// A step that runs one window operation and reports its message.
-template <typename Fn>
-void stepChannelOperation(KzScriptRun &run, const char *step, Fn operation)
+// The node of the move dialog's tree that REGION names: the root by its
+// text, a region by its name (the first of that name, depth first) or by
+// the names of its regions from the top, joined by "/" ("华南/华东").
+QTreeWidgetItem *regionNode(const TSetChannelChangeRegionForm &form, const QString &region)
+{
+    QTreeWidgetItem *root = form.KzTreeView1->topLevelItem(0);
+    if (!root)
+        return nullptr;
+    if (region == root->text(0))
+        return root;
+    const QStringList path = region.split(QLatin1Char('/'));
+    if (path.size() == 1) {
+        for (QTreeWidgetItemIterator it(form.KzTreeView1); *it; ++it)
+            if (*it != root && (*it)->text(0) == region)
+                return *it;
+        return nullptr;
+    }
+    QTreeWidgetItem *node = root;
+    for (const QString &name : path) {
+        QTreeWidgetItem *next = nullptr;
+        for (int i = 0; i < node->childCount() && !next; ++i)
+            if (node->child(i)->text(0) == name)
+                next = node->child(i);
+        if (!next)
+            return nullptr;
+        node = next;
+    }
+    return node;
+}
+
+// The region commands through their dialogs: NAME typed into the region
+// dialog of NewRegion, OK; REGION chosen in the move dialog of ChangeRegion,
+// OK.
+void stepRegionAdd(KzScriptRun &run, const QString &name)
 {
     TChannelManagerForm *window = channelWindow(run);
     if (!window)
         return;
-    run.messages().clear();
+    const QString why = KzScriptActions::runInDialog(
+        run, window->DM->Action(QStringLiteral("NewRegion")), QStringLiteral("SetChannelRegionForm"),
+        [&name](QDialog &dialog) {
+            const QString problem = KzScriptActions::typeInto(dialog, QStringLiteral("RegionEdit"), name);
+            return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1")) : problem;
+        });
+    run.finishStep(KzScriptActions::outcome(QStringLiteral("region-add"), why));
+}
+
+void stepChannelRegion(KzScriptRun &run, const QString &region)
+{
+    TChannelManagerForm *window = channelWindow(run);
+    if (!window)
+        return;
     QString why;
-    try {
-        operation(*window);
-    } catch (const KzError &e) {
-        why = e.message();
-    }
-    if (why.isEmpty() && !run.messages().isEmpty())
-        why = run.messages().join(QLatin1Char(' '));
-    run.finishStep(KzScriptActions::outcome(QString::fromLatin1(step), why));
+    QAction *command =
+        KzScriptActions::gridCommand(run, window->KzGrid1, QStringLiteral("ChangeRegion"), window->DM, &why);
+    if (command)
+        why = KzScriptActions::runInDialog(run, command, QStringLiteral("SetChannelChangeRegionForm"),
+                                           [&region](QDialog &dialog) {
+                                               auto *form = qobject_cast<TSetChannelChangeRegionForm *>(&dialog);
+                                               QTreeWidgetItem *node = form ? regionNode(*form, region) : nullptr;
+                                               if (!node)
+                                                   return QStringLiteral("no region ") + region;
+                                               form->KzTreeView1->setCurrentItem(node);
+                                               return KzScriptActions::press(dialog, QStringLiteral("Button_OK"));
+                                           });
+    run.finishStep(KzScriptActions::outcome(QStringLiteral("channel-region"), why));
 }
 
 // The customer tab's SelectCustomer: in the customer picker, NAME searched,
@@ -161,6 +215,25 @@ void stepChannelCustomer(KzScriptRun &run, const QString &name)
     run.finishStep(KzScriptActions::outcome(QStringLiteral("channel-customer"), why));
 }
 
+// VALUE into the batch update dialog's value editor as a user would enter it:
+// typed into a text, lookup, date or memo box, a tick set by "1".
+QString enterBatchValue(QDialog &dialog, const QString &value)
+{
+    const QString name = QStringLiteral("ed_FieldValue");
+    if (auto *memo = dialog.findChild<QPlainTextEdit *>(name)) {
+        memo->setFocus();
+        memo->selectAll();
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, value);
+        QCoreApplication::sendEvent(memo, &press);
+        return QString();
+    }
+    if (auto *tick = dialog.findChild<QCheckBox *>(name)) {
+        tick->setChecked(value == QLatin1String("1"));
+        return QString();
+    }
+    return KzScriptActions::typeInto(dialog, name, value);
+}
+
 // In the batch update dialog: the column whose field or caption is FIELD,
 // replace all, the value, OK (its question answered Yes).
 void stepBatchSet(KzScriptRun &run, const QStringList &args)
@@ -189,7 +262,7 @@ void stepBatchSet(KzScriptRun &run, const QStringList &args)
                     return QStringLiteral("no column ") + field;
                 form->cb_FieldName->setCurrentIndex(index);
                 form->cb_ReplaceAll->setChecked(true);
-                const QString problem = KzScriptActions::typeInto(dialog, QStringLiteral("ed_FieldValue"), value);
+                const QString problem = enterBatchValue(dialog, value);
                 if (!problem.isEmpty())
                     return problem;
                 const QString pressed = KzScriptActions::press(dialog, QStringLiteral("bn_OK"));
@@ -244,15 +317,9 @@ void kzAddPartnersScriptSteps(KzScriptSteps &steps)
                    stepPartyDelete(run, channelWindow(run), kChannelDelete);
                }});
     steps.add({QStringLiteral("region-add"), 1, -1, QStringLiteral("region-add NAME"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) {
-                   stepChannelOperation(run, "region-add",
-                                        [&rest](TChannelManagerForm &window) { window.NewRegion(rest); });
-               }});
+               [](KzScriptRun &run, const QStringList &, const QString &rest) { stepRegionAdd(run, rest); }});
     steps.add({QStringLiteral("channel-region"), 1, -1, QStringLiteral("channel-region REGION"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) {
-                   stepChannelOperation(run, "channel-region",
-                                        [&rest](TChannelManagerForm &window) { window.ChangeRegion(rest); });
-               }});
+               [](KzScriptRun &run, const QStringList &, const QString &rest) { stepChannelRegion(run, rest); }});
     steps.add({QStringLiteral("channel-customer"), 1, -1, QStringLiteral("channel-customer NAME"), module,
                [](KzScriptRun &run, const QStringList &, const QString &rest) { stepChannelCustomer(run, rest); }});
     steps.add({QStringLiteral("market-add"), 1, -1, QStringLiteral("market-add TITLE"), module,

@@ -4,25 +4,26 @@
 #include "client/partners/ChannelManager.h"
 #include "client/partners/ProvideManager.h"
 #include "client/partners/ProvideManagerDM.h"
+#include "client/partners/Select_Partner.h"
 
 KzPartyChoice KzPartnersModuleServices::SelectProvide(KzField *Provide_ID, KzField *Provide_Name)
 {
-    return KzPartnersFace::standIn().SelectProvide(Provide_ID, Provide_Name);
+    return kzSelectParty(KzPartnerKind::Provide, Provide_ID, Provide_Name);
 }
 
 KzPartyChoice KzPartnersModuleServices::SelectChannel(KzField *Channel_ID, KzField *Channel_Name)
 {
-    return KzPartnersFace::standIn().SelectChannel(Channel_ID, Channel_Name);
+    return kzSelectParty(KzPartnerKind::Channel, Channel_ID, Channel_Name);
 }
 
 KzPartyContactChoice KzPartnersModuleServices::SelectProvideContact(const KzPartyContactRequest &request)
 {
-    return KzPartnersFace::standIn().SelectProvideContact(request);
+    return kzSelectPartyContact(KzPartnerKind::Provide, request);
 }
 
 KzPartyContactChoice KzPartnersModuleServices::SelectChannelContact(const KzPartyContactRequest &request)
 {
-    return KzPartnersFace::standIn().SelectChannelContact(request);
+    return kzSelectPartyContact(KzPartnerKind::Channel, request);
 }
 
 void KzPartnersModuleServices::ShowProvideByProvide_Name(const QString &Provide_Name)

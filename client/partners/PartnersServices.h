@@ -2,10 +2,8 @@
 
 #include "client/faces/KzPartnersServices.h"
 
-// The supplier module's side of KzPartnersFace: the supplier window by name
-// and the last-contact stamp; the pickers, the channel's operations and the
-// purchase order made from a quotation stay with the program's stand-in until
-// their modules take them over.
+// The suppliers and channels module's side of KzPartnersFace: its pickers,
+// the party windows by name, the last-contact stamps and the deletion by key.
 class KzPartnersModuleServices : public IKzPartnersServices
 {
 public:

@@ -7,12 +7,14 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzDataSource.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzPartnersServices.h"
@@ -88,6 +90,20 @@ TPartyManagerForm::TPartyManagerForm(TPartyManagerDMForm *dm, const QList<KzColu
                                        QStringLiteral("FullCollapse") + stem},
                                       [this] { return KzGrid1; });
     GridCommands->setCaptions(QStringLiteral("MainForm_Print"), QStringLiteral("MainForm_Export"));
+
+    m_commandStates = new QTimer(this);
+    m_commandStates->setObjectName(QStringLiteral("CommandStates"));
+    m_commandStates->setSingleShot(true);
+    m_commandStates->setInterval(0);
+    connect(m_commandStates, &QTimer::timeout, this, [this] { kzRunCommand([this] { ApplyRight(); }); });
+    const auto follow = [this] { m_commandStates->start(); };
+    KzDataSource *list = dm->PartyDataSource;
+    connect(list, &KzDataSource::dataSetReplaced, this, follow);
+    connect(list, &KzDataSource::dataSetChanged, this, follow);
+    connect(list, &KzDataSource::rowInserted, this, follow);
+    connect(list, &KzDataSource::rowRemoved, this, follow);
+    connect(list, &KzDataSource::recordChanged, this, follow);
+    connect(list, &KzDataSource::currentChanged, this, follow);
 
     connect(KzTreeView1, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem *node) { kzRunCommand([this, node] { fillGroupNode(node); }); });

@@ -13,6 +13,7 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QSplitter;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -110,5 +111,9 @@ private:
 
     QWidget *m_bar = nullptr;
     QSplitter *m_right = nullptr;
+    // The commands follow the list: every load and every move of its
+    // current row applies the rights again once the event loop turns (a
+    // burst of moves, as a loop over the rows, applies them once).
+    QTimer *m_commandStates = nullptr;
     QTreeWidgetItem *m_lastNode = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "client/core/KzTextLengths.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzCustomersServices.h"
+#include "client/partners/PartyListColumns.h"
 #include "client/partners/ProvideEdit.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
@@ -23,12 +24,6 @@ KzColumnRow provideManagerDMCol(const char *field, const char *captionKey, int w
             .editor = editor,
             .readOnly = true,
             .width = width};
-}
-
-KzColumnRow provideManagerDMEditable(KzColumnRow row)
-{
-    row.readOnly = false;
-    return row;
 }
 
 // clang-format off
@@ -145,20 +140,12 @@ QStringList TProvideManagerDMForm::GroupColumns() const
 
 const QList<KzColumnRow> &TProvideManagerDMForm::listColumns()
 {
-    static const QList<KzColumnRow> columns = {
-        provideManagerDMCol("Provide_SerialNO", "ProvideManagerForm_Provide_SerialNO", 110),
-        provideManagerDMCol("Provide_Name", "ProvideManagerForm_Provide_Name", 220),
-        // The list is browsed, not edited in place; the columns the batch
-        // update may set are not read-only.
-        provideManagerDMEditable(provideManagerDMCol("Provide_Rate", "ProvideManagerForm_Provide_Rate", 90)),
-        provideManagerDMEditable(provideManagerDMCol("Provide_Region", "ProvideManagerForm_Provide_Region", 90)),
-        provideManagerDMEditable(provideManagerDMCol("Provide_Address", "ProvideManagerForm_Provide_Address", 200)),
-        provideManagerDMEditable(
-            provideManagerDMCol("Provide_NextTime", "ProvideManagerForm_Provide_NextTime", 110, KzGridEditor::Date)),
-        provideManagerDMEditable(
-            provideManagerDMCol("Provide_LastTime", "ProvideManagerForm_Provide_LastTime", 110, KzGridEditor::Date)),
-        provideManagerDMCol("User_Name", "ProvideManagerForm_User_Name", 90),
-    };
+    static const QList<KzColumnRow> columns = kzPartyListColumns(PartyNames(),
+                                                                 {.Custom = QStringLiteral("TextCustom"),
+                                                                  .Date = QStringLiteral("DateCustom"),
+                                                                  .Number = QStringLiteral("NumberCustom"),
+                                                                  .SelectKey = QStringLiteral("BE_Select"),
+                                                                  .WithRegion = true});
     return columns;
 }
 

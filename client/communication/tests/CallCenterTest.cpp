@@ -21,6 +21,7 @@
 #include "client/communication/IncomingManagerDM.h"
 #include "client/communication/TelephoneBox.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzRights.h"
 #include "client/core/KzSystemOptions.h"
 #include "common/util/KzUtils.h"
 
@@ -224,6 +225,42 @@ TEST_P(CallCenter, AddingTheCallUsesTheKindChosenInThePopUp)
                    {QStringLiteral("供应商")}),
               1);
     EXPECT_EQ(messages.errors, QStringList{QStringLiteral("添加成功！")});
+}
+
+// Without the supplier insert right a new supplier from the pop-up is
+// refused before anything is written (the call is not logged, the pop-up
+// stays); a supplier that exists takes the call.
+TEST_P(CallCenter, ThePopUpMakesANewPartyOnlyOfAKindTheUserMayCreate)
+{
+    if (!ready)
+        return;
+    const int noNew = KzRightBits::ReadOnly | KzRightBits::Edit | KzRightBits::Delete | KzRightBits::System;
+    kzLoginLimitedGroup(db(), *client, QStringLiteral("G-CALLS"), {{QStringLiteral("rcProvide"), noNew}});
+    center = std::make_unique<TCallCenterForm>();
+    TIncomingForm *pop = ring(QStringLiteral("075588886666"));
+    ASSERT_TRUE(pop);
+    pop->Edit_Cust_Name->setText(QStringLiteral("深圳新供应商"));
+    pop->Edit_Contact_Name->setText(QStringLiteral("刘工"));
+    pop->Edit_Type->setCurrentIndex(2);
+    pop->Button_AddCustomer->click();
+    EXPECT_EQ(messages.errors, QStringList{QStringLiteral("您没有新建供应商的权限，不能添加！")});
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Provide")), 0);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Contact where Contact_Name = %1").arg(db().p(1)),
+                   {QStringLiteral("刘工")}),
+              0);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Shorthand")), 0);
+    EXPECT_TRUE(pop->isVisible());
+
+    messages.errors.clear();
+    kzInsertRow(db(), QStringLiteral("Provide"),
+                {{QStringLiteral("Provide_ID"), QStringLiteral("P-OLD")},
+                 {QStringLiteral("Provide_Name"), QStringLiteral("深圳老供应商")},
+                 {QStringLiteral("User_ID"), DM_ClientForm->User_ID()}});
+    pop->Edit_Cust_Name->setText(QStringLiteral("深圳老供应商"));
+    pop->Button_AddCustomer->click();
+    EXPECT_EQ(messages.errors, QStringList{QStringLiteral("添加成功！")});
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Cust_Active_List where Cust_ID = 'P-OLD'")), 1);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from Shorthand")), 1);
 }
 
 TEST_P(CallCenter, WithoutABoxTheUserIsToldOnceAndNoBoxIsOpen)

@@ -18,6 +18,7 @@
 #include "client/communication/TelephoneBox.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataModule.h"
+#include "client/core/KzRights.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -175,6 +176,53 @@ TEST_P(IncomingManager, ExportWritesEachRecordingUnderItsCallAndCounter)
     EXPECT_EQ(content(1), QByteArray("RIFF-body"));
     EXPECT_EQ(content(2), QByteArray("RIFF-file")) << "a copy of the kept file, not an empty one";
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 2);
+}
+
+// 添加客户信息 follows the insert right of the current call's kind, not any
+// customer class's.
+TEST_P(IncomingManager, AddCustomerNeedsTheInsertRightOfTheCallsKind)
+{
+    if (!ready)
+        return;
+    const QDateTime now = DM_ClientForm->GetDateTime();
+    call(now, QStringLiteral("甲客户"));
+    const QString channelCall = call(now.addSecs(-60), QStringLiteral("乙渠道"));
+    db().exec(QStringLiteral("update Shorthand set Shorthand_Type='渠道' where Shorthand_ID=%1").arg(db().p(1)),
+              {channelCall});
+    const int noNew = KzRightBits::ReadOnly | KzRightBits::Edit | KzRightBits::Delete | KzRightBits::System;
+    QList<QPair<QString, int>> noCustomer, oneCustomerClass;
+    for (const char *rightClass :
+         {"rcCustomersBase", "rcCustomersDetail", "rcCustomersFinance", "rcCustomersDemand", "rcCustomersCustom"}) {
+        noCustomer << qMakePair(QString::fromLatin1(rightClass), noNew);
+        if (qstrcmp(rightClass, "rcCustomersDemand") != 0)
+            oneCustomerClass << qMakePair(QString::fromLatin1(rightClass), noNew);
+    }
+    const struct
+    {
+        const char *what;
+        QList<QPair<QString, int>> bits;
+        bool onCustomer, onChannel;
+    } cases[] = {
+        {"every right", {}, true, true},
+        {"no customer class may insert", noCustomer, false, true},
+        {"one customer class may insert", oneCustomerClass, true, true},
+        {"channels may not be made", {{QStringLiteral("rcChannel"), noNew}}, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        kzLoginLimitedGroup(db(), *client, QStringLiteral("G-LOG"), c.bits);
+        auto form = std::make_unique<TIncomingManagerForm>();
+        form->AfterConstruction();
+        TIncomingManagerDMForm *dm = kzDataModule<TIncomingManagerDMForm>();
+        ASSERT_TRUE(dm);
+        ASSERT_EQ(dm->ClientDataSet1.RecordCount(), 2);
+        for (const auto &[party, expected] :
+             {std::pair{QStringLiteral("甲客户"), c.onCustomer}, std::pair{QStringLiteral("乙渠道"), c.onChannel}}) {
+            ASSERT_TRUE(dm->ClientDataSet1.Locate(QStringLiteral("Shorthand_CustName"), party));
+            form->MenuPopup();
+            EXPECT_EQ(form->Command(QStringLiteral("AddCustomer"))->isEnabled(), expected) << party.toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, IncomingManager, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),

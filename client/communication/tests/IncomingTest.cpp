@@ -7,6 +7,7 @@
 #include "TestRows.h"
 #include "client/communication/IncomingManagerDM.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzRights.h"
 #include "client/core/KzWhereParams.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/util/KzUtils.h"
@@ -229,6 +230,71 @@ TEST_P(IncomingData, NoNameNoContactAndUnknownPartiesAreHandledAsTheLogSays)
     EXPECT_EQ(dm.ClientDataSet1.RecordCount(), 0);
     dm.Search(QString());
     EXPECT_EQ(dm.ClientDataSet1.RecordCount(), 1);
+}
+
+// A call makes a new party only for a user who may create one of its kind;
+// a party that exists takes the call's contact and activity all the same,
+// and a missing right of one kind holds back no other.
+TEST_P(IncomingData, ANewPartyIsMadeOnlyWithTheInsertRightOfItsKind)
+{
+    if (!ready)
+        return;
+    const int noNew = KzRightBits::ReadOnly | KzRightBits::Edit | KzRightBits::Delete | KzRightBits::System;
+    QList<QPair<QString, int>> noCustomer;
+    for (const char *rightClass :
+         {"rcCustomersBase", "rcCustomersDetail", "rcCustomersFinance", "rcCustomersDemand", "rcCustomersCustom"})
+        noCustomer << qMakePair(QString::fromLatin1(rightClass), noNew);
+    const struct
+    {
+        int kind;
+        const char *table, *key, *name;
+        QList<QPair<QString, int>> bits;
+        const char *message;
+    } cases[] = {
+        {0, "Customers", "Cust_ID", "Cust_Name", noCustomer, "您没有新建客户的权限，不能添加！"},
+        {1,
+         "Channel",
+         "Channel_ID",
+         "Channel_Name",
+         {{QStringLiteral("rcChannel"), noNew}},
+         "您没有新建渠道的权限，不能添加！"},
+        {2,
+         "Provide",
+         "Provide_ID",
+         "Provide_Name",
+         {{QStringLiteral("rcProvide"), noNew}},
+         "您没有新建供应商的权限，不能添加！"},
+    };
+    const QDateTime at(QDate(2026, 5, 7), QTime(9, 0));
+    const auto add = [&at](const QString &name, int kind) {
+        DM::AddCustomerInfo(at, name, QString(), QStringLiteral("客户来电"), QStringLiteral("问货期"),
+                            QStringLiteral("小李"), QStringLiteral("13800138000"), QString(), kind);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        kzLoginLimitedGroup(db(), *client, QStringLiteral("G-CALLS"), c.bits);
+        messages.errors.clear();
+        const QString table = QString::fromLatin1(c.table);
+        const QString name = QStringLiteral("无权新建%1").arg(c.kind);
+        const qint64 contacts = rows(QStringLiteral("select count(*) from Contact"));
+        const qint64 actives = rows(QStringLiteral("select count(*) from Cust_Active"));
+        EXPECT_EQ(errorOf([&] { add(name, c.kind); }).toStdString(), c.message);
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from %1 where %2 = %3").arg(table, c.name, p(1)), {name}), 0);
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from Contact")), contacts);
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from Cust_Active")), actives);
+
+        // A party of that name exists: the call is its contact and activity.
+        const QString existing = QStringLiteral("已有的%1").arg(c.kind);
+        const QString id = party(table, QString::fromLatin1(c.key), QString::fromLatin1(c.name), existing);
+        EXPECT_EQ(errorOf([&] { add(existing, c.kind); }).toStdString(), "");
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from Cust_Active_List where Cust_ID = %1").arg(p(1)), {id}), 1);
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from Contact where Cust_ID = %1").arg(p(1)), {id}), 1);
+
+        // The next kind, whose right the group holds, is made.
+        const int other = (c.kind + 1) % 3;
+        EXPECT_EQ(errorOf([&] { add(QStringLiteral("有权新建%1").arg(c.kind), other); }).toStdString(), "");
+        EXPECT_EQ(messages.errors.count(QStringLiteral("添加成功！")), 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, IncomingData, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),

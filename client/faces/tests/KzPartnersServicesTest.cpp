@@ -1,6 +1,5 @@
-// The partners face's stand-in: what it answers before and after the program
-// gives it pickers, which party window it opens, and what it does with a
-// channel's last contact date.
+// The partners face's stand-in: what it answers, and which party window it
+// opens.
 #include <QList>
 #include <QString>
 
@@ -37,34 +36,6 @@ TEST_F(PartnersStandInTest, WithoutPickersNothingIsChosenAndEachCallIsKept)
               (QStringList{QStringLiteral("SelectProvide"), QStringLiteral("SelectChannel"),
                            QStringLiteral("SelectProvideContact "), QStringLiteral("SelectChannelContact 甲渠道"),
                            QStringLiteral("UpdateChannel_LastTime H-1")}));
-}
-
-TEST_F(PartnersStandInTest, InstalledPickersAnswerForTheirKind)
-{
-    QList<KzPartnerKind> listKinds;
-    standIn.listPicker = [&](KzPartnerKind kind, KzField *, KzField *) {
-        listKinds << kind;
-        return KzPartyChoice{QStringLiteral("ID"), QStringLiteral("名称")};
-    };
-    QList<KzPartnerKind> contactKinds;
-    standIn.contactPicker = [&](KzPartnerKind kind, const KzPartyContactRequest &request) {
-        contactKinds << kind;
-        return KzPartyContactChoice{true, request.PartyName, QStringLiteral("张三")};
-    };
-    QStringList stamped;
-    standIn.channelLastTime = [&](const QString &id) { stamped << id; };
-
-    EXPECT_EQ(standIn.SelectChannel(nullptr, nullptr).Name, QStringLiteral("名称"));
-    EXPECT_TRUE(standIn.SelectProvide(nullptr, nullptr).chosen());
-    KzPartyContactRequest request;
-    request.PartyName = QStringLiteral("乙");
-    EXPECT_EQ(standIn.SelectProvideContact(request).PartyName, QStringLiteral("乙"));
-    EXPECT_EQ(standIn.SelectChannelContact(request).Contact_Name, QStringLiteral("张三"));
-    standIn.UpdateChannel_LastTime(QStringLiteral("H-2"));
-
-    EXPECT_EQ(listKinds, (QList<KzPartnerKind>{KzPartnerKind::Channel, KzPartnerKind::Provide}));
-    EXPECT_EQ(contactKinds, (QList<KzPartnerKind>{KzPartnerKind::Provide, KzPartnerKind::Channel}));
-    EXPECT_EQ(stamped, QStringList{QStringLiteral("H-2")});
 }
 
 TEST_F(PartnersStandInTest, PartyWindowsOpenThroughTheirCommandsOnlyWhenTheUserHasThem)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ExpenseTestClient.h"
+#include "FaceRecorders.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/orders/ExpenseEdit.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -192,11 +193,17 @@ TEST_P(ExpenseEditFormTest, ThePartyButtonOffersThePickerOfTheKind)
     if (IsSkipped() || HasFatalFailure())
         return;
     // The supplier picker chooses 供应商PS; the save then finds it.
-    KzPartnersFace::standIn().listPicker = [](KzPartnerKind, KzField *ID, KzField *Name) {
-        ID->setAsString(QStringLiteral("PS"));
-        Name->setAsString(QStringLiteral("供应商PS"));
-        return KzPartyChoice{QStringLiteral("PS"), QStringLiteral("供应商PS")};
-    };
+    struct PickingPartners : KzPartnersServicesStandIn
+    {
+        KzPartyChoice SelectProvide(KzField *ID, KzField *Name) override
+        {
+            KzPartnersServicesStandIn::SelectProvide(ID, Name);
+            ID->setAsString(QStringLiteral("PS"));
+            Name->setAsString(QStringLiteral("供应商PS"));
+            return KzPartyChoice{QStringLiteral("PS"), QStringLiteral("供应商PS")};
+        }
+    } partners;
+    const KzFaceInstall<KzPartnersFace, IKzPartnersServices> installed(partners);
     struct Case
     {
         TExpenseType kind;
@@ -210,17 +217,15 @@ TEST_P(ExpenseEditFormTest, ThePartyButtonOffersThePickerOfTheKind)
     };
     for (const Case &c : cases) {
         KzCustomersFace::standIn().calls.clear();
-        KzPartnersFace::standIn().calls.clear();
+        partners.calls.clear();
         addThroughDialog(c.kind, [](TExpenseEditForm *dialog) {
             dialog->PartyButtonClick();
             dialog->DataSource1->DataSet()->FieldByName(QStringLiteral("Expense_Money")).setValue(5);
         });
         EXPECT_EQ(KzCustomersFace::standIn().calls.filter(QStringLiteral("SelectCustomer")).size(), c.customerPickers)
             << int(c.kind);
-        EXPECT_EQ(KzPartnersFace::standIn().calls.filter(QStringLiteral("SelectProvide")).size(), c.supplierPickers)
-            << int(c.kind);
+        EXPECT_EQ(partners.calls.filter(QStringLiteral("SelectProvide")).size(), c.supplierPickers) << int(c.kind);
     }
-    KzPartnersFace::standIn().listPicker = nullptr;
     // The supplier's expense was saved with the picked supplier.
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Expense where Cust_ID='PS'")), 1);
 }

@@ -74,14 +74,21 @@ protected:
 
 TEST_P(BatchUpdateTest, OffersOnlyVisibleEditableColumnsNotExcluded)
 {
+    // A column the user hid in the list is not offered either.
+    window->KzGrid1->setColumnVisible(window->KzGrid1->columnByField(QStringLiteral("Provide_Habit"))->name, false);
     auto form = dialog(QString());
     QStringList offered;
     for (int i = 1; i < form->cb_FieldName->count(); ++i)
         offered << form->cb_FieldName->itemData(i).toString();
-    EXPECT_EQ(offered,
-              (QStringList{QStringLiteral("Provide_Rate"), QStringLiteral("Provide_Region"),
-                           QStringLiteral("Provide_Address"), QStringLiteral("Provide_NextTime"),
-                           QStringLiteral("Provide_LastTime")}));
+    QStringList expected;
+    for (const KzColumnRow &column : TProvideManagerDMForm::listColumns())
+        if (column.visible && !column.readOnly && column.field != QLatin1String("Provide_SerialNO")
+            && column.field != QLatin1String("Provide_Name") && column.field != QLatin1String("Provide_Habit"))
+            expected << column.field;
+    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(expected.size(), 34);
+    for (const char *field : {"Provide_Memo", "Provide_Type", "Provide_TextCustom1", "Provide_DateCustom3"})
+        EXPECT_TRUE(offered.contains(QString::fromLatin1(field))) << field;
     EXPECT_EQ(errorOf([&] { form->OKClick(); }), QStringLiteral("请先选择字段名！"));
 }
 

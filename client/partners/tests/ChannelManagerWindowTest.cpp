@@ -1,19 +1,28 @@
 // The channel window as the main window opens it: the party tree with the
 // region branch (each region listing its own channels), the tab menus, the
 // region commands and a channel moved between regions.
+#include "ModalDialogs.h"
 #include "PartnersFixture.h"
 
+#include <QComboBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "client/core/KzDataSource.h"
 #include "client/core/KzRights.h"
+#include "client/core/KzUiText.h"
 #include "client/faces/KzFormRegistry.h"
+#include "client/kit/KzFieldGroupRights.h"
 #include "client/kit/KzScriptSteps.h"
+#include "client/partners/BatchUpdateFieldValue.h"
 #include "client/partners/ChannelEdit.h"
 #include "client/partners/ChannelManager.h"
 #include "client/partners/PartnersModule.h"
+#include "client/partners/SetChannelChangeRegion.h"
+#include "client/partners/SetChannelRegion.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/types/KzError.h"
 
@@ -100,28 +109,158 @@ TEST_P(ChannelManagerWindowTest, OpensOnTodaysContactsAndEachRegionListsItsOwnCh
     kzGrabWidget(window.get(), QStringLiteral("channel-window"));
 }
 
-TEST_P(ChannelManagerWindowTest, RegionsAreAddedUnderTheSelectedNodeAndAChannelMovesAndLeaves)
+// The region commands through their dialogs: a name typed into the region
+// dialog is stored under the selected node (a taken one keeps the dialog
+// open with its message), a rename changes the node, and the move dialog
+// files a channel under a region and back under none.
+TEST_P(ChannelManagerWindowTest, RegionsAreAddedAndRenamedInTheirDialogAndAChannelMovesAndLeaves)
 {
     ASSERT_NE(open(), nullptr);
     QTreeWidgetItem *regions = node(QStringLiteral("渠道等级"));
     ASSERT_NE(regions, nullptr);
     regions->setExpanded(true);
     window->KzTreeView1->setCurrentItem(node(QStringLiteral("华南")));
-    window->NewRegion(QStringLiteral(" 广州 "));
+    // A name under the parent that another region there has is refused and
+    // the dialog stays; then a new one is stored.
+    kzInsertRow(db(), QStringLiteral("Lookup"),
+                {{QStringLiteral("Lookup_ID"), QStringLiteral("R-4")},
+                 {QStringLiteral("FieldName"), QStringLiteral("ChannelRegion")},
+                 {QStringLiteral("FieldValue"), QStringLiteral("R-3")},
+                 {QStringLiteral("Entry"), QStringLiteral("深圳")}});
+    QStringList dialogTexts;
+    bool stayedOpen = false;
+    const auto watch = whenModalShows<TSetChannelRegionForm>([&](TSetChannelRegionForm *form) {
+        dialogTexts << form->windowTitle() << form->KzLabel1->text() << form->KzButton1->text()
+                    << form->KzButton2->text();
+        form->RegionEdit->setText(QStringLiteral("深圳"));
+        form->KzButton1->click();
+        stayedOpen = form->isVisible();
+        form->RegionEdit->setText(QStringLiteral(" 广州 "));
+        form->KzButton1->click();
+    });
+    window->DM->Action(QStringLiteral("NewRegion"))->trigger();
+    EXPECT_EQ(dialogTexts,
+              (QStringList{QStringLiteral("设置渠道等级"), QStringLiteral("等级名称"), QStringLiteral("确定(&O)"),
+                           QStringLiteral("取消(&C)")}));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(messages.errors, QStringList{QStringLiteral("该渠道等级已经存在！")});
+    messages.errors.clear();
     EXPECT_EQ(count(QStringLiteral("select count(*) from Lookup where Entry='广州' and FieldValue='R-3'")), 1);
     ASSERT_NE(node(QStringLiteral("广州")), nullptr);
 
+    // Renamed in the same dialog, which shows the region's name.
+    window->KzTreeView1->setCurrentItem(node(QStringLiteral("广州")));
+    QString shown;
+    const auto rename = whenModalShows<TSetChannelRegionForm>([&](TSetChannelRegionForm *form) {
+        shown = form->RegionEdit->text();
+        form->RegionEdit->setText(QStringLiteral("广州市"));
+        form->KzButton1->click();
+    });
+    window->DM->Action(QStringLiteral("EditRegion"))->trigger();
+    EXPECT_EQ(shown, QStringLiteral("广州"));
+    EXPECT_NE(node(QStringLiteral("广州市")), nullptr);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Lookup where Entry='广州市' and FieldValue='R-3'")), 1);
+
     window->KzTreeView1->setCurrentItem(node(QStringLiteral("全部渠道")));
     ASSERT_TRUE(window->DM->ChannelDataSet.Locate(QStringLiteral("Channel_ID"), QStringLiteral("CH-3")));
-    window->ChangeRegion(QStringLiteral("广州"));
-    EXPECT_EQ(kzFieldText(window->DM->ChannelDataSet, QStringLiteral("Channel_Region")), QStringLiteral("广州"));
+    const auto move = [&](const QString &target) {
+        const auto act = whenModalShows<TSetChannelChangeRegionForm>([&](TSetChannelChangeRegionForm *form) {
+            const auto found = form->KzTreeView1->findItems(target, Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_FALSE(found.isEmpty());
+            form->KzTreeView1->setCurrentItem(found.first());
+            form->Button_OK->click();
+        });
+        QTest::qWait(20);
+        window->findChild<QToolButton *>(QStringLiteral("Button_ChangeRegion"))->click();
+    };
+    move(QStringLiteral("广州市"));
+    EXPECT_EQ(kzFieldText(window->DM->ChannelDataSet, QStringLiteral("Channel_Region")), QStringLiteral("广州市"));
     EXPECT_EQ(
         count(QStringLiteral("select count(*) from Channel where Channel_ID='CH-3' and Channel_RegionID is not null")),
         1);
-    window->ChangeRegion(QStringLiteral("全部"));
+    move(QStringLiteral("全部"));
     EXPECT_EQ(
         count(QStringLiteral("select count(*) from Channel where Channel_ID='CH-3' and Channel_RegionID is null")), 1);
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// Two regions of one name under different parents: the move dialog shows
+// both under their parents, opens on the channel's own one, and files the
+// channel under the one chosen, by its key.
+TEST_P(ChannelManagerWindowTest, TheMoveDialogFilesAChannelUnderTheChosenOfTwoRegionsOfOneName)
+{
+    for (const auto &[id, parent] : {std::pair{"R-E1", "R-1"}, std::pair{"R-E2", "R-3"}})
+        kzInsertRow(db(), QStringLiteral("Lookup"),
+                    {{QStringLiteral("Lookup_ID"), QString::fromLatin1(id)},
+                     {QStringLiteral("FieldName"), QStringLiteral("ChannelRegion")},
+                     {QStringLiteral("FieldValue"), QString::fromLatin1(parent)},
+                     {QStringLiteral("Entry"), QStringLiteral("城区")}});
+    db().exec(QStringLiteral("update Channel set Channel_RegionID='R-E1' where Channel_ID='CH-3'"));
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(window->DM->ChannelDataSet.Locate(QStringLiteral("Channel_ID"), QStringLiteral("CH-3")));
+    QTest::qWait(20);
+    QStringList paths;
+    QString openedOn;
+    const auto act = whenModalShows<TSetChannelChangeRegionForm>([&](TSetChannelChangeRegionForm *form) {
+        for (QTreeWidgetItemIterator it(form->KzTreeView1); *it; ++it) {
+            QStringList path;
+            for (QTreeWidgetItem *n = *it; n; n = n->parent())
+                path.prepend(n->text(0));
+            paths << path.join(QLatin1Char('/'));
+        }
+        if (QTreeWidgetItem *current = form->KzTreeView1->currentItem())
+            openedOn = current->data(0, TSetChannelChangeRegionForm::RegionIDRole).toString();
+        kzGrabWidget(form, QStringLiteral("channel-change-region"));
+        // The one under 华南.
+        QTreeWidgetItem *south = form->NodeOfRegion(QStringLiteral("R-E2"));
+        ASSERT_NE(south, nullptr);
+        form->KzTreeView1->setCurrentItem(south);
+        form->Button_OK->click();
+    });
+    window->DM->Action(QStringLiteral("ChangeRegion"))->trigger();
+    // (The databases order Chinese names differently.)
+    paths.sort();
+    QStringList expected{QStringLiteral("全部"),           QStringLiteral("全部/华东"),
+                         QStringLiteral("全部/华东/上海"), QStringLiteral("全部/华东/城区"),
+                         QStringLiteral("全部/华南"),      QStringLiteral("全部/华南/城区")};
+    expected.sort();
+    EXPECT_EQ(paths, expected);
+    EXPECT_EQ(openedOn, QStringLiteral("R-E1"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Channel where Channel_ID='CH-3' and Channel_RegionID='R-E2'")),
+              1);
+    EXPECT_EQ(kzFieldText(window->DM->ChannelDataSet, QStringLiteral("Channel_RegionID")), QStringLiteral("R-E2"));
+    EXPECT_EQ(kzFieldText(window->DM->ChannelDataSet, QStringLiteral("Channel_Region")), QStringLiteral("城区"));
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+
+    // Nothing chosen (a channel under no region): the user is told, the
+    // channel stays.
+    db().exec(QStringLiteral("update Channel set Channel_RegionID=null where Channel_ID='CH-2'"));
+    window->DM->GetChannelList(2, {}, {});
+    ASSERT_TRUE(window->DM->ChannelDataSet.Locate(QStringLiteral("Channel_ID"), QStringLiteral("CH-2")));
+    QTest::qWait(20);
+    bool stayed = false;
+    const auto none = whenModalShows<TSetChannelChangeRegionForm>([&](TSetChannelChangeRegionForm *form) {
+        form->Button_OK->click();
+        stayed = form->isVisible();
+        form->Button_Cancel->click();
+    });
+    window->DM->Action(QStringLiteral("ChangeRegion"))->trigger();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(messages.errors, QStringList{QStringLiteral("请先选择渠道等级！")});
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from Channel where Channel_ID='CH-2' and Channel_RegionID is null")), 1);
+}
+
+// The region name dialog as a user sees it.
+TEST_P(ChannelManagerWindowTest, TheRegionDialogShowsItsTextsWhole)
+{
+    ASSERT_NE(open(), nullptr);
+    std::unique_ptr<TSetChannelRegionForm> form(CreateForm<TSetChannelRegionForm>());
+    form->RegionEdit->setText(QStringLiteral("华东"));
+    const QImage image = kzGrabWidget(form.get(), QStringLiteral("channel-region-name"));
+    EXPECT_GE(form->KzButton1->width(), form->KzButton1->sizeHint().width());
+    EXPECT_GE(form->KzLabel1->width(), form->KzLabel1->sizeHint().width());
+    EXPECT_GE(image.width(), 240);
 }
 
 TEST_P(ChannelManagerWindowTest, TheMarketTabsMenuFollowsItsRowsAndARefusedTitleKeepsNothing)
@@ -229,6 +368,200 @@ TEST_P(ChannelManagerWindowTest, TheContactMenuOffersTheCommunicationCommands)
     menu->popup(window->mapToGlobal(QPoint(400, 500)));
     kzGrabWidget(menu, QStringLiteral("channel-contact-menu"));
     menu->hide();
+}
+
+// Every column of the channel list, in the list's order.
+QStringList channelListFields()
+{
+    QStringList fields{
+        QStringLiteral("Channel_ID"),      QStringLiteral("Channel_SerialNO"), QStringLiteral("Channel_Name"),
+        QStringLiteral("Department"),      QStringLiteral("User_Name"),        QStringLiteral("Channel_PostCode"),
+        QStringLiteral("Channel_Country"), QStringLiteral("Channel_Province"), QStringLiteral("Channel_City"),
+        QStringLiteral("Channel_RegTime"), QStringLiteral("Channel_NextTime"), QStringLiteral("Channel_LastTime"),
+        QStringLiteral("Channel_Address"), QStringLiteral("Channel_HomePage"), QStringLiteral("Channel_Rate"),
+        QStringLiteral("Channel_Habit"),   QStringLiteral("Channel_Type"),     QStringLiteral("Channel_Source"),
+        QStringLiteral("Channel_Trade"),   QStringLiteral("Channel_Credit")};
+    fields << kzNumberedFields(QStringLiteral("Channel_TextChannel"), 6)
+           << kzNumberedFields(QStringLiteral("Channel_Select"), 6)
+           << kzNumberedFields(QStringLiteral("Channel_DateChannel"), 3)
+           << kzNumberedFields(QStringLiteral("Channel_NumberChannel"), 3) << QStringLiteral("Channel_Memo")
+           << QStringLiteral("Channel_Region");
+    return fields;
+}
+
+// The channel list shows every column of the channel and its region's name
+// last; each field class hides its own columns without its read right (the
+// region belongs to none), and the batch update offers what the list shows
+// and lets edit (not the region, which the move dialog sets).
+TEST_P(ChannelManagerWindowTest, EachFieldClassGovernsItsColumnsAndTheBatchUpdateOffersTheShownOnes)
+{
+    const QStringList all = channelListFields();
+    const QStringList base = all.mid(1, 13);
+    const QStringList detail = all.mid(14, 6) << QStringLiteral("Channel_Memo");
+    const QStringList custom = all.mid(20, 18);
+    const int lockedOnly = KzRightBits::New | KzRightBits::Edit;
+    const struct
+    {
+        const char *what;
+        QList<QPair<QString, int>> bits;
+        QStringList hidden;
+    } cases[] = {
+        {"every right", {}, {}},
+        {"no base read right", {{QStringLiteral("rcChannelBase"), lockedOnly}}, base},
+        {"no detail read right", {{QStringLiteral("rcChannelDetail"), lockedOnly}}, detail},
+        {"no custom read right", {{QStringLiteral("rcChannelCustom"), lockedOnly}}, custom},
+    };
+    const QStringList excluded{QStringLiteral("Channel_ID"),   QStringLiteral("Channel_SerialNO"),
+                               QStringLiteral("Channel_Name"), QStringLiteral("Department"),
+                               QStringLiteral("User_Name"),    QStringLiteral("Channel_Region")};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        kzLoginLimitedGroup(db(), *client, QStringLiteral("G-COLUMNS"), c.bits);
+        ASSERT_NE(open(), nullptr);
+        TKzGrid *grid = window->KzGrid1;
+        QStringList fields, hidden, readOnly;
+        for (const QString &name : grid->columnOrder()) {
+            KzGridColumn *column = grid->column(name);
+            fields << column->fieldName;
+            if (!grid->columnVisible(name) && column->fieldName != QLatin1String("Channel_ID"))
+                hidden << column->fieldName;
+            if (column->readOnly)
+                readOnly << column->fieldName;
+        }
+        EXPECT_EQ(fields, all);
+        EXPECT_EQ(hidden, c.hidden);
+        EXPECT_EQ(readOnly,
+                  (QStringList{QStringLiteral("Channel_ID"), QStringLiteral("Department"), QStringLiteral("User_Name"),
+                               QStringLiteral("Channel_Region")}));
+        EXPECT_EQ(grid->columnByField(QStringLiteral("Channel_Select1"))->editor, KzGridEditor::LookupButton);
+        EXPECT_EQ(grid->columnByField(QStringLiteral("Channel_Memo"))->editor, KzGridEditor::Memo);
+
+        std::unique_ptr<TBatchUpdateFieldValueForm> batch(CreateForm<TBatchUpdateFieldValueForm>());
+        batch->SetDeleteFieldList({QStringLiteral("Channel_SerialNO"), QStringLiteral("Channel_Name"),
+                                   QStringLiteral("Department"), QStringLiteral("User_Name")});
+        batch->SetGridView(grid);
+        QStringList offered;
+        for (int i = 1; i < batch->cb_FieldName->count(); ++i)
+            offered << batch->cb_FieldName->itemData(i).toString();
+        QStringList expected;
+        for (const QString &field : all)
+            if (!excluded.contains(field) && !c.hidden.contains(field))
+                expected << field;
+        EXPECT_EQ(offered, expected);
+        window.reset();
+    }
+}
+
+// As a new user meets it: the window opens on an empty list; 全部渠道 lists
+// the channels and a row is chosen: 编辑渠道, 删除渠道 and 更改渠道等级 are
+// live at once (the list's menu was never opened) and run.
+TEST_P(ChannelManagerWindowTest, TheCommandStripFollowsEveryListLoadAndRowChange)
+{
+    db().exec(QStringLiteral("update Channel set Channel_NextTime=null"));
+    ASSERT_NE(open(), nullptr);
+    QTest::qWait(20);
+    ASSERT_TRUE(listed().isEmpty());
+    const auto button = [this](const char *name) {
+        return window->findChild<QToolButton *>(QStringLiteral("Button_") + QString::fromLatin1(name));
+    };
+    const QStringList rowCommands{QStringLiteral("EditChannel"),  QStringLiteral("DeleteChannel"),
+                                  QStringLiteral("ShareChannel"), QStringLiteral("AssignChannel"),
+                                  QStringLiteral("ChangeRegion"), QStringLiteral("BatchEdit")};
+    const auto enabled = [&] {
+        QStringList on;
+        for (const QString &name : rowCommands)
+            if (QToolButton *b = button(qPrintable(name)); b && b->isEnabled())
+                on << name;
+        return on;
+    };
+    EXPECT_TRUE(enabled().isEmpty());
+    window->KzTreeView1->setCurrentItem(node(QStringLiteral("全部渠道")));
+    ASSERT_EQ(listed().size(), 3);
+    ASSERT_TRUE(window->DM->ChannelDataSet.Locate(QStringLiteral("Channel_ID"), QStringLiteral("CH-3")));
+    QTest::qWait(20);
+    EXPECT_EQ(enabled(), rowCommands);
+    EXPECT_TRUE(button("NewChannel")->isEnabled());
+
+    // The delete button deletes the current channel.
+    button("DeleteChannel")->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Channel where Channel_ID='CH-3'")), 0);
+    EXPECT_EQ(listed().size(), 2);
+    QTest::qWait(20);
+    EXPECT_EQ(enabled(), rowCommands);
+    kzGrabWidget(window.get(), QStringLiteral("channel-window-all"));
+
+    window->SearchEdit->setText(QStringLiteral("没有这个渠道"));
+    QTest::keyClick(window->SearchEdit, Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_TRUE(enabled().isEmpty());
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// The texts as the UI-text editor changes them: each caption reads its own
+// key, whose default text is the one the program states; an edited key
+// changes what the window shows.
+TEST_P(ChannelManagerWindowTest, CaptionsReadTheirOwnKeys)
+{
+    struct Text
+    {
+        const char *key;
+        const char *text;
+        std::function<QString()> shown;
+    };
+    std::unique_ptr<TChannelEditForm> editor;
+    std::unique_ptr<TSetChannelRegionForm> regionName;
+    std::unique_ptr<TSetChannelChangeRegionForm> move;
+    const auto command = [this](const char *name) { return window->DM->Action(QString::fromLatin1(name))->text(); };
+    const auto tab = [this](const char *name) {
+        return window->Tabs->tabText(window->Tabs->indexOf(window->Tabs->Page(QString::fromLatin1(name))));
+    };
+    const QList<Text> texts = {
+        {"ChannelManagerForm_Search", "查询",
+         [this] { return window->findChild<QPushButton *>(QStringLiteral("SearchButton"))->text(); }},
+        {"ChannelManagerForm_ShareChannel", "共享渠道", [&] { return command("ShareChannel"); }},
+        {"ChannelManagerForm_ChannelGroup", "设置我的分组", [&] { return command("SetChannelGroup"); }},
+        {"ChannelManagerForm_QuoteConvertSale", "生成销售单", [&] { return command("ConvertSale"); }},
+        {"ChannelManagerForm_ConvertContract", "生成合同", [&] { return command("ConvertContract"); }},
+        {"ChannelManagerForm_TabDetail_Sale", "销售记录", [&] { return tab("TabDetailSale"); }},
+        {"ChannelManagerForm_TabDetail_Consignment", "发货记录", [&] { return tab("TabDetailConsignment"); }},
+        {"ChannelEditForm_Caption", "编辑渠道信息", [&] { return editor->windowTitle(); }},
+        {"ChannelEditForm_OK", "确定(&O)", [&] { return editor->KzButton1->text(); }},
+        {"ChannelEditForm_Cancel", "取消(&C)", [&] { return editor->KzButton2->text(); }},
+        {"SetChannelRegionForm_Button1", "确定(&O)", [&] { return regionName->KzButton1->text(); }},
+        {"SetChannelRegionForm_Button2", "取消(&C)", [&] { return regionName->KzButton2->text(); }},
+        {"SetChannelChangeRegionForm_OK", "确定(&O)", [&] { return move->Button_OK->text(); }},
+        {"SetChannelChangeRegionForm_Cancel", "取消(&C)", [&] { return move->Button_Cancel->text(); }},
+    };
+    const auto openAll = [&] {
+        ASSERT_NE(open(), nullptr);
+        editor.reset(CreateForm<TChannelEditForm>());
+        editor->InitUI();
+        regionName.reset(CreateForm<TSetChannelRegionForm>());
+        move.reset(CreateForm<TSetChannelChangeRegionForm>());
+    };
+    openAll();
+    QStringList keys;
+    for (const Text &t : texts) {
+        const QString key = QString::fromLatin1(t.key);
+        keys << QStringLiteral("'%1'").arg(key);
+        EXPECT_EQ(kzDefaultUiText(key), QString::fromUtf8(t.text)) << t.key;
+        EXPECT_EQ(t.shown(), QString::fromUtf8(t.text)) << t.key;
+    }
+    EXPECT_EQ(kzDefaultUiText(QStringLiteral("ChannelManagerForm_ViewSale")), QStringLiteral("查看销售记录"));
+    EXPECT_EQ(kzDefaultUiText(QStringLiteral("ChannelManagerForm_EditSale")), QStringLiteral("编辑销售记录"));
+    editor.reset();
+    regionName.reset();
+    move.reset();
+    window.reset();
+
+    db().exec(QStringLiteral("update Lookup set U_Entry = '<' || FieldValue || '>' where FieldName = 'CustomField' "
+                             "and FieldValue in (%1)")
+                  .arg(keys.join(QLatin1Char(','))));
+    // The texts as the UI-text editor leaves them, read again.
+    access->GetCustomData();
+    openAll();
+    for (const Text &t : texts)
+        EXPECT_EQ(t.shown(), QStringLiteral("<%1>").arg(QString::fromLatin1(t.key))) << t.key;
 }
 
 KZ_PARTNERS_ROADS(ChannelManagerWindowTest);

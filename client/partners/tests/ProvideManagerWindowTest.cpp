@@ -3,13 +3,19 @@
 // loading a moment after the current supplier changes, and its delete.
 #include "PartnersFixture.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "client/core/KzRights.h"
+#include "client/core/KzUiText.h"
 #include "client/faces/KzFormRegistry.h"
+#include "client/kit/KzFieldGroupRights.h"
 #include "client/kit/KzScriptSteps.h"
+#include "client/partners/BatchUpdateFieldValue.h"
 #include "client/partners/PartnersModule.h"
 #include "client/partners/ProvideManager.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
@@ -176,6 +182,188 @@ TEST_P(ProvideManagerWindowTest, RightsHideColumnsAndDisableCommands)
         EXPECT_EQ(disabled, c.disabled);
         window.reset();
     }
+}
+
+// Every column of the supplier list, in the list's order.
+QStringList provideListFields()
+{
+    QStringList fields{
+        QStringLiteral("Provide_ID"),      QStringLiteral("Provide_SerialNO"), QStringLiteral("Provide_Name"),
+        QStringLiteral("Department"),      QStringLiteral("User_Name"),        QStringLiteral("Provide_PostCode"),
+        QStringLiteral("Provide_Country"), QStringLiteral("Provide_Province"), QStringLiteral("Provide_City"),
+        QStringLiteral("Provide_RegTime"), QStringLiteral("Provide_NextTime"), QStringLiteral("Provide_LastTime"),
+        QStringLiteral("Provide_Address"), QStringLiteral("Provide_HomePage"), QStringLiteral("Provide_Rate"),
+        QStringLiteral("Provide_Habit"),   QStringLiteral("Provide_Type"),     QStringLiteral("Provide_Source"),
+        QStringLiteral("Provide_Trade"),   QStringLiteral("Provide_Region"),   QStringLiteral("Provide_Credit")};
+    fields << kzNumberedFields(QStringLiteral("Provide_TextCustom"), 6)
+           << kzNumberedFields(QStringLiteral("Provide_Select"), 6)
+           << kzNumberedFields(QStringLiteral("Provide_DateCustom"), 3)
+           << kzNumberedFields(QStringLiteral("Provide_NumberCustom"), 3) << QStringLiteral("Provide_Memo");
+    return fields;
+}
+
+// The list shows every column of the supplier; each field class hides its
+// own columns without its read right (the owner's name and department with
+// the base class), and the batch update offers what the list shows, less
+// the number, the name and the owner's columns.
+TEST_P(ProvideManagerWindowTest, EachFieldClassGovernsItsColumnsAndTheBatchUpdateOffersTheShownOnes)
+{
+    const QStringList all = provideListFields();
+    const QStringList base = all.mid(1, 13);
+    const QStringList detail = all.mid(14, 7) << QStringLiteral("Provide_Memo");
+    const QStringList custom = all.mid(21, 18);
+    const int lockedOnly = KzRightBits::New | KzRightBits::Edit;
+    const struct
+    {
+        const char *what;
+        QList<QPair<QString, int>> bits;
+        QStringList hidden;
+    } cases[] = {
+        {"every right", {}, {}},
+        {"no base read right", {{QStringLiteral("rcProvideBase"), lockedOnly}}, base},
+        {"no detail read right", {{QStringLiteral("rcProvideDetail"), lockedOnly}}, detail},
+        {"no custom read right", {{QStringLiteral("rcProvideCustom"), lockedOnly}}, custom},
+    };
+    const QStringList excluded{QStringLiteral("Provide_ID"), QStringLiteral("Provide_SerialNO"),
+                               QStringLiteral("Provide_Name"), QStringLiteral("Department"),
+                               QStringLiteral("User_Name")};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        kzLoginLimitedGroup(db(), *client, QStringLiteral("G-COLUMNS"), c.bits);
+        ASSERT_NE(open(), nullptr);
+        TKzGrid *grid = window->KzGrid1;
+        QStringList fields, hidden, readOnly;
+        for (const QString &name : grid->columnOrder()) {
+            KzGridColumn *column = grid->column(name);
+            fields << column->fieldName;
+            if (!grid->columnVisible(name) && column->fieldName != QLatin1String("Provide_ID"))
+                hidden << column->fieldName;
+            if (column->readOnly)
+                readOnly << column->fieldName;
+        }
+        EXPECT_EQ(fields, all);
+        EXPECT_EQ(hidden, c.hidden);
+        EXPECT_FALSE(grid->columnVisible(grid->columnByField(QStringLiteral("Provide_ID"))->name));
+        EXPECT_EQ(
+            readOnly,
+            (QStringList{QStringLiteral("Provide_ID"), QStringLiteral("Department"), QStringLiteral("User_Name")}));
+        EXPECT_EQ(grid->columnByField(QStringLiteral("Provide_Memo"))->editor, KzGridEditor::Memo);
+        EXPECT_EQ(grid->columnByField(QStringLiteral("Provide_Region"))->editor, KzGridEditor::LookupButton);
+
+        std::unique_ptr<TBatchUpdateFieldValueForm> batch(CreateForm<TBatchUpdateFieldValueForm>());
+        batch->SetDeleteFieldList({QStringLiteral("Provide_SerialNO"), QStringLiteral("Provide_Name"),
+                                   QStringLiteral("Department"), QStringLiteral("User_Name")});
+        batch->SetGridView(grid);
+        QStringList offered;
+        for (int i = 1; i < batch->cb_FieldName->count(); ++i)
+            offered << batch->cb_FieldName->itemData(i).toString();
+        QStringList expected;
+        for (const QString &field : all)
+            if (!excluded.contains(field) && !c.hidden.contains(field))
+                expected << field;
+        EXPECT_EQ(offered, expected);
+        window.reset();
+    }
+}
+
+// The command strip follows the list: the window opens on an empty list
+// (nothing to edit), and once a tree node lists suppliers the row commands
+// are live without the list's menu ever being opened; an empty list turns
+// them off again.
+TEST_P(ProvideManagerWindowTest, TheCommandStripFollowsEveryListLoadAndRowChange)
+{
+    db().exec(QStringLiteral("update Provide set Provide_NextTime=null"));
+    db().exec(QStringLiteral("update Provide set User_ID='U-OTHER' where Provide_ID='P-3'"));
+    kzLoginLimitedGroup(db(), *client, QStringLiteral("G-STRIP"), {});
+    kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
+                {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("Q-OTHER")},
+                 {QStringLiteral("User_ID"), QStringLiteral("U-OTHER")},
+                 {QStringLiteral("Right_Module_ID"), QStringLiteral("G-STRIP")}});
+    ASSERT_NE(open(), nullptr);
+    QTest::qWait(20);
+    ASSERT_TRUE(listed().isEmpty());
+    const auto button = [this](const char *name) {
+        return window->findChild<QToolButton *>(QStringLiteral("Button_") + QString::fromLatin1(name));
+    };
+    const QStringList rowCommands{QStringLiteral("EditProvide"), QStringLiteral("DeleteProvide"),
+                                  QStringLiteral("ShareProvide"), QStringLiteral("AssignProvide"),
+                                  QStringLiteral("BatchEdit")};
+    const auto enabled = [&] {
+        QStringList on;
+        for (const QString &name : rowCommands) {
+            QToolButton *b = button(qPrintable(name));
+            if (b && b->isEnabled())
+                on << name;
+        }
+        return on;
+    };
+    EXPECT_TRUE(enabled().isEmpty());
+
+    // The system branch's preset: the data scope's suppliers too.
+    const auto all =
+        window->KzTreeView1->findItems(QStringLiteral("全部供应商"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(all.size(), 2);
+    window->KzTreeView1->setCurrentItem(all.last());
+    ASSERT_EQ(listed().size(), 3);
+    QTest::qWait(20);
+    ASSERT_TRUE(window->DM->ProvideDataSet.Locate(QStringLiteral("Provide_ID"), QStringLiteral("P-1")));
+    QTest::qWait(20);
+    EXPECT_EQ(enabled(), rowCommands);
+    kzGrabWidget(window.get(), QStringLiteral("supplier-window-all"));
+    // Another user's supplier: neither shared nor handed over by this user.
+    ASSERT_TRUE(window->DM->ProvideDataSet.Locate(QStringLiteral("Provide_ID"), QStringLiteral("P-3")));
+    QTest::qWait(20);
+    EXPECT_EQ(
+        enabled(),
+        (QStringList{QStringLiteral("EditProvide"), QStringLiteral("DeleteProvide"), QStringLiteral("BatchEdit")}));
+    window->SearchEdit->setText(QStringLiteral("没有这个供应商"));
+    QTest::keyClick(window->SearchEdit, Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_TRUE(enabled().isEmpty());
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// The texts as the UI-text editor changes them: each caption reads its own
+// key, whose default text is the one the program states; an edited key
+// changes what the window shows.
+TEST_P(ProvideManagerWindowTest, CaptionsReadTheirOwnKeys)
+{
+    const struct
+    {
+        const char *key;
+        const char *text;
+        const char *button;
+    } texts[] = {
+        {"ProvideManagerForm_Search", "查询", "SearchButton"},
+        {"ProvideManagerForm_NewProvide", "新建供应商", "Button_NewProvide"},
+        {"ProvideManagerForm_AssignProvide", "分配", "Button_AssignProvide"},
+        {"ProvideManagerForm_ShareProvide", "共享", "Button_ShareProvide"},
+    };
+    const auto shown = [this](const char *button) {
+        if (auto *push = window->findChild<QPushButton *>(QString::fromLatin1(button)))
+            return push->text();
+        auto *tool = window->findChild<QToolButton *>(QString::fromLatin1(button));
+        return tool ? tool->text() : QString();
+    };
+    ASSERT_NE(open(), nullptr);
+    QStringList keys;
+    for (const auto &t : texts) {
+        keys << QStringLiteral("'%1'").arg(QString::fromLatin1(t.key));
+        EXPECT_EQ(kzDefaultUiText(QString::fromLatin1(t.key)), QString::fromUtf8(t.text)) << t.key;
+        EXPECT_EQ(shown(t.button), QString::fromUtf8(t.text)) << t.key;
+    }
+    EXPECT_EQ(kzDefaultUiText(QStringLiteral("StockbackManagerForm_DeleteQuestion")),
+              QStringLiteral("确实要删除该采购退货单吗？"));
+    window.reset();
+
+    db().exec(QStringLiteral("update Lookup set U_Entry = '<' || FieldValue || '>' where FieldName = 'CustomField' "
+                             "and FieldValue in (%1)")
+                  .arg(keys.join(QLatin1Char(','))));
+    // The texts as the UI-text editor leaves them, read again.
+    access->GetCustomData();
+    ASSERT_NE(open(), nullptr);
+    for (const auto &t : texts)
+        EXPECT_EQ(shown(t.button), QStringLiteral("<%1>").arg(QString::fromLatin1(t.key))) << t.key;
 }
 
 KZ_PARTNERS_ROADS(ProvideManagerWindowTest);

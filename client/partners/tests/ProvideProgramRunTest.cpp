@@ -1,6 +1,7 @@
 // KzClient as a user runs it with the supplier window: log in, open the
 // window by its main-window command, add two suppliers (numbered), delete
-// one; the database then holds the other alone. On the embedded default and
+// one, set two columns over the list (a lookup and the memo); the database
+// then holds the other alone, with both values. On the embedded default and
 // against an application server on PostgreSQL over TCP.
 #include <QImage>
 
@@ -35,6 +36,7 @@ TEST_P(ProvideProgramRun, AddsAndDeletesSuppliersThroughTheWindow)
                             QStringLiteral("tree 全部供应商"),
                             QStringLiteral("keyword 供应商"),
                             QStringLiteral("batch-set Provide_Rate A级"),
+                            QStringLiteral("batch-set Provide_Memo 批量备注"),
                             QStringLiteral("batch-set 没有的列 A级"),
                             QStringLiteral("quit")};
     const ProgramRun r = client.run(place.path(), steps);
@@ -60,9 +62,14 @@ TEST_P(ProvideProgramRun, AddsAndDeletesSuppliersThroughTheWindow)
         (QStringList{QStringLiteral("script: keyword -> 1 rows"), QStringLiteral("script: tab -> 0 rows"),
                      QStringLiteral("script: supplier-delete ok"), QStringLiteral("script: tree -> 1 rows"),
                      QStringLiteral("script: keyword -> 1 rows"), QStringLiteral("script: batch-set ok 1 rows"),
+                     QStringLiteral("script: batch-set ok 1 rows"),
                      QStringLiteral("script: batch-set failed: no column 没有的列"), QStringLiteral("script: quit")}));
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Provide where Provide_Rate=%1").arg(db.p(1)),
                        {QStringLiteral("A级")}),
+              1);
+    // The memo is one of the list's columns the batch update offers.
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Provide where Provide_Memo=%1").arg(db.p(1)),
+                       {QStringLiteral("批量备注")}),
               1);
     EXPECT_GE(QImage(png).width(), 400);
 }

@@ -357,7 +357,7 @@ TEST_P(StockbackManagerTest, DeleteAsksRefusesAReturnReviewedMeanwhileAndTakesTh
     module(QStringLiteral("R1"));
     messages.answer = KzClientMessages::No;
     dm->DeleteStockback();
-    EXPECT_EQ(messages.questions, QStringList{QStringLiteral("确实要删除该单据吗？")});
+    EXPECT_EQ(messages.questions, QStringList{QStringLiteral("确实要删除该采购退货单吗？")});
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Stockback")), money("2"));
 
     messages.answer = KzClientMessages::Yes;

@@ -17,9 +17,9 @@ class TKzEdit;
 class TKzGrid;
 class TSelect_PartyContactDMForm;
 
-// The supplier and channel pickers until the suppliers and channels module
-// brings its own: thin lists over the parties the user may see and over one
-// party's contacts. The two kinds differ only in names, keys and queries.
+// The supplier and channel pickers other modules reach through the partners
+// face: lists over the parties the user may see and over one party's
+// contacts. The two kinds differ only in names, keys and queries.
 struct KzPartnerPickerKind
 {
     KzPartnerKind kind;
@@ -186,7 +186,8 @@ public:
     }
 };
 
-// Makes these pickers the partners stand-in's (KzPartnersFace::standIn()),
-// and its channel stamp the stored one, until the suppliers and channels
-// module installs its face.
-void kzInstallPartnerPickers();
+// Shows the list picker of the kind modally over the caller's fields (either
+// may be null); the party chosen with OK, empty after Cancel.
+KzPartyChoice kzSelectParty(KzPartnerKind kind, KzField *ID, KzField *Name);
+// Shows the contact picker of the kind modally for the request.
+KzPartyContactChoice kzSelectPartyContact(KzPartnerKind kind, const KzPartyContactRequest &request);

@@ -1,4 +1,4 @@
-#include "client/widgets/Select_Partner.h"
+#include "client/partners/Select_Partner.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,14 +11,13 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzCallerFields.h"
-#include "client/core/KzChannelLastTime.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
+#include "client/partners/Select_PartnerContactDM.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/Select_PartnerContactDM.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -371,28 +370,25 @@ KzPartyContactChoice KzPartnerContactPicker::result() const
     return {m_chosen, KzButtonEdit1->text(), m_chosen ? KzComboBox1->currentText() : QString()};
 }
 
-// ---------------------------------------------------------------- the stand-in's pickers
+// ---------------------------------------------------------------- shown modally
 
-void kzInstallPartnerPickers()
+KzPartyChoice kzSelectParty(KzPartnerKind kind, KzField *ID, KzField *Name)
 {
-    KzPartnersServicesStandIn &standIn = KzPartnersFace::standIn();
-    standIn.listPicker = [](KzPartnerKind kind, KzField *ID, KzField *Name) {
-        std::unique_ptr<KzPartnerListPicker> picker(
-            kind == KzPartnerKind::Provide ? static_cast<KzPartnerListPicker *>(CreateForm<TSelect_ProvideForm>())
-                                           : CreateForm<TSelect_ChannelForm>());
-        picker->setParty_ID(ID);
-        picker->setParty_Name(Name);
-        picker->exec();
-        return picker->Selected;
-    };
-    standIn.contactPicker = [](KzPartnerKind kind, const KzPartyContactRequest &request) {
-        std::unique_ptr<KzPartnerContactPicker> picker(
-            kind == KzPartnerKind::Provide
-                ? static_cast<KzPartnerContactPicker *>(CreateForm<TSelect_ProvideContactForm>())
-                : CreateForm<TSelect_ChannelContactForm>());
-        picker->setRequest(request);
-        picker->exec();
-        return picker->result();
-    };
-    standIn.channelLastTime = [](const QString &Channel_ID) { kzUpdateChannel_LastTime(Channel_ID); };
+    std::unique_ptr<KzPartnerListPicker> picker(
+        kind == KzPartnerKind::Provide ? static_cast<KzPartnerListPicker *>(CreateForm<TSelect_ProvideForm>())
+                                       : CreateForm<TSelect_ChannelForm>());
+    picker->setParty_ID(ID);
+    picker->setParty_Name(Name);
+    picker->exec();
+    return picker->Selected;
+}
+
+KzPartyContactChoice kzSelectPartyContact(KzPartnerKind kind, const KzPartyContactRequest &request)
+{
+    std::unique_ptr<KzPartnerContactPicker> picker(
+        kind == KzPartnerKind::Provide ? static_cast<KzPartnerContactPicker *>(CreateForm<TSelect_ProvideContactForm>())
+                                       : CreateForm<TSelect_ChannelContactForm>());
+    picker->setRequest(request);
+    picker->exec();
+    return picker->result();
 }

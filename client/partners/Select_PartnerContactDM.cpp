@@ -1,4 +1,4 @@
-#include "client/widgets/Select_PartnerContactDM.h"
+#include "client/partners/Select_PartnerContactDM.h"
 
 #include "client/core/DM_DataAccess.h"
 #include "common/dataset/KzField.h"

@@ -1,10 +1,9 @@
-// The supplier and channel pickers the program offers until the suppliers and
-// channels module lands, offscreen, on a local SQLite file and on the
-// throwaway PostgreSQL: the list pickers offer the parties the user may see,
-// at most SelectNum, and write the caller's fields only on OK; the contact
-// pickers find the party by key or by name and write the chosen contact at
-// once; the partners face's stand-in answers with them and stamps a
-// channel's last contact date.
+// The supplier and channel pickers of the partners module, offscreen, on a
+// local SQLite file and on the throwaway PostgreSQL: the list pickers offer
+// the parties the user may see, at most SelectNum, and write the caller's
+// fields only on OK; the contact pickers find the party by key or by name and
+// write the chosen contact at once; the module's face answers with them and
+// stamps a channel's last contact date.
 #include <QApplication>
 #include <QDir>
 #include <QTest>
@@ -21,11 +20,11 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzCommand.h"
 #include "client/faces/KzPartnersServices.h"
-#include "client/frame/KzPlaceholderServices.h"
+#include "client/partners/PartnersServices.h"
+#include "client/partners/Select_Partner.h"
+#include "client/partners/Select_PartnerContactDM.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/Select_Partner.h"
-#include "client/widgets/Select_PartnerContactDM.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
@@ -111,11 +110,8 @@ protected:
     }
     void TearDown() override
     {
-        KzPartnersServicesStandIn &standIn = KzPartnersFace::standIn();
-        standIn.listPicker = {};
-        standIn.contactPicker = {};
-        standIn.channelLastTime = {};
-        standIn.calls.clear();
+        KzPartnersFace::install(nullptr);
+        KzPartnersFace::standIn().calls.clear();
         client.reset();
         access.reset();
     }
@@ -424,19 +420,16 @@ TEST_P(PartnerPickersTest, ContactPickersPartyButtonChoosesThePartyIntoTheCaller
     }
 }
 
-TEST_P(PartnerPickersTest, TheStandInAnswersWithThePickersOnceTheProgramInstalledThem)
+TEST_P(PartnerPickersTest, TheModulesFaceAnswersWithItsOwnPickers)
 {
     const KindRows &provide = kKinds[0];
     const KindRows &channel = kKinds[1];
     party(provide, QStringLiteral("P-A"), QString(kzSystemUserId), QStringLiteral("甲供应商"));
     party(channel, QStringLiteral("H-A"), QString(kzSystemUserId), QStringLiteral("甲渠道"));
     contact(QStringLiteral("H-A-K1"), QStringLiteral("H-A"), QStringLiteral("张三"));
-    KzPartnersServicesStandIn &standIn = KzPartnersFace::standIn();
+    KzPartnersModuleServices services;
+    KzPartnersFace::install(&services);
 
-    // Before: the pickers choose nothing.
-    EXPECT_FALSE(KzPartnersFace::get().SelectProvide(nullptr, nullptr).chosen());
-
-    kzInstallPlaceholderServices();
     actInNextDialog<KzPartnerListPicker>([](KzPartnerListPicker &list) {
         EXPECT_EQ(list.objectName(), QStringLiteral("Select_ProvideForm"));
         list.KzButton1->click();
@@ -445,7 +438,10 @@ TEST_P(PartnerPickersTest, TheStandInAnswersWithThePickersOnceTheProgramInstalle
     EXPECT_EQ(provider.ID, QStringLiteral("P-A"));
     EXPECT_EQ(provider.Name, QStringLiteral("甲供应商"));
 
-    actInNextDialog<KzPartnerListPicker>([](KzPartnerListPicker &list) { list.KzButton2->click(); });
+    actInNextDialog<KzPartnerListPicker>([](KzPartnerListPicker &list) {
+        EXPECT_EQ(list.objectName(), QStringLiteral("Select_ChannelForm"));
+        list.KzButton2->click();
+    });
     EXPECT_FALSE(KzPartnersFace::get().SelectChannel(nullptr, nullptr).chosen());
 
     actInNextDialog<KzPartnerContactPicker>([](KzPartnerContactPicker &picker) {
@@ -459,9 +455,15 @@ TEST_P(PartnerPickersTest, TheStandInAnswersWithThePickersOnceTheProgramInstalle
     EXPECT_TRUE(contact.Chosen);
     EXPECT_EQ(contact.PartyName, QStringLiteral("甲渠道"));
     EXPECT_EQ(contact.Contact_Name, QStringLiteral("张三"));
-    EXPECT_EQ(standIn.calls,
-              (QStringList{QStringLiteral("SelectProvide"), QStringLiteral("SelectProvide"),
-                           QStringLiteral("SelectChannel"), QStringLiteral("SelectChannelContact 甲渠道")}));
+
+    actInNextDialog<KzPartnerContactPicker>([](KzPartnerContactPicker &picker) {
+        EXPECT_EQ(picker.objectName(), QStringLiteral("Select_ProvideContactForm"));
+        picker.KzButton2->click();
+    });
+    request.PartyName = QStringLiteral("甲供应商");
+    EXPECT_FALSE(KzPartnersFace::get().SelectProvideContact(request).Chosen);
+    // The stand-in was asked nothing.
+    EXPECT_TRUE(KzPartnersFace::standIn().calls.isEmpty());
 }
 
 TEST_P(PartnerPickersTest, UpdateChannelLastTimeStampsTheServerDateAndMakesNoRowForAnUnknownChannel)
@@ -469,7 +471,8 @@ TEST_P(PartnerPickersTest, UpdateChannelLastTimeStampsTheServerDateAndMakesNoRow
     const KindRows &channel = kKinds[1];
     party(channel, QStringLiteral("H-A"), QString(kzSystemUserId), QStringLiteral("甲渠道"));
     party(channel, QStringLiteral("H-B"), QString(kzSystemUserId), QStringLiteral("乙渠道"));
-    kzInstallPlaceholderServices();
+    KzPartnersModuleServices services;
+    KzPartnersFace::install(&services);
 
     for (const QString &id : {QStringLiteral("H-A"), QStringLiteral("H-NONE"), QString()})
         KzPartnersFace::get().UpdateChannel_LastTime(id);
