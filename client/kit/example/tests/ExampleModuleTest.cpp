@@ -20,6 +20,8 @@
 #include "WindowScriptRun.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/faces/KzFormRegistry.h"
+#include "client/faces/KzMainWindowServices.h"
 #include "client/widgets/KzGridModel.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/schema/KzSchema.h"
@@ -150,6 +152,32 @@ TEST_P(ExampleModule, AVerbWhoseCommandFailsPrintsTheMessageTheProgramShowed)
     EXPECT_FALSE(printed.first().contains(QStringLiteral("an earlier box"))) << "only what the step made shown";
     ASSERT_EQ(example.messages.errors.size(), 1) << example.messages.errors.join(u'\n').toStdString();
     EXPECT_TRUE(printed.first().endsWith(example.messages.errors.first())) << printed.first().toStdString();
+}
+
+// No main-window command opens a new module's window: its verb opens it by
+// its class name, as the main window opens any registered window.
+TEST_P(ExampleModule, TheVerbOpensTheWindowByItsClassNameWhenNoneIsOpen)
+{
+    example.window.reset();
+    window = nullptr;
+    QStringList asked;
+    std::unique_ptr<QWidget> opened;
+    KzMainWindowServices::setOpenWindow([&](const QString &className) -> QWidget * {
+        asked << className;
+        const KzFormEntry *entry = kzFormRegistry().find(className);
+        if (!entry)
+            return nullptr;
+        opened.reset(entry->create(nullptr));
+        opened->show();
+        return opened.get();
+    });
+    const QStringList printed = kzRunWindowStep(nullptr, QStringLiteral("example-new"));
+    KzMainWindowServices::setOpenWindow({});
+
+    EXPECT_EQ(asked, QStringList{QStringLiteral("TExampleNotesForm")});
+    EXPECT_EQ(printed, QStringList{QStringLiteral("script: example-new ok 4")});
+    EXPECT_EQ(example.notesInDatabase(), 4);
+    EXPECT_TRUE(example.messages.errors.isEmpty()) << example.messages.errors.join(u'\n').toStdString();
 }
 
 // A tab that belongs to the current record is one row: its query by the
