@@ -6,8 +6,9 @@
 #   scripts/check-format.sh [BASE]
 #
 # BASE defaults to origin/main when that exists, else main (neither: nothing
-# is checked). Tracked files
-# changed in the working tree or staged count too; deleted files do not.
+# is checked). Tracked files changed in the working tree or staged count too,
+# and so do new files not yet added (a new module's folder, before its first
+# commit; files git ignores do not); deleted files do not.
 # CLANG_FORMAT names the program (default clang-format).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,8 +38,9 @@ fi
 
 # From the common ancestor, so what main gained meanwhile is not counted.
 since="$(git merge-base "$base" HEAD)"
-mapfile -d '' files < <(git diff -z --name-only --diff-filter=d "$since" -- \
-  '*.cpp' '*.h' '*.hpp' '*.cc' '*.cxx')
+patterns=('*.cpp' '*.h' '*.hpp' '*.cc' '*.cxx')
+mapfile -d '' files < <(git diff -z --name-only --diff-filter=d "$since" -- "${patterns[@]}"
+  git ls-files -z --others --exclude-standard -- "${patterns[@]}")
 
 unformatted=()
 for f in "${files[@]}"; do

@@ -91,16 +91,19 @@ TEST(UiTextKeys, EveryKeyTheClientNamesHasADefaultText)
     EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
 }
 
-// A command row's caption key (`.captionKey = "..."` in a table of commands)
-// is looked up only when the window shows its captions: a key the defaults
-// lack leaves the menu item without a text.
-TEST(UiTextKeys, EveryCommandRowsCaptionKeyHasADefaultText)
+// A row's caption key (`.captionKey = "..."` in a table of commands, or
+// `.captionKey = QStringLiteral("...")` in a column or tab row) is looked up
+// only when the window shows its captions: a key the defaults lack leaves the
+// menu item or the column heading without a text.
+TEST(UiTextKeys, EveryRowsCaptionKeyHasADefaultText)
 {
     QSet<QString> known;
     for (const KzUiText &t : kzDefaultUiTexts())
         known.insert(t.key.toLower());
 
-    const QRegularExpression row(QStringLiteral("\\.captionKey\\s*=\\s*\"([A-Za-z0-9_]+)\""));
+    // A literal joined by `+` is the prefix of keys made per row, not a key.
+    const QRegularExpression row(
+        QStringLiteral("\\.captionKey\\s*=\\s*(?:QStringLiteral\\(\\s*)?\"([A-Za-z0-9_]+)\"(?!\\s*\\)?\\s*\\+)"));
     int rows = 0;
     QStringList missing;
     for (const auto &[path, source] : productSources()) {

@@ -7,8 +7,6 @@
 
 void kzRegisterExampleModule()
 {
-    // Not a meta-object class of its own, so registered under its name by hand.
-    kzFormRegistry().registerForm(QStringLiteral("TExampleNotesForm"), KzFormKind::Window,
-                                  [](QWidget *owner) { return new TExampleNotesForm(owner); });
+    kzFormRegistry().window<TExampleNotesForm>(); // under its own class name
     kzAddExampleScriptSteps(kzScriptSteps());
 }

@@ -34,9 +34,14 @@ KzDataPacket notesOfKind(const QString &kind)
 
 } // namespace
 
-TExampleNotesDMForm::TExampleNotesDMForm(QObject *owner) : QObject(owner)
+TExampleNotesDMForm::TExampleNotesDMForm(QObject *owner) : TDM_RootForm(owner)
 {
     createCommands();
+}
+
+void TExampleNotesDMForm::InitData()
+{
+    RefreshNotes();
 }
 
 const QList<KzColumnRow> &TExampleNotesDMForm::listColumns()

@@ -6,10 +6,10 @@
 
 #include <QAction>
 #include <QList>
-#include <QObject>
 #include <QPointer>
 #include <QVariant>
 
+#include "client/core/DM_Root.h"
 #include "client/core/KzDataSource.h"
 #include "client/kit/KzColumnRows.h"
 #include "client/kit/KzDetailTabMenus.h"
@@ -20,10 +20,15 @@
 
 enum class ExampleTab { Todo, Done, Steps };
 
-class TExampleNotesDMForm : public QObject
+// One instance per login, made on first use (kzDataModule).
+class TExampleNotesDMForm : public TDM_RootForm
 {
+    Q_OBJECT
+
 public:
-    explicit TExampleNotesDMForm(QObject *owner);
+    static constexpr const char *RegistryName = "ExampleNotesDMForm";
+
+    explicit TExampleNotesDMForm(QObject *owner = nullptr);
 
     QAction *Action(const QString &name) const { return m_commands.find(name); }
 
@@ -36,6 +41,8 @@ public:
     static void CheckStep(TExampleNotesDMForm &, KzDataSet &steps);
 
     // ---- the module's own operations
+    // The notes when the window opens: RefreshNotes.
+    void InitData() override;
     void RefreshNotes();
     void NewNote();
     void DeleteNote();

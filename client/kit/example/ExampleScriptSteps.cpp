@@ -1,14 +1,22 @@
 #include "ExampleScriptSteps.h"
 
 #include "ExampleNotes.h"
+#include "client/faces/KzMainWindowServices.h"
 #include "client/kit/KzScriptSteps.h"
 
 void kzAddExampleScriptSteps(KzScriptSteps &steps)
 {
-    // example-new: adds a note as the command does; prints the notes now held.
+    // example-new: opens the notes window (no main-window command opens a
+    // new module's window) or takes the open one, adds a note as the command
+    // does, and prints the notes now held.
     steps.add({QStringLiteral("example-new"), 0, 0, QStringLiteral("example-new"), QStringLiteral("example"),
                [](KzScriptRun &run, const QStringList &, const QString &) {
+                   if (!run.waitForMainWindow())
+                       return;
                    auto *window = dynamic_cast<TExampleNotesForm *>(run.findWindow(QStringLiteral("ExampleNotesForm")));
+                   if (!window)
+                       window = dynamic_cast<TExampleNotesForm *>(
+                           KzMainWindowServices::OpenWindow(QStringLiteral("TExampleNotesForm")));
                    if (!window)
                        return run.retryLater(QStringLiteral("no notes window"));
                    QString why;

@@ -18,6 +18,7 @@
 
 #include "ModalDialogs.h"
 #include "ProductWindowFixture.h"
+#include "WindowScriptRun.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzPipelineServices.h"
@@ -496,28 +497,6 @@ TEST_P(CheckProductStorageTest, BothPagesAsSystemAndLimitedUser)
 
 // A scripted run over the open product window; what the program shows is
 // what the test's message recorder holds.
-class StepRun : public KzScriptRun
-{
-public:
-    StepRun(QWidget *window, QStringList &shown) : m_window(window), m_shown(shown) {}
-    void finishStep(const QString &line) override { lines << line; }
-    void fail(const QString &why) override { lines << QStringLiteral("fail ") + why; }
-    void retryLater(const QString &whyAtLast) override { lines << QStringLiteral("retry ") + whyAtLast; }
-    bool waitForMainWindow() override { return true; }
-    QWidget *findWindow(const QString &name) const override
-    {
-        return m_window && m_window->objectName() == name ? m_window : nullptr;
-    }
-    QStringList &messages() override { return m_shown; }
-    void answerQuestionsYes(bool) override {}
-    void setActingInDialog(bool) override {}
-    QStringList lines;
-
-private:
-    QWidget *m_window;
-    QStringList &m_shown;
-};
-
 TEST_P(CheckProductStorageTest, TheScriptStepCountsBothPagesAndClosesTheWindow)
 {
     KzScriptSteps steps;
@@ -534,7 +513,7 @@ TEST_P(CheckProductStorageTest, TheScriptStepCountsBothPagesAndClosesTheWindow)
         kzFreeForm(form);
     });
     TProductManagerForm *window = openWindow();
-    StepRun run(window, messages.errors);
+    KzWindowScriptRun run(window, messages.errors);
 
     // All within the limits: no window, no rows.
     step->handler(run, {}, QString());

@@ -17,51 +17,17 @@
 
 #include "ClientTestSupport.h"
 #include "ExampleFixture.h"
+#include "WindowScriptRun.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/faces/KzFormRegistry.h"
+#include "client/faces/KzMainWindowServices.h"
 #include "client/widgets/KzGridModel.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/schema/KzSchema.h"
 #include "common/types/KzError.h"
 
 namespace {
-
-// A scripted run that finds the example window and records what steps print.
-class ExampleRun : public KzScriptRun
-{
-public:
-    // `shown`: where the messages the program shows are recorded (the
-    // runner's list in a scripted run; here the test's recorder).
-    ExampleRun(QWidget *window, QStringList &shown) : m_window(window), m_shown(shown) {}
-    void finishStep(const QString &line) override { lines << line; }
-    void fail(const QString &why) override { lines << QStringLiteral("error ") + why; }
-    void retryLater(const QString &whyAtLast) override { lines << QStringLiteral("later ") + whyAtLast; }
-    bool waitForMainWindow() override { return true; }
-    QWidget *findWindow(const QString &name) const override
-    {
-        return m_window && m_window->objectName() == name ? m_window : nullptr;
-    }
-    QStringList &messages() override { return m_shown; }
-    void answerQuestionsYes(bool) override {}
-    void setActingInDialog(bool) override {}
-
-    QStringList lines;
-
-private:
-    QWidget *m_window;
-    QStringList &m_shown;
-};
-
-QStringList runStep(QWidget *window, const QString &verb, QStringList *shown = nullptr)
-{
-    QStringList none;
-    ExampleRun run(window, shown ? *shown : none);
-    const KzScriptStep *step = kzScriptSteps().find(verb);
-    if (!step)
-        return {QStringLiteral("no verb ") + verb};
-    step->handler(run, {}, {});
-    return run.lines;
-}
 
 QStringList tabNames(const TExampleNotesForm &window)
 {
@@ -155,7 +121,8 @@ TEST_P(ExampleModule, OneRegistrationCallTheWindowFromItsRowsAndTheVerbRuns)
     const QString road = QString::fromStdString(testRoadName({GetParam(), 0}));
     kzGrabWidget(window, QStringLiteral("ExampleNotesForm_") + road);
 
-    EXPECT_EQ(runStep(window, QStringLiteral("example-new")), QStringList{QStringLiteral("script: example-new ok 4")});
+    EXPECT_EQ(kzRunWindowStep(window, QStringLiteral("example-new")),
+              QStringList{QStringLiteral("script: example-new ok 4")});
     EXPECT_EQ(example.notesInDatabase(), 4) << "the command saved the note";
     const QStringList todoAfter = shownRows(tabGrid(*window, QStringLiteral("TabExampleTodo")));
     EXPECT_EQ(todoAfter.size(), 3);
@@ -178,13 +145,39 @@ TEST_P(ExampleModule, AVerbWhoseCommandFailsPrintsTheMessageTheProgramShowed)
     example.messages.errors << QStringLiteral("an earlier box");
     example.folder.db->exec(QStringLiteral("drop table ExampleNote"));
 
-    const QStringList printed = runStep(window, QStringLiteral("example-new"), &example.messages.errors);
+    const QStringList printed = kzRunWindowStep(window, QStringLiteral("example-new"), &example.messages.errors);
     ASSERT_EQ(printed.size(), 1);
     EXPECT_TRUE(printed.first().startsWith(QStringLiteral("script: example-new failed: ")))
         << printed.first().toStdString();
     EXPECT_FALSE(printed.first().contains(QStringLiteral("an earlier box"))) << "only what the step made shown";
     ASSERT_EQ(example.messages.errors.size(), 1) << example.messages.errors.join(u'\n').toStdString();
     EXPECT_TRUE(printed.first().endsWith(example.messages.errors.first())) << printed.first().toStdString();
+}
+
+// No main-window command opens a new module's window: its verb opens it by
+// its class name, as the main window opens any registered window.
+TEST_P(ExampleModule, TheVerbOpensTheWindowByItsClassNameWhenNoneIsOpen)
+{
+    example.window.reset();
+    window = nullptr;
+    QStringList asked;
+    std::unique_ptr<QWidget> opened;
+    KzMainWindowServices::setOpenWindow([&](const QString &className) -> QWidget * {
+        asked << className;
+        const KzFormEntry *entry = kzFormRegistry().find(className);
+        if (!entry)
+            return nullptr;
+        opened.reset(entry->create(nullptr));
+        opened->show();
+        return opened.get();
+    });
+    const QStringList printed = kzRunWindowStep(nullptr, QStringLiteral("example-new"));
+    KzMainWindowServices::setOpenWindow({});
+
+    EXPECT_EQ(asked, QStringList{QStringLiteral("TExampleNotesForm")});
+    EXPECT_EQ(printed, QStringList{QStringLiteral("script: example-new ok 4")});
+    EXPECT_EQ(example.notesInDatabase(), 4);
+    EXPECT_TRUE(example.messages.errors.isEmpty()) << example.messages.errors.join(u'\n').toStdString();
 }
 
 // A tab that belongs to the current record is one row: its query by the
@@ -283,7 +276,7 @@ TEST(ExampleModuleRights, EachRightHidesOrDisablesWhatItGoverns)
             if (window->Tabs->isTabVisible(i))
                 pages << window->Tabs->widget(i)->objectName();
         EXPECT_EQ(pages.join(u','), QString::fromLatin1(c.tabs));
-        const QStringList printed = runStep(window, QStringLiteral("example-new"));
+        const QStringList printed = kzRunWindowStep(window, QStringLiteral("example-new"));
         EXPECT_EQ(printed,
                   QStringList{c.commands ? QStringLiteral("script: example-new ok 4")
                                          : QStringLiteral("script: example-new failed: the command NewNote "
