@@ -192,6 +192,8 @@ protected:
 
     void addUsers()
     {
+        // The clerk (张三) holds no right at all.
+        grant(QString(ServerTestDb::kGroup2), {});
         addOperator(kGroup4, QStringLiteral("王五"), kUser4, QStringLiteral("u4-pass"));
         addOperator(kGroup5, QStringLiteral("赵六"), kUser5, QStringLiteral("u5-pass"));
         grant(kGroup5, {QStringLiteral("rcMailOther")});

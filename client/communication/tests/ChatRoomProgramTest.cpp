@@ -61,7 +61,13 @@ void chatOnOneServer(TestAppServer::Transport transport)
             f->makeNetwork(server.port());
     }
     ScriptedClientRun adminRun, liRun;
-    const QString grab = QStringLiteral("grab ") + QDir::temp().filePath(QStringLiteral("kz-chat-program.png"));
+    // The receiver's chat room, kept where the test run keeps pictures.
+    const QString artifacts = qEnvironmentVariable("KZ_TEST_ARTIFACTS");
+    const QString picture =
+        QStringLiteral("chat-room-%1.png")
+            .arg(transport == TestAppServer::Transport::Udp ? QLatin1String("udp") : QLatin1String("tcp"));
+    const QString grab =
+        QStringLiteral("grab ") + (artifacts.isEmpty() ? liRun.file(picture) : QDir(artifacts).filePath(picture));
     const auto [a, b] = runTogether(adminRun, admin,
                                     {
                                         QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword),
