@@ -7,6 +7,8 @@
 #include "server/KzSessionIdentity.h"
 #include "server/KzWriteGuard.h"
 
+#include <QSet>
+
 namespace {
 
 constexpr char kSettingsTable[] = "Lookup";
@@ -112,16 +114,15 @@ void KzSettingsGuard::checkDeltas(TKzRemoteObject &ro, const KzSessionIdentity &
                 reached.append(c.key);
         const auto stored = kzStoredRows(ro, QLatin1String(kSettingsTable), key, reached,
                                          {QStringLiteral("FieldName"), QStringLiteral("FieldValue")});
-        // Each (FieldName, FieldValue) met is judged once.
-        QList<QPair<QString, QString>> judged;
+        // The UI-text editor saves thousands of rows at once: each right
+        // class is asked of the database once.
+        QSet<QString> granted;
         const auto judge = [&](const QString &fieldName, const QString &fieldValue) {
-            const QPair<QString, QString> row{fieldName, fieldValue};
-            if (judged.contains(row))
-                return;
-            judged.append(row);
             const QString cls = classFor(fieldName, fieldValue);
-            if (!cls.isEmpty())
-                requireSettingRight(ro, who, cls, settingWhat(fieldName));
+            if (cls.isEmpty() || granted.contains(cls))
+                return;
+            requireSettingRight(ro, who, cls, settingWhat(fieldName));
+            granted.insert(cls);
         };
         for (const KzDeltaChange &c : changes) {
             const QVariant name = kzWrittenValue(delta, c, QStringLiteral("FieldName"));
