@@ -3,6 +3,7 @@
 #include "common/protocol/SocketDispatcher.h"
 #include "common/types/KzError.h"
 #include "common/udp/KzUdpReassembly.h"
+#include "server/KzMessageRelay.h"
 #include "server/KzServerLimits.h"
 #include "server/KzSessionTicker.h"
 #include "server/TKzPoolerManager.h"
@@ -49,8 +50,10 @@ void KzServerRuntime::start()
     m_ticker = std::make_unique<KzSessionTicker>(m_options.tickIntervalMs);
     TKzPoolerManager *pooler = m_pooler.get();
     KzSessionTicker *ticker = m_ticker.get();
-    m_dispatcher = std::make_unique<TSocketDispatcher>([pooler, ticker](const QString &peerAddress) {
-        auto session = std::make_unique<TKzServer>(*pooler, ticker, true);
+    m_relay = std::make_unique<KzMessageRelay>();
+    KzMessageRelay *relay = m_relay.get();
+    m_dispatcher = std::make_unique<TSocketDispatcher>([pooler, ticker, relay](const QString &peerAddress) {
+        auto session = std::make_unique<TKzServer>(*pooler, ticker, true, relay);
         session->SetIPAddress(peerAddress);
         return std::unique_ptr<IKzServer>(std::move(session));
     });

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class KzMessageRelay;
 class KzSessionTicker;
 class TKzPoolerManager;
 class TSocketDispatcher;
@@ -56,6 +57,8 @@ private:
     Options m_options;
     std::unique_ptr<TKzPoolerManager> m_pooler;
     std::unique_ptr<KzSessionTicker> m_ticker;
+    // Before the dispatcher: its sessions leave the relay as they end.
+    std::unique_ptr<KzMessageRelay> m_relay;
     std::unique_ptr<TSocketDispatcher> m_dispatcher;
     // Memory of received blocks, shared by every connection of this server.
     KzBlockBudget m_budget;

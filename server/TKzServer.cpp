@@ -11,6 +11,9 @@
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 #include "common/util/KzFormatSettings.h"
+#include "server/KzMailboxGuard.h"
+#include "server/KzMessageRelay.h"
+#include "server/KzSettingsGuard.h"
 #include "server/KzWriteGuard.h"
 #include "server/TKzPoolerManager.h"
 
@@ -179,8 +182,8 @@ bool TKzServer::isPreLoginRead(const QString &QueryName, const QVariantList &nam
     return false;
 }
 
-TKzServer::TKzServer(TKzPoolerManager &pool, KzSessionTicker *ticker, bool waitForAdmission)
-    : m_pool(pool), m_ticker(ticker), m_waitForAdmission(waitForAdmission)
+TKzServer::TKzServer(TKzPoolerManager &pool, KzSessionTicker *ticker, bool waitForAdmission, KzMessageRelay *relay)
+    : m_pool(pool), m_ticker(ticker), m_waitForAdmission(waitForAdmission), m_relay(relay)
 {
     KzFormatSettings::applyProgramDefaults();
     if (m_ticker)
@@ -294,8 +297,12 @@ void TKzServer::logoutLocked(bool explicitLogout)
     m_logined = false;
     endWork(false);
     m_workFailed = false;
-    if (explicitLogout)
+    if (explicitLogout) {
         m_identity = KzSessionIdentity();
+        // No user, no messages: the session is off line.
+        if (m_relay)
+            m_relay->leave(this);
+    }
 }
 
 void TKzServer::Login(const QString &ClientID)
@@ -319,6 +326,8 @@ QVariant TKzServer::GetData(const QString &QueryName, const QVariant &Params, co
     m_loopCount = 0;
     return withEngine(
         [&](TKzRemoteObject &ro) {
+            if (m_identity.verified)
+                KzMailboxGuard::checkRead(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues);
             // No stored password ever leaves the server.
             return QVariant(ro.GetDataPacket(QueryName, names, values, CustomParams, CustomParamValues,
                                              KzWriteGuard::isPasswordColumn));
@@ -349,8 +358,11 @@ void TKzServer::UpdateData(const QString &TableNames, const QString &PrimaryKeys
     withEngine(
         [&](TKzRemoteObject &ro) {
             QList<KzDeltaPacket> deltas = decodeDeltas(DataTables);
-            KzWriteGuard::checkDeltas(ro, m_identity, TableNames.split(QLatin1Char(',')),
-                                      PrimaryKeys.split(QLatin1Char(',')), deltas);
+            const QStringList tables = TableNames.split(QLatin1Char(','));
+            const QStringList keys = PrimaryKeys.split(QLatin1Char(','));
+            KzWriteGuard::checkDeltas(ro, m_identity, tables, keys, deltas);
+            KzSettingsGuard::checkDeltas(ro, m_identity, tables, keys, deltas);
+            KzMailboxGuard::checkDeltas(ro, m_identity, tables, keys, deltas);
             ro.UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
             return 0;
         },
@@ -389,6 +401,8 @@ void TKzServer::ExecSQL(const QString &QueryName, const QVariant &Params, const 
                 if (builtOk)
                     KzWriteGuard::checkStatement(ro, m_identity, built.text, logPurge);
             }
+            KzSettingsGuard::checkStatement(ro, m_identity, QueryName);
+            KzMailboxGuard::checkStatement(ro, m_identity, QueryName, CustomParams, CustomParamValues);
             ro.ExecSQL(QueryName, names, values, CustomParams, CustomParamValues, LogTableName);
             return 0;
         },
@@ -428,7 +442,8 @@ void TKzServer::ReSetCustomField()
     Call call(*this);
     requireVerified();
     withEngine(
-        [](TKzRemoteObject &ro) {
+        [this](TKzRemoteObject &ro) {
+            KzSettingsGuard::checkTextReset(ro, m_identity);
             ro.ReSetCustomField();
             return 0;
         },
@@ -494,6 +509,8 @@ bool TKzServer::VerifyUser(const QString &UserID, const QString &Password)
     m_identity.userName = proved.value(3).toString();
     m_systemLog.UserName = m_identity.userName;
     m_systemLog.SourceIP = m_remoteAddress;
+    if (m_relay)
+        m_relay->join(this, m_identity.userName);
     return true;
 }
 
@@ -547,6 +564,40 @@ void TKzServer::RollbackWork()
     m_workFailed = false;
     m_loopCount = 0;
     endWork(false);
+}
+
+void TKzServer::requireRelay() const
+{
+    requireVerified();
+    if (!m_relay)
+        throw KzError(QStringLiteral("此连接不转发即时消息！"));
+}
+
+bool TKzServer::SendMsg(const QString &SendUserName, const QString &ReceiveUserName, const QString &Msg)
+{
+    Call call(*this);
+    requireRelay();
+    // The sender is the proven user, whatever name a client writes.
+    if (SendUserName != m_identity.userName)
+        throw KzError(QStringLiteral("发送者不是当前用户，服务器拒绝转发此消息！"));
+    if (Msg.size() > kMaxMessageLength)
+        throw KzError(QStringLiteral("即时消息不能超过%1个字符！").arg(kMaxMessageLength));
+    if (ReceiveUserName.isEmpty() || Msg.isEmpty())
+        return false;
+    return m_relay->deliver(m_identity.userName, ReceiveUserName, Msg) > 0;
+}
+
+QVariant TKzServer::ReceiveMsg()
+{
+    Call call(*this);
+    requireRelay();
+    QVariantList users;
+    for (const QString &name : m_relay->onlineUsers())
+        users.append(name);
+    QVariantList messages;
+    for (const KzMessageRelay::Message &m : m_relay->take(this))
+        messages << m.from << m.to << m.text;
+    return QVariantList{QVariant(users), QVariant(messages)};
 }
 
 void TKzServer::tick()

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 
+class KzMessageRelay;
 class TKzPoolerManager;
 class TKzRemoteObject;
 
@@ -27,7 +28,12 @@ public:
 
     // `ticker` drives the idle clock (may be null: then only tick() does).
     // `waitForAdmission`: the TCP road waits for a free engine at Login.
-    TKzServer(TKzPoolerManager &pool, KzSessionTicker *ticker = nullptr, bool waitForAdmission = true);
+    // `relay`: the TCP road's instant messages (null: the session relays
+    // none, as on the UDP road, which carries them itself).
+    TKzServer(TKzPoolerManager &pool, KzSessionTicker *ticker = nullptr, bool waitForAdmission = true,
+              KzMessageRelay *relay = nullptr);
+    // The longest instant message, as table IM holds it.
+    static constexpr int kMaxMessageLength = 200;
     ~TKzServer() override;
 
     // The catalogue reads allowed before the password proof: the login
@@ -55,6 +61,8 @@ public:
     void BeginWork() override;
     void CommitWork() override;
     void RollbackWork() override;
+    bool SendMsg(const QString &SendUserName, const QString &ReceiveUserName, const QString &Msg) override;
+    QVariant ReceiveMsg() override;
 
     // One tick of the 10-second idle timer. Skipped while a call runs.
     void tick() override;
@@ -82,9 +90,12 @@ private:
     void requireUnitIntact() const;
     void logoutLocked(bool explicitLogout);
 
+    void requireRelay() const;
+
     TKzPoolerManager &m_pool;
     KzSessionTicker *m_ticker;
     const bool m_waitForAdmission;
+    KzMessageRelay *const m_relay;
 
     mutable std::mutex m_mutex; // one call at a time; the ticker skips while held
     int m_loopCount = 0;

@@ -646,9 +646,11 @@ void TChatRoomForm::SendTo(const QString &receiver)
         if (w->imKind() == Kind::MessageList)
             appendSaved(w->ClientDataSet1(), row);
     // Stored first: a failed delivery leaves the message kept. On the socket
-    // road the server has no message relay, so the row is only stored there.
+    // road the application server hands it to the receiver's connection.
     TDM_ConnectionForm *connection = DM_DataAccessForm->ConnectionForm();
-    if (connection && !connection->socketConnected() && connection->UDPClient && connection->udpActive())
+    if (connection && connection->socketConnected())
+        connection->SendSocketMessage(me, receiver, msg);
+    else if (connection && connection->UDPClient && connection->udpActive())
         connection->UDPClient->SendMsg(msg, me, receiver);
 }
 

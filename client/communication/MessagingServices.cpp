@@ -55,6 +55,35 @@ void KzMessagingServices::CreateByProvide_ID(const QString &Provide_ID)
 {
     openWith(QStringLiteral("NoteManager_GetProvideByID"), QStringLiteral("Provide_ID"), Provide_ID, false, true);
 }
+// A supplier's or a channel's contact is a row of Contact under its party,
+// not a customer's: it is found among that party kind's recipients.
+void KzMessagingServices::CreateByProvideContact_ID(const QString &Contact_ID)
+{
+    openWith(QStringLiteral("NoteManager_GetProvideByID"), QStringLiteral("Contact_ID"), Contact_ID, false, true);
+}
+void KzMessagingServices::CreateByChannelContact_ID(const QString &Contact_ID)
+{
+    openWith(QStringLiteral("NoteManager_GetChannelByID"), QStringLiteral("Contact_ID"), Contact_ID, false, true);
+}
+
+void KzMessagingServices::CreateByRecipients(const NoteRecipients &Recipients)
+{
+    struct Source
+    {
+        const char *query;
+        const char *partyField;
+        bool scoped;
+    };
+    const Source source = Recipients.Kind == KzPartyKind::Channel
+        ? Source{"NoteManager_GetChannelByID", "Channel_ID", false}
+        : Recipients.Kind == KzPartyKind::Provide ? Source{"NoteManager_GetProvideByID", "Provide_ID", false}
+                                                  : Source{"NoteManager_GetCustomerByID", "Cust_ID", true};
+    KzMainWindowServices::ClickCommand(KzMainWindowServices::NoteWindowCommand);
+    if (TNoteManagerForm *window = TNoteManagerForm::instance())
+        window->LoadRecipientLists(QLatin1String(source.query), QLatin1String(source.partyField),
+                                   Recipients.Contact_IDs, Recipients.Party_IDs, source.scoped, true);
+}
+
 void KzMessagingServices::SendNote(const QString &Numbers, const QString &Content, const QString &PartyName,
                                    const QString &ContactName)
 {

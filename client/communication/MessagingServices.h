@@ -16,6 +16,9 @@ public:
     void CreateByContact_ID(const QString &Contact_ID) override;
     void CreateByChannel_ID(const QString &Channel_ID) override;
     void CreateByProvide_ID(const QString &Provide_ID) override;
+    void CreateByProvideContact_ID(const QString &Contact_ID) override;
+    void CreateByChannelContact_ID(const QString &Contact_ID) override;
+    void CreateByRecipients(const NoteRecipients &Recipients) override;
     void CreateByService_ID(const QString &Service_ID) override;
     void CreateByServiceUser_ID(const QString &User_ID) override;
     void ToPhone(const PhoneRequest &Request) override;

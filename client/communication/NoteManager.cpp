@@ -328,6 +328,48 @@ void TNoteManagerForm::LoadRecipients(const QString &query, const QString &where
     ApplyRight();
 }
 
+void TNoteManagerForm::LoadRecipientLists(const QString &query, const QString &partyField,
+                                          const QStringList &contactIds, const QStringList &partyIds, bool scoped,
+                                          bool activities)
+{
+    // The keys as one "in" condition; no key at all asks for none (the
+    // list's structure).
+    const auto load = [&](KzDataSet &ds, const QString &field, const QStringList &keys) {
+        QStringList quoted;
+        for (const QString &key : keys)
+            quoted << kzQuotedLiteral(key);
+        KzWhereParams where;
+        if (quoted.isEmpty())
+            where.add(field, NewGUIDText());
+        else
+            where.add(field + QStringLiteral("in"), quoted.join(u','));
+        if (scoped)
+            noteManagerLoad(ds, query, where, TDM_ClientForm::DataScopeParams(), DM_ClientForm->DataScopeValues());
+        else
+            noteManagerLoad(ds, query, where);
+    };
+    load(NoteDataSet, QStringLiteral("Contact_ID"), contactIds);
+    if (!partyIds.isEmpty()) {
+        KzDataSet parties;
+        load(parties, partyField, partyIds);
+        const QString contact = QStringLiteral("Contact_ID");
+        for (parties.First(); !parties.Eof(); parties.Next()) {
+            if (NoteDataSet.Locate(contact, parties.FieldByName(contact).Value()))
+                continue;
+            NoteDataSet.Append();
+            for (int f = 0; f < parties.FieldCount(); ++f) {
+                const QString name = parties.Fields(f).FieldName();
+                if (KzField *target = NoteDataSet.FindField(name))
+                    target->setValue(parties.Fields(f).Value());
+            }
+            NoteDataSet.Post();
+        }
+    }
+    m_activities = activities;
+    Init();
+    ApplyRight();
+}
+
 void TNoteManagerForm::Init()
 {
     if (!NoteDataSet.Active())
@@ -481,8 +523,9 @@ bool TNoteManagerForm::SendBatch(const QStringList &numbers)
 
 void TNoteManagerForm::Send()
 {
-    if (!NoteDataSet.Active())
-        return;
+    // Nothing to send to: said, not silently ignored.
+    if (!NoteDataSet.Active() || NoteDataSet.IsEmpty())
+        throw KzError(kzUiText("NoteManagerForm_NoRecipient"));
     if (NoteContent.isEmpty())
         throw KzError(kzUiText("NoteManagerForm_NoteContentIsEmpty"));
     if (!NoteConfig.Active() || NoteConfig.IsEmpty())
@@ -490,6 +533,9 @@ void TNoteManagerForm::Send()
     if (NoteServiceSoap::fromSettings().GetUnderwrite(AccountName(), AccountPassword()).trimmed().isEmpty())
         throw KzError(kzUiText("SetNoteUnderwriteForm_IsEmpty"));
     DeleteInvalid();
+    // Every number was invalid or repeated: nobody is left to send to.
+    if (NoteDataSet.IsEmpty())
+        throw KzError(kzUiText("NoteManagerForm_NoRecipient"));
     const int total = NoteDataSet.RecordCount();
     TDocumentProgressForm progress(
         kzFormatS(kzUiText("NoteManagerForm_SendProgress"), {QString::number(total), QStringLiteral("0")}), this);

@@ -52,6 +52,11 @@ public:
     // data scope for customers), then Init; activities allowed or not.
     void LoadRecipients(const QString &query, const QString &whereName, const QString &key, bool scoped,
                         bool activities);
+    // The recipients of several contacts (by Contact_ID) and of several
+    // parties (every contact, by `partyField`) of one query, each contact
+    // once, then Init.
+    void LoadRecipientLists(const QString &query, const QString &partyField, const QStringList &contactIds,
+                            const QStringList &partyIds, bool scoped, bool activities);
     void Init();
 
     QString AccountName() const;

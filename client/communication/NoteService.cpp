@@ -119,10 +119,11 @@ QString NoteServiceSoap::resultOf(const QString &operation, const QByteArray &bo
 
 QString NoteServiceSoap::call(const QString &operation, const QList<QPair<QString, QString>> &parameters)
 {
-    // Without an endpoint nothing can be reached: as if the network were down.
+    // Without an endpoint nothing is tried: the user hears that no service
+    // is set and where it is set, not that the network is down.
     if (!m_endpoint.isValid() || m_endpoint.isEmpty()
         || (m_endpoint.scheme() != QLatin1String("http") && m_endpoint.scheme() != QLatin1String("https")))
-        transport();
+        throw Failure(FailureKind::NotConfigured, kzUiText("NoteManagerForm_NoService"));
     QNetworkAccessManager manager;
     QNetworkRequest request(m_endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));

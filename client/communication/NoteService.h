@@ -16,11 +16,12 @@
 class NoteServiceSoap
 {
 public:
-    // Why a call failed. Transport: no answer at all (no endpoint, the
+    // Why a call failed. NotConfigured: the workstation names no usable
+    // endpoint (nothing was tried); Transport: no answer at all (the
     // connection failed or timed out, an empty body); Fault: the service's
     // fault text; BadReply: an answer that is not this service's (not a SOAP
     // envelope, no result, a value of the wrong type, larger than 1 MB).
-    enum class FailureKind { Transport, Fault, BadReply };
+    enum class FailureKind { NotConfigured, Transport, Fault, BadReply };
     class Failure : public KzError
     {
     public:

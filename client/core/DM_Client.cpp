@@ -129,6 +129,9 @@ void TDM_ClientForm::setUser_Name(const QString &Value)
         connection->UDPClient->UserName = Value;
         connection->UDPClient->setIMActive(true);
     }
+    // On the TCP road the server knows the user from the password proof.
+    if (connection && connection->socketConnected())
+        connection->setSocketMessagesActive(true);
 }
 
 void TDM_ClientForm::setRight_Module_ID(const QString &Value)

@@ -11,6 +11,7 @@
 #include "client/core/KzLocalBackup.h"
 #include "client/core/KzLocalRoad.h"
 #include "client/core/KzLongWork.h"
+#include "client/core/KzSocketMessages.h"
 #include "client/core/KzTcpRoad.h"
 #include "client/core/KzUdpRoad.h"
 #include "client/core/UDPConnection.h"
@@ -304,6 +305,11 @@ void TDM_ConnectionForm::openNetworkMode()
         }
     }
     m_road = std::make_unique<KzTcpRoad>(*SocketConnection1, [this] { reconnectSocket(); });
+    m_socketMessages = std::make_unique<KzSocketMessages>(*SocketConnection1);
+    m_socketMessages->onMessage = [this](const QString &SendUserName, const QString &ReceiveUserName,
+                                         const QString &IM_Msg) { OnIMMsg(SendUserName, ReceiveUserName, IM_Msg); };
+    connect(m_socketMessages.get(), &KzSocketMessages::usersChanged, this,
+            [this] { OnLineUser = m_socketMessages->users(); });
     if (!login())
         return;
     checkVersion();
@@ -443,6 +449,8 @@ void TDM_ConnectionForm::CloseNet()
         UDPClient->setIMActive(false);
         UDPClient->setActive(false);
     }
+    if (m_socketMessages)
+        m_socketMessages->setActive(false);
     if (!SocketConnection1)
         return;
     try {
@@ -586,6 +594,18 @@ bool TDM_ConnectionForm::KillActiveConnection(const QString &DBName)
 }
 
 // ------------------------------------------------------------------ messages
+
+void TDM_ConnectionForm::setSocketMessagesActive(bool active)
+{
+    if (m_socketMessages)
+        m_socketMessages->setActive(active && socketConnected());
+}
+
+bool TDM_ConnectionForm::SendSocketMessage(const QString &SendUserName, const QString &ReceiveUserName,
+                                           const QString &IM_Msg)
+{
+    return m_socketMessages && m_socketMessages->send(SendUserName, ReceiveUserName, IM_Msg);
+}
 
 void TDM_ConnectionForm::OnIMMsg(const QString &SendUserName, const QString &ReceiveUserName, const QString &IM_Msg)
 {

@@ -13,6 +13,7 @@
 
 class IKzIMWindowHost;
 class KzServerConfig;
+class KzSocketMessages;
 class TKzRemoteObject;
 class TSocketConnection;
 class TSystemLog;
@@ -63,6 +64,7 @@ public:
     std::unique_ptr<TSocketConnection> SocketConnection1;
     // The UDP client of the UDP road; null on the other roads.
     std::unique_ptr<TUDPConnection> UDPClient;
+    // The users on line on the TCP road (kept by the instant messages).
     QStringList OnLineUser;
     QString ManagedUserName;
     QString ManagedPassword;
@@ -98,6 +100,13 @@ public:
     bool RestoreDB(const QString &RestoreFile);
     // True when no other session uses the database any more (PostgreSQL).
     bool KillActiveConnection(const QString &DBName);
+    // Instant messages on the TCP road for the logged-in user: asked for
+    // while active (the users on line into OnLineUser, messages to OnIMMsg).
+    void setSocketMessagesActive(bool active);
+    // Hands a message to the server for the receiver's client; false when
+    // the server relays none or the receiver is not on line.
+    bool SendSocketMessage(const QString &SendUserName, const QString &ReceiveUserName, const QString &IM_Msg);
+    KzSocketMessages *socketMessages() const { return m_socketMessages.get(); }
     // An instant message received.
     void OnIMMsg(const QString &SendUserName, const QString &ReceiveUserName, const QString &IM_Msg);
 
@@ -126,6 +135,7 @@ private:
 
     IKzConnectionHost &m_dataAccess;
     std::unique_ptr<KzRoad> m_road;
+    std::unique_ptr<KzSocketMessages> m_socketMessages;
     QString m_dataFolder;
     IKzIMWindowHost *m_imHost = nullptr;
     std::unique_ptr<TSystemLog> m_systemLog;

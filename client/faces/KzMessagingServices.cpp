@@ -72,6 +72,15 @@ void KzMessagingServicesStandIn::CreateByChannelContact_ID(const QString &Contac
         presenter(Kind::NoteByChannelContact, {Contact_ID});
 }
 
+void KzMessagingServicesStandIn::CreateByRecipients(const NoteRecipients &Recipients)
+{
+    lastRecipients = Recipients;
+    const QStringList all = Recipients.Contact_IDs + Recipients.Party_IDs;
+    calls.append({Kind::NoteByRecipients, all});
+    if (presenter)
+        presenter(Kind::NoteByRecipients, all);
+}
+
 void KzMessagingServicesStandIn::ToPhone(const PhoneRequest &Request)
 {
     lastPhone = Request;
@@ -104,7 +113,8 @@ QString KzMessagingServicesStandIn::placeholderKey(Kind kind)
     case Kind::NoteByChannel: return QStringLiteral("KzMessaging_NoteByChannelPlaceholder");
     case Kind::NoteByProvide: return QStringLiteral("KzMessaging_NoteByProvidePlaceholder");
     case Kind::NoteByProvideContact:
-    case Kind::NoteByChannelContact: return QStringLiteral("KzMessaging_NoteByContactPlaceholder");
+    case Kind::NoteByChannelContact:
+    case Kind::NoteByRecipients: return QStringLiteral("KzMessaging_NoteByContactPlaceholder");
     case Kind::NoteByService:
     case Kind::NoteByServiceUser: return QStringLiteral("KzMessaging_NotePlaceholder");
     case Kind::SendNote: return QString();

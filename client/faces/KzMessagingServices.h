@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzFace.h"
 
 #include <QList>
@@ -52,6 +53,18 @@ public:
     // a customer's contact.
     virtual void CreateByProvideContact_ID(const QString &Contact_ID) { CreateByContact_ID(Contact_ID); }
     virtual void CreateByChannelContact_ID(const QString &Contact_ID) { CreateByContact_ID(Contact_ID); }
+    // Several recipients at once (each CreateBy above replaces the window's
+    // recipients): the contacts of parties of one kind by their keys, and
+    // every contact of the parties listed by theirs (a customer's row
+    // without a contact). A recipient met twice is listed once.
+    struct NoteRecipients
+    {
+        KzPartyKind Kind = KzPartyKind::Customer;
+        QStringList Contact_IDs;
+        QStringList Party_IDs;
+        friend bool operator==(const NoteRecipients &, const NoteRecipients &) = default;
+    };
+    virtual void CreateByRecipients(const NoteRecipients &Recipients) = 0;
     // The dial dialog (TToPhoneForm), shown modally: it offers the numbers of
     // the current row of the contact dataset and calls AddActiveEvent with a
     // subject, a content and the call record's ID to log a finished call.
@@ -98,7 +111,8 @@ public:
         NoteByProvideContact,
         NoteByChannelContact,
         NoteByService,
-        NoteByServiceUser
+        NoteByServiceUser,
+        NoteByRecipients
     };
     struct Call
     {
@@ -120,11 +134,14 @@ public:
     void CreateByProvide_ID(const QString &Provide_ID) override;
     void CreateByProvideContact_ID(const QString &Contact_ID) override;
     void CreateByChannelContact_ID(const QString &Contact_ID) override;
+    // Keeps the contacts, then the parties.
+    void CreateByRecipients(const NoteRecipients &Recipients) override;
     void ToPhone(const PhoneRequest &Request) override;
     // The last search and dial as given (a test finishes the call through
     // the dial's callback).
     QList<MailSearchCondition> lastSearch;
     PhoneRequest lastPhone;
+    NoteRecipients lastRecipients;
     // The UI text that shows a call of the kind.
     static QString placeholderKey(Kind kind);
     // ---- end of customer commands

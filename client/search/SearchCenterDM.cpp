@@ -464,33 +464,23 @@ void TSearchCenterDMForm::note(int kind)
     const QList<int> rows = selectedRows(list);
     if (rows.isEmpty())
         return;
-    IKzMessagingServices &messaging = KzMessagingFace::get();
-    QStringList done;
+    // Every selected contact goes to the window in one call: each single
+    // call would replace the recipients the one before gave.
+    IKzMessagingServices::NoteRecipients recipients;
+    recipients.Kind = kind == 1 ? KzPartyKind::Customer : kind == 2 ? KzPartyKind::Channel : KzPartyKind::Provide;
     for (int row : rows) {
-        if (kind == 1) {
-            // the contact, or the customer where the row has none
-            if (!isNullAt(ds, row, QStringLiteral("Contact_ID"))) {
-                const QString id = text(ds, row, QStringLiteral("Contact_ID"));
-                if (!done.contains(id))
-                    messaging.CreateByContact_ID(id);
-                done << id;
-            } else {
-                const QString id = text(ds, row, QStringLiteral("Cust_ID"));
-                if (!done.contains(id))
-                    messaging.CreateByCust_ID(id);
-                done << id;
-            }
-        } else if (!isNullAt(ds, row, QStringLiteral("Contact_ID"))) {
-            const QString id = text(ds, row, QString::fromLatin1(list.idField));
-            if (done.contains(id))
-                continue;
-            done << id;
-            if (kind == 2)
-                messaging.CreateByChannel_ID(id);
-            else
-                messaging.CreateByProvide_ID(id);
+        if (!isNullAt(ds, row, QStringLiteral("Contact_ID"))) {
+            const QString id = text(ds, row, QStringLiteral("Contact_ID"));
+            if (!recipients.Contact_IDs.contains(id))
+                recipients.Contact_IDs << id;
+        } else if (kind == 1) {
+            // a customer without a contact on the row: the customer's contacts
+            const QString id = text(ds, row, QStringLiteral("Cust_ID"));
+            if (!recipients.Party_IDs.contains(id))
+                recipients.Party_IDs << id;
         }
     }
+    KzMessagingFace::get().CreateByRecipients(recipients);
 }
 
 void TSearchCenterDMForm::SendNote()

@@ -19,6 +19,7 @@
 #include "common/settings/KzSecretBox.h"
 #include "common/settings/KzServerConfig.h"
 #include "common/types/KzError.h"
+#include "server/KzMessageRelay.h"
 #include "server/TKzPoolerManager.h"
 #include "server/TKzServer.h"
 
@@ -265,8 +266,10 @@ void TestAppServer::serve(const QHash<QString, QString> &settings, Transport tra
         return;
     }
     TKzPoolerManager *pooler = m_pooler.get();
-    m_dispatcher = std::make_unique<TSocketDispatcher>([pooler](const QString &) -> std::unique_ptr<IKzServer> {
-        return std::make_unique<TKzServer>(*pooler, nullptr, true);
+    m_relay = std::make_unique<KzMessageRelay>();
+    KzMessageRelay *relay = m_relay.get();
+    m_dispatcher = std::make_unique<TSocketDispatcher>([pooler, relay](const QString &) -> std::unique_ptr<IKzServer> {
+        return std::make_unique<TKzServer>(*pooler, nullptr, true, relay);
     });
     m_dispatcher->setBindAddress(QStringLiteral("127.0.0.1"));
     m_dispatcher->setPort(0);

@@ -17,6 +17,7 @@
 class TKzDataBase;
 struct KzDataPacket;
 
+class KzMessageRelay;
 class KzSessionTicker;
 class TKzPoolerManager;
 class TSocketDispatcher;
@@ -136,6 +137,8 @@ private:
     std::unique_ptr<TestMainDb> m_db;
     TestAppServer *m_sharing = nullptr;
     std::unique_ptr<TKzPoolerManager> m_pooler;
+    // The TCP road's instant messages; its sessions leave it as they end.
+    std::unique_ptr<KzMessageRelay> m_relay;
     std::unique_ptr<TSocketDispatcher> m_dispatcher;
     std::unique_ptr<TUDPServerConnection> m_udp;
 };

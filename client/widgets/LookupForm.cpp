@@ -149,7 +149,9 @@ void TLookupForm::ChooseView()
         FLookupFieldName.compare(QLatin1String("cust_rate"), Qt::CaseInsensitive) == 0 && DM_ClientForm->UseIntegral();
     KzGrid1->setColumnVisible(QStringLiteral("Column_IntegralStart"), m_integralView);
     KzGrid1->setColumnVisible(QStringLiteral("Column_IntegralEnd"), m_integralView);
-    Button_Apply->setVisible(m_integralView);
+    // Applying the ranges rewrites the ratings of every customer in them:
+    // those who maintain base data do it (the server refuses anybody else).
+    Button_Apply->setVisible(m_integralView && KzButton1->isVisible());
     if (m_integralView) {
         // Ranges are edited in place by those who maintain base data; the
         // others pick whole rows.

@@ -36,6 +36,9 @@ public:
         DispBeginWork = 311,
         DispCommitWork = 312,
         DispRollbackWork = 313,
+        // Added so that instant messages reach the users of the TCP road.
+        DispSendMsg = 314,
+        DispReceiveMsg = 315,
     };
 
     virtual ~IKzServer() = default;
@@ -68,6 +71,15 @@ public:
     virtual void BeginWork() = 0;
     virtual void CommitWork() = 0;
     virtual void RollbackWork() = 0;
+
+    // Instant messages between the users of one server on the TCP road.
+    // SendMsg hands the text to every session of the receiver; the sender
+    // must be the session's own user (proved). True when a session took it.
+    virtual bool SendMsg(const QString &SendUserName, const QString &ReceiveUserName, const QString &Msg) = 0;
+    // What waits for this session: a variant array of two arrays, the names
+    // of the users on line, and the messages as sender, receiver and text in
+    // turn, oldest first. Each message is handed over once.
+    virtual QVariant ReceiveMsg() = 0;
 };
 
 // Makes the session object of one client connection; peerAddress is the

@@ -31,6 +31,8 @@ constexpr MethodName kMethods[] = {
     {"BeginWork", IKzServer::DispBeginWork},
     {"CommitWork", IKzServer::DispCommitWork},
     {"RollbackWork", IKzServer::DispRollbackWork},
+    {"SendMsg", IKzServer::DispSendMsg},
+    {"ReceiveMsg", IKzServer::DispReceiveMsg},
 };
 
 int paramCount(int dispId)
@@ -43,8 +45,10 @@ int paramCount(int dispId)
     case IKzServer::DispReSetCustomField:
     case IKzServer::DispBeginWork:
     case IKzServer::DispCommitWork:
-    case IKzServer::DispRollbackWork: return 0;
+    case IKzServer::DispRollbackWork:
+    case IKzServer::DispReceiveMsg: return 0;
     case IKzServer::DispVerifyUser: return 2;
+    case IKzServer::DispSendMsg: return 3;
     default: return 1;
     }
 }
@@ -119,6 +123,8 @@ QVariant call(IKzServer &s, int dispId, QList<KzDispArg> &a)
     case IKzServer::DispBeginWork: s.BeginWork(); return {};
     case IKzServer::DispCommitWork: s.CommitWork(); return {};
     case IKzServer::DispRollbackWork: s.RollbackWork(); return {};
+    case IKzServer::DispSendMsg: return s.SendMsg(asText(a[0].value), asText(a[1].value), asText(a[2].value));
+    case IKzServer::DispReceiveMsg: return s.ReceiveMsg();
     default: return {};
     }
 }
@@ -151,7 +157,7 @@ int kzServerDispId(const QString &name)
 KzInvokeResult kzInvokeServer(IKzServer &server, int dispId, int flags, QList<KzDispArg> &args)
 {
     KzInvokeResult r;
-    if (dispId < IKzServer::DispLogin || dispId > IKzServer::DispRollbackWork || !(flags & KzDispFlags::Method)) {
+    if (dispId < IKzServer::DispLogin || dispId > IKzServer::DispReceiveMsg || !(flags & KzDispFlags::Method)) {
         r.status = KzDispStatus::MemberNotFound;
         return r;
     }

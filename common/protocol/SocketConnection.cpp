@@ -121,6 +121,15 @@ QVariant TSocketConnection::CallMethod(const QString &name, QList<KzDispArg> &ar
     });
 }
 
+bool TSocketConnection::TryCallMethod(const QString &name, QList<KzDispArg> &args, bool resultWanted, QVariant *result)
+{
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    *result = CallMethod(name, args, resultWanted);
+    return true;
+}
+
 int TSocketConnection::dispIdOf(const QString &name)
 {
     // A server object's numbers stay the same for its life, which is the
@@ -224,4 +233,16 @@ void TSocketConnection::RollbackWork()
 {
     QList<KzDispArg> args;
     CallMethod(QStringLiteral("RollbackWork"), args, false);
+}
+
+bool TSocketConnection::SendMsg(const QString &SendUserName, const QString &ReceiveUserName, const QString &Msg)
+{
+    QList<KzDispArg> args{{SendUserName}, {ReceiveUserName}, {Msg}};
+    return CallMethod(QStringLiteral("SendMsg"), args, true).toBool();
+}
+
+QVariant TSocketConnection::ReceiveMsg()
+{
+    QList<KzDispArg> args;
+    return CallMethod(QStringLiteral("ReceiveMsg"), args, true);
 }

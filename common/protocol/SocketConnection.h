@@ -93,6 +93,12 @@ public:
     void BeginWork() override;
     void CommitWork() override;
     void RollbackWork() override;
+    bool SendMsg(const QString &SendUserName, const QString &ReceiveUserName, const QString &Msg) override;
+    QVariant ReceiveMsg() override;
+
+    // CallMethod, unless another thread's call holds the connection: then
+    // nothing is sent and the answer is false (a timer's call need not wait).
+    bool TryCallMethod(const QString &name, QList<KzDispArg> &args, bool resultWanted, QVariant *result);
 
 private:
     void closeLocked();

@@ -98,6 +98,12 @@ void ServerTestDb::addServerTestOperators(TKzDataBase &db)
                            "values (%1, %2, 0)")
                 .arg(p(1), p(2)),
             {kGroup2, QStringLiteral("销售组")});
+    // The group maintains the lookup lists: the tests write Lookup rows of
+    // their own kinds as any data.
+    db.exec(QStringLiteral("insert into Right_Group (Right_Group_ID, Right_Module_ID, Right_Class_ID, "
+                           "Right_Group_RightType) select %1, %2, Right_Class_ID, 16 from Right_Class "
+                           "where Right_Class_Name = 'rcBaseData'")
+                .arg(QLatin1String("'RG-2-BASEDATA'"), QStringLiteral("'%1'").arg(QLatin1String(kGroup2))));
     db.exec(insertUser, {kUser2, QStringLiteral("张三"), kDepartment});
     db.exec(insertOperator, {kOperator2, kUser2, kGroup2, kzHashPassword(kUser2Password), 0});
     db.exec(insertUser, {kUser3, QStringLiteral("李四"), kDepartment});

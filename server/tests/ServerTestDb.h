@@ -23,8 +23,8 @@ QString newId();
 
 // A server's data folder and database for one test: a fresh main database of
 // either kind made by kzCreateDatabase, with two more operators besides the
-// built-in system user: "u2" of a group without rights and the forbidden
-// "u3". PostgreSQL databases are dropped at the end.
+// built-in system user: "u2" of a group whose only right is to maintain the
+// lookup lists (rcBaseData), and the forbidden "u3". PostgreSQL databases are dropped at the end.
 class ServerTestDb
 {
 public:

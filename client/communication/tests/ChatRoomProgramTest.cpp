@@ -1,6 +1,7 @@
-// Two built KzClients chatting over the UDP road of one application server
-// on PostgreSQL: the administrator writes to 李四 once 李四 is on line, 李四's
-// chat room shows it and he answers, and each message is stored once.
+// Two built KzClients chatting over the UDP road, and over the TCP road, of
+// one application server on PostgreSQL: the administrator writes to 李四 once
+// 李四 is on line, 李四's chat room shows it and he answers, and each message
+// is stored once.
 #include <QDir>
 #include <QFileInfo>
 
@@ -39,13 +40,11 @@ std::pair<ProgramRun, ProgramRun> runTogether(const ScriptedClientRun &a, const 
     return {first.get(), second.get()};
 }
 
-} // namespace
-
-TEST(ChatRoomProgram, TwoClientsChatOverTheUdpRoad)
+// Two users of one server chat; each message is stored once and shown in the
+// other's chat room.
+void chatOnOneServer(TestAppServer::Transport transport)
 {
-    if (!TestPgServer::available())
-        GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-    TestAppServer server(TKzDBType::ADO, TestAppServer::Transport::Udp, 4);
+    TestAppServer server(TKzDBType::ADO, transport, 4);
     TestMainDb &db = server.db();
     kzInsertUser(db, QStringLiteral("U-LI"), QStringLiteral("李四"),
                  QStringLiteral("5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13"));
@@ -53,12 +52,22 @@ TEST(ChatRoomProgram, TwoClientsChatOverTheUdpRoad)
     db.exec(QStringLiteral("update Users set Department = '5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13' where User_ID = '%1'")
                 .arg(QLatin1String(kzSystemUserId)));
     ClientFolder admin, li;
-    for (ClientFolder *f : {&admin, &li})
-        f->makeUserConfig({{QStringLiteral("Protocol"), QStringLiteral("UDP")},
-                           {QStringLiteral("ServerName"), QStringLiteral("127.0.0.1")},
-                           {QStringLiteral("UDPPort"), QString::number(server.port())}});
+    for (ClientFolder *f : {&admin, &li}) {
+        if (transport == TestAppServer::Transport::Udp)
+            f->makeUserConfig({{QStringLiteral("Protocol"), QStringLiteral("UDP")},
+                               {QStringLiteral("ServerName"), QStringLiteral("127.0.0.1")},
+                               {QStringLiteral("UDPPort"), QString::number(server.port())}});
+        else
+            f->makeNetwork(server.port());
+    }
     ScriptedClientRun adminRun, liRun;
-    const QString grab = QStringLiteral("grab ") + QDir::temp().filePath(QStringLiteral("kz-chat-program.png"));
+    // The receiver's chat room, kept where the test run keeps pictures.
+    const QString artifacts = qEnvironmentVariable("KZ_TEST_ARTIFACTS");
+    const QString picture =
+        QStringLiteral("chat-room-%1.png")
+            .arg(transport == TestAppServer::Transport::Udp ? QLatin1String("udp") : QLatin1String("tcp"));
+    const QString grab =
+        QStringLiteral("grab ") + (artifacts.isEmpty() ? liRun.file(picture) : QDir(artifacts).filePath(picture));
     const auto [a, b] = runTogether(adminRun, admin,
                                     {
                                         QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword),
@@ -88,4 +97,22 @@ TEST(ChatRoomProgram, TwoClientsChatOverTheUdpRoad)
                                 "and IM_Msg = '下午三点开会'")),
         1);
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from IM where SendUserName = '李四' and IM_Msg = '收到'")), 1);
+}
+
+} // namespace
+
+TEST(ChatRoomProgram, TwoClientsChatOverTheUdpRoad)
+{
+    if (!TestPgServer::available())
+        GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+    chatOnOneServer(TestAppServer::Transport::Udp);
+}
+
+// The TCP road: the application server keeps who is on line and hands each
+// message to the receiver's connection.
+TEST(ChatRoomProgram, TwoClientsChatOverTheTcpRoad)
+{
+    if (!TestPgServer::available())
+        GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+    chatOnOneServer(TestAppServer::Transport::Tcp);
 }

@@ -16,6 +16,7 @@
 #include "client/communication/NoteDialogs.h"
 #include "client/communication/NoteManager.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzUiText.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/settings/KzSecretBox.h"
 #include "common/util/KzUtils.h"
@@ -287,6 +288,93 @@ TEST_P(NoteManager, ServiceCaseAndStaffRecipientsTakeNoActivities)
         EXPECT_EQ(kzFieldText(w->NoteDataSet, QStringLiteral("Contact_Name")), c.contact);
         EXPECT_FALSE(w->Button_AddActive->isEnabled());
     }
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
+}
+
+// Sending to nobody, or with no service set on this workstation, says so:
+// not "网络不通" for a service never set, not silence for an empty list.
+TEST_P(NoteManager, SendingWithoutARecipientOrAServiceSaysWhy)
+{
+    if (!ready)
+        return;
+    const QString noRecipient = kzUiText("NoteManagerForm_NoRecipient");
+    const QString noService = kzUiText("NoteManagerForm_NoService");
+    EXPECT_TRUE(noService.contains(QStringLiteral("NoteServiceURL"))) << "it names the setting";
+    // Opened from the menu: no list at all; a customer without contacts; only
+    // invalid numbers, cleaned away before anything goes out.
+    auto fromMenu = std::make_unique<TNoteManagerForm>();
+    fromMenu->AfterConstruction();
+    fromMenu->NoteContent = QStringLiteral("x");
+    EXPECT_EQ(errorOf([&] { fromMenu->Send(); }), noRecipient);
+    for (const QStringList &numbers : {QStringList(), QStringList{QStringLiteral("123"), QString()}}) {
+        auto w = window(customer(0, numbers));
+        w->NoteContent = QStringLiteral("x");
+        EXPECT_EQ(errorOf([&] { w->Send(); }), noRecipient) << numbers.join(u',').toStdString();
+    }
+    EXPECT_EQ(batches, 0);
+    // No endpoint: every call says that no service is set, and nothing is tried.
+    access->setUserConfigValue(QStringLiteral("NoteServiceURL"), QString());
+    auto w = window(customer(2));
+    w->NoteContent = QStringLiteral("x");
+    const int asked = int(stub.requests.size());
+    EXPECT_EQ(errorOf([&] { w->Send(); }), noService);
+    EXPECT_EQ(errorOf([&] { w->QueryBalance(); }), noService);
+    EXPECT_EQ(int(stub.requests.size()), asked);
+    EXPECT_EQ(logged(), 0);
+}
+
+// Several contacts chosen elsewhere (the search centre) become the list in
+// one call; a party given by its key brings all its contacts; a channel's or
+// a supplier's contact is found among its own kind's recipients.
+TEST_P(NoteManager, SeveralRecipientsComeInOneCall)
+{
+    if (!ready)
+        return;
+    const QString a = customer(2), b = customer(1), c = customer(3);
+    const auto contactsOf = [&](const QString &cust) {
+        const KzDataPacket rows = db().query(
+            QStringLiteral("select Contact_ID from Contact where Cust_ID = %1 order by Contact_Mobile").arg(db().p(1)),
+            {cust});
+        QStringList ids;
+        for (qsizetype r = 0; r < rows.rows.size(); ++r)
+            ids << rows.rows.at(r).toRow().value(0).toString();
+        return ids;
+    };
+    kzInsertRow(db(), QStringLiteral("Channel"),
+                {{QStringLiteral("Channel_ID"), QStringLiteral("CH-1")},
+                 {QStringLiteral("Channel_Name"), QStringLiteral("华东渠道")}});
+    for (int i = 1; i <= 2; ++i)
+        kzInsertRow(db(), QStringLiteral("Contact"),
+                    {{QStringLiteral("Contact_ID"), QStringLiteral("CH-K%1").arg(i)},
+                     {QStringLiteral("Cust_ID"), QStringLiteral("CH-1")},
+                     {QStringLiteral("Contact_Name"), QStringLiteral("渠道联系人%1").arg(i)},
+                     {QStringLiteral("Contact_Mobile"), QStringLiteral("1370000000%1").arg(i)}});
+    auto w = window(customer(1));
+    KzMessagingServices messaging;
+    using R = IKzMessagingServices::NoteRecipients;
+    struct Case
+    {
+        const char *name;
+        R recipients;
+        int rows;
+    } cases[] = {
+        {"a contact of each of two customers", R{KzPartyKind::Customer, {contactsOf(a).at(0), contactsOf(b).at(0)}, {}},
+         2},
+        // The contact of `a` listed already comes once.
+        {"and all of two more customers'", R{KzPartyKind::Customer, {contactsOf(a).at(0), contactsOf(b).at(0)}, {c, a}},
+         6},
+        {"one of a channel's two contacts", R{KzPartyKind::Channel, {QStringLiteral("CH-K2")}, {}}, 1},
+        {"nobody", R{KzPartyKind::Provide, {}, {}}, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        messaging.CreateByRecipients(k.recipients);
+        EXPECT_EQ(w->NoteDataSet.RecordCount(), k.rows);
+        EXPECT_TRUE(w->Button_AddActive->isEnabled() || k.rows == 0);
+    }
+    messaging.CreateByChannelContact_ID(QStringLiteral("CH-K1"));
+    ASSERT_EQ(w->NoteDataSet.RecordCount(), 1);
+    EXPECT_EQ(kzFieldText(w->NoteDataSet, QStringLiteral("Cust_Name")), QStringLiteral("华东渠道"));
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
 }
 

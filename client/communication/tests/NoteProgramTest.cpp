@@ -106,3 +106,42 @@ TEST_P(NoteProgram, ACustomersContactsGetTheMessageAndItsActivities)
                                       "and Note_Config_Password <> 'kz-Pass1'")),
               1);
 }
+
+// Two customers selected in the search centre: both their contacts become the
+// recipients at once, and each gets its activity.
+TEST_P(NoteProgram, TwoCustomersSelectedInTheSearchCentreAreBothRecipients)
+{
+    TestMainDb &db = folder.db();
+    for (const auto &[id, mobile] : {std::pair{QStringLiteral("A"), QStringLiteral("13800138001")},
+                                     std::pair{QStringLiteral("B"), QStringLiteral("13800138002")}}) {
+        kzInsertRow(db, QStringLiteral("Customers"),
+                    {{QStringLiteral("Cust_ID"), QStringLiteral("C-") + id},
+                     {QStringLiteral("Cust_Name"), QStringLiteral("客户") + id},
+                     {QStringLiteral("User_ID"), QString(kzSystemUserId)}});
+        kzInsertRow(db, QStringLiteral("Contact"),
+                    {{QStringLiteral("Contact_ID"), QStringLiteral("K-") + id},
+                     {QStringLiteral("Cust_ID"), QStringLiteral("C-") + id},
+                     {QStringLiteral("Contact_Name"), QStringLiteral("联系人") + id},
+                     {QStringLiteral("Contact_Mobile"), mobile}});
+    }
+    const QStringList steps{
+        QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword),
+        QStringLiteral("command 1"),
+        QStringLiteral("search"),
+        QStringLiteral("search-select 客户A 客户B"),
+        QStringLiteral("search-action SendNote"),
+        QStringLiteral("sms-activity"),
+        QStringLiteral("quit"),
+    };
+    const ProgramRun run = client.run(folder.path(), steps);
+    const QStringList lines = ScriptedClientRun::scriptLines(run);
+    for (const QString &expected : {QStringLiteral("script: search-select -> 2 rows"),
+                                    QStringLiteral("script: sms-activity ok"), QStringLiteral("script: quit")})
+        EXPECT_TRUE(lines.contains(expected)) << expected.toStdString() << "\n" << run.log.toStdString();
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Cust_Active a join Cust_Active_List l on "
+                                      "l.Cust_Active_ID = a.Cust_Active_ID where a.Cust_Active_Name = '短信联系'")),
+              2);
+    EXPECT_EQ(db.count(QStringLiteral("select count(distinct l.Cust_ID) from Cust_Active a join Cust_Active_List l "
+                                      "on l.Cust_Active_ID = a.Cust_Active_ID where a.Cust_Active_Name = '短信联系'")),
+              2);
+}

@@ -8,6 +8,7 @@
 
 #include "NoteServiceStub.h"
 #include "client/communication/NoteService.h"
+#include "client/core/KzUiText.h"
 
 namespace {
 
@@ -138,7 +139,9 @@ TEST(NoteService, EachKindOfAnswerGivesItsResultOrItsFailure)
     }
 }
 
-TEST(NoteService, WithoutAnEndpointEveryCallIsTheTransportFailure)
+// Without a usable endpoint nothing is tried, and the user hears that no
+// service is set (not that the network is down).
+TEST(NoteService, WithoutAnEndpointNoServiceIsSet)
 {
     for (const QString &url : {QString(), QStringLiteral("ftp://127.0.0.1/x"), QStringLiteral("not a url")}) {
         NoteServiceSoap service(QUrl(url), kNs);
@@ -146,7 +149,8 @@ TEST(NoteService, WithoutAnEndpointEveryCallIsTheTransportFailure)
             service.GetUnderwrite(QStringLiteral("a"), QStringLiteral("b"));
             ADD_FAILURE() << url.toStdString();
         } catch (const NoteServiceSoap::Failure &f) {
-            EXPECT_EQ(f.kind(), Kind::Transport) << url.toStdString();
+            EXPECT_EQ(f.kind(), Kind::NotConfigured) << url.toStdString();
+            EXPECT_EQ(f.message(), kzUiText("NoteManagerForm_NoService"));
         }
     }
 }

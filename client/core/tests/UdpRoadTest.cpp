@@ -139,6 +139,12 @@ public:
                            "values (%1, %2, 0)")
                 .arg(m_db->p(1), m_db->p(2)),
             {QString::fromLatin1(kUdpGroup), QStringLiteral("销售组")});
+        // The group maintains the lookup lists: the tests write Lookup rows of
+        // their own kinds as any data.
+        m_db->exec(QStringLiteral("insert into Right_Group (Right_Group_ID, Right_Module_ID, Right_Class_ID, "
+                                  "Right_Group_RightType) select 'RG-UDP', %1, Right_Class_ID, 16 from Right_Class "
+                                  "where Right_Class_Name = 'rcBaseData'")
+                       .arg(QStringLiteral("'%1'").arg(QLatin1String(kUdpGroup))));
         for (const TestUser &u : {kZhang, kLi}) {
             m_db->exec(insertUser, {u.id, u.name, QString::fromLatin1(kDepartment)});
             m_db->exec(insertOperator,
@@ -245,7 +251,8 @@ TEST_P(UdpRoadKinds, EveryProcNameOverADirectHandshake)
     c->ExecSQL(QStringLiteral("ClientTest_DeleteLookup"), QVariantList{QStringLiteral("FieldName")},
                QVariantList{QStringLiteral("UdpTest")}, QString(), QVariantList{kzNull()}, log);
     EXPECT_EQ(lookupRows(server.db(), QStringLiteral("UdpTest")), 0);
-    c->ReSetCustomField();
+    // Carried and answered: the UI texts are reseeded by whom may edit them.
+    EXPECT_EQ(messageOf([&] { c->ReSetCustomField(); }), QStringLiteral("当前用户没有修改界面文字的权限！"));
 
     // A unit of work: rolled back, then committed.
     c->BeginWork();

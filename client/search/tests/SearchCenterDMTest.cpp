@@ -282,10 +282,11 @@ TEST_P(SearchCenterDM, MailAndNotesGoToTheMessagingFace)
     for (const KzMessagingServicesStandIn::Call &call : KzMessagingFace::standIn().calls)
         calls << QString::number(int(call.kind)) + QLatin1Char(' ') + call.recipients.join(QLatin1Char(','));
     using Kind = KzMessagingServicesStandIn::Kind;
+    // Both contacts in one call: one call per contact would leave the last.
     EXPECT_EQ(calls,
               (QStringList{QString::number(int(Kind::Mail)) + " a@example.com",
-                           QString::number(int(Kind::NoteByContact)) + " K1",
-                           QString::number(int(Kind::NoteByContact)) + " K2"}));
+                           QString::number(int(Kind::NoteByRecipients)) + " K1,K2"}));
+    EXPECT_EQ(KzMessagingFace::standIn().lastRecipients.Kind, KzPartyKind::Customer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SearchCenterDM, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),

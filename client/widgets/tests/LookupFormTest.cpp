@@ -290,7 +290,8 @@ TEST(LookupForm, ShowMovesToTheFieldsValueAndDoubleClickSelects)
 }
 
 // Ordinary lists: one column in the small dialog; the ratings with points in
-// use: three columns and Apply.
+// use: three columns, and Apply for those who maintain base data (applying
+// rewrites every customer's rating in the ranges).
 TEST(LookupForm, ViewChoiceFollowsTheListAndUseIntegral)
 {
     struct Case
@@ -300,11 +301,12 @@ TEST(LookupForm, ViewChoiceFollowsTheListAndUseIntegral)
         bool useIntegral;
         bool system;
         bool ranges;
+        bool apply;
     } cases[] = {
-        {"ratings, points off", QStringLiteral("Cust_Rate"), false, true, false},
-        {"ratings, points on", QStringLiteral("Cust_Rate"), true, true, true},
-        {"ratings, points on, clerk", QStringLiteral("cust_rate"), true, false, true},
-        {"another list, points on", QStringLiteral("Cust_Type"), true, true, false},
+        {"ratings, points off", QStringLiteral("Cust_Rate"), false, true, false, false},
+        {"ratings, points on", QStringLiteral("Cust_Rate"), true, true, true, true},
+        {"ratings, points on, clerk", QStringLiteral("cust_rate"), true, false, true, false},
+        {"another list, points on", QStringLiteral("Cust_Type"), true, true, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,7 +319,7 @@ TEST(LookupForm, ViewChoiceFollowsTheListAndUseIntegral)
         EXPECT_EQ(form->IntegralView(), c.ranges);
         EXPECT_EQ(form->KzGrid1->columnVisible(QStringLiteral("Column_IntegralStart")), c.ranges);
         EXPECT_EQ(form->KzGrid1->columnVisible(QStringLiteral("Column_IntegralEnd")), c.ranges);
-        EXPECT_EQ(form->Button_Apply->isVisible(), c.ranges);
+        EXPECT_EQ(form->Button_Apply->isVisible(), c.apply);
         EXPECT_EQ(form->KzGrid1->cellSelect(), c.ranges && c.system);
         if (!c.ranges) {
             EXPECT_EQ(form->size(), QSize(270, 307));

@@ -116,7 +116,7 @@ TEST_F(ProtocolServer, GetDateTimeByNameThenInvoke)
     const QList<QPair<QString, int>> ids = {
         {"Login", 301},      {"GetData", 302},      {"UpdateData", 303},       {"ExecSQL", 304}, {"getdatetime", 305},
         {"GetVersion", 306}, {"SetIPAddress", 307}, {"ReSetCustomField", 308}, {"Logout", 309},  {"VerifyUser", 310},
-        {"BeginWork", 311},  {"CommitWork", 312},   {"RollbackWork", 313}};
+        {"BeginWork", 311},  {"CommitWork", 312},   {"RollbackWork", 313},     {"SendMsg", 314}, {"receivemsg", 315}};
     for (const auto &[name, id] : ids) {
         auto r = resolve(client, index, name);
         EXPECT_EQ(r->readInteger(), 0) << name.toStdString();

@@ -93,6 +93,17 @@ public:
     void BeginWork() override { m_record->add(QStringLiteral("BeginWork")); }
     void CommitWork() override { m_record->add(QStringLiteral("CommitWork")); }
     void RollbackWork() override { m_record->add(QStringLiteral("RollbackWork")); }
+    bool SendMsg(const QString &SendUserName, const QString &ReceiveUserName, const QString &Msg) override
+    {
+        m_record->add(QStringLiteral("SendMsg:%1>%2:%3").arg(SendUserName, ReceiveUserName, Msg));
+        return true;
+    }
+    QVariant ReceiveMsg() override
+    {
+        m_record->add(QStringLiteral("ReceiveMsg"));
+        return QVariantList{QVariantList{QStringLiteral("张三")},
+                            QVariantList{QStringLiteral("李四"), QStringLiteral("张三"), QStringLiteral("你好")}};
+    }
 
 private:
     SessionRecord *m_record;

@@ -94,6 +94,12 @@ TEST(SocketConnection, EveryMethodReachesTheSessionAndAnswersComeBack)
     connection->BeginWork();
     connection->RollbackWork();
     connection->ReSetCustomField();
+    EXPECT_TRUE(connection->SendMsg(QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("下午开会")));
+    // The users on line and the waiting messages, nested arrays as sent.
+    EXPECT_EQ(
+        connection->ReceiveMsg(),
+        QVariant(QVariantList{QVariantList{QStringLiteral("张三")},
+                              QVariantList{QStringLiteral("李四"), QStringLiteral("张三"), QStringLiteral("你好")}}));
     connection->Logout(QStringLiteral("C-1"));
 
     const QStringList expected{QStringLiteral("Login:C-1"),
@@ -107,6 +113,8 @@ TEST(SocketConnection, EveryMethodReachesTheSessionAndAnswersComeBack)
                                QStringLiteral("BeginWork"),
                                QStringLiteral("RollbackWork"),
                                QStringLiteral("ReSetCustomField"),
+                               QStringLiteral("SendMsg:张三>李四:下午开会"),
+                               QStringLiteral("ReceiveMsg"),
                                QStringLiteral("Logout:C-1")};
     EXPECT_EQ(server.record.snapshot(), expected);
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+
+// Instant messages between the users of the TCP road. A session joins under
+// its proven user's name and leaves when it logs out or its connection ends;
+// the users of the joined sessions are the users on line. A message is handed
+// to every session of its receiver and waits there until that session's
+// client fetches it (each client asks every few seconds). Nothing is kept
+// when a session leaves: the message itself is stored by the sender's client.
+// One per server, shared by the connection threads.
+class KzMessageRelay
+{
+public:
+    struct Message
+    {
+        QString from;
+        QString to;
+        QString text;
+        friend bool operator==(const Message &, const Message &) = default;
+    };
+    // Messages waiting for one session: a client that stops fetching costs
+    // the server no more; the newest beyond are not handed over.
+    static constexpr qsizetype kMaxWaiting = 256;
+
+    // `session` identifies a session (its address); joining again changes its name.
+    void join(const void *session, const QString &userName);
+    void leave(const void *session);
+    // The users on line, each once, in the order their first session joined.
+    QStringList onlineUsers() const;
+    // Hands the message to every session of the receiver; how many took it.
+    int deliver(const QString &from, const QString &to, const QString &text);
+    // The messages waiting for the session, oldest first; they wait no more.
+    QList<Message> take(const void *session);
+
+private:
+    struct Session
+    {
+        const void *id;
+        QString userName;
+        QList<Message> waiting;
+    };
+    mutable std::mutex m_mutex;
+    QList<Session> m_sessions; // in joining order
+};
