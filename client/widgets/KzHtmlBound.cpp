@@ -260,7 +260,7 @@ QString escapedAttribute(const QString &value)
 // without blanks (CJK and the like), which break between any two characters.
 bool breakOpportunity(QChar c)
 {
-    return c.isSpace() || c.unicode() >= 0x2E80;
+    return c.isSpace() || c.unicode() == 0x200B || c.unicode() >= 0x2E80;
 }
 
 // Gives a run of more than `longest` characters without a break a
@@ -444,9 +444,13 @@ private:
             closeOpen({"p"}, {"td", "th", "li", "div", "blockquote", "table", "dd", "dt"});
     }
 
+    // Only the elements written count: the page written is read the same way
+    // when it is bounded again.
     void closeOpen(std::initializer_list<const char *> targets, std::initializer_list<const char *> boundaries)
     {
         for (qsizetype k = stack.size() - 1; k >= 0; --k) {
+            if (!stack.at(k).kept)
+                continue;
             if (oneOf(stack.at(k).name, targets)) {
                 closeTo(k);
                 return;
@@ -599,7 +603,7 @@ KzBoundedHtml kzBoundHtml(const QString &html, const KzHtmlBounds &bounds)
     while (scanner.next(t)) {
         switch (t.type) {
         case HtmlToken::Text: bounder.text(t.text); break;
-        case HtmlToken::StrayLess: bounder.out += QLatin1String("&lt;"); break;
+        case HtmlToken::StrayLess: bounder.text(u"&lt;"); break;
         case HtmlToken::Open: bounder.open(t); break;
         case HtmlToken::Close: bounder.close(t.name); break;
         case HtmlToken::Raw: bounder.raw(t); break;
