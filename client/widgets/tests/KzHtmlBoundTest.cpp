@@ -187,12 +187,32 @@ TEST(KzHtmlBound, ScriptsCommentsAndHugeNumbersGoOrdinaryMarkupStays)
          QStringLiteral("<style>td{padding:10000px}ab{}</style>x")},
         {QStringLiteral("<p title='a\"b<c'>x</p>"), QStringLiteral("<p title=\"a&quot;b&lt;c\">x</p>")},
         {QStringLiteral("<b>未完"), QStringLiteral("<b>未完</b>")},
+        // A cell outside any table is flattened and closes nothing.
+        {QStringLiteral("<p>a<td>b<p>c"), QStringLiteral("<p>a b</p><p>c</p>")},
         {QStringLiteral("<b>x</i></b>"), QStringLiteral("<b>x</b>")},
         {QStringLiteral("<p>x<img src=\"a.png\" width=99999999></p>"),
          QStringLiteral("<p>x<img src=\"a.png\" width=\"10000\"></p>")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(kzBoundHtml(c.html).html, c.expected) << c.html.toStdString();
+}
+
+// What the bound writes is what it counted: bounding it again changes
+// nothing (inputs the fuzz target found otherwise among them).
+TEST(KzHtmlBound, BoundingABoundedPageChangesNothing)
+{
+    const QStringList pages{
+        QStringLiteral("<p>") + QString(990, u'x') + QStringLiteral("< ") + QString(100, u'x'),
+        QStringLiteral("<p>a<td>b<p>c<li>d<tr>e"),
+        QStringLiteral("<ul><li>一<span><li>二</ul><dl><dt>甲<dd>乙</dl>"),
+        nestedTables(25),
+        QStringLiteral("<html><head><style>p{}</style></head><body><table><tr><td>x<td>y</table></body></html>"),
+    };
+    for (const QString &page : pages) {
+        const KzBoundedHtml once = kzBoundHtml(page);
+        ASSERT_FALSE(once.asText);
+        EXPECT_EQ(kzBoundHtml(once.html).html, once.html) << page.left(80).toStdString();
+    }
 }
 
 TEST(KzHtmlBound, APageOverTheSizeBoundIsShownAsItsText)
