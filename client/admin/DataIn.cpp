@@ -156,18 +156,30 @@ void TDataInForm::buildPages()
     KzButton5 = button("KzButton5", "DataInForm_Excel_Open");
     FormulaNote = kzNamed(new TKzLabel, "FormulaNote");
     FCaptions.append({FormulaNote, "DataInForm_FormulaAsEmpty"});
+    ExcelFormatNote = kzNamed(new TKzLabel, "ExcelFormatNote");
+    ExcelFormatNote->setWordWrap(true);
+    FCaptions.append({ExcelFormatNote, "DataInForm_ExcelFormatNote"});
     KzPageControl1->addWidget(formPage({{label("DataInForm_Excel_FileName"), nullptr},
                                         {fileLine(KzEdit6, KzButton5), nullptr},
+                                        {ExcelFormatNote, nullptr},
                                         {FormulaNote, nullptr}}));
     // 5: Other (a data source of the machine; its password in its own box)
     KzEdit7 = edit("KzEdit7");
     KzButton6 = button("KzButton6", "DataInForm_Other_Open");
     KzEdit8 = edit("KzEdit8");
     KzEdit9 = edit("KzEdit9", true);
-    KzPageControl1->addWidget(formPage({{label("DataInForm_Other_FileName"), nullptr},
+    OtherSetupNote = kzNamed(new TKzLabel, "OtherSetupNote");
+    OtherSetupNote->setWordWrap(true);
+    FCaptions.append({OtherSetupNote, "DataInForm_OtherSetupNote"});
+    // The set of the source's texts: automatic (first item), one of the
+    // listed, or a name typed.
+    OtherCharset = combo("OtherCharset", true);
+    KzPageControl1->addWidget(formPage({{OtherSetupNote, nullptr},
+                                        {label("DataInForm_Other_FileName"), nullptr},
                                         {fileLine(KzEdit7, KzButton6), nullptr},
                                         {label("DataInForm_Other_UserName"), KzEdit8},
-                                        {label("DataInForm_Other_Password"), KzEdit9}}));
+                                        {label("DataInForm_Other_Password"), KzEdit9},
+                                        {label("DataInForm_Other_Charset"), OtherCharset}}));
     // 6: customers
     KzComboBox3 = combo("KzComboBox3");
     KzComboBox4 = combo("KzComboBox4");
@@ -339,6 +351,16 @@ void TDataInForm::InitUI()
         kinds << kzUiText(kKindKeys[tag]);
     KzRadioGroup2->setItems(kinds);
     KzButton2->setText(kzUiText(CurrentPage() == Tab_Result ? "DataInForm_Completed" : "DataInForm_Next"));
+    {
+        const int charset = qMax(0, OtherCharset->currentIndex());
+        const QString typed = OtherCharset->currentText();
+        OtherCharset->clear();
+        OtherCharset->addItems({kzUiText("DataInForm_CharsetAuto"), QStringLiteral("UTF-8"), QStringLiteral("GBK"),
+                                QStringLiteral("BIG5")});
+        OtherCharset->setCurrentIndex(charset);
+        if (charset == 0 && !typed.isEmpty() && OtherCharset->findText(typed) < 0)
+            OtherCharset->setEditText(typed);
+    }
     const int kind = KzComboBox12->currentIndex();
     KzComboBox12->clear();
     KzComboBox12->addItems({kzUiText("DataInForm_Select_ActiveType1"), kzUiText("DataInForm_Select_ActiveType2"),
@@ -536,6 +558,9 @@ KzOdbcSettings TDataInForm::odbcSettings(TKzImportDBType type) const
         s.dataSource = KzEdit7->text().trimmed();
         s.user = KzEdit8->text();
         s.password = KzEdit9->text();
+        // The first item is "automatic".
+        if (OtherCharset->currentText() != OtherCharset->itemText(0))
+            s.charset = OtherCharset->currentText().trimmed();
         break;
     }
     return s;
@@ -692,7 +717,9 @@ void TDataInForm::KzButton4Click()
 
 void TDataInForm::KzButton5Click()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), KzEdit6->text());
+    // Only workbooks this import reads are offered, anything else on request.
+    const QString file =
+        QFileDialog::getOpenFileName(this, QString(), KzEdit6->text(), kzUiText("DataInForm_ExcelFilter"));
     if (!file.isEmpty())
         KzEdit6->setText(file);
 }

@@ -74,10 +74,16 @@ public:
     TKzEdit *KzEdit6 = nullptr;
     TKzButton *KzButton5 = nullptr;
     TKzLabel *FormulaNote = nullptr;
+    // What the Excel page reads: Excel 97-2003 workbooks (.xls).
+    TKzLabel *ExcelFormatNote = nullptr;
     TKzEdit *KzEdit7 = nullptr;
     TKzButton *KzButton6 = nullptr;
     TKzEdit *KzEdit8 = nullptr;
     TKzEdit *KzEdit9 = nullptr;
+    // The Other page: that a data source must be set up first, and the
+    // character set of the source's texts (automatic, or one named).
+    TKzLabel *OtherSetupNote = nullptr;
+    TKzComboBox *OtherCharset = nullptr;
     TKzComboBox *KzComboBox3 = nullptr;
     TKzComboBox *KzComboBox4 = nullptr;
     TKzComboBox *KzComboBox5 = nullptr;

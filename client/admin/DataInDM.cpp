@@ -156,6 +156,31 @@ Targets addressListTargets()
                      QStringLiteral("Address_List_Memo"), QStringLiteral("Address_List_HomePage")});
 }
 
+// A heading recognised for a target beside its current caption: the name
+// the target has in the import's own description where the program's
+// caption differs (a sheet headed "库存数量" fills the stock of a product
+// whose column the product window calls "库存").
+QString headingAlias(const QString &field)
+{
+    static const QLatin1String demand("Cust_Demand");
+    if (field.startsWith(demand)) {
+        bool number = false;
+        const int n = QStringView(field).sliced(demand.size()).toInt(&number);
+        return number ? kzFormatS(kzUiText("DataInForm_Heading_Cust_Demand"), {QString::number(n)}) : QString();
+    }
+    static const struct
+    {
+        const char *field;
+        const char *key;
+    } aliases[] = {{"Contact_Address", "DataInForm_Heading_Contact_Address"},
+                   {"Product_Storage", "DataInForm_Heading_Product_Storage"},
+                   {"Cust_Active_Msg", "DataInForm_Heading_Cust_Active_Msg"}};
+    for (const auto &a : aliases)
+        if (field == QLatin1String(a.field))
+            return kzUiText(a.key);
+    return QString();
+}
+
 bool isNumeric(KzFieldType type)
 {
     switch (type) {
@@ -282,11 +307,15 @@ void TDataInDMForm::buildList(KzDataSet &mapping, KzDataSource *source, const Ta
         const QString caption = kzUiText(key);
         mapping.FieldByName(QStringLiteral("TargetField")).setAsString(caption);
         QString matched;
-        for (const QString &column : FColumns)
-            if (column.compare(caption, Qt::CaseInsensitive) == 0) {
-                matched = column;
+        for (const QString &heading : {caption, headingAlias(field)}) {
+            for (const QString &column : FColumns)
+                if (!heading.isEmpty() && column.compare(heading, Qt::CaseInsensitive) == 0) {
+                    matched = column;
+                    break;
+                }
+            if (!matched.isEmpty())
                 break;
-            }
+        }
         if (!matched.isEmpty())
             mapping.FieldByName(QStringLiteral("SourceField")).setAsString(matched);
         mapping.Post();
@@ -349,13 +378,13 @@ QString TDataInDMForm::MappedSource(KzDataSet &mapping, const QString &fieldName
 
 // ---------------------------------------------------------------- conversion
 
-void TDataInDMForm::AssignSourceValue(const QVariant &source, KzField &target)
+TDataInDMForm::TAssigned TDataInDMForm::AssignSourceValue(const QVariant &source, KzField &target)
 {
     const KzFieldType type = target.DataType();
     const QString text = source.isNull() ? QString() : source.toString();
     if (type == KzFieldType::Boolean) {
         if (source.isNull())
-            return;
+            return TAssigned::Taken;
         const QString t = text.trimmed();
         bool parsed = false;
         bool value = false;
@@ -369,29 +398,38 @@ void TDataInDMForm::AssignSourceValue(const QVariant &source, KzField &target)
         } else if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
             parsed = true;
         }
-        if (parsed && (target.IsNull() || !target.AsBoolean()))
+        if (!parsed)
+            return t.isEmpty() ? TAssigned::Taken : TAssigned::NotTaken;
+        if (target.IsNull() || !target.AsBoolean()) {
             target.setAsBoolean(value);
-        return;
+            return TAssigned::Taken;
+        }
+        return value ? TAssigned::Taken : TAssigned::Kept;
     }
     if (type == KzFieldType::Date || type == KzFieldType::Time || type == KzFieldType::DateTime) {
+        if (source.isNull() || text.trimmed().isEmpty())
+            return TAssigned::Taken;
+        if (!target.IsNull())
+            return TAssigned::Kept;
         QDateTime date;
-        if (!source.isNull() && target.IsNull() && TryParseDate(text.trimmed(), date))
-            target.setAsDateTime(date);
-        return;
+        if (!TryParseDate(text.trimmed(), date))
+            return TAssigned::NotTaken;
+        target.setAsDateTime(date);
+        return TAssigned::Taken;
     }
     if (isNumeric(type)) {
         if (source.isNull())
-            return;
+            return TAssigned::Taken;
         const QString number = QString(text).remove(QChar(0xFFE5)).trimmed();
         if (number.isEmpty())
-            return; // an empty source leaves the target empty
+            return TAssigned::Taken; // an empty source leaves the target empty
         if (!target.IsNull() && !target.AsString().isEmpty())
-            return;
+            return TAssigned::Kept;
         if (type == KzFieldType::Currency) {
             KzMoney money;
             if (KzMoney::fromString(number, &money)) {
                 target.setAsCurrency(money);
-                return;
+                return TAssigned::Taken;
             }
         } else {
             bool ok = false;
@@ -404,16 +442,20 @@ void TDataInDMForm::AssignSourceValue(const QVariant &source, KzField &target)
                 else
                     ok = false;
                 if (ok)
-                    return;
+                    return TAssigned::Taken;
             }
         }
         // Not a number the field takes: the field's own conversion decides
         // (and refuses the row).
         target.setAsString(number);
-        return;
+        return TAssigned::Taken;
     }
-    if (!source.isNull() && target.IsNull())
-        target.setAsString(text);
+    if (source.isNull())
+        return TAssigned::Taken;
+    if (!target.IsNull())
+        return TAssigned::Kept;
+    target.setAsString(text);
+    return TAssigned::Taken;
 }
 
 // ---------------------------------------------------------------- the frame of a run
@@ -452,7 +494,35 @@ void TDataInDMForm::progress(const QString &caption, qint64 maximum, qint64 row)
         OnProgress(caption + u',' + QString::number(maximum) + u'/' + QString::number(row), maximum, row);
 }
 
+void TDataInDMForm::UnitReport::skip(const Row &row, const QString &why)
+{
+    skipped << kzFormatS(kzUiText("DataInForm_RowSkipped"), {QString::number(row.number), why});
+}
+
+void TDataInDMForm::UnitReport::change(const Row &row, const QString &what)
+{
+    changed << kzFormatS(kzUiText("DataInForm_RowSkipped"), {QString::number(row.number), what});
+}
+
+void TDataInDMForm::startReport()
+{
+    FReported.clear();
+    FRefused.clear();
+    FSkipped.clear();
+    FChanged.clear();
+    FRowsRead = 0;
+    FRowsImported = 0;
+}
+
 QVariant TDataInDMForm::sourceValue(const Row &row, const QString &column) const
+{
+    const QVariant value = peekValue(row, column);
+    if (kzIsUnreadable(value))
+        throw KzError(kzFormatS(kzUiText("DataInForm_TextUnreadable"), {column}));
+    return value;
+}
+
+QVariant TDataInDMForm::peekValue(const Row &row, const QString &column) const
 {
     if (column.isEmpty())
         return QVariant();
@@ -469,18 +539,65 @@ QVariant TDataInDMForm::mappedValue(const Row &row, KzDataSet &mapping, const QS
     return sourceValue(row, MappedSource(mapping, fieldName));
 }
 
-void TDataInDMForm::assignMapped(const Row &row, KzDataSet &mapping, KzDataSet &target, const QStringList &skip)
+QString TDataInDMForm::mappedText(const Row &row, KzDataSet &mapping, const QString &fieldName) const
+{
+    const QVariant value = peekValue(row, MappedSource(mapping, fieldName));
+    return value.isNull() || kzIsUnreadable(value) ? QString() : value.toString();
+}
+
+QString TDataInDMForm::captionOf(KzDataSet &mapping, const QString &fieldName)
 {
     const int field = mapping.fieldIndex(QStringLiteral("FieldName"));
+    const int caption = mapping.fieldIndex(QStringLiteral("TargetField"));
+    for (int r = 0; r < mapping.RecordCount(); ++r)
+        if (mapping.valueAt(r, field).toString().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return mapping.valueAt(r, caption).toString();
+    return fieldName;
+}
+
+void TDataInDMForm::checkLength(const KzField &field, const QString &caption)
+{
+    // The embedded database would keep a longer text whole and the server
+    // would refuse it with its own words: refused here, the same on both.
+    if (field.DataType() == KzFieldType::String && field.Size() > 0 && !field.IsNull()
+        && field.AsString().size() > field.Size())
+        throw KzError(kzFormatS(kzUiText("DataInForm_TextTooLong"),
+                                {caption, QString::number(field.AsString().size()), QString::number(field.Size())}));
+}
+
+QStringList TDataInDMForm::assignMapped(const Row &row, KzDataSet &mapping, KzDataSet &target, const QStringList &skip,
+                                        UnitReport &report, const QString &callerReports)
+{
+    QStringList notTaken;
+    const int field = mapping.fieldIndex(QStringLiteral("FieldName"));
     const int sourceField = mapping.fieldIndex(QStringLiteral("SourceField"));
+    const int captionField = mapping.fieldIndex(QStringLiteral("TargetField"));
     for (int r = 0; r < mapping.RecordCount(); ++r) {
         const QString name = mapping.valueAt(r, field).toString();
         const QString column = mapping.valueAt(r, sourceField).toString();
         if (column.isEmpty() || skip.contains(name, Qt::CaseInsensitive))
             continue;
-        if (KzField *f = target.FindField(name))
-            AssignSourceValue(sourceValue(row, column), *f);
+        KzField *f = target.FindField(name);
+        if (!f)
+            continue;
+        const bool ownReport = name.compare(callerReports, Qt::CaseInsensitive) != 0;
+        if (assignValue(row, sourceValue(row, column), *f, mapping.valueAt(r, captionField).toString(), report,
+                        ownReport)
+            == TAssigned::NotTaken)
+            notTaken << name;
     }
+    return notTaken;
+}
+
+TDataInDMForm::TAssigned TDataInDMForm::assignValue(const Row &row, const QVariant &value, KzField &target,
+                                                    const QString &caption, UnitReport &report, bool reportNotTaken)
+{
+    const TAssigned assigned = AssignSourceValue(value, target);
+    if (assigned == TAssigned::Taken)
+        checkLength(target, caption);
+    else if (assigned == TAssigned::NotTaken && reportNotTaken)
+        report.change(row, kzFormatS(kzUiText("DataInForm_ValueNotTaken"), {caption, value.toString()}));
+    return assigned;
 }
 
 void TDataInDMForm::run(const QString &captionKey, const RowStep &step,
@@ -508,6 +625,7 @@ void TDataInDMForm::run(const QString &captionKey, const RowStep &step,
             // before it are written, then the run stops.
             stopped = e.message();
         }
+        FRowsRead += unit.size();
         if (!unit.isEmpty())
             runUnit(unit, step, rowName, caption, maximum, lockRows);
         if (!stopped.isEmpty())
@@ -537,6 +655,9 @@ void TDataInDMForm::runUnit(QList<Row> &rows, const RowStep &step, const std::fu
         flushBatch();
         work.commit();
         FReported += report.reported;
+        FSkipped += report.skipped;
+        FChanged += report.changed;
+        FRowsImported += report.imported;
         return;
     } catch (const KzError &e) {
         qCInfo(lcImport).noquote() << "import unit from row" << rows.first().number
@@ -556,6 +677,9 @@ void TDataInDMForm::runUnit(QList<Row> &rows, const RowStep &step, const std::fu
             flushBatch();
             work.commit();
             FReported += report.reported;
+            FSkipped += report.skipped;
+            FChanged += report.changed;
+            FRowsImported += report.imported;
         } catch (const KzError &e) {
             qCWarning(lcImport).noquote() << "import row" << row.number << "refused:" << e.message();
             FRefused << kzFormatS(kzUiText("DataInForm_RowRefused"),
@@ -569,7 +693,14 @@ void TDataInDMForm::runUnit(QList<Row> &rows, const RowStep &step, const std::fu
 void TDataInDMForm::writeResult(const QString &headingKey)
 {
     ResultLines.clear();
-    ResultLines += kzUiText(QStringLiteral("DataInForm_Result")).split(u'\n');
+    // "Completed" only when every row went in as it was read; otherwise the
+    // lists below say which rows did not and why.
+    const bool whole = FSkipped.isEmpty() && FChanged.isEmpty() && FRefused.isEmpty();
+    ResultLines += kzUiText(whole ? QStringLiteral("DataInForm_Result") : QStringLiteral("DataInForm_ResultIncomplete"))
+                       .split(u'\n');
+    ResultLines << kzFormatS(kzUiText("DataInForm_ResultCounts"),
+                             {QString::number(FRowsRead), QString::number(FRowsImported),
+                              QString::number(FSkipped.size()), QString::number(FRefused.size())});
     ResultLines << QString();
     if (!FReported.isEmpty()) {
         ResultLines << kzUiText(headingKey);
@@ -577,10 +708,17 @@ void TDataInDMForm::writeResult(const QString &headingKey)
         // been read: a name holding a comma shows over two lines.
         ResultLines += FReported.join(u',').split(u',');
     }
-    if (!FRefused.isEmpty()) {
-        ResultLines << QString() << kzUiText("DataInForm_RowsRefused");
-        ResultLines += FRefused;
-    }
+    const auto list = [this](const char *heading, const QStringList &lines) {
+        if (lines.isEmpty())
+            return;
+        if (!ResultLines.last().isEmpty())
+            ResultLines << QString();
+        ResultLines << kzUiText(heading);
+        ResultLines += lines;
+    };
+    list("DataInForm_RowsSkipped", FSkipped);
+    list("DataInForm_RowsChanged", FChanged);
+    list("DataInForm_RowsRefused", FRefused);
 }
 
 // ---------------------------------------------------------------- numbers
@@ -660,12 +798,9 @@ void TDataInDMForm::importParty(const PartyKind &kind, TImportType type)
 {
     requireRight(type);
     requireTable();
-    FReported.clear();
-    FRefused.clear();
+    startReport();
     const QString ownerId = DM_ClientForm->GetUser_IDByName(OwnerName);
-    const auto nameOf = [&](const Row &row) {
-        return mappedValue(row, *kind.mapping, kind.nameField).toString().trimmed();
-    };
+    const auto nameOf = [&](const Row &row) { return mappedText(row, *kind.mapping, kind.nameField).trimmed(); };
     // The unit's names are locked in one call at its start, each row's
     // look-up then runs under its name's lock as before.
     const auto lockNames = [&](const QList<Row> &rows) {
@@ -693,8 +828,17 @@ void TDataInDMForm::importParty(const PartyKind &kind, TImportType type)
 void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId, const Row &row, UnitReport &report)
 {
     const QString name = mappedValue(row, *kind.mapping, kind.nameField).toString().trimmed();
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        // Said with the contact the row names, which goes with it.
+        const QString contact = MappedSource(*kind.contactMapping, QStringLiteral("Contact_Name")).isEmpty()
+            ? QString()
+            : mappedText(row, *kind.contactMapping, QStringLiteral("Contact_Name"));
+        const QString caption = captionOf(*kind.mapping, kind.nameField);
+        report.skip(row,
+                    contact.isEmpty() ? kzFormatS(kzUiText("DataInForm_SkipNoName"), {caption})
+                                      : kzFormatS(kzUiText("DataInForm_SkipNoNameContact"), {caption, contact}));
         return;
+    }
     // Who else imports or saves this name waits until this unit ends.
     if (!FUnitLockedNames.contains(name.toLower()))
         kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), kind.nameField, name);
@@ -725,13 +869,22 @@ void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId
             for (int i = 1; i <= 24; ++i)
                 party->FieldByName(QStringLiteral("Cust_Demand%1").arg(i)).setAsBoolean(false);
         party->FieldByName(kind.nameField).setAsString(name);
+        checkLength(party->FieldByName(kind.nameField), captionOf(*kind.mapping, kind.nameField));
         target = party;
     }
     const auto textOf = [](const KzField &f) { return f.IsNull() ? QString() : f.AsString(); };
     const QString held = textOf(target->FieldByName(kind.serialField));
-    assignMapped(row, *kind.mapping, *target, {kind.nameField});
+    // The registration date's report depends on what the record does with
+    // a date the row could not give: said below.
+    const QStringList notTaken = assignMapped(row, *kind.mapping, *target, {kind.nameField}, report, kind.dateField);
+    const bool dateNotTaken = notTaken.contains(kind.dateField, Qt::CaseInsensitive);
+    const auto dateGiven = [&] { return mappedText(row, *kind.mapping, kind.dateField); };
     KzField &serial = target->FieldByName(kind.serialField);
     if (target == &found) {
+        if (dateNotTaken)
+            report.change(row,
+                          kzFormatS(kzUiText("DataInForm_ValueNotTaken"),
+                                    {captionOf(*kind.mapping, kind.dateField), dateGiven()}));
         const QString typed = textOf(serial);
         if (typed.isEmpty())
             serial.setAsString(claimNumber(kind.serialOption));
@@ -741,8 +894,16 @@ void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId
             serial.setAsString(claimNumber(kind.serialOption, typed));
     } else {
         KzField &date = target->FieldByName(kind.dateField);
-        if (date.IsNull())
+        if (date.IsNull()) {
             date.setAsDateTime(QDateTime(DM_ClientForm->GetDate(), QTime(0, 0)));
+            // A date the row gave that was no date: said so, and that the
+            // record got today's.
+            if (dateNotTaken)
+                report.change(row,
+                              kzFormatS(kzUiText("DataInForm_DateBecameToday"),
+                                        {captionOf(*kind.mapping, kind.dateField), dateGiven(),
+                                         date.AsDateTime().toString(QStringLiteral("yyyy-MM-dd"))}));
+        }
         const QString typed = serial.IsNull() ? QString() : serial.AsString();
         if (!typed.isEmpty()) {
             flushBatch();
@@ -750,6 +911,9 @@ void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId
             load(holder, kind.query, {kind.serialField}, {typed});
             if (!holder.IsEmpty()) {
                 report.reported << holder.FieldByName(kind.serialField).AsString();
+                report.skip(row,
+                            kzFormatS(kzUiText("DataInForm_SkipSerialTaken"),
+                                      {captionOf(*kind.mapping, kind.serialField), typed}));
                 return;
             }
         }
@@ -761,7 +925,8 @@ void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId
         ? scratch(FNewContact, QStringLiteral("DataInForm_GetContact"), QStringLiteral("Contact_ID"))
         : foundContact;
     if (!MappedSource(*kind.contactMapping, QStringLiteral("Contact_Name")).isEmpty())
-        importContactRow(partyId, party != nullptr, *kind.contactMapping, row, contact);
+        importContactRow(partyId, party != nullptr, *kind.contactMapping, row, contact, report);
+    ++report.imported;
     if (party) {
         batchParty(kind, name, *party, contact);
         return;
@@ -852,7 +1017,7 @@ void TDataInDMForm::batchParty(const PartyKind &kind, const QString &name, const
 // Fills `contact` with the row's contact of the party, new or completed;
 // leaves it closed when the row names none.
 void TDataInDMForm::importContactRow(const QString &partyId, bool newParty, KzDataSet &mapping, const Row &row,
-                                     KzDataSet &contact)
+                                     KzDataSet &contact, UnitReport &report)
 {
     const QVariant nameValue = mappedValue(row, mapping, QStringLiteral("Contact_Name"));
     // Not trimmed: a name of blanks is a name.
@@ -873,8 +1038,10 @@ void TDataInDMForm::importContactRow(const QString &partyId, bool newParty, KzDa
         contact.FieldByName(QStringLiteral("Contact_ID")).setAsString(newGuid());
         contact.FieldByName(QStringLiteral("Cust_ID")).setAsString(partyId);
         contact.FieldByName(QStringLiteral("Contact_Name")).setAsString(name);
+        checkLength(contact.FieldByName(QStringLiteral("Contact_Name")),
+                    captionOf(mapping, QStringLiteral("Contact_Name")));
     }
-    assignMapped(row, mapping, contact, {QStringLiteral("Contact_Name")});
+    assignMapped(row, mapping, contact, {QStringLiteral("Contact_Name")}, report);
     contact.Post();
 }
 
@@ -895,8 +1062,7 @@ void TDataInDMForm::ImportProductData(const QString &storageName)
 {
     requireRight(TImportType::itProduct);
     requireTable();
-    FReported.clear();
-    FRefused.clear();
+    startReport();
     // Every type is read; only those directly under the root "1" count.
     load(ImportProduct_TypeDataSet, QStringLiteral("Product_GetType"), {}, {});
     const QString typeColumn = MappedSource(ProductDataSet, QStringLiteral("Product_Type_Name"));
@@ -909,8 +1075,9 @@ void TDataInDMForm::ImportProductData(const QString &storageName)
         const int nameField = ImportProduct_TypeDataSet.fieldIndex(QStringLiteral("Product_Type_Name"));
         const int parentField = ImportProduct_TypeDataSet.fieldIndex(QStringLiteral("Product_Type_ParentID"));
         while (rows->next(row.values)) {
-            const QVariant value = sourceValue(row, typeColumn);
-            const QString typeName = value.isNull() ? QString() : value.toString();
+            // An unreadable type cell refuses its row later, in its step.
+            const QVariant value = peekValue(row, typeColumn);
+            const QString typeName = value.isNull() || kzIsUnreadable(value) ? QString() : value.toString();
             if (typeName.isEmpty())
                 continue;
             bool known = false;
@@ -924,6 +1091,13 @@ void TDataInDMForm::ImportProductData(const QString &storageName)
             ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_ParentID"))
                 .setAsString(QStringLiteral("1"));
             ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_Name")).setAsString(typeName);
+            if (ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_Name")).Size() > 0
+                && typeName.size()
+                    > ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_Name")).Size()) {
+                // Too long for a type: its rows are refused in their steps.
+                ImportProduct_TypeDataSet.Cancel();
+                continue;
+            }
             ImportProduct_TypeDataSet.Post();
         }
         if (ImportProduct_TypeDataSet.ChangeCount() > 0)
@@ -933,7 +1107,7 @@ void TDataInDMForm::ImportProductData(const QString &storageName)
     run(
         QStringLiteral("DataInForm_ImportProduct"),
         [&](const Row &row, UnitReport &report) { importProductRow(storageId, row, report); },
-        [&](const Row &row) { return mappedValue(row, ProductDataSet, QStringLiteral("Product_Name")).toString(); });
+        [&](const Row &row) { return mappedText(row, ProductDataSet, QStringLiteral("Product_Name")); });
     writeResult(QStringLiteral("DataInForm_ProductCompleted"));
     // The product mapping stays, and so does the source.
 }
@@ -950,12 +1124,25 @@ void TDataInDMForm::importProductRow(const QString &storageId, const Row &row, U
         if (!typeName.isEmpty() && ImportProduct_TypeDataSet.valueAt(r, nameField).toString() == typeName
             && ImportProduct_TypeDataSet.valueAt(r, parentField).toString() == QLatin1String("1"))
             typeId = ImportProduct_TypeDataSet.valueAt(r, idField).toString();
-    if (typeId.isEmpty())
-        return;
+    if (typeId.isEmpty()) {
+        const QString caption = captionOf(ProductDataSet, QStringLiteral("Product_Type_Name"));
+        if (typeName.isEmpty()) {
+            report.skip(row, kzFormatS(kzUiText("DataInForm_SkipNoName"), {caption}));
+            return;
+        }
+        // A name the type pass left out: longer than a type's name may be.
+        const int size = ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_Name")).Size();
+        throw KzError(kzFormatS(kzUiText("DataInForm_TextTooLong"),
+                                {caption, QString::number(typeName.size()), QString::number(size)}));
+    }
     const QVariant nameValue = mappedValue(row, ProductDataSet, QStringLiteral("Product_Name"));
     const QString name = nameValue.isNull() ? QString() : nameValue.toString();
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        report.skip(
+            row,
+            kzFormatS(kzUiText("DataInForm_SkipNoName"), {captionOf(ProductDataSet, QStringLiteral("Product_Name"))}));
         return;
+    }
     const QString serialColumn = MappedSource(ProductDataSet, QStringLiteral("Product_SerialNO"));
     const QVariant serialValue = sourceValue(row, serialColumn);
     const QString serial = serialValue.isNull() ? QString() : serialValue.toString().trimmed();
@@ -986,19 +1173,24 @@ void TDataInDMForm::importProductRow(const QString &storageId, const Row &row, U
     {
         const int field = ProductDataSet.fieldIndex(QStringLiteral("FieldName"));
         const int source = ProductDataSet.fieldIndex(QStringLiteral("SourceField"));
+        const int captionField = ProductDataSet.fieldIndex(QStringLiteral("TargetField"));
         for (int r = 0; r < ProductDataSet.RecordCount(); ++r) {
             const QString column = ProductDataSet.valueAt(r, source).toString();
             const QString fieldName = ProductDataSet.valueAt(r, field).toString();
             if (column.isEmpty())
                 continue;
+            const QString caption = ProductDataSet.valueAt(r, captionField).toString();
             if (fieldName.compare(QLatin1String("Product_Storage"), Qt::CaseInsensitive) == 0) {
                 const QVariant v = sourceValue(row, column);
+                const QString text = v.isNull() ? QString() : v.toString().remove(QChar(0xFFE5)).trimmed();
                 KzMoney parsed;
-                if (!v.isNull() && KzMoney::fromString(v.toString().remove(QChar(0xFFE5)).trimmed(), &parsed))
+                if (!text.isEmpty() && KzMoney::fromString(text, &parsed))
                     quantity = parsed;
+                else if (!text.isEmpty())
+                    report.change(row, kzFormatS(kzUiText("DataInForm_ValueNotTaken"), {caption, v.toString()}));
                 hasQuantity = quantity != KzMoney();
             } else if (KzField *f = product.FindField(fieldName)) {
-                AssignSourceValue(sourceValue(row, column), *f);
+                assignValue(row, sourceValue(row, column), *f, caption, report);
             }
         }
     }
@@ -1008,6 +1200,7 @@ void TDataInDMForm::importProductRow(const QString &storageId, const Row &row, U
     else if (serialField.IsNull() || serialField.AsString().isEmpty())
         serialField.setAsString(claimNumber(QStringLiteral("ProductNO")));
     product.Post();
+    ++report.imported;
     if (!hasQuantity) {
         DM_DataAccessForm->UpdateData(QStringLiteral("Product"), QStringLiteral("Product_ID"), {&product}, QString());
         return;
@@ -1041,12 +1234,11 @@ void TDataInDMForm::ImportActiveData()
     requireTable();
     if (ActiveKind < 0 || ActiveKind > 2)
         throw KzError(kzUiText("DataInForm_NotSelectedActiveType"));
-    FReported.clear();
-    FRefused.clear();
+    startReport();
     run(
         QStringLiteral("DataInForm_ImportActive"),
         [&](const Row &row, UnitReport &report) { importActiveRow(row, report); },
-        [&](const Row &row) { return mappedValue(row, ActiveDataSet, QStringLiteral("Cust_Active_Name")).toString(); });
+        [&](const Row &row) { return mappedText(row, ActiveDataSet, QStringLiteral("Cust_Active_Name")); });
     writeResult(QStringLiteral("DataInForm_CustomerNotExisted"));
     // The "exists already" heading is not this kind's: its list names the
     // parties that do not exist.
@@ -1061,7 +1253,7 @@ void TDataInDMForm::importActiveRow(const Row &row, UnitReport &report)
     const QString activeId = newGuid();
     active.Append();
     active.FieldByName(QStringLiteral("Cust_Active_ID")).setAsString(activeId);
-    assignMapped(row, ActiveDataSet, active, {});
+    assignMapped(row, ActiveDataSet, active, {}, report);
     const QString userName = active.FieldByName(QStringLiteral("User_Name")).AsString();
     if (!userName.isEmpty()) {
         const QString userId = DM_ClientForm->GetUser_IDByName(userName);
@@ -1084,9 +1276,14 @@ void TDataInDMForm::importActiveRow(const Row &row, UnitReport &report)
     }
     if (partyId.isEmpty()) {
         report.reported << partyName;
+        const QString caption = captionOf(ActiveDataSet, nameField);
+        report.skip(row,
+                    partyName.isEmpty() ? kzFormatS(kzUiText("DataInForm_SkipNoName"), {caption})
+                                        : kzFormatS(kzUiText("DataInForm_SkipNoParty"), {caption, partyName}));
         return;
     }
     active.Post();
+    ++report.imported;
     KzDataSet link;
     link.setData(emptyPacket(QStringLiteral("DataInForm_GetActiveList"), QStringLiteral("Cust_Active_List_ID")));
     link.Append();
@@ -1105,8 +1302,7 @@ void TDataInDMForm::ImportAddressListData()
 {
     requireRight(TImportType::itAddressList);
     requireTable();
-    FReported.clear();
-    FRefused.clear();
+    startReport();
     const QString ownerId = DM_ClientForm->GetUser_IDByName(OwnerName);
     // The type of exactly the chosen name among the owner's types; none:
     // the default type, made now.
@@ -1132,7 +1328,7 @@ void TDataInDMForm::ImportAddressListData()
         QStringLiteral("DataInForm_ImportAddressList"),
         [&](const Row &row, UnitReport &report) { importAddressListRow(typeId, ownerId, row, report); },
         [&](const Row &row) {
-            return mappedValue(row, AddressListDataSet, QStringLiteral("Address_List_Name")).toString().trimmed();
+            return mappedText(row, AddressListDataSet, QStringLiteral("Address_List_Name")).trimmed();
         });
     writeResult(QStringLiteral("DataInForm_CustomerExisted"));
     AddressListDataSet.EmptyDataSet();
@@ -1143,8 +1339,12 @@ void TDataInDMForm::importAddressListRow(const QString &typeId, const QString &o
                                          UnitReport &report)
 {
     const QString name = mappedValue(row, AddressListDataSet, QStringLiteral("Address_List_Name")).toString().trimmed();
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        report.skip(row,
+                    kzFormatS(kzUiText("DataInForm_SkipNoName"),
+                              {captionOf(AddressListDataSet, QStringLiteral("Address_List_Name"))}));
         return;
+    }
     kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), QLatin1String("Address_List_Name:") + ownerId, name);
     KzDataSet entry;
     load(entry, QStringLiteral("DataInForm_GetAddressList"),
@@ -1159,9 +1359,12 @@ void TDataInDMForm::importAddressListRow(const QString &typeId, const QString &o
         entry.FieldByName(QStringLiteral("User_ID")).setValue(ownerId.isEmpty() ? QVariant() : QVariant(ownerId));
         entry.FieldByName(QStringLiteral("Address_List_Type_ID")).setAsString(typeId);
         entry.FieldByName(QStringLiteral("Address_List_Name")).setAsString(name);
+        checkLength(entry.FieldByName(QStringLiteral("Address_List_Name")),
+                    captionOf(AddressListDataSet, QStringLiteral("Address_List_Name")));
     }
-    assignMapped(row, AddressListDataSet, entry, {QStringLiteral("Address_List_Name")});
+    assignMapped(row, AddressListDataSet, entry, {QStringLiteral("Address_List_Name")}, report);
     entry.Post();
+    ++report.imported;
     DM_DataAccessForm->UpdateData(QStringLiteral("Address_List"), QStringLiteral("Address_List_ID"), {&entry},
                                   QString());
 }

@@ -115,11 +115,17 @@ public:
     void ImportActiveData();
     void ImportAddressListData();
 
+    // What became of a source value.
+    enum class TAssigned {
+        Taken,   // the target holds it (or there was nothing to take)
+        Kept,    // the target held a value already and keeps it
+        NotTaken // a text the target cannot take (no date, no Boolean): left out
+    };
     // Copies one source value (its text form) into a target field: Booleans
     // and dates parsed, numbers with "￥" removed and trimmed (money to four
     // decimals, half away from zero), texts as they are; a target that holds
     // a value keeps it, except that false may become true.
-    static void AssignSourceValue(const QVariant &source, KzField &target);
+    static TAssigned AssignSourceValue(const QVariant &source, KzField &target);
 
     // The right class of a kind's import.
     static QString RightOf(TImportType type);
@@ -128,6 +134,13 @@ public:
     const QStringList &Reported() const { return FReported; }
     // The rows refused in the last run: "row number, name, message".
     const QStringList &Refused() const { return FRefused; }
+    // The rows the last run left out ("row number: why") and the rows whose
+    // values it changed ("row number: what").
+    const QStringList &Skipped() const { return FSkipped; }
+    const QStringList &Changed() const { return FChanged; }
+    // The rows the last run read and those it wrote (new or completed).
+    qint64 RowsRead() const { return FRowsRead; }
+    qint64 RowsImported() const { return FRowsImported; }
 
 private:
     struct PartyKind;
@@ -141,6 +154,11 @@ private:
     {
         QStringList reported;
         QStringList refused;
+        QStringList skipped;
+        QStringList changed;
+        qint64 imported = 0;
+        void skip(const Row &row, const QString &why);
+        void change(const Row &row, const QString &what);
     };
     using RowStep = std::function<void(const Row &row, UnitReport &report)>;
 
@@ -153,13 +171,29 @@ private:
              const RowsLock &lockRows = {});
     void runUnit(QList<Row> &rows, const RowStep &step, const std::function<QString(const Row &)> &rowName,
                  const QString &caption, qint64 maximum, const RowsLock &lockRows);
+    // A value of the row; an unreadable one (text the source could not
+    // give) refuses the row, naming the column.
     QVariant sourceValue(const Row &row, const QString &column) const;
     QVariant mappedValue(const Row &row, KzDataSet &mapping, const QString &fieldName) const;
-    void assignMapped(const Row &row, KzDataSet &mapping, KzDataSet &target, const QStringList &skip);
+    // The same without refusing: an unreadable value reads as null (for
+    // names in messages and lock lists).
+    QVariant peekValue(const Row &row, const QString &column) const;
+    QString mappedText(const Row &row, KzDataSet &mapping, const QString &fieldName) const;
+    // Assigns every mapped column but those of `skip`; reports the values
+    // it could not take and returns their field names. A text longer than
+    // its column refuses the row.
+    QStringList assignMapped(const Row &row, KzDataSet &mapping, KzDataSet &target, const QStringList &skip,
+                             UnitReport &report, const QString &callerReports = QString());
+    // One value into one field, reported when it cannot be taken.
+    TAssigned assignValue(const Row &row, const QVariant &value, KzField &target, const QString &caption,
+                          UnitReport &report, bool reportNotTaken = true);
+    // Refuses the row when the field's text is longer than its column.
+    static void checkLength(const KzField &field, const QString &caption);
+    static QString captionOf(KzDataSet &mapping, const QString &fieldName);
     void importParty(const PartyKind &kind, TImportType type);
     void importPartyRow(const PartyKind &kind, const QString &ownerId, const Row &row, UnitReport &report);
-    void importContactRow(const QString &partyId, bool newParty, KzDataSet &mapping, const Row &row,
-                          KzDataSet &contact);
+    void importContactRow(const QString &partyId, bool newParty, KzDataSet &mapping, const Row &row, KzDataSet &contact,
+                          UnitReport &report);
     QString claimNumber(const QString &option, const QString &typed = QString());
     void importProductRow(const QString &storageId, const Row &row, UnitReport &report);
     void importActiveRow(const Row &row, UnitReport &report);
@@ -175,6 +209,11 @@ private:
     QHash<QString, int> FColumnIndex;
     QStringList FReported;
     QStringList FRefused;
+    QStringList FSkipped;
+    QStringList FChanged;
+    qint64 FRowsRead = 0;
+    qint64 FRowsImported = 0;
+    void startReport();
     KzDataSet ImportProduct_TypeDataSet;
     QHash<QString, KzDataPacket> FEmptyPackets;
     // The last number the open unit claimed per series (option key): the

@@ -1,17 +1,20 @@
 #include "client/admin/ImportSource.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QProcess>
+#include <QThread>
 
-#include <charconv>
-#include <cmath>
 #include <vector>
 
-#include <freexl.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/resource.h>
 
+#include "client/admin/KzWorkbookReply.h"
 #include "client/core/KzUiText.h"
 #include "common/types/KzError.h"
 
@@ -24,6 +27,12 @@ QString importText(const char *key, const QStringList &args = {})
     return kzFormatS(kzUiText(QString::fromLatin1(key)), args);
 }
 
+QString &readerProgramOverride()
+{
+    static QString program;
+    return program;
+}
+
 } // namespace
 
 KzImportBounds &KzImportBounds::current()
@@ -32,143 +41,196 @@ KzImportBounds &KzImportBounds::current()
     return bounds;
 }
 
-QString kzImportNumberText(double value)
+QString kzWorkbookReaderProgram()
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    QString out = QString::fromLatin1(buffer, int(result.ptr - buffer));
-    if (out == QLatin1String("-0"))
-        out = QStringLiteral("0");
-    return out;
+    if (!readerProgramOverride().isEmpty())
+        return readerProgramOverride();
+    const QString given = qEnvironmentVariable("KZ_WORKBOOK_READER");
+    if (!given.isEmpty())
+        return given;
+    return QCoreApplication::applicationDirPath() + QLatin1String("/KzWorkbookReader");
+}
+
+void kzSetWorkbookReaderProgram(const QString &program)
+{
+    readerProgramOverride() = program;
 }
 
 // ---------------------------------------------------------------- Excel
 
 namespace {
 
-class ExcelRows;
-
 class ExcelSource : public KzImportSource
 {
 public:
-    ExcelSource(const QString &fileName, const void *handle, QStringList sheets)
-        : m_fileName(fileName), m_handle(handle), m_sheets(std::move(sheets))
-    {
-    }
-    ~ExcelSource() override { freexl_close(m_handle); }
+    ExcelSource(const QString &fileName, KzWorkbookReply reply) : m_fileName(fileName), m_reply(std::move(reply)) {}
 
     QString displayName() const override { return QFileInfo(m_fileName).fileName(); }
-    QStringList tables() override { return m_sheets; }
+    QStringList tables() override
+    {
+        QStringList names;
+        for (const KzWorkbookReply::Sheet &sheet : m_reply.sheets())
+            names << sheet.name;
+        return names;
+    }
     QStringList columns(const QString &table) override
     {
-        const Sheet sheet = select(table);
+        const int index = select(table);
+        const KzWorkbookReply::Sheet &sheet = m_reply.sheets().at(index);
+        QVariantList headings;
+        if (sheet.rows > 0)
+            headings = row(index, 0, 0);
         QStringList names;
-        for (unsigned short c = 0; c < sheet.columns; ++c) {
-            QString name;
-            if (sheet.rows > 0) {
-                const QVariant heading = cell(0, c, 0);
-                name = heading.isNull() ? QString() : heading.toString().trimmed();
-            }
+        for (int c = 0; c < sheet.columns; ++c) {
+            const QVariant heading = c < headings.size() ? headings.at(c) : QVariant();
+            const QString name = heading.isNull() ? QString() : heading.toString().trimmed();
             names << (name.isEmpty() ? QStringLiteral("F%1").arg(c + 1) : name);
         }
         return names;
     }
     qint64 rowCount(const QString &table) override
     {
-        const Sheet sheet = select(table);
+        const KzWorkbookReply::Sheet &sheet = m_reply.sheets().at(select(table));
         return sheet.rows > 0 ? sheet.rows - 1 : 0;
     }
     std::unique_ptr<KzImportRows> rows(const QString &table) override;
 
-    struct Sheet
+    // The sheet of a table name; refused when unknown or over the column bound.
+    int select(const QString &table) const
     {
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-    };
-
-    Sheet select(const QString &table)
-    {
-        const int index = m_sheets.indexOf(table);
-        if (index < 0)
-            throw KzError(importText("DataInForm_TableNotFound", {table}));
-        Sheet sheet;
-        if (freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(index)) != FREEXL_OK
-            || freexl_worksheet_dimensions(m_handle, &sheet.rows, &sheet.columns) != FREEXL_OK)
-            throw KzError(importText("DataInForm_SourceDamaged", {displayName()}));
-        if (sheet.columns > KzImportBounds::current().columns)
-            throw KzError(
-                importText("DataInForm_TooManyColumns", {table, QString::number(KzImportBounds::current().columns)}));
-        return sheet;
+        const QList<KzWorkbookReply::Sheet> &sheets = m_reply.sheets();
+        for (int i = 0; i < sheets.size(); ++i) {
+            if (sheets.at(i).name != table)
+                continue;
+            if (sheets.at(i).tooManyColumns || sheets.at(i).columns > KzImportBounds::current().columns)
+                throw KzError(importText("DataInForm_TooManyColumns",
+                                         {table, QString::number(KzImportBounds::current().columns)}));
+            return i;
+        }
+        throw KzError(importText("DataInForm_TableNotFound", {table}));
     }
 
-    // The cell as text; `row` names the data row in messages.
-    QVariant cell(unsigned int sheetRow, unsigned short column, qint64 row)
+    // The cells of a sheet's row as text; `row` names the data row in
+    // messages. A text over the cell bound stops the reading at its row.
+    QVariantList row(int sheet, quint32 sheetRow, qint64 row) const
     {
-        FreeXL_CellValue value;
-        if (freexl_get_cell_value(m_handle, sheetRow, column, &value) != FREEXL_OK)
-            throw KzError(importText("DataInForm_SourceDamaged", {displayName()}));
-        switch (value.type) {
-        case FREEXL_CELL_INT: return QString::number(value.value.int_value);
-        case FREEXL_CELL_DOUBLE: return kzImportNumberText(value.value.double_value);
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME: {
-            const QString cellText = QString::fromUtf8(value.value.text_value);
-            if (cellText.size() > KzImportBounds::current().cellCharacters)
-                throw KzError(importText("DataInForm_ValueTooLong",
-                                         {QString::number(row), QString::number(column + 1),
-                                          QString::number(KzImportBounds::current().cellCharacters)}));
-            return cellText;
-        }
-        default: // an empty cell, and a formula cell, which FreeXL does not evaluate
-            return QVariant();
-        }
+        int overlong = -1;
+        QVariantList values = m_reply.row(sheet, sheetRow, &overlong);
+        const int bound = KzImportBounds::current().cellCharacters;
+        for (int c = 0; c < values.size() && overlong < 0; ++c)
+            if (!values.at(c).isNull() && values.at(c).toString().size() > bound)
+                overlong = c;
+        if (overlong >= 0)
+            throw KzError(importText("DataInForm_ValueTooLong",
+                                     {QString::number(row), QString::number(overlong + 1), QString::number(bound)}));
+        return values;
     }
 
 private:
     QString m_fileName;
-    const void *m_handle;
-    QStringList m_sheets;
+    KzWorkbookReply m_reply;
 };
 
 class ExcelRows : public KzImportRows
 {
 public:
-    ExcelRows(ExcelSource &source, const QString &table) : m_source(source), m_table(table)
-    {
-        m_sheet = m_source.select(table);
-    }
+    ExcelRows(const ExcelSource &source, int sheet, quint32 rows) : m_source(source), m_sheet(sheet), m_rows(rows) {}
     bool next(QVariantList &values) override
     {
-        if (m_sheetRow + 1 >= m_sheet.rows)
+        if (m_sheetRow + 1 >= m_rows)
             return false;
         ++m_sheetRow;
         ++m_row;
-        // Other calls may have selected another sheet meanwhile.
-        m_source.select(m_table);
-        values.clear();
-        values.reserve(m_sheet.columns);
-        for (unsigned short c = 0; c < m_sheet.columns; ++c)
-            values << m_source.cell(m_sheetRow, c, m_row);
+        values = m_source.row(m_sheet, m_sheetRow, m_row);
         return true;
     }
     qint64 rowNumber() const override { return m_row; }
 
 private:
-    ExcelSource &m_source;
-    QString m_table;
-    ExcelSource::Sheet m_sheet;
-    unsigned int m_sheetRow = 0;
+    const ExcelSource &m_source;
+    int m_sheet;
+    quint32 m_rows;
+    quint32 m_sheetRow = 0;
     qint64 m_row = 0;
 };
 
 std::unique_ptr<KzImportRows> ExcelSource::rows(const QString &table)
 {
-    return std::make_unique<ExcelRows>(*this, table);
+    const int sheet = select(table);
+    return std::make_unique<ExcelRows>(*this, sheet, m_reply.sheets().at(sheet).rows);
+}
+
+// Runs the reader on the file and returns its reply; throws "the file cannot
+// be read" when the reader cannot start, crashes, fails, runs out of time or
+// sends more than the bound.
+QByteArray runWorkbookReader(const QString &fileName)
+{
+    const KzImportBounds &bounds = KzImportBounds::current();
+    const QString shown = QFileInfo(fileName).fileName();
+    const auto unreadable = [&](const QString &why) {
+        qCWarning(lcImport).noquote() << "workbook reader on" << fileName << ":" << why;
+        return KzError(importText("DataInForm_ReaderFailed", {shown}));
+    };
+    QProcess reader;
+    reader.setProgram(kzWorkbookReaderProgram());
+    // The bounds the reading must keep travel with it; the cell bound is
+    // checked again here.
+    reader.setArguments({QStringLiteral("--workbook-bytes"), QString::number(bounds.workbookBytes),
+                         QStringLiteral("--cell-characters"), QString::number(bounds.cellCharacters),
+                         QStringLiteral("--columns"), QString::number(bounds.columns), QStringLiteral("--reply-bytes"),
+                         QString::number(bounds.readerReplyBytes), fileName});
+    const qint64 memory = bounds.readerMemoryBytes;
+    const int seconds = bounds.readerSeconds;
+    reader.setChildProcessModifier([memory, seconds] {
+        // In the child, before the program runs: no core dump of a crash
+        // on hostile input, bounded memory and processor time.
+        const rlimit core{0, 0};
+        setrlimit(RLIMIT_CORE, &core);
+        const rlimit as{rlim_t(memory), rlim_t(memory)};
+        setrlimit(RLIMIT_AS, &as);
+        const rlimit cpu{rlim_t(seconds + 1), rlim_t(seconds + 2)};
+        setrlimit(RLIMIT_CPU, &cpu);
+    });
+    reader.start(QIODevice::ReadOnly);
+    if (!reader.waitForStarted(10000))
+        throw unreadable(QStringLiteral("cannot start %1: %2").arg(reader.program(), reader.errorString()));
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray reply;
+    QByteArray errors;
+    const bool onMainThread =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    const auto stop = [&] {
+        reader.kill();
+        reader.waitForFinished(5000);
+    };
+    for (;;) {
+        const bool running = reader.state() != QProcess::NotRunning;
+        if (running)
+            reader.waitForReadyRead(50);
+        reply += reader.readAllStandardOutput();
+        errors += reader.readAllStandardError().left(4096 - errors.size());
+        if (reply.size() > bounds.readerReplyBytes) {
+            stop();
+            throw unreadable(QStringLiteral("reply over %1 bytes").arg(bounds.readerReplyBytes));
+        }
+        if (!running)
+            break;
+        if (clock.elapsed() > qint64(seconds) * 1000) {
+            stop();
+            throw unreadable(QStringLiteral("no reply within %1 s").arg(seconds));
+        }
+        // The window keeps painting while a large workbook is read.
+        if (onMainThread)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+        throw unreadable(QStringLiteral("the reader ended %1 (code %2): %3")
+                             .arg(reader.exitStatus() == QProcess::CrashExit ? QStringLiteral("by a crash")
+                                                                             : QStringLiteral("with a failure"))
+                             .arg(reader.exitCode())
+                             .arg(QString::fromUtf8(errors).trimmed()));
+    return reply;
 }
 
 } // namespace
@@ -181,64 +243,23 @@ std::unique_ptr<KzImportSource> kzOpenExcelSource(const QString &fileName)
         throw KzError(importText("DataInForm_FileNotFound", {fileName}));
     if (file.size() > KzImportBounds::current().workbookBytes)
         throw KzError(importText("DataInForm_SourceTooLarge", {shown}));
-    // The compound-document signature of the 97-2003 format: an .xlsx (a
-    // zip) or a text file named .xls is told apart from a damaged workbook.
-    static const QByteArray signature = QByteArray::fromHex("D0CF11E0A1B11AE1");
-    if (file.read(8) != signature)
-        throw KzError(importText("DataInForm_ExcelOnly", {shown}));
     file.close();
 
-    const void *handle = nullptr;
-    const int opened = freexl_open(QFile::encodeName(fileName).constData(), &handle);
-    if (opened != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        qCWarning(lcImport) << "freexl_open" << fileName << "failed:" << opened;
-        throw KzError(importText("DataInForm_SourceDamaged", {shown}));
+    KzWorkbookReply reply;
+    QString broken;
+    if (!reply.parse(runWorkbookReader(fileName), &broken)) {
+        qCWarning(lcImport).noquote() << "workbook reader on" << fileName << "sent a broken reply:" << broken;
+        throw KzError(importText("DataInForm_ReaderFailed", {shown}));
     }
-    auto fail = [&](const char *key) {
-        freexl_close(handle);
-        throw KzError(importText(key, {shown}));
-    };
-    unsigned int info = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) != FREEXL_OK)
-        fail("DataInForm_SourceDamaged");
-    if (info == FREEXL_BIFF_OBFUSCATED)
-        fail("DataInForm_SourceProtected");
-    if (freexl_get_info(handle, FREEXL_BIFF_VERSION, &info) != FREEXL_OK)
-        fail("DataInForm_SourceDamaged");
-    // Workbooks of Excel 5/95 and older are another format; any other
-    // version is a damaged file.
-    if (info == FREEXL_BIFF_VER_2 || info == FREEXL_BIFF_VER_3 || info == FREEXL_BIFF_VER_4
-        || info == FREEXL_BIFF_VER_5)
-        fail("DataInForm_ExcelOnly");
-    if (info != FREEXL_BIFF_VER_8)
-        fail("DataInForm_SourceDamaged");
-    unsigned int count = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-        fail("DataInForm_SourceDamaged");
-    QStringList sheets;
-    for (unsigned int i = 0; i < count; ++i) {
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) != FREEXL_OK || !name)
-            fail("DataInForm_SourceDamaged");
-        sheets << QString::fromUtf8(name);
+    switch (reply.refusal()) {
+    case KzWorkbookReply::Read: break;
+    case KzWorkbookReply::NotExcel: throw KzError(importText("DataInForm_ExcelOnly", {shown}));
+    case KzWorkbookReply::Damaged: throw KzError(importText("DataInForm_SourceDamaged", {shown}));
+    case KzWorkbookReply::Protected: throw KzError(importText("DataInForm_SourceProtected", {shown}));
+    case KzWorkbookReply::Unreadable: throw KzError(importText("DataInForm_FileNotFound", {fileName}));
+    case KzWorkbookReply::TooLarge: throw KzError(importText("DataInForm_SourceTooLarge", {shown}));
     }
-    // Every sheet is read once now, so that a damaged or truncated workbook
-    // is refused before any row is written.
-    for (unsigned int i = 0; i < count; ++i) {
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(i)) != FREEXL_OK
-            || freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
-            fail("DataInForm_SourceDamaged");
-        FreeXL_CellValue value;
-        for (unsigned int r = 0; r < rows; ++r)
-            for (unsigned short c = 0; c < columns; ++c)
-                if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK)
-                    fail("DataInForm_SourceDamaged");
-    }
-    return std::make_unique<ExcelSource>(fileName, handle, sheets);
+    return std::make_unique<ExcelSource>(fileName, std::move(reply));
 }
 
 // ---------------------------------------------------------------- ODBC
@@ -302,7 +323,7 @@ class OdbcRows;
 class OdbcSource : public KzImportSource
 {
 public:
-    explicit OdbcSource(const KzOdbcSettings &settings) : m_name(nameOf(settings))
+    explicit OdbcSource(const KzOdbcSettings &settings) : m_name(nameOf(settings)), m_charset(settings.charset)
     {
         if (settings.kind == KzOdbcSettings::Kind::Other && hasPasswordKey(settings.dataSource))
             throw KzError(importText("DataInForm_PasswordInString"));
@@ -347,7 +368,7 @@ public:
         std::vector<SQLWCHAR> types = toW(QStringLiteral("TABLE,VIEW"));
         check(SQLTablesW(st.h, nullptr, 0, nullptr, 0, nullptr, 0, types.data(), SQL_NTS), st.h, 0);
         while (SQL_SUCCEEDED(SQLFetch(st.h))) {
-            const QVariant name = textColumn(st.h, 3, 0);
+            const QVariant name = wideColumn(st.h, 3, 0);
             if (!name.isNull())
                 m_tables << name.toString();
         }
@@ -441,8 +462,17 @@ public:
         throw KzError(importText("DataInForm_SourceReadFailed", {m_name, QString::number(row)}));
     }
 
-    // A text column read in pieces, bounded.
+    // A text column the driver gives as Unicode, read in pieces, bounded; a
+    // text with a control character (a NUL among them) is unreadable.
     QVariant textColumn(SQLHSTMT st, SQLUSMALLINT c, qint64 row)
+    {
+        QVariant value = wideColumn(st, c, row);
+        if (!value.isNull() && !kzAcceptableSourceText(value.toString()))
+            return kzUnreadableValue();
+        return value;
+    }
+
+    QVariant wideColumn(SQLHSTMT st, SQLUSMALLINT c, qint64 row)
     {
         QString value;
         SQLWCHAR buffer[4096];
@@ -469,6 +499,49 @@ public:
                 break;
         }
         return value;
+    }
+
+    // A narrow text or binary column: its bytes exactly as stored (a
+    // driver's own narrow conversion would guess the character set), read in
+    // pieces, bounded, then decoded in the source's character set; bytes
+    // that are no text in it give an unreadable value.
+    QVariant bytesColumn(SQLHSTMT st, SQLUSMALLINT c, qint64 row)
+    {
+        const qint64 bound = qint64(KzImportBounds::current().textCharacters);
+        const auto tooLong = [&] {
+            return KzError(importText("DataInForm_ValueTooLong",
+                                      {QString::number(row), QString::number(c), QString::number(bound)}));
+        };
+        QByteArray bytes;
+        char buffer[8192];
+        for (;;) {
+            SQLLEN indicator = 0;
+            const SQLRETURN rc = SQLGetData(st, c, SQL_C_BINARY, buffer, sizeof buffer, &indicator);
+            if (rc == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(rc))
+                fail(st, row);
+            if (indicator == SQL_NULL_DATA)
+                return QVariant();
+            const qsizetype got = indicator == SQL_NO_TOTAL || indicator > SQLLEN(sizeof buffer)
+                ? qsizetype(sizeof buffer)
+                : qsizetype(indicator);
+            bytes.append(buffer, got);
+            // Four bytes at most per character in any set this reads.
+            if (bytes.size() > 4 * bound)
+                throw tooLong();
+            if (rc == SQL_SUCCESS)
+                break;
+        }
+        const KzSourceText text = kzDecodeSourceText(bytes, m_charset);
+        if (!text.ok) {
+            qCInfo(lcImport).noquote() << "ODBC source" << m_name << "row" << row << "column" << c << "is no text in"
+                                       << (m_charset.isEmpty() ? QStringLiteral("UTF-8/GBK") : m_charset);
+            return kzUnreadableValue();
+        }
+        if (text.text.size() > bound)
+            throw tooLong();
+        return text.text;
     }
 
     QVariant value(SQLHSTMT st, SQLUSMALLINT c, SQLSMALLINT type, qint64 row)
@@ -517,7 +590,7 @@ public:
         case SQL_DECIMAL:
         case SQL_NUMERIC: {
             QVariant v = textColumn(st, c, row);
-            if (v.isNull())
+            if (v.isNull() || kzIsUnreadable(v))
                 return v;
             QString n = v.toString().trimmed();
             if (n.contains(u'.')) {
@@ -528,9 +601,12 @@ public:
             }
             return n;
         }
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+        case SQL_LONGVARCHAR:
         case SQL_BINARY:
         case SQL_VARBINARY:
-        case SQL_LONGVARBINARY: return QVariant(); // no text form
+        case SQL_LONGVARBINARY: return bytesColumn(st, c, row);
         default: return textColumn(st, c, row);
         }
     }
@@ -561,6 +637,7 @@ private:
     }
 
     QString m_name;
+    QString m_charset;
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     bool m_connected = false;
@@ -633,6 +710,8 @@ QString KzOdbcSettings::connectionString() const
 
 std::unique_ptr<KzImportSource> kzOpenOdbcSource(const KzOdbcSettings &settings)
 {
+    if (!kzKnownCharset(settings.charset))
+        throw KzError(importText("DataInForm_CharsetUnknown", {settings.charset.trimmed()}));
     if (settings.kind == KzOdbcSettings::Kind::Access) {
         if (!QFileInfo(settings.file).isFile())
             throw KzError(importText("DataInForm_FileNotFound", {settings.file}));
@@ -652,7 +731,7 @@ QStringList kzSqlServerDatabases(KzOdbcSettings settings)
     source.execute(st.h, QStringLiteral("SELECT NAME FROM SYSDATABASES"));
     QStringList names;
     while (SQL_SUCCEEDED(SQLFetch(st.h))) {
-        const QVariant name = source.textColumn(st.h, 1, 0);
+        const QVariant name = source.wideColumn(st.h, 1, 0);
         if (!name.isNull())
             names << name.toString();
     }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
 #include <memory>
+
+#include "client/admin/KzImportText.h"
 
 // The outside data an import reads: a database of another program reached
 // through ODBC (SQL Server with FreeTDS, an Access file with mdbtools, any
@@ -18,7 +21,10 @@
 //   - Booleans "true" and "false";
 //   - numbers in the C locale in their shortest plain form ("13900000001",
 //     "1200.5"), never with an exponent;
-//   - texts as they are.
+//   - texts as they are;
+//   - a text the source could not give as text (bytes not valid in the
+//     source's character set, a control character such as a NUL): an
+//     unreadable value (kzIsUnreadable), which refuses the row that maps it.
 //
 // The sources are outside files and servers: their sizes are bounded
 // (KzImportBounds), and a value or file over a bound stops the reading with a
@@ -31,11 +37,31 @@ struct KzImportBounds
     int cellCharacters = 32767;
     int textCharacters = 1024 * 1024;
     int columns = 1024;
+    // The workbook reader (a child process): the reply it may send, the
+    // time it may take and the memory it may use.
+    qint64 readerReplyBytes = 512LL * 1024 * 1024;
+    int readerSeconds = 120;
+    qint64 readerMemoryBytes = 2LL * 1024 * 1024 * 1024;
 
     // The bounds every source takes; tests lower them to reach them with
     // small files.
     static KzImportBounds &current();
 };
+
+struct KzUnreadableValue
+{
+};
+Q_DECLARE_METATYPE(KzUnreadableValue)
+
+inline QVariant kzUnreadableValue()
+{
+    return QVariant::fromValue(KzUnreadableValue());
+}
+
+inline bool kzIsUnreadable(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<KzUnreadableValue>();
+}
 
 // One table (a sheet of a workbook) read forward, one row at a time.
 class KzImportRows
@@ -74,7 +100,17 @@ public:
 // empty. Another format (.xlsx, a text file named .xls), a damaged file, a
 // protected workbook and a workbook over the size bound are refused here,
 // before any row is read.
+//
+// The workbook is read by the reader program (KzWorkbookReader) in a child
+// process with bounded memory, time and reply; when the child crashes, runs
+// out of its time or sends a reply that breaks its format, the file "cannot
+// be read" (DataInForm_ReaderFailed) and the client carries on.
 std::unique_ptr<KzImportSource> kzOpenExcelSource(const QString &fileName);
+
+// The reader program: $KZ_WORKBOOK_READER, else KzWorkbookReader beside the
+// running program, unless a test set another.
+QString kzWorkbookReaderProgram();
+void kzSetWorkbookReaderProgram(const QString &program);
 
 // The kinds of ODBC source the wizard offers.
 struct KzOdbcSettings
@@ -94,6 +130,9 @@ struct KzOdbcSettings
     // Other: a data source of the machine ("DSN=…") or a connection string
     // without a password.
     QString dataSource;
+    // The character set of the source's narrow and binary text columns
+    // (kzDecodeSourceText): "" automatic, UTF-8 or GBK.
+    QString charset;
 
     // The connection string without the password (for the log, never for
     // the user to read back a password).
@@ -110,6 +149,3 @@ QStringList kzSqlServerDatabases(KzOdbcSettings settings);
 
 // The data sources of the machine (names of the ODBC data sources).
 QStringList kzOdbcDataSources();
-
-// The shortest plain C-locale form of a number (no exponent).
-QString kzImportNumberText(double value);

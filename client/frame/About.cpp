@@ -45,6 +45,9 @@ TAboutForm::TAboutForm(int kzVersion, QWidget *AOwner) : TSetForm(AOwner), m_kzV
     EMailLink = new QLabel(this);
     HomePageLink->setObjectName(QStringLiteral("HomePageLink"));
     EMailLink->setObjectName(QStringLiteral("EMailLink"));
+    // The program's own link markup around an escaped text.
+    HomePageLink->setTextFormat(Qt::RichText);
+    EMailLink->setTextFormat(Qt::RichText);
     links->addWidget(HomePage, 0, 0);
     links->addWidget(HomePageLink, 0, 1);
     links->addWidget(EMail, 1, 0);

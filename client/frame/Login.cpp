@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,6 +67,9 @@ void TLoginForm::buildLayout()
     if (kzFormHost().sysFontSize)
         bold.setPointSize(kzFormHost().sysFontSize());
     LabelWelcome->setFont(bold);
+    // A stored welcome text of any length keeps the dialog on the screen.
+    LabelWelcome->setWordWrap(true);
+    LabelWelcome->setMaximumWidth(QFontMetrics(bold).averageCharWidth() * 60);
     LabelLogin = new QLabel(this);
     outer->addWidget(LabelWelcome);
     outer->addWidget(LabelLogin);

@@ -31,6 +31,7 @@
 
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzUiText.h"
+#include "client/widgets/KzHtmlBound.h"
 #include "client/widgets/KzWebBrowser.h"
 #include "client/widgets/MailTable.h"
 #include "client/widgets/MusicForm.h"
@@ -534,7 +535,12 @@ void TKzDHTMLEdit::render()
         m_area->document()->setBaseUrl(
             m_area->folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_area->folder + QLatin1Char('/')));
         const QString page = TKzWebBrowser::decodePage(m_bytes, charset);
-        m_area->setHtml(page);
+        // Bounded before layout, as every page from outside.
+        const KzBoundedHtml bounded = kzBoundHtml(page);
+        if (bounded.asText)
+            m_area->setPlainText(bounded.text);
+        else
+            m_area->setHtml(bounded.html);
         readKeptParts(page);
     }
     m_area->document()->setModified(false);

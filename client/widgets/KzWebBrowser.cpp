@@ -9,6 +9,8 @@
 #include <QStringDecoder>
 #include <QTextDocument>
 
+#include "client/widgets/KzHtmlBound.h"
+
 namespace {
 
 TKzWebBrowser::LinkOpener &linkOpener()
@@ -130,7 +132,13 @@ void TKzWebBrowser::render()
     // Relative names resolve against the page's folder, and loadResource
     // refuses anything else.
     document()->setBaseUrl(m_folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_folder + QLatin1Char('/')));
-    setHtml(decodePage(m_bytes, charset));
+    // Bounded before layout: a page that cannot be laid out safely as HTML
+    // is shown as its text.
+    const KzBoundedHtml page = kzBoundHtml(decodePage(m_bytes, charset));
+    if (page.asText)
+        setPlainText(page.text);
+    else
+        setHtml(page.html);
 }
 
 QVariant TKzWebBrowser::loadResource(int type, const QUrl &name)

@@ -1,12 +1,14 @@
 #include "client/widgets/KzWidgetServices.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QSpacerItem>
 #include <QTranslator>
@@ -105,15 +107,21 @@ std::unique_ptr<QMessageBox> kzMakeMessageBox(const QString &text, const QString
 {
     const QMessageBox::Icon icon =
         kind == KzClientMessages::Kind::Error ? QMessageBox::Critical : QMessageBox::Information;
-    auto box = std::make_unique<QMessageBox>(icon, captionOr(caption), text, QMessageBox::Ok);
+    auto box = std::make_unique<QMessageBox>(icon, captionOr(caption), QString(), QMessageBox::Ok);
+    // Messages carry stored and received texts (names, a server's words):
+    // plain text, never markup laid out.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
     widenToTitle(*box);
     return box;
 }
 
 std::unique_ptr<QMessageBox> kzMakeQuestionBox(const QString &text, const QString &caption)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, captionOr(caption), text,
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, captionOr(caption), QString(),
                                              QMessageBox::Yes | QMessageBox::No);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
     box->setDefaultButton(QMessageBox::No);
     widenToTitle(*box);
     return box;
@@ -190,8 +198,40 @@ bool kzInstallChineseLocale()
     return true;
 }
 
+namespace {
+
+// Turns every label of the program that no one made rich on purpose into a
+// plain-text label when it is polished, which Qt does before a widget is
+// first laid out or shown.
+class KzPlainTextLabelRule : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish)
+            if (auto *label = qobject_cast<QLabel *>(watched); label && label->textFormat() == Qt::AutoText)
+                label->setTextFormat(Qt::PlainText);
+        return false;
+    }
+};
+
+} // namespace
+
+void kzInstallPlainTextLabels()
+{
+    static QPointer<KzPlainTextLabelRule> rule;
+    if (rule || !QCoreApplication::instance())
+        return;
+    rule = new KzPlainTextLabelRule(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(rule);
+}
+
 void kzInstallWidgetServices()
 {
+    kzInstallPlainTextLabels();
     kzInstallMessageBoxes();
     kzInstallLongWorkDialog();
     kzInstallWindowCaptions();

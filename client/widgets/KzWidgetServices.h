@@ -16,6 +16,13 @@ class QMessageBox;
 void kzInstallWidgetServices();
 
 void kzInstallMessageBoxes();
+// Labels show stored and received texts (UI texts from the database, names,
+// subjects), and Qt lays a label's text out as HTML when it merely looks like
+// HTML: one UI text of 30 nested tables would keep a window from ever
+// showing. Installed once for the whole program, this makes every label that
+// keeps Qt's automatic format a plain-text label before it is first laid
+// out; a label whose text is the program's own markup says Qt::RichText.
+void kzInstallPlainTextLabels();
 // The box the application's messages show in: titled with `caption`, or with
 // the application's display name (the product's caption) when it is empty.
 std::unique_ptr<QMessageBox> kzMakeMessageBox(const QString &text, const QString &caption, KzClientMessages::Kind kind);

@@ -1,10 +1,15 @@
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
 #include <sqlite3.h>
 
 #include "AdminFixture.h"
 #include "ImportTestSource.h"
 #include "client/admin/DataInDM.h"
+#include "client/admin/tests/ImportOdbcDrivers.h"
 #include "client/admin/tests/ImportWorkbooks.h"
 #include "client/core/KzDataModule.h"
+#include "client/testsupport/QStringPrinter.h"
 #include "common/sql/KzWhereBuilder.h"
 #include "common/util/KzUtils.h"
 
@@ -128,10 +133,23 @@ TEST_P(DataInDMTest, CustomersFromAWorkbook)
               0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Customers where Cust_Demand1<>0")), 0);
 
-    EXPECT_EQ(dm->ResultLines,
-              (QStringList{QStringLiteral("导入操作已顺利完成！"), QStringLiteral("要想看到导入的数据，请重新登陆！"),
-                           QString(), QStringLiteral("下列记录因系统已经存在而无法导入："), QStringLiteral("甲公司"),
-                           QStringLiteral("C-TAKEN")}));
+    // The result counts the rows and lists every row left out or changed,
+    // with the reason: a row without a name (and its contact), a number
+    // taken, a date that was no date.
+    const QString today = client->GetDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(
+        dm->ResultLines,
+        (QStringList{QStringLiteral("导入操作已结束，但有的行没有导入或导入时有改动，详见下文。"),
+                     QStringLiteral("要想看到导入的数据，请重新登陆！"),
+                     QStringLiteral("共读取6行：导入4行，跳过2行，未能保存0行。"), QString(),
+                     QStringLiteral("下列记录因系统已经存在而无法导入："), QStringLiteral("甲公司"),
+                     QStringLiteral("C-TAKEN"), QString(), QStringLiteral("下列行没有导入："),
+                     QStringLiteral("第3行：客户名称为空，该行的联系人“王五”也没有导入"),
+                     QStringLiteral("第4行：客户编号“C-TAKEN”已被其他记录使用"), QString(),
+                     QStringLiteral("下列行导入时有改动："),
+                     QStringLiteral("第5行：“登记日期”的值“2024-03-05 10:30:00”不是日期，已取当天日期") + today}));
+    EXPECT_EQ(dm->RowsRead(), 6);
+    EXPECT_EQ(dm->RowsImported(), 4);
     ASSERT_FALSE(labels.isEmpty());
     EXPECT_EQ(labels.last(), QStringLiteral("正在导入客户资料...,6/6"));
     // The run empties its mappings and lets the source go.
@@ -432,6 +450,8 @@ TEST_P(DataInDMTest, ProductsTypesStockAndNumbers)
               0);
     EXPECT_EQ(dm->Reported(), QStringList{QStringLiteral("纸")});
     EXPECT_TRUE(dm->ResultLines.contains(QStringLiteral("纸")));
+    // The row without a name is listed with its reason.
+    EXPECT_EQ(dm->Skipped(), QStringList{QStringLiteral("第4行：商品名称为空")});
     // The product mapping and the source stay.
     EXPECT_GT(dm->ProductDataSet.RecordCount(), 0);
     EXPECT_NE(dm->Source(), nullptr);
@@ -469,6 +489,9 @@ TEST_P(DataInDMTest, ActivitiesFindTheirPartyByNamePerKind)
               2);
     EXPECT_EQ(dm->Reported(), (QStringList{QStringLiteral("无此公司"), QString()}));
     EXPECT_TRUE(dm->ResultLines.contains(QStringLiteral("下列记录因系统没有对应的客户而无法导入：")));
+    EXPECT_EQ(dm->Skipped(),
+              (QStringList{QStringLiteral("第3行：系统中没有供应商名称为“无此公司”的记录"),
+                           QStringLiteral("第4行：供应商名称为空")}));
 }
 
 TEST_P(DataInDMTest, AddressBookDuplicatesPerOwnerAndTheExactType)
@@ -517,6 +540,7 @@ TEST_P(DataInDMTest, AddressBookDuplicatesPerOwnerAndTheExactType)
               1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Address_List")), 3);
     EXPECT_EQ(dm->Reported(), QStringList{QStringLiteral("张三")});
+    EXPECT_EQ(dm->Skipped(), QStringList{QStringLiteral("第3行：姓名为空")});
 
     // An owner without types: the default type is made for the run.
     const QList<QVariantList> more = {{QStringLiteral("王五"), QVariant()}};
@@ -548,6 +572,148 @@ TEST_P(DataInDMTest, EachRunChecksItsRightAgain)
     dm->GetContactList();
     EXPECT_EQ(errorOf([&] { dm->ImportData(); }), QStringLiteral("你没有使用该功能的权限！"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from Customers")), 0);
+}
+
+// What the result says of each row that did not go in as it was read: the
+// row without a name and its contact, the date that became today, the
+// Boolean that was no Boolean, and a name longer than its column, refused
+// alike on both databases (the embedded one kept it whole).
+TEST_P(DataInDMTest, EveryRowLeftOutOrChangedIsListedWithItsReason)
+{
+    if (!ready)
+        return;
+    const QString longName = QString(242, QChar(0x957F)); // 长 × 242
+    const QStringList columns{QStringLiteral("客户名称"), QStringLiteral("联系人"), QStringLiteral("登记日期"),
+                              QStringLiteral("客户需求1")};
+    const QList<QVariantList> rows = {
+        {QStringLiteral("甲公司"), QStringLiteral("张三"), QStringLiteral("2024-13-45"), QVariant()},
+        {QStringLiteral(" "), QStringLiteral("李四"), QVariant(), QVariant()},
+        {longName, QStringLiteral("王五"), QVariant(), QVariant()},
+        {QStringLiteral("乙公司"), QVariant(), QStringLiteral("2024-03-05"), QStringLiteral("也许")},
+    };
+    open(std::make_unique<ImportTestSource>(columns, rows), QStringLiteral("T"));
+    dm->GetCustomerList();
+    dm->GetContactList();
+    dm->ImportData();
+    const QString today = client->GetDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(dm->Skipped(), QStringList{QStringLiteral("第2行：客户名称为空，该行的联系人“李四”也没有导入")});
+    EXPECT_EQ(dm->Changed(),
+              (QStringList{QStringLiteral("第1行：“登记日期”的值“2024-13-45”不是日期，已取当天日期") + today,
+                           QStringLiteral("第4行：“需求1”的值“也许”无法识别，没有导入")}));
+    ASSERT_EQ(dm->Refused().size(), 1);
+    EXPECT_EQ(dm->Refused().first(),
+              QStringLiteral("第3行 ") + longName + QStringLiteral("：“客户名称”有242个字符，超过了200个字符的长度"));
+    EXPECT_EQ(dm->ResultLines.value(2), QStringLiteral("共读取4行：导入2行，跳过1行，未能保存1行。"));
+    EXPECT_FALSE(dm->ResultLines.contains(QStringLiteral("导入操作已顺利完成！")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Customers")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Contact where Contact_Name in ('李四', '王五')")), 0);
+}
+
+// The captions the import's own description gives are headings too: stock
+// from a column headed 库存数量, a contact's address from 联系人地址, the
+// demands from 客户需求N and an activity's content from 活动内容.
+TEST_P(DataInDMTest, TheImportsOwnCaptionsAreRecognisedAsHeadings)
+{
+    if (!ready)
+        return;
+    open(std::make_unique<ImportTestSource>(
+             QStringList{QStringLiteral("联系人地址"), QStringLiteral("客户需求3"), QStringLiteral("活动内容")},
+             QList<QVariantList>{}),
+         QStringLiteral("T"));
+    dm->GetContactList();
+    dm->GetCustomerList();
+    dm->GetActiveList();
+    EXPECT_EQ(TDataInDMForm::MappedSource(dm->ContactDataSet, QStringLiteral("Contact_Address")),
+              QStringLiteral("联系人地址"));
+    EXPECT_EQ(TDataInDMForm::MappedSource(dm->CustDataSet, QStringLiteral("Cust_Demand3")),
+              QStringLiteral("客户需求3"));
+    EXPECT_EQ(TDataInDMForm::MappedSource(dm->ActiveDataSet, QStringLiteral("Cust_Active_Msg")),
+              QStringLiteral("活动内容"));
+
+    const QList<QVariantList> rows = {{QStringLiteral("A"), QStringLiteral("尺"), QStringLiteral("7")},
+                                      {QStringLiteral("A"), QStringLiteral("规"), QStringLiteral("很多")}};
+    open(std::make_unique<ImportTestSource>(
+             QStringList{QStringLiteral("商品类别"), QStringLiteral("商品名称"), QStringLiteral("库存数量")}, rows),
+         QStringLiteral("T"));
+    dm->GetProductList();
+    EXPECT_EQ(TDataInDMForm::MappedSource(dm->ProductDataSet, QStringLiteral("Product_Storage")),
+              QStringLiteral("库存数量"));
+    dm->ImportProductData(QString());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Product_Num n join Product p on n.Product_ID=p.Product_ID "
+                                   "where p.Product_Name='尺' and n.Product_Storage_ID='1' and "
+                                   "n.Product_Num_Amount=7")),
+              1);
+    // A quantity that is no number writes no stock, and says so.
+    EXPECT_EQ(dm->Changed(), QStringList{QStringLiteral("第2行：“库存”的值“很多”无法识别，没有导入")});
+}
+
+// An ODBC source (the real SQLite driver) whose name column is a BLOB and
+// whose texts are GBK: every row is imported with its text decoded, and a
+// row whose name is no text in any set, or holds a NUL, is refused, named.
+// The result counts what went in and what did not.
+TEST_P(DataInDMTest, AnOdbcSourceWithABlobNameColumnAndGbkTexts)
+{
+    if (!ready)
+        return;
+    importOdbcFolder();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("source.db"));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "create table 客户 (名称 blob, 备注 text)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt *insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "insert into 客户 values (?, ?)", -1, &insert, nullptr), SQLITE_OK);
+    const auto gbk = [](const QString &text) {
+        QStringEncoder encoder("GBK");
+        const QByteArray bytes = encoder.encode(text);
+        return bytes;
+    };
+    const QList<QPair<QByteArray, QByteArray>> rows = {
+        {gbk(QStringLiteral("甲公司")), gbk(QStringLiteral("老客户"))},
+        {QStringLiteral("乙公司").toUtf8(), QStringLiteral("新客户").toUtf8()},
+        {QByteArray("\xff\xfe\x80"), QByteArray("x")},
+        {gbk(QStringLiteral("丙公司")), QByteArray()},
+        {QByteArray("\xe4\xb8\x81\x00x", 5), QByteArray("y")},
+        {gbk(QStringLiteral("丁公司")), QByteArray()},
+    };
+    for (const auto &[name, memo] : rows) {
+        sqlite3_reset(insert);
+        sqlite3_bind_blob(insert, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        if (memo.isEmpty())
+            sqlite3_bind_null(insert, 2);
+        else
+            sqlite3_bind_text(insert, 2, memo.constData(), int(memo.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+
+    KzOdbcSettings settings;
+    settings.kind = KzOdbcSettings::Kind::Other;
+    settings.dataSource = QStringLiteral("DRIVER={KzSQLite};Database=") + file;
+    open(kzOpenOdbcSource(settings), QStringLiteral("客户"));
+    dm->GetCustomerList();
+    dm->GetContactList();
+    for (const auto &[field, column] : {std::pair{QStringLiteral("Cust_Name"), QStringLiteral("名称")},
+                                        std::pair{QStringLiteral("Cust_Memo"), QStringLiteral("备注")}}) {
+        ASSERT_TRUE(dm->CustDataSet.Locate(QStringLiteral("FieldName"), field));
+        dm->CustDataSet.Edit();
+        dm->CustDataSet.FieldByName(QStringLiteral("SourceField")).setAsString(column);
+        dm->CustDataSet.Post();
+    }
+    dm->ImportData();
+    EXPECT_EQ(value(QStringLiteral("select Cust_Memo from Customers where Cust_Name=%1").arg(p(1)),
+                    {QStringLiteral("甲公司")})
+                  .toString(),
+              QStringLiteral("老客户"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Customers where Cust_Name in ('乙公司', '丙公司', '丁公司')")),
+              3);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Customers")), 4);
+    EXPECT_EQ(dm->Refused(),
+              (QStringList{QStringLiteral("第3行 ：“名称”列的文字无法按数据源的字符集读取"),
+                           QStringLiteral("第5行 ：“名称”列的文字无法按数据源的字符集读取")}));
+    EXPECT_EQ(dm->ResultLines.value(0), QStringLiteral("导入操作已结束，但有的行没有导入或导入时有改动，详见下文。"));
+    EXPECT_EQ(dm->ResultLines.value(2), QStringLiteral("共读取6行：导入4行，跳过0行，未能保存2行。"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, DataInDMTest,

@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
 
 #include <memory>
 
 #include "AdminFixture.h"
+#include "ModalDialogs.h"
 #include "client/admin/DataIn.h"
 #include "client/admin/tests/ImportWorkbooks.h"
 #include "client/widgets/KzGrid.h"
@@ -124,7 +126,10 @@ TEST_P(DataInFormTest, ThePathOfACustomerImportWithItsChecksInOrder)
     EXPECT_TRUE(form->KzButton7->isVisible());
     EXPECT_EQ(form->KzButton2->text(), QStringLiteral("完成"));
     EXPECT_FALSE(form->KzButton1->isEnabled());
-    EXPECT_TRUE(form->KzMemo1->toPlainText().startsWith(QStringLiteral("导入操作已顺利完成！")));
+    // Not "completed" while rows were left out: the counts and the rows.
+    EXPECT_TRUE(form->KzMemo1->toPlainText().startsWith(QStringLiteral("导入操作已结束，但有的行没有导入")));
+    EXPECT_TRUE(form->KzMemo1->toPlainText().contains(QStringLiteral("共读取6行：导入5行，跳过1行，未能保存0行。")))
+        << form->KzMemo1->toPlainText().toStdString();
     EXPECT_EQ(form->cxLabel3->text(), QStringLiteral("正在导入客户资料...,6/6"));
     keepPicture(*form, QStringLiteral("datain-8-result.png"));
     EXPECT_EQ(base().count(QStringLiteral("select count(*) from Customers")), 4);
@@ -183,6 +188,50 @@ TEST_P(DataInFormTest, MappingPagesOfTheOtherKinds)
         form->KzButton1Click();
         EXPECT_EQ(form->CurrentPage(), TDataInForm::Tab_Excel);
     }
+}
+
+// What a new user needs to know on the source pages: the Excel page reads
+// Excel 97-2003 workbooks (.xls) and its file dialog offers them; the Other
+// page needs a data source set up first and names the texts' character set,
+// which reaches the source.
+TEST_P(DataInFormTest, TheSourcePagesSayWhatTheyReadAndNeed)
+{
+    if (!ready)
+        return;
+    form->KzRadioGroup2->setItemIndex(0);
+    form->KzButton2Click();
+    form->KzRadioGroup1->setItemIndex(2);
+    form->KzButton2Click();
+    ASSERT_EQ(form->CurrentPage(), TDataInForm::Tab_Excel);
+    EXPECT_TRUE(form->ExcelFormatNote->isVisible());
+    EXPECT_EQ(form->ExcelFormatNote->text(),
+              QStringLiteral("只能读取Excel 97-2003格式的工作簿（.xls）；.xlsx文件请先在Excel中另存为此格式。"));
+    keepPicture(*form, QStringLiteral("datain-4-excel-note.png"));
+    QStringList filters;
+    auto watch = whenModalShows<QFileDialog>([&](QFileDialog *dialog) {
+        filters = dialog->nameFilters();
+        dialog->reject();
+    });
+    form->KzButton5Click();
+    EXPECT_EQ(filters.value(0), QStringLiteral("Excel 97-2003 工作簿 (*.xls)"));
+
+    form->KzButton1Click();
+    form->KzRadioGroup1->setItemIndex(3);
+    form->KzButton2Click();
+    ASSERT_EQ(form->CurrentPage(), TDataInForm::Tab_Other);
+    EXPECT_TRUE(form->OtherSetupNote->isVisible());
+    EXPECT_EQ(form->OtherSetupNote->text(),
+              QStringLiteral("请先在本机设置好ODBC数据源（数据源名称和驱动程序），再在这里选择或输入。"));
+    EXPECT_EQ(form->OtherCharset->currentText(), QStringLiteral("自动（UTF-8或GBK）"));
+    keepPicture(*form, QStringLiteral("datain-5-other-note.png"));
+    // The set chosen goes with the source: one this system cannot decode is
+    // refused before a connection.
+    form->KzEdit7->setText(QStringLiteral("DSN=KzNoSuchSource"));
+    form->OtherCharset->setEditText(QStringLiteral("KZ-NO-SUCH-SET"));
+    messages.errors.clear();
+    form->KzButton2Click();
+    EXPECT_EQ(form->CurrentPage(), TDataInForm::Tab_Other);
+    EXPECT_EQ(messages.errors.value(0), QStringLiteral("不支持字符集“KZ-NO-SUCH-SET”，请检查文字编码。"));
 }
 
 TEST_P(DataInFormTest, AGroupSeesOnlyTheKindsItMayRun)

@@ -42,17 +42,26 @@ TEST_P(DataInProgramRun, CustomersAndProductsFromWorkbooksThroughTheWizard)
         QStringLiteral("import customer excel ") + data + QStringLiteral("customers.xls 客户 admin"),
         QStringLiteral("import product excel ") + data + QStringLiteral("products.xls 商品"),
         QStringLiteral("import customer excel ") + data + QStringLiteral("missing.xls 客户 admin"),
+        // A workbook that crashes FreeXL costs its reader only: the message,
+        // and the program goes on to the next step.
+        QStringLiteral("import customer excel ") + data + QStringLiteral("crashes-freexl.xls 客户 admin"),
+        QStringLiteral("import customer excel ") + data + QStringLiteral("customers.xls 客户 admin"),
         QStringLiteral("quit"),
     };
     const ProgramRun r = client.run(folder.path(), steps);
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
     const QStringList lines = ScriptedClientRun::scriptLines(r);
-    EXPECT_TRUE(lines.contains(QStringLiteral("script: import result 导入操作已顺利完成！"))) << r.log.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("script: import result 共读取6行：导入5行，跳过1行，未能保存0行。")))
+        << r.log.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("script: import result 甲公司"))) << r.log.toStdString();
-    EXPECT_EQ(lines.count(QStringLiteral("script: import ok")), 2) << r.log.toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("script: import ok")), 3) << r.log.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("script: import failed: 文件不存在或无法读取：") + data
                                + QStringLiteral("missing.xls")))
         << r.log.toStdString();
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("script: import failed: 文件无法读取（读取时出错或超时）：crashes-freexl.xls")))
+        << r.log.toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("script: quit"));
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Customers where Cust_Name in ('甲公司', '丙公司')")), 2);
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Product where Product_Name in ('笔', '纸', '墨')")), 3);
 }

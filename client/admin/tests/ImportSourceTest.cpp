@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -8,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "client/admin/ImportSource.h"
+#include "client/admin/tests/ImportOdbcDrivers.h"
 #include "client/admin/tests/ImportWorkbooks.h"
 #include "common/testsupport/TestDatabases.h"
 #include "common/types/KzError.h"
@@ -46,24 +48,9 @@ struct BoundsScope
     ~BoundsScope() { KzImportBounds::current() = saved; }
 };
 
-// The test's own driver list (never the machine's), read by unixODBC on its
-// first use in this process.
-QString odbcFolder()
+void odbcFolder()
 {
-    static QTemporaryDir dir;
-    static bool written = [] {
-        QFile ini(dir.filePath(QStringLiteral("odbcinst.ini")));
-        if (!ini.open(QIODevice::WriteOnly))
-            return false;
-        ini.write("[KzSQLite]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n\n"
-                  "[KzPostgres]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n");
-        ini.close();
-        qputenv("ODBCSYSINI", QFile::encodeName(dir.path()));
-        qputenv("ODBCINI", QFile::encodeName(dir.filePath(QStringLiteral("odbc.ini"))));
-        return true;
-    }();
-    EXPECT_TRUE(written);
-    return dir.path();
+    importOdbcFolder();
 }
 
 TEST(ImportSourceExcel, SheetsHeadingsAndTextForms)
@@ -301,6 +288,134 @@ TEST(ImportSourceOdbc, PostgresTypesAsText)
     EXPECT_EQ(rows.at(0).at(6).toString(), QStringLiteral("13900000001"));
     source.reset();
     pg.dropDatabase(name);
+}
+
+// A workbook that crashes FreeXL 1.0.6 (it killed the client inside
+// freexl_open) costs its reader only: the file "cannot be read", and the
+// next workbook reads as ever.
+TEST(ImportSourceExcel, AWorkbookThatCrashesFreeXLCostsOnlyItsReader)
+{
+    EXPECT_EQ(errorOf([] { kzOpenExcelSource(fixture(QStringLiteral("crashes-freexl.xls"))); }),
+              QStringLiteral("文件无法读取（读取时出错或超时）：crashes-freexl.xls"));
+    auto source = kzOpenExcelSource(fixture(QStringLiteral("customers.xls")));
+    EXPECT_EQ(source->rowCount(QStringLiteral("客户")), 6);
+}
+
+// A reader that hangs, floods, lies, fails or dies: every time the file
+// "cannot be read" within the reader's bounds, and the client goes on.
+TEST(ImportSourceExcel, AReaderThatHangsFloodsLiesOrDiesCannotReadTheFile)
+{
+    BoundsScope scope;
+    struct ReaderScope
+    {
+        ~ReaderScope() { useBuiltWorkbookReader(); }
+    } reader;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto script = [&](const QString &name, const QByteArray &body) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return f.fileName();
+    };
+    KzImportBounds::current().readerSeconds = 1;
+    KzImportBounds::current().readerReplyBytes = 64 * 1024;
+    const QString cannot = QStringLiteral("文件无法读取（读取时出错或超时）：sources.xls");
+    const struct
+    {
+        const char *name;
+        QString program;
+    } readers[] = {
+        {"hangs", script(QStringLiteral("hang"), "exec sleep 30")},
+        {"floods", script(QStringLiteral("flood"), "exec yes KZXLS1")},
+        {"claims four billion sheets", script(QStringLiteral("lie"), "printf 'KZXLS1\\r\\n\\000\\377\\377\\377\\377'")},
+        {"sends nothing", script(QStringLiteral("silent"), "exit 0")},
+        {"fails", script(QStringLiteral("fail"), "exit 1")},
+        {"crashes", script(QStringLiteral("crash"), "kill -SEGV $$")},
+        {"is missing", dir.filePath(QStringLiteral("no-such-reader"))},
+    };
+    const QString workbook = fixture(QStringLiteral("sources.xls"));
+    for (const auto &r : readers) {
+        kzSetWorkbookReaderProgram(r.program);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(errorOf([&] { kzOpenExcelSource(workbook); }), cannot) << r.name;
+        EXPECT_LT(clock.elapsed(), 20000) << r.name;
+    }
+}
+
+TEST(ImportSourceOdbc, TextsAreDecodedInTheSourcesCharacterSetAndBadOnesAreUnreadable)
+{
+    odbcFolder();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gbk.db"));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "create table t (n integer, name text, data blob)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt *insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "insert into t values (?, ?, ?)", -1, &insert, nullptr), SQLITE_OK);
+    const QByteArray gbk = QByteArray::fromHex("bcd7b9abcbbe");    // 甲公司 in GBK
+    const QByteArray big5 = QByteArray::fromHex("a5d2a4bda571");   // 甲公司 in BIG5
+    const QByteArray withNul = QByteArray("\xe4\xb8\x81\x00x", 5); // 丁, a NUL, x
+    const struct
+    {
+        QByteArray name;
+        bool nameAsBlob;
+        QByteArray data;
+    } rows[] = {
+        {gbk, false, QStringLiteral("乙公司").toUtf8()},
+        {gbk, true, QByteArray()},
+        {QStringLiteral("丙公司").toUtf8(), false, withNul},
+        {QByteArray("\xff\xfe\x80"), true, big5},
+    };
+    int n = 0;
+    for (const auto &r : rows) {
+        sqlite3_reset(insert);
+        sqlite3_bind_int(insert, 1, ++n);
+        if (r.nameAsBlob)
+            sqlite3_bind_blob(insert, 2, r.name.constData(), int(r.name.size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_text(insert, 2, r.name.constData(), int(r.name.size()), SQLITE_TRANSIENT);
+        if (r.data.isNull())
+            sqlite3_bind_null(insert, 3);
+        else
+            sqlite3_bind_blob(insert, 3, r.data.constData(), int(r.data.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+
+    KzOdbcSettings settings;
+    settings.kind = KzOdbcSettings::Kind::Other;
+    settings.dataSource = QStringLiteral("DRIVER={KzSQLite};Database=") + file;
+    const auto shown = [](const QVariant &v) {
+        return kzIsUnreadable(v) ? QStringLiteral("<unreadable>")
+            : v.isNull()         ? QStringLiteral("<null>")
+                                 : v.toString();
+    };
+    const auto read = [&] {
+        QStringList cells;
+        auto source = kzOpenOdbcSource(settings);
+        for (const QVariantList &row : allRows(*source, QStringLiteral("t")))
+            cells << shown(row.at(1)) + u'|' + shown(row.at(2));
+        return cells;
+    };
+    // Automatic: UTF-8 where the bytes are UTF-8, GBK otherwise; a blob
+    // holding text is that text; a NUL or bytes of no set are unreadable.
+    const QStringList automatic = read();
+    ASSERT_EQ(automatic.size(), 4);
+    EXPECT_EQ(automatic.mid(0, 3),
+              (QStringList{QStringLiteral("甲公司|乙公司"), QStringLiteral("甲公司|<null>"),
+                           QStringLiteral("丙公司|<unreadable>")}));
+    EXPECT_TRUE(automatic.at(3).startsWith(QStringLiteral("<unreadable>|"))) << automatic.at(3).toStdString();
+    settings.charset = QStringLiteral("BIG5");
+    EXPECT_EQ(read().at(3), QStringLiteral("<unreadable>|甲公司"));
+    settings.charset = QStringLiteral("KZ-NO-SUCH-SET");
+    EXPECT_EQ(errorOf([&] { kzOpenOdbcSource(settings); }),
+              QStringLiteral("不支持字符集“KZ-NO-SUCH-SET”，请检查文字编码。"));
 }
 
 } // namespace

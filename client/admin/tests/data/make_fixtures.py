@@ -62,3 +62,13 @@ at = raw.find(struct.pack('<HH', 0x005C, 112))
 raw[at:at + 4] = struct.pack('<HH', 0x002F, 112)
 raw[at + 4:at + 6] = struct.pack('<H', 1)
 open('protected.xls', 'wb').write(bytes(raw))
+
+# A workbook that crashes FreeXL 1.0.6 (a segmentation fault inside
+# freexl_open): customers.xls with the length of its VERTICALPAGEBREAKS
+# record (0x001A) raised from 2 to 22. Found by mutating the workbooks above;
+# the import reads workbooks in a child process, and this one may cost only
+# the child.
+raw = bytearray(open('customers.xls', 'rb').read())
+assert struct.unpack('<HH', raw[1888:1892]) == (0x001A, 2)
+raw[1890] = 22
+open('crashes-freexl.xls', 'wb').write(bytes(raw))
