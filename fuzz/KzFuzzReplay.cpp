@@ -17,6 +17,9 @@
 #include <random>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+// Optional, as under libFuzzer: a target that needs set-up (a Qt application
+// for layout) defines it, and it runs once before the first input.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
 
 namespace {
 
@@ -65,6 +68,8 @@ QByteArray mutate(QByteArray input, std::mt19937 &random)
 
 int main(int argc, char **argv)
 {
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
     QList<QByteArray> seeds;
     qint64 seconds = 0;
     unsigned seed = 1;
