@@ -58,7 +58,7 @@ TEST(ChatRoomProgram, TwoClientsChatOverTheUdpRoad)
                            {QStringLiteral("ServerName"), QStringLiteral("127.0.0.1")},
                            {QStringLiteral("UDPPort"), QString::number(server.port())}});
     ScriptedClientRun adminRun, liRun;
-    const QString grab = QStringLiteral("grab ") + QDir::temp().filePath(QStringLiteral("kz-chat-program.png"));
+    const QString grab = QStringLiteral("grab ") + adminRun.file(QStringLiteral("kz-chat-program.png"));
     const auto [a, b] = runTogether(adminRun, admin,
                                     {
                                         QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword),

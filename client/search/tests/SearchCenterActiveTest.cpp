@@ -14,7 +14,6 @@
 
 #include "ModalDialogs.h"
 #include "SearchFixture.h"
-#include "TestPictures.h"
 #include "client/communication/CommunicationServices.h"
 #include "client/faces/KzCommunicationServices.h"
 #include "client/faces/KzCustomersServices.h"
@@ -22,6 +21,7 @@
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGridColumn.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/schema/KzSchema.h"
 
 namespace {
@@ -297,7 +297,7 @@ TEST_P(SearchCenterActive, Picture)
     TSearchCenterForm &w = openWindow();
     w.KzPageControl1->setCurrentWidget(w.Tab_Active);
     search(QDate(2026, 5, 1), QDate(2026, 5, 31), QString());
-    kzKeepPicture(w, QStringLiteral("search-centre-active.png"));
+    kzGrabWidget(&w, QStringLiteral("search-centre-active"));
     // The kind of an activity is shown in its row.
     const int source = w.KzGrid2->model()->columnByField(QStringLiteral("Active_Source"));
     const int a1 = rowsWith(w.DM()->ActiveDataSet, QStringLiteral("Cust_Active_ID"), QStringLiteral("A1")).value(0);
