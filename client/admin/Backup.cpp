@@ -57,6 +57,7 @@ TBackupForm::TBackupForm(QWidget *AOwner) : TSetForm(AOwner)
     RestoreResult = kzNamed(new TKzLabel, QStringLiteral("RestoreResult"));
     for (TKzLabel *result : {BackupResult, RestoreResult}) {
         result->setTextFormat(Qt::PlainText);
+        result->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         result->setWordWrap(true);
         result->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }

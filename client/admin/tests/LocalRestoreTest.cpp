@@ -14,7 +14,9 @@
 #include "client/core/KzLocalBackup.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/schema/KzSchema.h"
+#include "common/settings/KzServerConfig.h"
 #include "common/sql/KzCatalogue.h"
+#include "common/util/KzDatabaseAdmin.h"
 
 namespace {
 
@@ -331,6 +333,13 @@ TEST_P(LocalRestoreTest, ARestoredDatabaseRunsTheProgramsQueriesAndALaterProgram
                 });
         } else {
             file = crafted(c.version);
+        }
+        if (!sqlite()) {
+            // The file's catalogue rows never run: the restore leaves them out.
+            const QString vetted =
+                kzVettedPgRestoreList(kzPgTargetFromConfig(KzServerConfig::loadFromFolder(folder.path())), file);
+            EXPECT_TRUE(vetted.contains(QStringLiteral(" TABLE public sqltext "))) << vetted.toStdString();
+            EXPECT_FALSE(vetted.contains(QStringLiteral("TABLE DATA public sqltext"))) << vetted.toStdString();
         }
         ASSERT_EQ(errorOf([&] { EXPECT_TRUE(connection().RestoreDB(file)); }), QString());
         EXPECT_EQ(texts(), programs);
