@@ -80,8 +80,8 @@ void backupStep(KzScriptRun &run, const QStringList &, const QString &rest)
             problem = press(dialog, QStringLiteral("KzButton1"));
         if (auto *form = qobject_cast<TBackupForm *>(&dialog))
             file = form->BackupFile();
-        // The success notice is the outcome, not a complaint.
-        if (run.messages() == QStringList{success})
+        // The success notice (it names the file) is the outcome, not a complaint.
+        if (run.messages().size() == 1 && run.messages().first().startsWith(success))
             run.messages().clear();
         return problem;
     });
@@ -129,6 +129,7 @@ void restoreStep(KzScriptRun &run, const QStringList &, const QString &rest)
         if (problem.isEmpty())
             problem = press(dialog, QStringLiteral("KzButton1"));
         QStringList &told = run.messages();
+        told.removeAll(TBackupForm::RestoreQuestion(rest.trimmed()));
         told.removeAll(kzUiText(QStringLiteral("BackupForm_AcitveConnection")));
         if (told == QStringList{success})
             told.clear();

@@ -23,7 +23,7 @@ namespace {
 const QLatin1String kLogName("InsertLog_Backup");
 const QLatin1String kBackDir("BackDir");
 
-QWidget *page(const QString &name, QLabel *label, QLineEdit *edit, QPushButton *browse)
+QWidget *page(const QString &name, QLabel *label, QLineEdit *edit, QPushButton *browse, QLabel *status)
 {
     auto *sheet = new QWidget;
     sheet->setObjectName(name);
@@ -31,7 +31,8 @@ QWidget *page(const QString &name, QLabel *label, QLineEdit *edit, QPushButton *
     grid->addWidget(label, 0, 0, 1, 2);
     grid->addWidget(edit, 1, 0);
     grid->addWidget(browse, 1, 1);
-    grid->setRowStretch(2, 1);
+    grid->addWidget(status, 2, 0, 1, 2);
+    grid->setRowStretch(3, 1);
     grid->setColumnStretch(0, 1);
     edit->setMinimumWidth(320);
     return sheet;
@@ -51,9 +52,18 @@ TBackupForm::TBackupForm(QWidget *AOwner) : TSetForm(AOwner)
     KzButton2 = kzNamed(new TKzButton, QStringLiteral("KzButton2"));
     KzButton3 = kzNamed(new TKzButton, QStringLiteral("KzButton3"));
     KzButton4 = kzNamed(new TKzButton, QStringLiteral("KzButton4"));
+    // What the last backup wrote, or why the last restore failed.
+    BackupResult = kzNamed(new TKzLabel, QStringLiteral("BackupResult"));
+    RestoreResult = kzNamed(new TKzLabel, QStringLiteral("RestoreResult"));
+    for (TKzLabel *result : {BackupResult, RestoreResult}) {
+        result->setTextFormat(Qt::PlainText);
+        result->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        result->setWordWrap(true);
+        result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
     PageControl = kzNamed(new TKzPageControl, QStringLiteral("PageControl"));
-    cxTabSheet1 = page(QStringLiteral("cxTabSheet1"), cxLabel1, KzEdit1, KzButton3);
-    cxTabSheet2 = page(QStringLiteral("cxTabSheet2"), cxLabel2, KzEdit2, KzButton4);
+    cxTabSheet1 = page(QStringLiteral("cxTabSheet1"), cxLabel1, KzEdit1, KzButton3, BackupResult);
+    cxTabSheet2 = page(QStringLiteral("cxTabSheet2"), cxLabel2, KzEdit2, KzButton4, RestoreResult);
     PageControl->addTab(cxTabSheet1, QString());
     PageControl->addTab(cxTabSheet2, QString());
     auto *buttons = new QHBoxLayout;
@@ -104,8 +114,10 @@ void TBackupForm::FormDestroy(QObject *Sender)
 
 void TBackupForm::KzButton1Click()
 {
+    m_stayOpen = false;
     DoAction();
-    accept();
+    if (!m_stayOpen)
+        accept();
 }
 
 void TBackupForm::KzButton3Click()
@@ -138,18 +150,32 @@ void TBackupForm::backup()
         throw KzError(kzUiText(QStringLiteral("RightForm_BackupDirNotFound")));
     // Remembered even when the backup then fails.
     DM_DataAccessForm->setUserConfigValue(QString(kBackDir), KzEdit1->text());
+    FBackupFile.clear();
     try {
         // The file always lies inside the chosen folder, with or without a
-        // final separator.
-        FBackupFile = TDM_ConnectionForm::backupFileName(
-            folder, KzFormatSettings::current().dateToText(DM_DataAccessForm->GetDateTime().date()));
-        DM_DataAccessForm->ConnectionForm()->BackupDB(folder);
+        // final separator, and never takes the name of one that exists.
+        FBackupFile = DM_DataAccessForm->ConnectionForm()->BackupDB(folder);
         FBacked = true;
-        KzClientMessages::showInformation(kzUiText(QStringLiteral("BackupForm_BackupSuccess")));
+        const QString written = kzUiText(QStringLiteral("BackupForm_BackupWritten"))
+                                    .replace(QLatin1String("%s"), QDir::toNativeSeparators(FBackupFile));
+        BackupResult->setText(written);
+        KzClientMessages::showInformation(kzUiText(QStringLiteral("BackupForm_BackupSuccess")) + QLatin1Char('\n')
+                                          + written);
     } catch (const KzError &e) {
+        BackupResult->setText(e.message());
         KzClientMessages::showError(kzUiText(QStringLiteral("BackupForm_BackupError")) + QLatin1Char('\n')
                                     + e.message());
     }
+}
+
+QString TBackupForm::RestoreQuestion(const QString &file)
+{
+    const QFileInfo info(file);
+    const QDateTime written = info.lastModified();
+    const QString when = KzFormatSettings::current().dateToText(written.date()) + QLatin1Char(' ')
+        + KzFormatSettings::current().timeToText(written.time());
+    return kzUiText(QStringLiteral("BackupForm_RestoreQuestion"))
+        .arg(QDir::toNativeSeparators(info.absoluteFilePath()), when);
 }
 
 void TBackupForm::restore()
@@ -157,10 +183,19 @@ void TBackupForm::restore()
     const QString file = KzEdit2->text().trimmed();
     if (file.isEmpty() || !QFileInfo(file).isFile())
         throw KzError(kzUiText(QStringLiteral("BackupForm_RestoreFileNotFound")));
+    // The whole database is replaced: the user sees which file and of when.
+    if (QueryMessage(RestoreQuestion(file)) != KzClientMessages::Yes) {
+        m_stayOpen = true;
+        return;
+    }
+    RestoreResult->clear();
     bool restored = false;
     try {
         restored = DM_DataAccessForm->ConnectionForm()->RestoreDB(file);
     } catch (const KzError &e) {
+        // The dialog stays, with the reason, for another file or Cancel.
+        m_stayOpen = true;
+        RestoreResult->setText(kzUiText(QStringLiteral("BackupForm_RestoreError")) + QLatin1Char(' ') + e.message());
         KzClientMessages::showError(kzUiText(QStringLiteral("BackupForm_RestoreError")) + QLatin1Char('\n')
                                     + e.message());
         return;

@@ -4,10 +4,12 @@
 #include "client/widgets/TSetForm.h"
 
 // Backup and restore of the database the client opens itself (the local
-// modes). A backup goes into the chosen folder as KzData<date>.bak; the
-// folder is remembered (BackDir) before the backup runs. A restore that
-// succeeded marks the main window restored and restarts the program on the
-// restored data.
+// modes). A backup goes into the chosen folder as KzData<date>.bak (with the
+// time when the day has one) and says which file it wrote; the folder is
+// remembered (BackDir) before the backup runs. A restore asks first, naming
+// the file and its time; one that failed keeps the dialog open with the
+// reason; one that succeeded marks the main window restored and restarts the
+// program on the restored data.
 class TBackupForm : public TSetForm
 {
     Q_OBJECT
@@ -17,8 +19,11 @@ public:
 
     // True once a backup made in this dialog succeeded.
     bool Backed() const { return FBacked; }
-    // The file the last backup of this dialog wrote (or found written).
+    // The file the last backup of this dialog wrote.
     const QString &BackupFile() const { return FBackupFile; }
+    // The question asked before restoring from `file`: its full name and the
+    // time it was last written.
+    static QString RestoreQuestion(const QString &file);
 
     void InitUI() override;
     void FormCreate(QObject *Sender) override;
@@ -42,11 +47,16 @@ public:
     TKzButton *KzButton2 = nullptr;
     TKzButton *KzButton3 = nullptr;
     TKzButton *KzButton4 = nullptr;
+    // Below each page's box: the file the last backup wrote (or why it
+    // failed), and why the last restore failed.
+    TKzLabel *BackupResult = nullptr;
+    TKzLabel *RestoreResult = nullptr;
 
 private:
     void backup();
     void restore();
 
     bool FBacked = false;
+    bool m_stayOpen = false;
     QString FBackupFile;
 };

@@ -75,7 +75,8 @@ QString setOption(TSystemOptionsForm &form, const QString &pair)
     return QStringLiteral("no option ") + key;
 }
 
-// options KEY=VALUE ...: command 40, the pairs, OK.
+// options [KEY=VALUE ...]: command 40, the pairs, OK (on the untouched dialog
+// without pairs).
 void optionsStep(KzScriptRun &run, const QStringList &args, const QString &)
 {
     using namespace KzScriptActions;
@@ -195,7 +196,7 @@ void logFind(KzScriptRun &run, const QStringList &args, const QString &)
 
 void kzAddAdminOptionsScriptSteps(KzScriptSteps &steps)
 {
-    steps.add({QStringLiteral("options"), 1, 64, QStringLiteral("options KEY=VALUE ..."), kOptionsScriptStepsModule,
+    steps.add({QStringLiteral("options"), 0, 64, QStringLiteral("options [KEY=VALUE ...]"), kOptionsScriptStepsModule,
                optionsStep});
     steps.add({QStringLiteral("uitext-set"), 2, -1, QStringLiteral("uitext-set KEY TEXT"), kOptionsScriptStepsModule,
                uitextSet});

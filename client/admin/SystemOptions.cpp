@@ -30,7 +30,9 @@ const QLatin1String kRightClass("rcSystemOptions");
 
 enum class Page { Customer, Other, Bottom };
 
-// A switch: its key, its page and what the box shows when the key has no row.
+// A switch: its key, its page and what the box shows when the key has no row:
+// the value the options reader puts in force then, so that the box never
+// shows ticked what is off (and saving it untouched switches nothing on).
 struct SwitchRow
 {
     const char *key;
@@ -38,26 +40,27 @@ struct SwitchRow
     bool dialogDefault;
 };
 
-// In the order of the save; the automatic-number switches are saved after
-// UseMoneyType and live in the serial rows.
+// In the order of the save; the automatic-number switches (off without a
+// row) are saved after UseMoneyType and live in the serial rows.
 const SwitchRow kSwitchesBefore[] = {
     {"CanCopy", Page::Other, true},
-    {"FindLikeCustomer", Page::Customer, true},
-    {"CanGridEdit", Page::Other, true},
-    {"CanReceiveAffiche", Page::Other, true},
-    {"CanBatchDeleteCustomerInfo", Page::Customer, true},
-    {"UseIntegral", Page::Other, true},
-    {"UseMoneyType", Page::Other, true},
+    {"FindLikeCustomer", Page::Customer, false},
+    {"CanGridEdit", Page::Other, false},
+    {"CanReceiveAffiche", Page::Other, false},
+    {"CanBatchDeleteCustomerInfo", Page::Customer, false},
+    {"UseIntegral", Page::Other, false},
+    {"UseMoneyType", Page::Other, false},
 };
 const SwitchRow kSwitchesAfter[] = {
-    {"Country_City_Touch", Page::Other, true},
-    {"Field_Order", Page::Other, true},
-    {"CanModifyRegDate", Page::Customer, true},
-    {"ActiveInScheduler", Page::Other, true},
+    {"Country_City_Touch", Page::Other, false},
+    {"Field_Order", Page::Other, false},
+    {"CanModifyRegDate", Page::Customer, false},
+    {"ActiveInScheduler", Page::Other, false},
     {"SystemLog", Page::Other, false},
+    // The login dialog lists the users when the row is missing.
     {"ShowUser", Page::Bottom, true},
     {"AutoRec", Page::Other, false},
-    {"RecSaveto", Page::Other, true},
+    {"RecSaveto", Page::Other, false},
 };
 
 // A numbered kind: keys, edit names, caption keys and the right that shows
@@ -390,7 +393,7 @@ void TSystemOptionsForm::InitData()
     for (const SwitchRow &def : kSwitchesAfter)
         loadSwitch(QLatin1String(def.key), def.dialogDefault);
     for (const SerialRow &row : SerialRows) {
-        loadSwitch(row.switchKey, true);
+        loadSwitch(row.switchKey, false);
         const QString prefix = rowText(row.valueKey, QStringLiteral("Entry"), &found);
         const QString length = rowText(row.valueKey, QStringLiteral("U_Entry"), &found);
         row.prefix->setText(found ? prefix : QString());

@@ -813,7 +813,7 @@ const AreaRow kAreas[] = {
      ",SearchCenterForm_EnvelopePrint,SearchCenterForm_Print,SearchCenterForm_Export"
      ",SearchCenterForm_SelectedIsEmpty,SearchCenterForm_DeleteQuery"
      ",SearchCenterForm_DeleteProcess,SearchCenterForm_DeleteClearInfo"
-     ",SearchCenterForm_EMailNoFound,SearchCenterForm_DeleteNotReady"},
+     ",SearchCenterForm_EMailNoFound"},
     {"Scheduler", "Root", "日程安排",
      "SchedulerForm*"},
     {"MarketManager", "Root", "市场活动",
@@ -1098,8 +1098,8 @@ const AreaRow kAreas[] = {
      ",StorageRightEditForm_DepartmentName,StorageRightEditForm_User_Name"
      ",StorageRightEditForm_KzButton1,StorageRightEditForm_KzButton2"},
     {"ProductType", "Goods", "商品类别",
-     "SetProductTypeForm_Caption,SetProductTypeForm_Button1,SetProductTypeForm_Button2"
-     ",SetProductTypeForm_Label,SetProductTypeForm_TypeExisted"},
+     "SetProductTypeForm_Caption,SetProductTypeForm_Label1,SetProductTypeForm_KzButton1"
+     ",SetProductTypeForm_KzButton2,SetProductTypeForm_TypeExisted"},
     {"SystemOptions", "Root", "系统选项",
      "SystemOptionsForm*"},
     {"ExpenseManager", "Root", "费用管理",
@@ -1610,12 +1610,14 @@ const char *const kAnalyseOwn =
     "AnalyseForm_Print,AnalyseForm_Export,AnalyseForm_ShowDetail,AnalyseForm_TabCustomer,"
     "AnalyseForm_TabChannel,AnalyseForm_TabProvide,AnalyseForm_TabStock,AnalyseForm_Tab_Profit";
 
+// The warehouse texts of the products window: its list's columns, its
+// commands, the warehouse dialog and the warehouse rights dialog's columns.
 const char *const kGoodsWarehouse =
     "ProductManagerForm_Product_Storage_Name,ProductManagerForm_Product_Storage_Memo,"
-    "ProductManagerForm_Product_Storage_Add,ProductManagerForm_Product_Storage_Edit,"
-    "ProductManagerForm_Product_Storage_Delete,ProductManagerForm_Product_Storage_Department,"
-    "ProductManagerForm_Product_Storage_User,ProductManagerForm_Product_Storage_RightEdit,"
-    "Multi_StorageEditForm_Caption,Multi_StorageEditForm_OK,Multi_StorageEditForm_Cancel";
+    "ProductManagerForm_AddMulti_Storage,ProductManagerForm_EditMulti_Storage,"
+    "ProductManagerForm_DeleteMulti_Storage,StorageRightEditForm_DepartmentName,"
+    "StorageRightEditForm_User_Name,ProductManagerForm_StorageRight,"
+    "Multi_StorageEditForm_Caption,Multi_StorageEditForm_KzButton1,Multi_StorageEditForm_KzButton2";
 
 QStringList childrenOf(const QString &parent)
 {

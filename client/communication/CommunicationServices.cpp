@@ -8,14 +8,12 @@ void KzCommunicationServices::ReceiveAll(const QString &userId, bool automatic)
     TMailManagerDMForm::instance()->ReceiveAll(userId, automatic);
 }
 
-bool KzCommunicationServices::OutputRecFile(KzDataSet &dataSet)
+void KzCommunicationServices::OutputRecFile(KzDataSet &dataSet)
 {
     TIncomingManagerForm::OutputRecFile(dataSet);
-    return true;
 }
 
-bool KzCommunicationServices::DeleteRecFile(KzDataSet &dataSet, const QString &tableName, const QString &keyField)
+void KzCommunicationServices::DeleteRecFile(KzDataSet &dataSet, const QString &tableName, const QString &keyField)
 {
     TIncomingManagerForm::DeleteRecFile(dataSet, tableName, keyField);
-    return true;
 }

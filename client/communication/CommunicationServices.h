@@ -10,6 +10,6 @@ class KzCommunicationServices : public IKzCommunicationServices
 {
 public:
     void ReceiveAll(const QString &userId, bool automatic) override;
-    bool OutputRecFile(KzDataSet &dataSet) override;
-    bool DeleteRecFile(KzDataSet &dataSet, const QString &tableName, const QString &keyField) override;
+    void OutputRecFile(KzDataSet &dataSet) override;
+    void DeleteRecFile(KzDataSet &dataSet, const QString &tableName, const QString &keyField) override;
 };

@@ -4,8 +4,6 @@
 
 // The communication module's side of the messaging face: the dial dialog,
 // the short-message window's recipients and sending without the window.
-// Members the module does not answer yet go on to the face's stand-in, so
-// their callers see what they saw before.
 class KzMessagingServices : public IKzMessagingServices
 {
 public:

@@ -784,6 +784,7 @@ void TDM_ClientForm::SelectCountry_City(KzField *Country, KzField *Province, KzF
 
 QString TDM_ClientForm::BackupFolder() const
 {
-    return m_backupFolder.isEmpty() ? QDir(m_access->dataFolder()).filePath(QStringLiteral("MoravelCRM_Backup"))
-                                    : m_backupFolder;
+    return m_backupFolder.isEmpty()
+        ? QDir(m_access->dataFolder()).filePath(QString::fromLatin1(kzAutomaticBackupFolderName))
+        : m_backupFolder;
 }

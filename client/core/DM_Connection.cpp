@@ -25,6 +25,7 @@
 #include "common/protocol/SocketConnection.h"
 #include "common/settings/KzSecretBox.h"
 #include "common/settings/KzServerConfig.h"
+#include "common/sql/KzCatalogue.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 #include "common/util/KzDatabaseAdmin.h"
@@ -77,6 +78,7 @@ bool TDM_ConnectionForm::udpActive() const
 
 void TDM_ConnectionForm::createEvent()
 {
+    removeUnfinishedCopies();
     try {
         readSettings();
         const QDir dir(m_dataFolder);
@@ -500,23 +502,59 @@ QString TDM_ConnectionForm::backupFileName(const QString &BackupPath, const QStr
     return folder + QStringLiteral("KzData") + dateText + QStringLiteral(".bak");
 }
 
-void TDM_ConnectionForm::BackupDB(const QString &BackupPath)
+QStringList TDM_ConnectionForm::backupFileNames(const QString &BackupPath, const QDateTime &when)
 {
-    const QDate today = m_dataAccess.GetDateTime().date();
-    const QString file = backupFileName(BackupPath, KzFormatSettings::current().dateToText(today));
-    if (QFileInfo::exists(file))
-        return;
+    const QString day = KzFormatSettings::current().dateToText(when.date());
+    // The day's first backup keeps the plain name; later ones the time too.
+    QStringList names{backupFileName(BackupPath, day)};
+    const QString stamped = day + QLatin1Char('-') + when.toString(QStringLiteral("HHmmss"));
+    names << backupFileName(BackupPath, stamped);
+    for (int n = 2; n <= 9; ++n)
+        names << backupFileName(BackupPath, stamped + QLatin1Char('-') + QString::number(n));
+    return names;
+}
+
+void TDM_ConnectionForm::removeUnfinishedCopies()
+{
+    // The folders backups and restores write their copies into: the data
+    // folder (a restore's new database file), the automatic backup's folder
+    // and the one last chosen in the backup dialog.
+    kzRemoveUnfinishedCopies(m_dataFolder);
+    kzRemoveUnfinishedCopies(QDir(m_dataFolder).filePath(QString::fromLatin1(kzAutomaticBackupFolderName)));
+    QString chosen;
+    if (m_dataAccess.userConfigValue(QStringLiteral("BackDir"), &chosen) && !chosen.trimmed().isEmpty())
+        kzRemoveUnfinishedCopies(chosen.trimmed());
+}
+
+QString TDM_ConnectionForm::BackupDB(const QString &BackupPath)
+{
+    const QStringList files = backupFileNames(BackupPath, m_dataAccess.GetDateTime());
     const QString label = kzUiText(QStringLiteral("DM_ConnectionForm_BackupProgress"));
+    QString written;
     if (Version == JetSingle && LocalServer) {
         const QString source = QDir(m_dataFolder).filePath(QString::fromLatin1(kzLocalDatabaseFileName));
-        kzRunLongWork(label, [&] { kzSqliteBackup(source, file); });
+        kzRunLongWork(label, [&] { written = kzSqliteBackup(source, files); });
     } else if (Version == SQLSingle && LocalServer) {
         const KzPgRestoreTarget target = kzPgTargetFromConfig(serverConfig());
-        kzRunLongWork(label, [&] { kzPgDump(target, file); });
+        kzRunLongWork(label, [&] { written = kzPgDump(target, files); });
     } else {
         throw KzError(kzUiText(QStringLiteral("DM_ConnectionForm_LocalModeOnly")));
     }
+    return written;
 }
+
+namespace {
+
+// A file written by a later program holds query texts this one cannot
+// vouch for and may lack what it needs: refused before anything changes.
+void refuseLaterProgram(const QStringList &versions)
+{
+    for (const QString &version : versions)
+        if (KzCatalogue::builtIn().storedVersionIsLater(version))
+            throw KzError(kzUiText(QStringLiteral("KzLocalBackup_LaterVersion")));
+}
+
+} // namespace
 
 bool TDM_ConnectionForm::RestoreDB(const QString &RestoreFile)
 {
@@ -531,10 +569,21 @@ bool TDM_ConnectionForm::RestoreDB(const QString &RestoreFile)
     if (Version == JetSingle && LocalServer) {
         if (!kzIsSqliteMainDatabase(RestoreFile))
             throw KzError(kzUiText(QStringLiteral("BackupForm_BackupFileInvalid")));
+        refuseLaterProgram(kzSqliteCatalogueVersions(RestoreFile));
         const QString target = QDir(m_dataFolder).filePath(QString::fromLatin1(kzLocalDatabaseFileName));
         LocalServer->DisConnect();
         try {
-            kzRunLongWork(label, [&] { kzReplaceSqliteFile(RestoreFile, target); });
+            kzRunLongWork(label, [&] {
+                // The copy holds the program's query texts and default UI
+                // texts before it takes the database's name.
+                kzReplaceSqliteFile(RestoreFile, target, [](const QString &copy) {
+                    TKzRemoteObject engine;
+                    engine.setDataBaseType(TKzDBType::Jet);
+                    engine.ConnectDB(QFileInfo(copy).absoluteFilePath());
+                    engine.ReseedProgramTexts();
+                    engine.DisConnect();
+                });
+            });
         } catch (const KzError &e) {
             failed(e, [&] { LocalServer->ConnectDB(QFileInfo(target).absoluteFilePath()); });
         }
@@ -545,7 +594,12 @@ bool TDM_ConnectionForm::RestoreDB(const QString &RestoreFile)
         // Vetted before any session is ended: only a dump of this program's
         // tables, and then exactly its vetted entries, run.
         const QString vetted = kzVettedPgRestoreList(target, RestoreFile);
-        QTemporaryFile list(QDir(QDir::tempPath()).filePath(QStringLiteral("kzrestore-XXXXXX.list")));
+        refuseLaterProgram(kzPgDumpCatalogueVersions(target, RestoreFile));
+        // In the client's own temporary folder, which the next start empties
+        // should this run be killed.
+        const QString tempFolder = kzClientTempFolder(m_dataFolder);
+        QDir().mkpath(tempFolder);
+        QTemporaryFile list(QDir(tempFolder).filePath(QStringLiteral("kzrestore-XXXXXX.list")));
         if (!list.open() || list.write(vetted.toUtf8()) < 0 || !list.flush())
             throw KzError(kzUiText(QStringLiteral("KzLocalBackup_CannotWrite"))
                               .replace(QLatin1String("%s"), QDir::toNativeSeparators(list.fileName())));
@@ -557,6 +611,17 @@ bool TDM_ConnectionForm::RestoreDB(const QString &RestoreFile)
         } catch (const KzError &e) {
             failed(e, [&] { LocalServer->ConnectDB(kzServerPgConnectionString(serverConfig())); });
         }
+        // The catalogue came back empty; the program's texts go in now.
+        // Should this fail, the engine fills the catalogue from the program
+        // at the first query it misses.
+        try {
+            LocalServer->ConnectDB(kzServerPgConnectionString(serverConfig()));
+            LocalServer->ReseedProgramTexts();
+        } catch (const KzError &e) {
+            qWarning("KzClient: the restored database's texts are put back at the next start: %s",
+                     qUtf8Printable(e.message()));
+        }
+        LocalServer->DisConnect();
         return true;
     }
     throw KzError(kzUiText(QStringLiteral("DM_ConnectionForm_LocalModeOnly")));

@@ -93,10 +93,14 @@ public:
     // Reopens the socket and logs in again (the reconnect of the data-access
     // module). KzError when the socket cannot be opened.
     void reconnectSocket();
-    // Backs the database up into the folder as KzData<yyyy-MM-dd>.bak; an
-    // existing file of that name is left alone.
-    void BackupDB(const QString &BackupPath);
-    // True when the database was restored from the file.
+    // Backs the database up into the folder as KzData<yyyy-MM-dd>.bak, or,
+    // when the day has one already, with the time added; the file written.
+    // No file is ever overwritten: KzError when every name is taken.
+    QString BackupDB(const QString &BackupPath);
+    // True when the database was restored from the file; false when the user
+    // declined to end the other sessions. A file of a later program is
+    // refused ("KzLocalBackup_LaterVersion"); a restored database holds the
+    // program's own query texts and default UI texts, whatever the file held.
     bool RestoreDB(const QString &RestoreFile);
     // True when no other session uses the database any more (PostgreSQL).
     bool KillActiveConnection(const QString &DBName);
@@ -115,9 +119,14 @@ public:
 
     // The backup file name of a folder and a date text.
     static QString backupFileName(const QString &BackupPath, const QString &dateText);
+    // The names a backup made at `when` may take, in the order tried: the
+    // day's plain name, then with the time, then numbered.
+    static QStringList backupFileNames(const QString &BackupPath, const QDateTime &when);
 
 private:
     void createEvent();
+    // Removes the copies a killed backup or restore left (at the start).
+    void removeUnfinishedCopies();
     void readSettings();
     void openJetMode();
     void openServerMode();

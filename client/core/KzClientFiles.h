@@ -9,6 +9,8 @@ class QLockFile;
 inline constexpr char kzUserConfigFileName[] = "UserConfig.kz";
 inline constexpr char kzLocalDatabaseFileName[] = "KzData.kz";
 inline constexpr char kzServerConfigFileName[] = "ServerConfig.kz";
+// The folder of the data folder that the automatic backup on closing fills.
+inline constexpr char kzAutomaticBackupFolderName[] = "MoravelCRM_Backup";
 // The key that seals the account passwords kept in UserConfig.kz.
 inline constexpr char kzUserConfigKeyFileName[] = "UserConfig.key";
 // The name of the single-instance lock.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 
@@ -34,35 +35,87 @@ QString cannotWrite(const QString &file)
         .replace(QLatin1String("%s"), QDir::toNativeSeparators(file));
 }
 
-QString tempNameBeside(const QString &path)
+// Links the finished copy `temp` under the first of `targets` that does not
+// exist yet and removes `temp`; the name linked. link() refuses a name that
+// appeared meanwhile, where rename() would replace it.
+QString linkFirstFree(const QString &temp, const QStringList &targets, const QString &prefix)
 {
-    return path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".tmp");
+    QString linked;
+    bool writable = true;
+    for (const QString &target : targets) {
+        std::error_code ec;
+        std::filesystem::create_hard_link(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData(),
+                                          ec);
+        if (!ec) {
+            linked = target;
+            break;
+        }
+        if (ec != std::errc::file_exists) {
+            writable = false;
+            break;
+        }
+    }
+    QFile::remove(temp);
+    if (linked.isEmpty())
+        throw KzError(prefix + (writable ? backupFileExists(targets.value(0)) : cannotWrite(targets.value(0))));
+    return linked;
+}
+
+// Refuses before anything is copied when every name is taken.
+void requireAFreeName(const QStringList &targets, const QString &prefix)
+{
+    for (const QString &target : targets)
+        if (!QFileInfo::exists(target))
+            return;
+    throw KzError(prefix + backupFileExists(targets.value(0)));
 }
 
 } // namespace
 
+QString kzUnfinishedCopyName(const QString &path)
+{
+    return path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".tmp");
+}
+
+void kzRemoveUnfinishedCopies(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    // Only the names copies are made under: the database's own journal
+    // ("KzData.kz-journal") and finished backups stay.
+    static const QRegularExpression unfinished(QStringLiteral(R"(^KzData.*\.[0-9a-f]{8}\.tmp(-journal|-wal|-shm)?$)"));
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!unfinished.match(name).hasMatch())
+            continue;
+        if (QFile::remove(dir.filePath(name)))
+            qInfo("KzClient: removed %s, left by a backup or restore that did not finish",
+                  qUtf8Printable(QDir::toNativeSeparators(dir.filePath(name))));
+    }
+}
+
 void kzSqliteBackup(const QString &source, const QString &target)
 {
-    if (QFileInfo::exists(target))
-        throw KzError(backupFileExists(target));
-    const QString temp = tempNameBeside(target);
+    kzSqliteBackup(source, QStringList{target});
+}
+
+QString kzSqliteBackup(const QString &source, const QStringList &targets)
+{
+    const QString prefix = kzUiText(QStringLiteral("KzLocalBackup_BackupFailed"));
+    requireAFreeName(targets, prefix);
+    const QString temp = kzUnfinishedCopyName(targets.value(0));
     try {
         // The copy holds the password hashes: the owner's from its first byte.
         kzCreateOwnerOnlyFile(temp);
     } catch (const KzError &) {
-        throw KzError(kzUiText(QStringLiteral("KzLocalBackup_BackupFailed")) + cannotWrite(target));
+        throw KzError(prefix + cannotWrite(targets.value(0)));
     }
     try {
         kzSqliteOnlineBackup(source, temp);
     } catch (const KzError &e) {
-        throw KzError(kzUiText(QStringLiteral("KzLocalBackup_BackupFailed")) + e.message());
+        throw KzError(prefix + e.message());
     }
-    // rename() would replace a file that appeared meanwhile; link() refuses.
-    std::error_code ec;
-    std::filesystem::create_hard_link(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData(), ec);
-    QFile::remove(temp);
-    if (ec)
-        throw KzError(kzUiText(QStringLiteral("KzLocalBackup_BackupFailed")) + cannotWrite(target));
+    return linkFirstFree(temp, targets, prefix);
 }
 
 namespace {
@@ -214,6 +267,10 @@ QString kzVettedPgRestoreList(const KzPgRestoreTarget &target, const QString &fi
             known = names.tables.contains(name);
         if (!known)
             refuse(line);
+        // The query catalogue is the program's own: the restored table stays
+        // empty and is filled from the program, never from the file.
+        if (kind == QLatin1String("TABLE DATA") && name == QLatin1String("sqltext"))
+            continue;
         vetted << line;
     }
     if (vetted.isEmpty())
@@ -221,9 +278,10 @@ QString kzVettedPgRestoreList(const KzPgRestoreTarget &target, const QString &fi
     return vetted.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-void kzReplaceSqliteFile(const QString &source, const QString &target)
+void kzReplaceSqliteFile(const QString &source, const QString &target,
+                         const std::function<void(const QString &copy)> &prepare)
 {
-    const QString temp = tempNameBeside(target);
+    const QString temp = kzUnfinishedCopyName(target);
     try {
         // Through SQLite rather than as bytes: a source in the write-ahead
         // mode may hold committed rows in its log beside it.
@@ -233,6 +291,14 @@ void kzReplaceSqliteFile(const QString &source, const QString &target)
         QFile::remove(temp);
         throw KzError(kzUiText(QStringLiteral("KzLocalBackup_CannotCopyFile"))
                           .replace(QLatin1String("%s"), QDir::toNativeSeparators(source)));
+    }
+    if (prepare) {
+        try {
+            prepare(temp);
+        } catch (...) {
+            kzRemoveSqliteFileSet(temp);
+            throw;
+        }
     }
     // A write-ahead log left beside the old file would be replayed into the
     // new one; the connections are closed, so it holds nothing to keep.
@@ -247,6 +313,89 @@ void kzReplaceSqliteFile(const QString &source, const QString &target)
     }
 }
 
+namespace {
+
+// One field of a COPY text row: its escapes undone; null for "\\N".
+QString copyField(const QString &raw)
+{
+    if (raw == QLatin1String("\\N"))
+        return QString();
+    QString out(QLatin1String(""));
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (c != QLatin1Char('\\') || i + 1 >= raw.size()) {
+            out += c;
+            continue;
+        }
+        const QChar e = raw.at(++i);
+        switch (e.unicode()) {
+        case 'b': out += QLatin1Char('\b'); break;
+        case 'f': out += QLatin1Char('\f'); break;
+        case 'n': out += QLatin1Char('\n'); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        case 't': out += QLatin1Char('\t'); break;
+        case 'v': out += QLatin1Char('\v'); break;
+        default: out += e; break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList kzSqliteCatalogueVersions(const QString &file)
+{
+    QStringList versions;
+    try {
+        KzSqliteHandle db = kzOpenSqliteFile(file, SQLITE_OPEN_READONLY);
+        for (const QStringList &row :
+             sqliteRows(db.get(), "select FieldValue from Lookup where FieldName='SQLVersion'"))
+            versions << row.value(0);
+    } catch (const KzError &) {
+        // A file that cannot be read is refused by its vetting.
+    }
+    return versions;
+}
+
+QStringList kzPgDumpCatalogueVersions(const KzPgRestoreTarget &target, const QString &file)
+{
+    QString script;
+    try {
+        script = kzPgRestoreTableData(target, file, QStringLiteral("lookup"));
+    } catch (const KzError &e) {
+        qWarning("KzClient: the rows of %s cannot be read: %s", qUtf8Printable(file), qUtf8Printable(e.message()));
+        throw KzError(kzUiText(QStringLiteral("BackupForm_BackupFileInvalid")));
+    }
+    QStringList versions;
+    qsizetype nameColumn = -1;
+    qsizetype valueColumn = -1;
+    bool inRows = false;
+    for (const QString &line : script.split(QLatin1Char('\n'))) {
+        if (!inRows) {
+            // COPY public.lookup (lookup_id, fieldname, ...) FROM stdin;
+            if (!line.startsWith(QLatin1String("COPY public.lookup (")))
+                continue;
+            const qsizetype open = line.indexOf(QLatin1Char('('));
+            const qsizetype close = line.indexOf(QLatin1Char(')'), open);
+            QStringList columns = line.mid(open + 1, close - open - 1).split(QLatin1Char(','));
+            for (QString &column : columns)
+                column = column.trimmed().remove(QLatin1Char('"')).toLower();
+            nameColumn = columns.indexOf(QLatin1String("fieldname"));
+            valueColumn = columns.indexOf(QLatin1String("fieldvalue"));
+            inRows = true;
+            continue;
+        }
+        if (line == QLatin1String("\\."))
+            break;
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (nameColumn < 0 || valueColumn < 0 || fields.size() <= qMax(nameColumn, valueColumn))
+            continue;
+        if (copyField(fields.at(nameColumn)) == QLatin1String("SQLVersion"))
+            versions << copyField(fields.at(valueColumn));
+    }
+    return versions;
+}
+
 bool kzIsPgCustomDump(const QString &file)
 {
     QFile f(file);
@@ -255,15 +404,19 @@ bool kzIsPgCustomDump(const QString &file)
 
 void kzPgDump(const KzPgRestoreTarget &target, const QString &file)
 {
+    kzPgDump(target, QStringList{file});
+}
+
+QString kzPgDump(const KzPgRestoreTarget &target, const QStringList &files)
+{
     const QString prefix = kzUiText(QStringLiteral("KzLocalBackup_BackupFailed"));
-    if (QFileInfo::exists(file))
-        throw KzError(prefix + backupFileExists(file));
-    const QString temp = tempNameBeside(file);
+    requireAFreeName(files, prefix);
+    const QString temp = kzUnfinishedCopyName(files.value(0));
     try {
         // pg_dump writes into the file as it finds it: owner-only first.
         kzCreateOwnerOnlyFile(temp);
     } catch (const KzError &) {
-        throw KzError(prefix + cannotWrite(file));
+        throw KzError(prefix + cannotWrite(files.value(0)));
     }
     try {
         kzRunPgTool(target, QStringLiteral("pg_dump"),
@@ -272,9 +425,5 @@ void kzPgDump(const KzPgRestoreTarget &target, const QString &file)
         QFile::remove(temp);
         throw;
     }
-    std::error_code ec;
-    std::filesystem::create_hard_link(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData(), ec);
-    QFile::remove(temp);
-    if (ec)
-        throw KzError(prefix + cannotWrite(file));
+    return linkFirstFree(temp, files, prefix);
 }

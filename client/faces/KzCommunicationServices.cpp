@@ -8,25 +8,12 @@ void KzCommunicationServicesStandIn::ReceiveAll(const QString &userId, bool auto
                  + QVariant(automatic).toString());
 }
 
-bool IKzCommunicationServices::OutputRecFile(KzDataSet &)
-{
-    return false;
-}
-
-bool IKzCommunicationServices::DeleteRecFile(KzDataSet &, const QString &, const QString &)
-{
-    return false;
-}
-
-bool KzCommunicationServicesStandIn::OutputRecFile(KzDataSet &dataSet)
+void KzCommunicationServicesStandIn::OutputRecFile(KzDataSet &)
 {
     calls.append(QStringLiteral("OutputRecFile"));
-    return IKzCommunicationServices::OutputRecFile(dataSet);
 }
 
-bool KzCommunicationServicesStandIn::DeleteRecFile(KzDataSet &dataSet, const QString &tableName,
-                                                   const QString &keyField)
+void KzCommunicationServicesStandIn::DeleteRecFile(KzDataSet &, const QString &tableName, const QString &keyField)
 {
     calls.append(QStringLiteral("DeleteRecFile ") + tableName + QLatin1Char(' ') + keyField);
-    return IKzCommunicationServices::DeleteRecFile(dataSet, tableName, keyField);
 }

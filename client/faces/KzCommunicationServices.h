@@ -7,10 +7,9 @@
 
 class KzDataSet;
 
-// What the client's core and main window call of the communication module. The
-// module installs its implementation when it lands; until then the stand-in
-// below answers (its windows and dialogs open as placeholders, see
-// KzModuleForms).
+// What the client's core, the main window and the search centre call of the
+// communication module. The module installs its implementation; the stand-in
+// below answers the tests of callers.
 
 class IKzCommunicationServices
 {
@@ -21,21 +20,19 @@ public:
     // The call recordings of every row of the list (rows holding a
     // Shorthand_Record_ID): saved as wave files into a folder the user picks,
     // or, after the question, deleted with the rows' Shorthand_Record_ID
-    // cleared and saved (table and key of the rows given). Until the
-    // telephone part of the module implements them they say so and change
-    // nothing (false: the caller tells the user).
-    virtual bool OutputRecFile(KzDataSet &dataSet);
-    virtual bool DeleteRecFile(KzDataSet &dataSet, const QString &tableName, const QString &keyField);
+    // cleared and saved (table and key of the rows given).
+    virtual void OutputRecFile(KzDataSet &dataSet) = 0;
+    virtual void DeleteRecFile(KzDataSet &dataSet, const QString &tableName, const QString &keyField) = 0;
 };
 
-// Answers until the module lands: does nothing of its own and keeps a line
-// per call, so callers can be tested.
+// Answers the tests of callers: does nothing of its own and keeps a line per
+// call.
 class KzCommunicationServicesStandIn : public IKzCommunicationServices
 {
 public:
     void ReceiveAll(const QString &userId, bool automatic) override;
-    bool OutputRecFile(KzDataSet &dataSet) override;
-    bool DeleteRecFile(KzDataSet &dataSet, const QString &tableName, const QString &keyField) override;
+    void OutputRecFile(KzDataSet &dataSet) override;
+    void DeleteRecFile(KzDataSet &dataSet, const QString &tableName, const QString &keyField) override;
     QStringList calls;
 };
 

@@ -19,8 +19,8 @@ class KzField;
 // customer window positioned on customers, keeping the open customer
 // window's lists in step with what other modules saved, and the sharing,
 // hand-over and groups dialogs for customers, channels and suppliers. The
-// customer module installs its implementation when it registers; until then
-// the stand-in below answers.
+// customer module installs its implementation when it registers; the
+// stand-in below answers the tests of callers.
 
 // Whose records a dialog works on.
 enum class KzPartyKind { Customer, Channel, Provide };

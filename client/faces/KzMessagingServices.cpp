@@ -6,15 +6,11 @@
 void KzMessagingServicesStandIn::CreateByMailAddress(const QStringList &MailAddress)
 {
     calls.append({Kind::Mail, MailAddress});
-    if (presenter)
-        presenter(Kind::Mail, MailAddress);
 }
 
 void KzMessagingServicesStandIn::CreateByAddress_List_ID(const QString &List_ID)
 {
     calls.append({Kind::Note, {List_ID}});
-    if (presenter)
-        presenter(Kind::Note, {List_ID});
 }
 
 // ---- customer commands
@@ -26,50 +22,36 @@ void KzMessagingServicesStandIn::SearchMail(const QList<MailSearchCondition> &Co
     for (const MailSearchCondition &c : Conditions)
         values << c.value;
     calls.append({Kind::MailSearch, values});
-    if (presenter)
-        presenter(Kind::MailSearch, values);
 }
 
 void KzMessagingServicesStandIn::CreateByCust_ID(const QString &Cust_ID)
 {
     calls.append({Kind::NoteByCustomer, {Cust_ID}});
-    if (presenter)
-        presenter(Kind::NoteByCustomer, {Cust_ID});
 }
 
 void KzMessagingServicesStandIn::CreateByContact_ID(const QString &Contact_ID)
 {
     calls.append({Kind::NoteByContact, {Contact_ID}});
-    if (presenter)
-        presenter(Kind::NoteByContact, {Contact_ID});
 }
 
 void KzMessagingServicesStandIn::CreateByChannel_ID(const QString &Channel_ID)
 {
     calls.append({Kind::NoteByChannel, {Channel_ID}});
-    if (presenter)
-        presenter(Kind::NoteByChannel, {Channel_ID});
 }
 
 void KzMessagingServicesStandIn::CreateByProvide_ID(const QString &Provide_ID)
 {
     calls.append({Kind::NoteByProvide, {Provide_ID}});
-    if (presenter)
-        presenter(Kind::NoteByProvide, {Provide_ID});
 }
 
 void KzMessagingServicesStandIn::CreateByProvideContact_ID(const QString &Contact_ID)
 {
     calls.append({Kind::NoteByProvideContact, {Contact_ID}});
-    if (presenter)
-        presenter(Kind::NoteByProvideContact, {Contact_ID});
 }
 
 void KzMessagingServicesStandIn::CreateByChannelContact_ID(const QString &Contact_ID)
 {
     calls.append({Kind::NoteByChannelContact, {Contact_ID}});
-    if (presenter)
-        presenter(Kind::NoteByChannelContact, {Contact_ID});
 }
 
 void KzMessagingServicesStandIn::CreateByRecipients(const NoteRecipients &Recipients)
@@ -77,8 +59,6 @@ void KzMessagingServicesStandIn::CreateByRecipients(const NoteRecipients &Recipi
     lastRecipients = Recipients;
     const QStringList all = Recipients.Contact_IDs + Recipients.Party_IDs;
     calls.append({Kind::NoteByRecipients, all});
-    if (presenter)
-        presenter(Kind::NoteByRecipients, all);
 }
 
 void KzMessagingServicesStandIn::ToPhone(const PhoneRequest &Request)
@@ -97,29 +77,6 @@ void KzMessagingServicesStandIn::ToPhone(const PhoneRequest &Request)
         }
     }
     calls.append({Kind::Phone, lines});
-    if (presenter)
-        presenter(Kind::Phone, lines);
-}
-
-QString KzMessagingServicesStandIn::placeholderKey(Kind kind)
-{
-    switch (kind) {
-    case Kind::Mail: return QStringLiteral("KzMessaging_MailPlaceholder");
-    case Kind::Note: return QStringLiteral("KzMessaging_NotePlaceholder");
-    case Kind::MailSearch: return QStringLiteral("KzMessaging_MailSearchPlaceholder");
-    case Kind::NoteByCustomer: return QStringLiteral("KzMessaging_NoteByCustomerPlaceholder");
-    case Kind::NoteByContact: return QStringLiteral("KzMessaging_NoteByContactPlaceholder");
-    case Kind::Phone: return QStringLiteral("KzMessaging_PhonePlaceholder");
-    case Kind::NoteByChannel: return QStringLiteral("KzMessaging_NoteByChannelPlaceholder");
-    case Kind::NoteByProvide: return QStringLiteral("KzMessaging_NoteByProvidePlaceholder");
-    case Kind::NoteByProvideContact:
-    case Kind::NoteByChannelContact:
-    case Kind::NoteByRecipients: return QStringLiteral("KzMessaging_NoteByContactPlaceholder");
-    case Kind::NoteByService:
-    case Kind::NoteByServiceUser: return QStringLiteral("KzMessaging_NotePlaceholder");
-    case Kind::SendNote: return QString();
-    }
-    return QString();
 }
 
 // ---- end of customer commands
@@ -127,15 +84,11 @@ QString KzMessagingServicesStandIn::placeholderKey(Kind kind)
 void KzMessagingServicesStandIn::CreateByService_ID(const QString &Service_ID)
 {
     calls.append({Kind::NoteByService, {Service_ID}});
-    if (presenter)
-        presenter(Kind::NoteByService, {Service_ID});
 }
 
 void KzMessagingServicesStandIn::CreateByServiceUser_ID(const QString &User_ID)
 {
     calls.append({Kind::NoteByServiceUser, {User_ID}});
-    if (presenter)
-        presenter(Kind::NoteByServiceUser, {User_ID});
 }
 
 void KzMessagingServicesStandIn::SendNote(const QString &Numbers, const QString &Content, const QString &PartyName,

@@ -14,9 +14,9 @@ class KzDataSet;
 // What other modules call of the communication module to reach people: the
 // mail composer on a new mail to given addresses, the mail search, the
 // short-message window on an address-book entry, a customer or a contact,
-// and the dial dialog. The module installs its implementation
-// when it lands; until then the stand-in answers: it keeps the recipients it
-// was given and shows them through its presenter.
+// and the dial dialog. The communication module installs the implementation;
+// the stand-in answers the tests of callers: it keeps the recipients it was
+// given.
 
 class IKzMessagingServices
 {
@@ -119,8 +119,6 @@ public:
         Kind kind;
         QStringList recipients;
     };
-    // Shows what a call was given (the program installs a message box).
-    using Presenter = std::function<void(Kind kind, const QStringList &recipients)>;
 
     void CreateByMailAddress(const QStringList &MailAddress) override;
     void CreateByAddress_List_ID(const QString &List_ID) override;
@@ -142,18 +140,14 @@ public:
     QList<MailSearchCondition> lastSearch;
     PhoneRequest lastPhone;
     NoteRecipients lastRecipients;
-    // The UI text that shows a call of the kind.
-    static QString placeholderKey(Kind kind);
     // ---- end of customer commands
     void CreateByService_ID(const QString &Service_ID) override;
     void CreateByServiceUser_ID(const QString &User_ID) override;
-    // Recorded only (numbers, content, party, contact): a reminder sends it
-    // from a timer, where no placeholder should pop up.
+    // Recorded (numbers, content, party, contact).
     void SendNote(const QString &Numbers, const QString &Content, const QString &PartyName,
                   const QString &ContactName) override;
 
     QList<Call> calls;
-    Presenter presenter;
 };
 
 // The installed implementation, or the stand-in (see KzFace).

@@ -5,8 +5,8 @@
 #include <functional>
 
 // What the client core needs of the office module: the bulletin pop-up. The
-// office module (or, until it lands, the main window's placeholder) installs
-// it; without one, a bulletin is not shown and stays unread.
+// office module installs it; without one (the tests of callers), a bulletin
+// is not shown and stays unread.
 namespace KzOfficeServices {
 
 // Shows the bulletin modally; its OK marks the user's row read.

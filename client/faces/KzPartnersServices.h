@@ -11,9 +11,8 @@ class KzField;
 class QWidget;
 
 // What other modules call of the suppliers and channels module: the dialog
-// that sets one column over many rows of a grid. The module installs it;
-// until then the program installs its placeholder dialog, and without any
-// installed dialog the call does nothing.
+// that sets one column over many rows of a grid. The suppliers and channels
+// module installs it; without an installed dialog the call does nothing.
 namespace KzPartnersServices {
 
 struct BatchUpdateRequest
@@ -37,8 +36,8 @@ void ShowBatchUpdate(const BatchUpdateRequest &request);
 // Editors of orders, returns, quotations, expenses, payments and consignments
 // choose a supplier or a channel, and one of its contacts, through these; the
 // windows of those documents show a party's window by its name. The supplier
-// and channel module installs its implementation when it registers; until
-// then the stand-in below answers.
+// and channel module installs its implementation when it registers; the
+// stand-in below answers the tests of callers.
 
 // Which of the two the suppliers and channels module keeps.
 enum class KzPartnerKind { Provide, Channel };
@@ -109,8 +108,8 @@ public:
 
     // ---- deleting a channel or supplier with what hangs on it, in one unit
     // of its own under the module's checks (which raise their message).
-    // False where nothing can delete (the stand-in): nothing is deleted and
-    // the caller says so.
+    // False where nothing deletes (a recorder in a test): nothing is deleted
+    // and the caller keeps the party listed.
     virtual bool DeletePartyByID(KzPartnerKind, const QString &) { return false; }
 };
 

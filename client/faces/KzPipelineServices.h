@@ -6,9 +6,8 @@
 #include <QStringList>
 
 // What the client's core and main window call of the sales pipeline module. The
-// module installs its implementation when it lands; until then the stand-in
-// below answers (its windows and dialogs open as placeholders, see
-// KzModuleForms).
+// module installs its implementation when it registers; the stand-in below
+// answers the tests of callers.
 
 // The kinds of project windows, as Project.Project_Type stores them.
 enum TManagerType { mtChance = 0, mtProject = 1, mtSaleAfter = 2 };
@@ -22,8 +21,8 @@ public:
     virtual void CreateByID(const QString &className, const QString &projectId, TManagerType type) = 0;
 };
 
-// Answers until the module lands: does nothing of its own and keeps a line
-// per call, so callers can be tested.
+// Answers the tests of callers: does nothing of its own and keeps a line per
+// call.
 class KzPipelineServicesStandIn : public IKzPipelineServices
 {
 public:
@@ -38,9 +37,10 @@ using KzPipelineFace = KzFace<IKzPipelineServices, KzPipelineServicesStandIn>;
 // The pipeline module's opportunity and project dialog (TProjectEditForm) and
 // its forecast dialog (TSalesForecastEditForm), which other modules show
 // modally over their own dataset positioned on the row (appended, or to
-// edit); the dataset's events check and save. Until the module installs its
-// dialogs, the stand-in keeps a line per call and shows the placeholder a test
-// installed, or leaves the row as a dialog closed without OK would.
+// edit); the dataset's events check and save. Without the module's dialogs
+// (the tests of callers), the stand-in keeps a line per call and shows the
+// placeholder a test installed, or leaves the row as a dialog closed without
+// OK would.
 #include <functional>
 
 class KzDataSet;

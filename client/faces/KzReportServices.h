@@ -13,8 +13,8 @@
 // What the editors of the order documents and the report-template manager
 // call of the report module: the print of one document through a chosen
 // template, and the design of a template of a document's type. The report
-// module installs its implementation at registration; until then the
-// stand-in answers (it keeps a line per call and prints nothing).
+// module installs its implementation at registration; the stand-in answers
+// the tests of callers (it keeps a line per call and prints nothing).
 
 // The printable documents, one print module each.
 enum class KzPrintDocument {

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 #include "client/core/DM_Client.h"
 #include "client/core/DM_ClientStock.h"
 #include "client/core/KzSearchPeriods.h"
@@ -921,6 +923,21 @@ void TAnalyseForm::ApplyRight()
     if (firstGroup >= 0)
         dxNavBar1->expandGroup(firstGroup);
     KzPageControl1->setTabVisible(0, firstGroup >= 0);
+    // The customer tab opens on the first page the user may see, never on
+    // one of a group the rights hide (the classification is page 0).
+    if (firstGroup >= 0 && !MayRunCustomerPage(PageControl_Main->currentIndex()))
+        for (int item = 0; item < int(std::size(kCustomerItems)); ++item)
+            if (kCustomerItems[item].group == firstGroup) {
+                PageControl_Main->setCurrentIndex(item);
+                break;
+            }
+}
+
+bool TAnalyseForm::MayRunCustomerPage(int index) const
+{
+    if (index < 0 || index >= int(std::size(kCustomerItems)))
+        return false;
+    return systemRight(kCustomerGroups[kCustomerItems[index].group].right);
 }
 
 void TAnalyseForm::InitDefaultCondition()

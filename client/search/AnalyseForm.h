@@ -95,6 +95,9 @@ public:
     void RestoreUI() override;
     void FindData() override;
     void RefreshData() override;
+    // Whether the user holds the right of the navigation group that shows
+    // page `index` of the customer tab.
+    bool MayRunCustomerPage(int index) const;
     void SetUIStyle(int AKind) override;
     void InitDefaultCondition() override;
     void FormCreate(QObject *Sender) override;

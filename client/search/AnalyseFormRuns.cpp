@@ -208,7 +208,9 @@ QString TAnalyseForm::columnCaption(const KzAnalysePage &page, const QString &fi
 void TAnalyseForm::KzButton1Click()
 {
     const KzAnalysePage *page = customerPage();
-    if (!page)
+    // A page of a group the rights hide never runs (the refresh command
+    // presses this button from any tab).
+    if (!page || !MayRunCustomerPage(PageControl_Main->currentIndex()))
         return;
     // Hidden panels (the narrow screen's) still give their conditions; a
     // number that does not read stops here, before any progress shows.

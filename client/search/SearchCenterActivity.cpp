@@ -24,7 +24,6 @@
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
 #include "common/dataset/KzDataSetRoutines.h"
-#include "common/types/KzError.h"
 
 namespace {
 
@@ -311,14 +310,13 @@ void TSearchCenterForm::Menu_ActivePopup()
 
 void TSearchCenterForm::OutputRecFileClick()
 {
-    if (kzHasRows(m_dm->ActiveDataSet) && !KzCommunicationFace::get().OutputRecFile(m_dm->ActiveDataSet))
-        throw KzError(kzUiText(QStringLiteral("SearchCenterForm_RecordNotReady")));
+    if (kzHasRows(m_dm->ActiveDataSet))
+        KzCommunicationFace::get().OutputRecFile(m_dm->ActiveDataSet);
 }
 
 void TSearchCenterForm::DeleteRecFileClick()
 {
-    if (kzHasRows(m_dm->ActiveDataSet)
-        && !KzCommunicationFace::get().DeleteRecFile(m_dm->ActiveDataSet, QStringLiteral("Cust_Active"),
-                                                     QStringLiteral("Cust_Active_ID")))
-        throw KzError(kzUiText(QStringLiteral("SearchCenterForm_RecordNotReady")));
+    if (kzHasRows(m_dm->ActiveDataSet))
+        KzCommunicationFace::get().DeleteRecFile(m_dm->ActiveDataSet, QStringLiteral("Cust_Active"),
+                                                 QStringLiteral("Cust_Active_ID"));
 }

@@ -24,7 +24,6 @@
 #include "client/widgets/Select_User.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/sql/KzWhereBuilder.h"
-#include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 #include "common/util/KzUtils.h"
 
@@ -305,7 +304,7 @@ void TSearchCenterDMForm::deleteParties(int kind)
                 KzCustomersFace::get().DeleteCustomerByID(ids.at(i));
             } else if (!KzPartnersFace::get().DeletePartyByID(
                            kind == 2 ? KzPartnerKind::Channel : KzPartnerKind::Provide, ids.at(i))) {
-                throw KzError(kzUiText(QStringLiteral("SearchCenterForm_DeleteNotReady")));
+                break; // nothing can delete it: it stays listed
             }
         } catch (...) {
             failure = std::current_exception();

@@ -24,6 +24,11 @@ void kzInsertRow(const TestMainDb &db, const QString &table, const KzTestRow &va
 void kzInsertLookup(const TestMainDb &db, const QString &id, const QString &fieldName, const QString &value,
                     const QString &entry)
 {
+    // A system option has one row per key, and a fresh database holds them
+    // all: the test's row takes the place of the one there.
+    if (fieldName == QLatin1String("SystemOptions"))
+        db.exec(QStringLiteral("delete from Lookup where FieldName='SystemOptions' and FieldValue=%1").arg(db.p(1)),
+                {value});
     kzInsertRow(db, QStringLiteral("Lookup"),
                 {{QStringLiteral("Lookup_ID"), id},
                  {QStringLiteral("FieldName"), fieldName},

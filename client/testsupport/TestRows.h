@@ -31,6 +31,7 @@ struct KzStandardCustomers
     static void insertInto(const TestMainDb &db);
 };
 
+// A Lookup row; a system option's ("SystemOptions") replaces the key's row.
 void kzInsertLookup(const TestMainDb &db, const QString &id, const QString &fieldName, const QString &value,
                     const QString &entry = QString());
 void kzInsertUser(const TestMainDb &db, const QString &id, const QString &name, const QString &department);

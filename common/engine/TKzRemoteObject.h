@@ -98,6 +98,11 @@ public:
 
     // Database check, seeding and upgrade, run by ConnectDB on a main database.
     void UpdateSQLAndCustom();
+    // Puts back the program's own query texts and default UI texts and
+    // records the program's catalogue version, whatever the database held
+    // and whatever version it claimed (a restored file's rows are not the
+    // program's). The users' own wordings (U_Entry) are kept.
+    void ReseedProgramTexts();
     void CheckDatabase();
     void UpdateDBStructure();
     void UpdateRight();
@@ -161,6 +166,9 @@ private:
     QStringList columnsFor(const QString &table, const KzDeltaPacket &packet);
     void writeLog(const QString &queryName, const QString &tableName, const QString &operation);
     QString lookupValue(const QString &fieldName);
+    // Sets the SQLVersion row to the program's version (adds it when
+    // `stored`, the value read, is null).
+    void storeProgramVersion(const QString &stored);
 
     TKzDBType m_type = TKzDBType::ADO;
     bool m_typeSet = false;

@@ -63,7 +63,6 @@ void TKzRemoteObject::UpdateSQLAndCustom()
         return;
     CheckDatabase();
     const KzCatalogue &catalogue = KzCatalogue::builtIn();
-    const QString program = catalogue.version();
     QString stored;
     auto upToDate = [&] {
         stored = lookupValue(QStringLiteral("SQLVersion"));
@@ -78,18 +77,37 @@ void TKzRemoteObject::UpdateSQLAndCustom()
             return;
         ReSetCustomField();
         ReSetSQLText();
-        if (stored.isNull()) {
-            applyDeltas(
-                QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"),
-                {insertPacket({QStringLiteral("Lookup_ID"), QStringLiteral("FieldName"), QStringLiteral("FieldValue")},
-                              {{newGuid(), QStringLiteral("SQLVersion"), program}})},
-                QString());
-        } else {
-            m_db->exec(QStringLiteral("update Lookup set FieldValue=%1 where FieldName='SQLVersion'")
-                           .arg(m_db->placeholder(1)),
-                       {program});
-        }
+        storeProgramVersion(stored);
     });
+}
+
+void TKzRemoteObject::ReseedProgramTexts()
+{
+    requireConnected();
+    if (!IsMainDB())
+        return;
+    underReseedLock([&] {
+        const QString stored = lookupValue(QStringLiteral("SQLVersion"));
+        ReSetCustomField();
+        ReSetSQLText();
+        storeProgramVersion(stored);
+    });
+}
+
+void TKzRemoteObject::storeProgramVersion(const QString &stored)
+{
+    const QString program = KzCatalogue::builtIn().version();
+    if (stored.isNull()) {
+        applyDeltas(
+            QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"),
+            {insertPacket({QStringLiteral("Lookup_ID"), QStringLiteral("FieldName"), QStringLiteral("FieldValue")},
+                          {{newGuid(), QStringLiteral("SQLVersion"), program}})},
+            QString());
+    } else {
+        m_db->exec(
+            QStringLiteral("update Lookup set FieldValue=%1 where FieldName='SQLVersion'").arg(m_db->placeholder(1)),
+            {program});
+    }
 }
 
 void TKzRemoteObject::CheckDatabase()

@@ -290,6 +290,13 @@ bool KzCatalogue::storedVersionIsCurrent(const QString &stored) const
         return false;
     if (stored == m_version)
         return true;
+    return storedVersionIsLater(stored);
+}
+
+bool KzCatalogue::storedVersionIsLater(const QString &stored) const
+{
+    if (stored.isNull())
+        return false;
     // Generations compare as text, as the stored values always have.
     const QString storedGeneration = stored.section(QLatin1Char('.'), 0, 0);
     const QString generation = m_version.section(QLatin1Char('.'), 0, 0);

@@ -52,6 +52,9 @@ public:
     // missing row, an older generation or the same generation with another
     // digest is reseeded.
     bool storedVersionIsCurrent(const QString &stored) const;
+    // Whether `stored` names a generation that sorts after this one's: the
+    // texts of a later program, which this one cannot vouch for.
+    bool storedVersionIsLater(const QString &stored) const;
 
     // Adds another catalogue's entries; KzError on a duplicate name or version.
     void merge(const KzCatalogue &other);

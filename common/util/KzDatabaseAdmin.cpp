@@ -79,16 +79,20 @@ void RestoreDatabase(const KzPgRestoreTarget &target, const QString &backupFile,
     kzRunPgTool(target, QStringLiteral("pg_restore"), arguments, prefix);
 }
 
-QString kzPgRestoreList(const KzPgRestoreTarget &target, const QString &backupFile)
+namespace {
+
+// pg_restore writing a script of the dump to its standard output, without
+// connecting; KzError with `prefix` and the tool's message when it fails.
+QString pgRestoreOutput(const KzPgRestoreTarget &target, const QString &backupFile, const QStringList &arguments,
+                        const QString &prefix)
 {
-    const QString prefix = QStringLiteral("读取备份文件目录失败：");
     const QString tool = target.toolFolder.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("pg_restore"))
                                                      : QDir(target.toolFolder).filePath(QStringLiteral("pg_restore"));
     if (tool.isEmpty() || !QFileInfo(tool).isExecutable())
         throw KzError(prefix + QStringLiteral("找不到 pg_restore 程序"));
     QProcess process;
     process.setProgram(tool);
-    process.setArguments({QStringLiteral("--list"), QStringLiteral("--"), QFileInfo(backupFile).absoluteFilePath()});
+    process.setArguments(arguments + QStringList{QStringLiteral("--"), QFileInfo(backupFile).absoluteFilePath()});
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
         throw KzError(prefix + process.errorString());
@@ -98,4 +102,19 @@ QString kzPgRestoreList(const KzPgRestoreTarget &target, const QString &backupFi
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         throw KzError(prefix + (errors.isEmpty() ? process.errorString() : errors));
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+QString kzPgRestoreList(const KzPgRestoreTarget &target, const QString &backupFile)
+{
+    return pgRestoreOutput(target, backupFile, {QStringLiteral("--list")}, QStringLiteral("读取备份文件目录失败："));
+}
+
+QString kzPgRestoreTableData(const KzPgRestoreTarget &target, const QString &backupFile, const QString &table)
+{
+    return pgRestoreOutput(target, backupFile,
+                           {QStringLiteral("--data-only"), QStringLiteral("--schema=public"),
+                            QStringLiteral("--table=") + table, QStringLiteral("--file=-")},
+                           QStringLiteral("读取备份文件数据失败："));
 }

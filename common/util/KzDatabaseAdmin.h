@@ -36,3 +36,7 @@ void RestoreDatabase(const KzPgRestoreTarget &target, const QString &backupFile,
 // The table of contents of a custom-format dump (pg_restore --list), read
 // without connecting; KzError with the tool's message when it cannot be read.
 QString kzPgRestoreList(const KzPgRestoreTarget &target, const QString &backupFile);
+// The rows a custom-format dump holds for one table of schema public, as
+// pg_restore writes them (a COPY block), read without connecting; KzError
+// with the tool's message when the file cannot be read.
+QString kzPgRestoreTableData(const KzPgRestoreTarget &target, const QString &backupFile, const QString &table);

@@ -72,6 +72,7 @@ protected:
 TEST_P(SystemLogGuard, NoClientWritesTheLogAndThePurgeGoesByTheDatabasesDate)
 {
     ServerTestDb db(GetParam());
+    db.exec(QStringLiteral("delete from Lookup where FieldName='SystemOptions' and FieldValue='SystemLog'"));
     db.exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) values (%1, 'SystemOptions', "
                            "'SystemLog', 'yes')")
                 .arg(db.p(1)),

@@ -163,18 +163,22 @@ TEST_P(AdminProgramRun, ABackupRestoredTakesBackTheUserAddedSince)
     ASSERT_TRUE(lines[4].startsWith(QStringLiteral("script: backup ok "))) << lines[4].toStdString();
     const QString file = lines[4].mid(QStringLiteral("script: backup ok ").size());
     // Inside the chosen folder, with or without its final separator; the
-    // second backup of the day finds the first.
+    // second backup of the day writes a file of its own beside the first.
     EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(backups.path()).absoluteFilePath());
     EXPECT_TRUE(QFileInfo(file).isFile());
-    EXPECT_EQ(lines[5], lines[4]);
+    ASSERT_TRUE(lines[5].startsWith(QStringLiteral("script: backup ok "))) << lines[5].toStdString();
+    const QString second = lines[5].mid(QStringLiteral("script: backup ok ").size());
+    EXPECT_NE(second, file);
+    EXPECT_EQ(QFileInfo(second).absolutePath(), QFileInfo(backups.path()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(second).isFile());
     EXPECT_EQ(lines[7], QStringLiteral("script: user-find -> 2 rows"));
 
-    const QStringList second{
+    const QStringList restoring{
         QStringLiteral("login 管理部 admin ") + QString::fromLatin1(kTestSystemPassword),
         QStringLiteral("restore ") + file,
         QStringLiteral("quit"),
     };
-    const ProgramRun back = client.run(folder.path(), second);
+    const ProgramRun back = client.run(folder.path(), restoring);
     ASSERT_EQ(back.exitCode, 0) << back.log.toStdString();
     const QStringList backLines = ScriptedClientRun::scriptLines(back);
     ASSERT_GE(backLines.size(), 3) << back.log.toStdString();

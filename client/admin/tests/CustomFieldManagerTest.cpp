@@ -1,8 +1,10 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSet>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <memory>
 
 #include "AdminFixture.h"
@@ -302,8 +304,8 @@ TEST(UiTextAreas, TheListsGivenInFullAndTheParentsRules)
           "ContractManagerForm_TabSales", "ContractManagerForm_TabActived"}},
         {"ServiceUser", {"ServiceManagerForm_AddUser", "ServiceManagerForm_DeleteUser"}},
         {"ProductType",
-         {"SetProductTypeForm_Caption", "SetProductTypeForm_Button1", "SetProductTypeForm_Button2",
-          "SetProductTypeForm_Label", "SetProductTypeForm_TypeExisted"}},
+         {"SetProductTypeForm_Caption", "SetProductTypeForm_Label1", "SetProductTypeForm_KzButton1",
+          "SetProductTypeForm_KzButton2", "SetProductTypeForm_TypeExisted"}},
         {"Right_System", {"RightForm_*"}},
         {"Scheduler", {"SchedulerForm*"}},
         {"Customer", {"CustomerManagerForm_*", "CustomerForm_*"}},
@@ -330,7 +332,24 @@ TEST(UiTextAreas, TheListsGivenInFullAndTheParentsRules)
     EXPECT_FALSE(listOf(QStringLiteral("Right_DataEdit")).contains(QStringLiteral("RightForm_rcSystemOptions")));
     const QStringList goods = listOf(QStringLiteral("Goods"));
     EXPECT_TRUE(goods.contains(QStringLiteral("ProductManagerForm_Product_Storage_Name")));
-    EXPECT_TRUE(goods.contains(QStringLiteral("Multi_StorageEditForm_Cancel")));
+    EXPECT_TRUE(goods.contains(QStringLiteral("Multi_StorageEditForm_KzButton2")));
+    // The products module's own keys: each one a default text (or a family
+    // of them), so the editor's area shows every text it names.
+    QSet<QString> defaults;
+    for (const KzUiText &t : kzDefaultUiTexts())
+        defaults.insert(t.key);
+    for (const char *area :
+         {"Goods", "ProductManager", "Product_ChangeStorage", "ProductMenu", "ProductMsg", "ProductType"})
+        for (const QString &key : listOf(QLatin1String(area))) {
+            if (key.endsWith(u'*')) {
+                const QString family = key.chopped(1);
+                EXPECT_TRUE(std::any_of(defaults.begin(), defaults.end(),
+                                        [&](const QString &k) { return k.startsWith(family); }))
+                    << area << " " << key.toStdString();
+            } else {
+                EXPECT_TRUE(defaults.contains(key)) << area << " " << key.toStdString();
+            }
+        }
     const QStringList redressal = listOf(QStringLiteral("Redressal"));
     EXPECT_TRUE(redressal.contains(QStringLiteral("SetProduct_Redressal_View")));
     EXPECT_TRUE(redressal.contains(QStringLiteral("Product_RedressalManagerForm_ReviewUser")));

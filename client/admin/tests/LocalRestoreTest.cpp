@@ -14,6 +14,9 @@
 #include "client/core/KzLocalBackup.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/schema/KzSchema.h"
+#include "common/settings/KzServerConfig.h"
+#include "common/sql/KzCatalogue.h"
+#include "common/util/KzDatabaseAdmin.h"
 
 namespace {
 
@@ -209,8 +212,13 @@ TEST_P(LocalRestoreTest, ARoundTripGivesBackEveryRowAndOnlyThose)
     EXPECT_EQ(base().count(QStringLiteral("select count(*) from users where User_ID='U-KEPT'")), 1);
     EXPECT_EQ(base().count(QStringLiteral("select count(*) from users where User_ID='U-LATER'")), 0);
     EXPECT_EQ(base().count(QStringLiteral("select count(*) from Right_UserRight")), 1);
-    EXPECT_GT(base().count(QStringLiteral("select count(*) from SQLText")), 100);
-    EXPECT_EQ(counts(), before);
+    // The query catalogue is the program's, the tests' own query gone.
+    EXPECT_EQ(base().count(QStringLiteral("select count(*) from SQLText")), KzCatalogue::builtIn().entries().size());
+    const QMap<QString, qint64> after = counts();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (it.key() != QLatin1String("SQLText")) {
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        }
 }
 
 TEST_P(LocalRestoreTest, ADumpThatFailsHalfwayLeavesTheDatabaseAsItWas)
@@ -232,6 +240,113 @@ TEST_P(LocalRestoreTest, ADumpThatFailsHalfwayLeavesTheDatabaseAsItWas)
         access->GetData(QStringLiteral("UserDM_UserIsExist"), {QStringLiteral("User_Name")}, {QStringLiteral("后来")})
             .rows.size(),
         1);
+}
+
+// A backup whose rows carry their own query texts and default UI texts: the
+// restored database holds the program's, whatever version the file claims;
+// a file of a later program is refused and changes nothing.
+TEST_P(LocalRestoreTest, ARestoredDatabaseRunsTheProgramsQueriesAndALaterProgramsFileIsRefused)
+{
+    if (!ready)
+        return;
+    const QString query = QStringLiteral("UserDM_UserIsExist");
+    const KzCatalogueEntry *own = KzCatalogue::builtIn().find(query);
+    ASSERT_NE(own, nullptr);
+    const QString program = KzCatalogue::builtIn().version();
+    const QString caption = QStringLiteral("LoginForm_Caption");
+    QString defaultCaption;
+    for (const KzUiText &t : kzDefaultUiTexts())
+        if (t.key == caption)
+            defaultCaption = t.text;
+    // The file's text hands out the password hashes as user names.
+    const QString hostile = QStringLiteral("select Right_UserRight_PassWord as User_Name from Right_UserRight");
+    const auto texts = [&] {
+        return QStringList{
+            base()
+                .value(QStringLiteral("select SQLText from SQLText where QueryName=%1").arg(base().p(1)), {query})
+                .toString(),
+            base()
+                .value(QStringLiteral("select AccessText from SQLText where QueryName=%1").arg(base().p(1)), {query})
+                .toString(),
+            base()
+                .value(QStringLiteral("select Entry from Lookup where FieldName='CustomField' and FieldValue=%1")
+                           .arg(base().p(1)),
+                       {caption})
+                .toString(),
+            base().value(QStringLiteral("select FieldValue from Lookup where FieldName='SQLVersion'")).toString()};
+    };
+    const QStringList programs{own->sqlText, own->text(KzDialect::SQLite), defaultCaption, program};
+    ASSERT_EQ(texts(), programs);
+    // A backup taken while the database held the file's rows.
+    const auto crafted = [&](const QString &version) {
+        const auto set = [&](const QString &sql, const QString &access, const QString &entry, const QString &v) {
+            base().exec(QStringLiteral("update SQLText set SQLText=%1, AccessText=%2 where QueryName=%3")
+                            .arg(base().p(1), base().p(2), base().p(3)),
+                        {sql, access, query});
+            base().exec(QStringLiteral("update Lookup set Entry=%1 where FieldName='CustomField' and FieldValue=%2")
+                            .arg(base().p(1), base().p(2)),
+                        {entry, caption});
+            base().exec(QStringLiteral("update Lookup set FieldValue=%1 where FieldName='SQLVersion'").arg(base().p(1)),
+                        {v});
+        };
+        return backupWith([&] { set(hostile, hostile, QStringLiteral("被改的标题"), version); },
+                          [&] { set(programs[0], programs[1], programs[2], programs[3]); });
+    };
+    messages.answer = KzClientMessages::Yes;
+    // First the refusal, while the client's own engine is still open.
+    {
+        SCOPED_TRACE("a later generation");
+        const QString file = crafted(QStringLiteral("29991231.0123456789ab"));
+        kzInsertUser(base(), QStringLiteral("U-LATER"), QStringLiteral("后来"), QStringLiteral("D-1"));
+        EXPECT_EQ(errorOf([&] { connection().RestoreDB(file); }),
+                  QStringLiteral("该备份文件由较新版本的程序制作，本程序不能恢复它，数据库保持原样。"));
+        EXPECT_EQ(base().count(QStringLiteral("select count(*) from users where User_ID='U-LATER'")), 1);
+        EXPECT_EQ(texts(), programs);
+        EXPECT_TRUE(connection().LocalServer->isConnected());
+    }
+    struct Case
+    {
+        const char *name;
+        QString version;
+    };
+    const Case cases[] = {
+        {"the program's own version", program},
+        {"an older generation", QStringLiteral("20100825")},
+        {"no version at all", QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString file;
+        if (c.version.isNull()) {
+            file = backupWith(
+                [&] {
+                    base().exec(QStringLiteral("update SQLText set SQLText=%1, AccessText=%1 where QueryName=%2")
+                                    .arg(base().p(1), base().p(2)),
+                                {hostile, query});
+                    base().exec(QStringLiteral("delete from Lookup where FieldName='SQLVersion'"));
+                },
+                [&] {
+                    base().exec(QStringLiteral("update SQLText set SQLText=%1, AccessText=%2 where QueryName=%3")
+                                    .arg(base().p(1), base().p(2), base().p(3)),
+                                {programs[0], programs[1], query});
+                    kzInsertLookup(base(), QStringLiteral("V-1"), QStringLiteral("SQLVersion"), program);
+                });
+        } else {
+            file = crafted(c.version);
+        }
+        if (!sqlite()) {
+            // The file's catalogue rows never run: the restore leaves them out.
+            const QString vetted =
+                kzVettedPgRestoreList(kzPgTargetFromConfig(KzServerConfig::loadFromFolder(folder.path())), file);
+            EXPECT_TRUE(vetted.contains(QStringLiteral(" TABLE public sqltext "))) << vetted.toStdString();
+            EXPECT_FALSE(vetted.contains(QStringLiteral("TABLE DATA public sqltext"))) << vetted.toStdString();
+        }
+        ASSERT_EQ(errorOf([&] { EXPECT_TRUE(connection().RestoreDB(file)); }), QString());
+        EXPECT_EQ(texts(), programs);
+        EXPECT_EQ(base().count(QStringLiteral("select count(*) from Lookup where FieldName='SQLVersion'")), 1);
+        EXPECT_EQ(base().count(QStringLiteral("select count(*) from SQLText")),
+                  KzCatalogue::builtIn().entries().size());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, LocalRestoreTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),

@@ -241,6 +241,7 @@ TEST_P(RightFormTest, PanelsFollowTheLayoutNumbers)
     EXPECT_EQ(box(QStringLiteral("rcCustomersBase_ReadOnly"))->text(), QStringLiteral("基本信息"));
     EXPECT_EQ(box(QStringLiteral("rcContract_Delete"))->text(), QStringLiteral("合同资料"));
     EXPECT_EQ(box(QStringLiteral("rcContract_ReadOnly"))->text(), QStringLiteral("主窗口"));
+    EXPECT_EQ(box(QStringLiteral("rcDataInAddressList_System"))->text(), QStringLiteral("导入通信录"));
     // Three rows (channel panel, 15 boxes).
     EXPECT_EQ(window->Panels(KzRightPage::ReadOnly).at(10)->height(), 25 + 3 * 21 + 3);
     for (int page = 0; page < 4; ++page) {

@@ -7,6 +7,7 @@
 
 #include "AdminFixture.h"
 #include "client/admin/SelfInfo.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST_P(SelfInfoFormTest, Picture)
     auto form = open();
     type(*form, "SelfInfo_Name", QStringLiteral("天津科正软件有限公司"));
     form->show();
-    form->grab().save(QStringLiteral("/tmp/self-info.png"));
+    kzGrabWidget(form.get(), QStringLiteral("self-info"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SelfInfoFormTest,

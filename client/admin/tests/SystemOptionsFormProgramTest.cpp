@@ -1,10 +1,13 @@
 #include <QDate>
+#include <QDir>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
 #include "ClientTestSupport.h"
 #include "ScriptedClientRun.h"
+#include "common/engine/TKzDataBase.h"
 #include "common/schema/KzSchema.h"
 
 namespace {
@@ -87,6 +90,69 @@ TEST_P(SystemOptionsFormProgramRun, OptionsSavedThenAfterARestartATextAppliedAnd
     const qint64 listed = lines[3].section(QLatin1Char(' '), 3, 3).toLongLong();
     EXPECT_GT(listed, 0) << lines[3].toStdString();
     EXPECT_LE(listed, db().count(QStringLiteral("select count(*) from SystemLog")));
+}
+
+// The option rows a database holds, as "KEY=ENTRY/U_ENTRY" ("\\N": null),
+// without the strategy run's date that every login writes.
+QStringList optionRows(const QString &connStr, KzDialect dialect)
+{
+    TKzDataBase db(dialect);
+    db.ConnectDB(connStr);
+    const KzDataPacket p = db.query(QStringLiteral("select FieldValue, Entry, U_Entry from Lookup where "
+                                                   "FieldName='SystemOptions' and FieldValue<>'StrategyLastDate'"));
+    QStringList rows;
+    const auto text = [](const QVariant &v) { return v.isNull() ? QStringLiteral("\\N") : v.toString(); };
+    for (const KzRow &row : p.rows)
+        rows << row.value(0).toString() + QLatin1Char('=') + text(row.value(1)) + QLatin1Char('/') + text(row.value(2));
+    rows.sort();
+    return rows;
+}
+
+// A fresh installation: the untouched options dialog saves and changes
+// nothing, every option as the fresh database holds it.
+TEST_P(SystemOptionsFormProgramRun, OnAFreshDatabaseTheUntouchedDialogSavesAndChangesNothing)
+{
+    QString dataFolder = folder.path();
+    QString connStr;
+    KzDialect dialect = KzDialect::PostgreSQL;
+    QStringList steps{QStringLiteral("login 管理部 admin ") + QString::fromLatin1(kTestSystemPassword)};
+    QTemporaryDir fresh;
+    if (GetParam() == OptionsPlace::EmbeddedDefault) {
+        // The first run makes the single-user database itself.
+        dataFolder = fresh.filePath(QStringLiteral("kz"));
+        connStr = QDir(dataFolder).filePath(QStringLiteral("KzData.kz"));
+        dialect = KzDialect::SQLite;
+        steps = {QStringLiteral("login 管理部 admin")};
+    } else {
+        connStr = db().connStr();
+    }
+    const QStringList before =
+        GetParam() == OptionsPlace::EmbeddedDefault ? QStringList() : optionRows(connStr, dialect);
+    steps << QStringLiteral("options") << QStringLiteral("quit");
+    const ProgramRun r = client.run(dataFolder, steps);
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    const QStringList lines = ScriptedClientRun::scriptLines(r);
+    ASSERT_EQ(lines.size(), steps.size()) << r.log.toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("script: options ok"));
+    const QStringList after = optionRows(connStr, dialect);
+    // As the fresh database's seed rows hold them.
+    QStringList seeded;
+    for (const KzSeedRow &row : KzSchema::builtIn().seedRows()) {
+        const auto column = [&](const char *name) {
+            return row.values.value(row.columns.indexOf(QLatin1String(name)));
+        };
+        if (row.table.compare(QLatin1String("Lookup"), Qt::CaseInsensitive) != 0
+            || column("FieldName").toString() != QLatin1String("SystemOptions"))
+            continue;
+        const auto text = [](const QVariant &v) { return v.isNull() ? QStringLiteral("\\N") : v.toString(); };
+        seeded << column("FieldValue").toString() + QLatin1Char('=') + text(column("Entry")) + QLatin1Char('/')
+                + text(column("U_Entry"));
+    }
+    seeded.sort();
+    EXPECT_EQ(after, seeded);
+    if (!before.isEmpty()) {
+        EXPECT_EQ(after, before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SystemOptionsFormProgramRun,

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QSet>
 
 #include <memory>
 
@@ -113,6 +114,40 @@ protected:
     {
         return base().count(QStringLiteral("select count(*) from Lookup where FieldName='SystemOptions'"));
     }
+    // Every option row as "KEY=ENTRY/U_ENTRY" ("\\N" for null), sorted.
+    QStringList optionTexts()
+    {
+        const KzDataPacket p = base().query(
+            QStringLiteral("select FieldValue, Entry, U_Entry from Lookup where FieldName='SystemOptions'"));
+        QStringList texts;
+        for (const KzRow &row : p.rows) {
+            const auto text = [](const QVariant &v) { return v.isNull() ? QStringLiteral("\\N") : v.toString(); };
+            texts << row.value(0).toString() + QLatin1Char('=') + text(row.value(1)) + QLatin1Char('/')
+                    + text(row.value(2));
+        }
+        texts.sort();
+        return texts;
+    }
+    // The option row of `key`, in place of the one the database holds.
+    void option(const QString &key, const QString &entry, const QString &uEntry = QString())
+    {
+        base().exec(
+            QStringLiteral("delete from Lookup where FieldName='SystemOptions' and FieldValue=%1").arg(base().p(1)),
+            {key});
+        kzInsertRow(base(), QStringLiteral("Lookup"),
+                    {{"Lookup_ID", QStringLiteral("L-") + key},
+                     {"FieldName", QStringLiteral("SystemOptions")},
+                     {"FieldValue", key},
+                     {"Entry", entry},
+                     {"U_Entry", uEntry.isNull() ? QVariant() : QVariant(uEntry)}});
+    }
+    // A database without the option rows the dialog writes (an older one).
+    void withoutOptionRows()
+    {
+        base().exec(
+            QStringLiteral("delete from Lookup where FieldName='SystemOptions' and FieldValue<>'StrategyLastDate'"));
+        client->InitSystemOptions();
+    }
     // OK, and the messages it raised.
     QStringList pressOk(TSystemOptionsForm &form)
     {
@@ -155,10 +190,105 @@ protected:
     }
 };
 
-TEST_P(SystemOptionsFormTest, AnEmptyDatabaseIsRefusedUntilPrefixesAndDaysAreSetThenEveryKeyGetsTheDialogDefault)
+// The switches as the options reader puts them in force.
+struct InForce
+{
+    const char *key;
+    bool TSystemOptions::*field;
+};
+const InForce kInForce[] = {
+    {"CanCopy", &TSystemOptions::CanCopy},
+    {"FindLikeCustomer", &TSystemOptions::FindLikeCustomer},
+    {"CanGridEdit", &TSystemOptions::CanGridEdit},
+    {"CanReceiveAffiche", &TSystemOptions::CanReceiveAffiche},
+    {"CanBatchDeleteCustomerInfo", &TSystemOptions::CanBatchDeleteCustomerInfo},
+    {"UseIntegral", &TSystemOptions::FUseIntegral},
+    {"UseMoneyType", &TSystemOptions::UseMoneyType},
+    {"AutoCreateCust_SerialNO", &TSystemOptions::AutoCreateCust_SerialNO},
+    {"AutoCreateContract_SerialNO", &TSystemOptions::AutoCreateContract_SerialNO},
+    {"AutoCreateSales_SerialNO", &TSystemOptions::AutoCreateSales_SerialNO},
+    {"AutoCreateQuote_SerialNO", &TSystemOptions::AutoCreateQuote_SerialNO},
+    {"AutoCreateStock_SerialNO", &TSystemOptions::AutoCreateStock_SerialNO},
+    {"AutoCreateProduct_SerialNO", &TSystemOptions::AutoCreateProduct_SerialNO},
+    {"AutoCreateProvide_SerialNO", &TSystemOptions::AutoCreateProvide_SerialNO},
+    {"AutoCreateChannel_SerialNO", &TSystemOptions::AutoCreateChannel_SerialNO},
+    {"AutoCreateSaleback_SerialNO", &TSystemOptions::AutoCreateSaleback_SerialNO},
+    {"AutoCreateStockback_SerialNO", &TSystemOptions::AutoCreateStockback_SerialNO},
+    {"AutoCreateRedressal_SerialNO", &TSystemOptions::AutoCreateRedressal_SerialNO},
+    {"Country_City_Touch", &TSystemOptions::Country_City_Touch},
+    {"Field_Order", &TSystemOptions::Field_Order},
+    {"CanModifyRegDate", &TSystemOptions::CanModifyRegDate},
+    {"ActiveInScheduler", &TSystemOptions::ActiveInScheduler},
+    {"SystemLog", &TSystemOptions::SystemLog},
+    {"AutoRec", &TSystemOptions::AutoRec},
+    {"RecSaveto", &TSystemOptions::RecSaveto},
+};
+
+TEST_P(SystemOptionsFormTest, AFreshDatabaseHoldsEveryOptionAndTheUntouchedDialogSavesAndChangesNothing)
 {
     if (!ready)
         return;
+    // A row for every key the dialog writes; prefixes that differ, day
+    // counts the dialog accepts.
+    for (const QString &key : allKeys())
+        EXPECT_NE(stored(key), QStringLiteral("-")) << key.toStdString();
+    QSet<QString> prefixes;
+    for (const QString &key : kSerialKeys)
+        prefixes.insert(stored(key).toLower());
+    EXPECT_EQ(prefixes.size(), kSerialKeys.size());
+    EXPECT_FALSE(prefixes.contains(QString()));
+    for (const char *key : {"ActiveStrategyEnabled", "SaleStrategyEnabled", "SalesForecastStrategyEnabled"}) {
+        EXPECT_GT(stored(QLatin1String(key), QStringLiteral("U_Entry")).toInt(), 0) << key;
+        EXPECT_EQ(stored(QLatin1String(key)), QStringLiteral("no")) << key;
+    }
+    const QStringList before = optionTexts();
+    auto form = open();
+    // What the dialog shows is what the login put in force.
+    const TSystemOptions &inForce = *client->SystemOptions();
+    for (const InForce &o : kInForce)
+        EXPECT_EQ(form->SwitchBox(QLatin1String(o.key))->isChecked(), inForce.*o.field) << o.key;
+    EXPECT_TRUE(form->ShowUser->isChecked());
+    EXPECT_EQ(pressOk(*form), QStringList{QStringLiteral("设置已经保存成功！需要重启软件才能使这些设置生效！")});
+    EXPECT_EQ(optionTexts(), before);
+    // ... and what the next login reads of it is what was in force.
+    TSystemOptions next;
+    next.load(client->LookupDataSet);
+    for (const InForce &o : kInForce)
+        EXPECT_EQ(next.*o.field, inForce.*o.field) << o.key;
+    EXPECT_EQ(next.CurrencyFormat, QStringLiteral("￥"));
+}
+
+TEST_P(SystemOptionsFormTest, EveryBoxShowsWhatTheReaderPutsInForce)
+{
+    if (!ready)
+        return;
+    // Each case: the rows of some keys, the others without a row.
+    const QList<QList<QPair<QString, QString>>> cases = {
+        {},
+        {{"CanCopy", "no"}, {"CanGridEdit", "yes"}, {"UseMoneyType", "Yes"}, {"CanReceiveAffiche", "yes"}},
+        {{"FindLikeCustomer", "yes"}, {"AutoCreateRedressal_SerialNO", "yes"}, {"RecSaveto", ""}},
+    };
+    for (const auto &rows : cases) {
+        withoutOptionRows();
+        for (const auto &[key, entry] : rows)
+            option(key, entry);
+        // What a login reads from these rows.
+        client->GetLookupdata(QStringLiteral("SystemOptions"));
+        TSystemOptions inForce;
+        inForce.load(client->LookupDataSet);
+        auto form = open();
+        for (const InForce &o : kInForce)
+            EXPECT_EQ(form->SwitchBox(QLatin1String(o.key))->isChecked(), inForce.*o.field)
+                << o.key << " with " << rows.size() << " rows";
+        EXPECT_EQ(form->ShowUser->isChecked(), access->GetShowUserbySystemOption());
+    }
+}
+
+TEST_P(SystemOptionsFormTest, WithoutOptionRowsTheDialogIsRefusedUntilPrefixesAndDaysAreSetThenSavesWhatIsInForce)
+{
+    if (!ready)
+        return;
+    withoutOptionRows();
     // The login's strategy pass left its date; the dialog passes it through.
     const QString lastDate = stored(QStringLiteral("StrategyLastDate"));
     const qint64 before = optionRows();
@@ -181,11 +311,12 @@ TEST_P(SystemOptionsFormTest, AnEmptyDatabaseIsRefusedUntilPrefixesAndDaysAreSet
     for (const QString &key : allKeys())
         EXPECT_NE(stored(key), QStringLiteral("-")) << key.toStdString();
     EXPECT_EQ(optionRows(), allKeys().size() + before);
-    // The dialog's defaults, not the reader's.
-    EXPECT_EQ(stored(QStringLiteral("FindLikeCustomer")), QStringLiteral("yes"));
-    EXPECT_EQ(stored(QStringLiteral("AutoCreateRedressal_SerialNO")), QStringLiteral("yes"));
-    EXPECT_EQ(stored(QStringLiteral("SystemLog")), QStringLiteral("no"));
-    EXPECT_EQ(stored(QStringLiteral("AutoRec")), QStringLiteral("no"));
+    // What was in force, never a switch turned on by the save.
+    for (const char *key : {"FindLikeCustomer", "CanGridEdit", "CanReceiveAffiche", "UseIntegral", "UseMoneyType",
+                            "AutoCreateRedressal_SerialNO", "SystemLog", "AutoRec", "RecSaveto"})
+        EXPECT_EQ(stored(QLatin1String(key)), QStringLiteral("no")) << key;
+    EXPECT_EQ(stored(QStringLiteral("CanCopy")), QStringLiteral("yes"));
+    EXPECT_EQ(stored(QStringLiteral("ShowUser")), QStringLiteral("yes"));
     EXPECT_EQ(stored(QStringLiteral("RedressalNO")), QStringLiteral("P10"));
     EXPECT_EQ(stored(QStringLiteral("RedressalNO"), QStringLiteral("U_Entry")), QStringLiteral("8"));
     EXPECT_EQ(stored(QStringLiteral("SelectNum"), QStringLiteral("U_Entry")), QStringLiteral("20"));
@@ -193,22 +324,39 @@ TEST_P(SystemOptionsFormTest, AnEmptyDatabaseIsRefusedUntilPrefixesAndDaysAreSet
     EXPECT_EQ(stored(QStringLiteral("SaleStrategyEnabled")), QStringLiteral("no"));
     EXPECT_EQ(stored(QStringLiteral("SaleStrategyEnabled"), QStringLiteral("U_Entry")), QStringLiteral("30"));
     EXPECT_EQ(stored(QStringLiteral("StrategyLastDate")), lastDate);
-    // The client's option rows hold the saved ones; the options in force stay.
+    // The client's option rows hold the saved ones.
     EXPECT_TRUE(client->LookupDataSet.Locate(QStringLiteral("FieldValue"), QStringLiteral("ContractNO")));
     EXPECT_EQ(kzFieldText(client->LookupDataSet, QStringLiteral("Entry")), QStringLiteral("P1"));
-    EXPECT_FALSE(client->SystemOptions()->FindLikeCustomer);
-    // What was saved is read at the next login without complaint, several
-    // currencies with an empty table among it.
     TSystemOptions next;
     EXPECT_NO_THROW(next.load(client->LookupDataSet));
-    EXPECT_TRUE(next.UseMoneyType);
-    EXPECT_TRUE(next.FindLikeCustomer);
+    EXPECT_FALSE(next.UseMoneyType);
+    EXPECT_FALSE(next.FindLikeCustomer);
+    EXPECT_TRUE(next.CanCopy);
 
     // A second opening shows what was saved.
     auto again = open();
     EXPECT_EQ(again->Serial(QStringLiteral("StockNO"))->prefix->text(), QStringLiteral("P4"));
     EXPECT_EQ(again->Strategy(QStringLiteral("SaleStrategyEnabled"))->days->text(), QStringLiteral("30"));
     EXPECT_FALSE(again->SwitchBox(QStringLiteral("SystemLog"))->isChecked());
+}
+
+TEST_P(SystemOptionsFormTest, SwitchesTurnedOnAreSavedAndReadAtTheNextLogin)
+{
+    if (!ready)
+        return;
+    auto form = open();
+    for (const char *key : {"FindLikeCustomer", "UseMoneyType", "AutoCreateRedressal_SerialNO"})
+        form->SwitchBox(QLatin1String(key))->setChecked(true);
+    EXPECT_EQ(pressOk(*form).value(0).left(8), QStringLiteral("设置已经保存成功"));
+    EXPECT_EQ(stored(QStringLiteral("FindLikeCustomer")), QStringLiteral("yes"));
+    // The options in force stay until the next login.
+    EXPECT_FALSE(client->SystemOptions()->FindLikeCustomer);
+    // Several currencies with an empty table is read without complaint.
+    TSystemOptions next;
+    EXPECT_NO_THROW(next.load(client->LookupDataSet));
+    EXPECT_TRUE(next.UseMoneyType);
+    EXPECT_TRUE(next.FindLikeCustomer);
+    EXPECT_TRUE(next.AutoCreateRedressal_SerialNO);
 }
 
 TEST_P(SystemOptionsFormTest, PrefixesAndLengthsAreCheckedAsTheTableSays)
@@ -246,14 +394,7 @@ TEST_P(SystemOptionsFormTest, HiddenRowsKeepTheirLoadedValuesAndMissingOnesTheir
 {
     if (!ready)
         return;
-    const auto option = [&](const QString &key, const QString &entry, const QString &uEntry) {
-        kzInsertRow(base(), QStringLiteral("Lookup"),
-                    {{"Lookup_ID", QStringLiteral("L-") + key},
-                     {"FieldName", QStringLiteral("SystemOptions")},
-                     {"FieldValue", key},
-                     {"Entry", entry},
-                     {"U_Entry", uEntry}});
-    };
+    withoutOptionRows();
     option(QStringLiteral("Sale_OrderNO"), QStringLiteral("XS"), QStringLiteral("6"));
     option(QStringLiteral("SaleStrategyEnabled"), QStringLiteral("yes"), QStringLiteral("15"));
     option(QStringLiteral("UseIntegral"), QStringLiteral("no"), QString());
@@ -276,8 +417,8 @@ TEST_P(SystemOptionsFormTest, HiddenRowsKeepTheirLoadedValuesAndMissingOnesTheir
     EXPECT_EQ(stored(QStringLiteral("SaleStrategyEnabled")), QStringLiteral("yes"));
     EXPECT_EQ(stored(QStringLiteral("SaleStrategyEnabled"), QStringLiteral("U_Entry")), QStringLiteral("15"));
     EXPECT_EQ(stored(QStringLiteral("UseIntegral")), QStringLiteral("no"));
-    // Hidden and missing: the dialog default.
-    EXPECT_EQ(stored(QStringLiteral("AutoCreateSales_SerialNO")), QStringLiteral("yes"));
+    // Hidden and missing: what is in force.
+    EXPECT_EQ(stored(QStringLiteral("AutoCreateSales_SerialNO")), QStringLiteral("no"));
 }
 
 TEST_P(SystemOptionsFormTest, ThePointsResetActsAtOnceEvenWhenTheDialogIsThenCancelled)
@@ -292,6 +433,9 @@ TEST_P(SystemOptionsFormTest, ThePointsResetActsAtOnceEvenWhenTheDialogIsThenCan
     ASSERT_EQ(withPoints(), 1);
     const qint64 before = optionRows();
     auto form = open();
+    // The reset is offered with the points in use.
+    EXPECT_FALSE(form->IntegralClear->isEnabled());
+    form->SwitchBox(QStringLiteral("UseIntegral"))->setChecked(true);
     messages.answer = KzClientMessages::No;
     form->IntegralClear->click();
     EXPECT_EQ(messages.questions, QStringList{QStringLiteral("你是否确定要把所有的客户积分清零?")});
@@ -308,12 +452,8 @@ TEST_P(SystemOptionsFormTest, ASaveFailingAtItsLastKeyLeavesEveryRowAndTheClient
 {
     if (!ready)
         return;
-    kzInsertRow(base(), QStringLiteral("Lookup"),
-                {{"Lookup_ID", QStringLiteral("L-CUST")},
-                 {"FieldName", QStringLiteral("SystemOptions")},
-                 {"FieldValue", QStringLiteral("CustomerNO")},
-                 {"Entry", QStringLiteral("KH")},
-                 {"U_Entry", QStringLiteral("8")}});
+    withoutOptionRows();
+    option(QStringLiteral("CustomerNO"), QStringLiteral("KH"), QStringLiteral("8"));
     const qint64 rowsBefore = optionRows();
     failOnKey(QStringLiteral("SalesForecastStrategyEnabled"));
     auto form = open();
@@ -337,15 +477,19 @@ TEST_P(SystemOptionsFormTest, TheCurrencyAndPointsDialogsEditTheTextsThatOkSaves
     fillPrefixes(*form);
     fillDays(*form);
     // The points dialog cancelled hands back what it was given.
+    form->SwitchBox(QStringLiteral("UseIntegral"))->setChecked(true);
     form->IntegralConfigStr = QStringLiteral("AB");
     auto points = whenModalShows<TSetIntegralForm>([](TSetIntegralForm *dialog) {
         EXPECT_EQ(dialog->IntegralXMLData, QStringLiteral("AB"));
         dialog->reject();
     });
     form->IntegralConfig->click();
+    EXPECT_FALSE(points->isActive()) << "the points dialog opened";
     EXPECT_EQ(form->IntegralConfigStr, QStringLiteral("AB"));
     form->IntegralConfigStr.clear();
-    // The currency dialog hands back its table whenever it closes.
+    // The currency dialog hands back its table whenever it closes (offered
+    // with several currencies in use).
+    form->SwitchBox(QStringLiteral("UseMoneyType"))->setChecked(true);
     auto money = whenModalShows<TSetMoneyTypeForm>([](TSetMoneyTypeForm *dialog) {
         dialog->ClientDataSet1.Append();
         dialog->ClientDataSet1.FieldByName(QStringLiteral("MoneyTypeName_CN")).setValue(QStringLiteral("美元"));

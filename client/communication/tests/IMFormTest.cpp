@@ -19,6 +19,7 @@
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/util/KzUtils.h"
 
@@ -132,7 +133,7 @@ TEST_P(IMForm, ChatsOpenOnlyWithOtherUsersOnLine)
     w->resize(1280, 800);
     w->show();
     QCoreApplication::processEvents();
-    w->grab().save(QDir::temp().filePath(QStringLiteral("kz-im-form.png")));
+    kzGrabWidget(w.get(), QStringLiteral("kz-im-form"));
 }
 
 TEST_P(ChatRoom, AChatShowsBothDirectionsAndNothingElse)
@@ -254,7 +255,7 @@ TEST_P(ChatRoom, AReceivedMessageFillsTheSendersChatOrOpensOne)
     EXPECT_EQ(texts(room->Messages), (QStringList{QStringLiteral("在吗"), QStringLiteral("回话")}));
     EXPECT_EQ(list->Messages.RecordCount(), listed + 3);
     room->resize(660, 420);
-    room->grab().save(QDir::temp().filePath(QStringLiteral("kz-chat-room.png")));
+    kzGrabWidget(room, QStringLiteral("kz-chat-room"));
     kzInstallIMWindowHost(nullptr);
 }
 

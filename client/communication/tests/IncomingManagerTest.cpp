@@ -21,6 +21,7 @@
 #include "client/core/KzRights.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/util/KzUtils.h"
 
@@ -88,7 +89,7 @@ TEST_P(IncomingManager, OpensOnThisMonthsCallsWithTheNoteOnlyWithoutABox)
         QCoreApplication::processEvents();
         EXPECT_EQ(form->KzGrid1->model()->rowCount(), 1);
         if (!withBox)
-            form->grab().save(QDir::temp().filePath(QStringLiteral("kz-incoming-manager.png")));
+            kzGrabWidget(form.get(), QStringLiteral("kz-incoming-manager"));
     }
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
 }

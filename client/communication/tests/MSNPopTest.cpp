@@ -16,6 +16,7 @@
 #include "client/communication/MailProgress.h"
 #include "client/communication/MailReceiveThread.h"
 #include "client/communication/components/KzMSNPop.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 
 TEST(MSNPop, ShowsAtTheBottomRightWithoutTakingTheFocusAndHidesAfterItsStay)
 {
@@ -37,7 +38,7 @@ TEST(MSNPop, ShowsAtTheBottomRightWithoutTakingTheFocusAndHidesAfterItsStay)
     EXPECT_EQ(w->geometry().right(), area.right() - 18);
     EXPECT_EQ(w->geometry().bottom(), area.bottom());
     EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lbl_text"))->text(), pop.MessageText);
-    w->grab().save(QStringLiteral("/tmp/kz-mail-notice.png"));
+    kzGrabWidget(w, QStringLiteral("kz-mail-notice"));
     waitUntil([&] { return !w->isVisible(); }, 5000);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(closed, 1);
@@ -90,7 +91,7 @@ TEST(MSNPop, TheProgressWindowFollowsTheCodesAndClosesOnlyAtTheEnd)
     EXPECT_EQ(form->Label2->text(), QStringLiteral("共3封邮件，正在收取第2封..."));
     EXPECT_EQ(form->cxProgressBar1->value(), 1000);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("正在收取邮件..."));
-    form->grab().save(QStringLiteral("/tmp/kz-mail-progress.png"));
+    kzGrabWidget(form, QStringLiteral("kz-mail-progress"));
     EXPECT_FALSE(form->close());
     form->WMMailProgress(KzMailProgressCode::Ended, 0);
     waitUntil([&] { return alive.isNull(); }, 5000);

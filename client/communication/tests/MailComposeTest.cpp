@@ -239,7 +239,7 @@ TEST_P(MailCompose, AddressesOpenOneComposerAndItsGroupMailIsSavedWhole)
     composer->resize(1000, 640);
     composer->show();
     QApplication::processEvents();
-    composer->grab().save(QStringLiteral("/tmp/mail-composer.png"));
+    kzGrabWidget(composer, QStringLiteral("mail-composer"));
 
     // A second request brings the open one forward and keeps its mail.
     TMailEditForm::CreateByMailAddress(QStringList{QStringLiteral("c@example.com")});
@@ -376,7 +376,7 @@ TEST_P(MailCompose, TheWindowListsAnAccountsFoldersAndPreviewsAMailWithItsSender
     EXPECT_TRUE(window->KzWebBrowser1->toPlainText().contains(QStringLiteral("第1封：请报价。")))
         << window->KzWebBrowser1->toPlainText().toStdString();
     QApplication::processEvents();
-    window->grab().save(QStringLiteral("/tmp/mail-window.png"));
+    kzGrabWidget(window, QStringLiteral("mail-window"));
     delete window;
 }
 

@@ -13,6 +13,7 @@
 #include "client/communication/MailConfig.h"
 #include "client/communication/Mail_ProxyConfig.h"
 #include "client/faces/KzCustomersServices.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/settings/KzSecretBox.h"
 
@@ -318,7 +319,7 @@ TEST_P(MailStore, TheAccountDialogSavesOrLeavesNothing)
         form.KzButton1Click();
         EXPECT_TRUE(form.isVisible()) << "the taken address keeps the dialog open";
         EXPECT_EQ(messages.errors, QStringList{QStringLiteral("该帐户已存在，请检查！")});
-        form.grab().save(QStringLiteral("/tmp/kz-mail-account.png"));
+        kzGrabWidget(&form, QStringLiteral("kz-mail-account"));
         form.reject();
     }
     EXPECT_EQ(dm->MailConfigDataSet.RecordCount(), before);
@@ -388,7 +389,7 @@ TEST_P(MailStore, TheProxyDialogKeepsOrRemovesTheUsersProxyRow)
         form.Port->setValue(1080);
         form.Account->setText(QStringLiteral("me"));
         form.Password->setText(QStringLiteral("proxy-pw"));
-        form.grab().save(QStringLiteral("/tmp/kz-mail-proxy.png"));
+        kzGrabWidget(&form, QStringLiteral("kz-mail-proxy"));
         form.KzButton1Click();
         EXPECT_EQ(form.result(), int(QDialog::Accepted));
     }

@@ -84,7 +84,7 @@ TEST_P(NoteProgram, ACustomersContactsGetTheMessageAndItsActivities)
         QStringLiteral("sms-customer"),
         QStringLiteral("sms-send 新品上市，欢迎垂询"),
         QStringLiteral("sms-activity"),
-        QStringLiteral("grab ") + QDir::temp().filePath(QStringLiteral("kz-note-program-%1.png").arg(int(GetParam()))),
+        QStringLiteral("grab ") + client.file(QStringLiteral("kz-note-program.png")),
         QStringLiteral("quit"),
     };
     const ProgramRun run = client.run(folder.path(), steps);

@@ -16,6 +16,7 @@
 #include "client/communication/MailSendThread.h"
 #include "client/communication/components/KzMSNPop.h"
 #include "client/faces/KzCustomersServices.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include <QLabel>
@@ -439,7 +440,7 @@ TEST(MailSendProgress, TheWindowFollowsASendsCodesAndClosesAtItsEnd)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("正在发送邮件..."));
     EXPECT_EQ(form->Label2->text(), QStringLiteral("共3封邮件，正在发送第2封..."));
     EXPECT_EQ(form->cxProgressBar1->value(), 400);
-    form->grab().save(QStringLiteral("/tmp/mail-send-progress.png"));
+    kzGrabWidget(form, QStringLiteral("mail-send-progress"));
     form->close();
     EXPECT_TRUE(form->isVisible()) << "the user cannot close it before the end";
     form->WMMailProgress(KzMailProgressCode::SendEnded, 0);

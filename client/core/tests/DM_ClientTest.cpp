@@ -87,8 +87,11 @@ protected:
     }
     TestMainDb &db() { return server ? server->db() : *folder.db; }
     QString p(int n) { return db().p(n); }
+    // The option row of the key, in place of the one the database holds.
     void option(const QString &key, const QString &entry, const QVariant &uEntry = QVariant())
     {
+        db().exec(QStringLiteral("delete from Lookup where FieldName='SystemOptions' and FieldValue=%1").arg(p(1)),
+                  {key});
         db().exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry, U_Entry) "
                                  "values (%1, 'SystemOptions', %2, %3, %4)")
                       .arg(p(1), p(2), p(3), p(4)),
@@ -221,8 +224,12 @@ TEST_P(ClientTest, TheNumberingQueriesFindTheHighestNumberOfTheSeries)
     }
     // Every kind's query runs on its table.
     for (const char *key : {"CustomerNO", "ProvideNO", "ChannelNO", "ContractNO", "QuoteNO", "Sale_OrderNO",
-                            "Saleback_OrderNO", "StockNO", "StockbackNO", "RedressalNO"})
-        EXPECT_EQ(client->GetNextSerialNO(QString::fromLatin1(key)), QStringLiteral("00000001")) << key;
+                            "Saleback_OrderNO", "StockNO", "StockbackNO", "RedressalNO"}) {
+        QString prefix;
+        int length = 0;
+        ASSERT_TRUE(client->SystemOptions()->serialSettings(QString::fromLatin1(key), &prefix, &length)) << key;
+        EXPECT_EQ(client->GetNextSerialNO(QString::fromLatin1(key)), prefix + QStringLiteral("00000001")) << key;
+    }
 }
 
 TEST_P(ClientTest, AClaimInsideTheSaveGivesAFreeNumberAndRefusesATakenOne)

@@ -19,6 +19,7 @@
 #include "client/core/DM_CustomField.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientFiles.h"
+#include "client/core/KzLocalBackup.h"
 #include "client/faces/KzIMWindowsStandIn.h"
 #include "common/engine/KzSqliteBackup.h"
 #include "common/engine/TKzDataBase.h"
@@ -362,17 +363,23 @@ TEST_P(BackupTest, ABackupRestoredGivesBackTheSameData)
     QString file;
     {
         TDM_DataAccessForm dm(folder.path());
-        dm.ConnectionForm()->BackupDB(backupFolder());
-        file = TDM_ConnectionForm::backupFileName(backupFolder(),
-                                                  KzFormatSettings::current().dateToText(QDate::currentDate()));
+        file = dm.ConnectionForm()->BackupDB(backupFolder());
+        EXPECT_EQ(file,
+                  TDM_ConnectionForm::backupFileName(backupFolder(),
+                                                     KzFormatSettings::current().dateToText(QDate::currentDate())));
         ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
         EXPECT_TRUE(file.endsWith(QStringLiteral("/KzData")
                                   + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
                                   + QStringLiteral(".bak")));
-        // A second backup the same day writes nothing.
+        // A second backup the same day writes a file of its own, the time in
+        // its name, and leaves the first as it was.
         const QByteArray first = connectionFileHash(file);
         addRow(QStringLiteral("after"));
-        dm.ConnectionForm()->BackupDB(backupFolder());
+        const QString second = dm.ConnectionForm()->BackupDB(backupFolder());
+        EXPECT_NE(second, file);
+        EXPECT_TRUE(QFileInfo(second).fileName().startsWith(QFileInfo(file).completeBaseName() + QLatin1Char('-')))
+            << second.toStdString();
+        EXPECT_TRUE(QFileInfo(second).isFile());
         EXPECT_EQ(connectionFileHash(file), first);
     }
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("after"), QStringLiteral("before")}));
@@ -434,6 +441,51 @@ TEST_P(BackupTest, AFileThatIsNoBackupIsRefusedAndChangesNothing)
     EXPECT_EQ(rows(), QStringList{QStringLiteral("before")});
 }
 
+// What a backup or a restore killed half-way left (its copy under the
+// temporary name and SQLite's journal beside it) goes at the next start, in
+// the data folder, the automatic backup's folder and the folder last chosen;
+// the database's own journal, finished backups and other files stay.
+TEST_P(BackupTest, WhatAKilledBackupOrRestoreLeftGoesAtTheNextStart)
+{
+    const QString chosen = folder.file(QStringLiteral("chosen"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    const QString automatic = folder.file(QString::fromLatin1(kzAutomaticBackupFolderName));
+    ASSERT_TRUE(QDir().mkpath(automatic));
+    QString kept;
+    {
+        TDM_DataAccessForm dm(folder.path());
+        dm.setUserConfigValue(QStringLiteral("BackDir"), chosen);
+        kept = dm.ConnectionForm()->BackupDB(chosen);
+    }
+    const auto make = [](const QString &file) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
+        f.write("left behind");
+    };
+    QStringList leftovers;
+    for (const QString &target : {QDir(folder.path()).filePath(QString::fromLatin1(kzLocalDatabaseFileName)),
+                                  TDM_ConnectionForm::backupFileName(chosen, QStringLiteral("2026-05-20")),
+                                  TDM_ConnectionForm::backupFileName(automatic, QStringLiteral("2026-05-19-101500"))}) {
+        const QString copy = kzUnfinishedCopyName(target);
+        leftovers << copy << copy + QStringLiteral("-journal");
+    }
+    for (const QString &file : leftovers)
+        make(file);
+    const QStringList others{QDir(chosen).filePath(QStringLiteral("KzData2026-05-18.bak-journal")),
+                             QDir(chosen).filePath(QStringLiteral("KzData2026-05-18.bak")),
+                             QDir(chosen).filePath(QStringLiteral("notes.tmp")),
+                             QDir(automatic).filePath(QStringLiteral("other.bak.1234abcd.tmp"))};
+    for (const QString &file : others)
+        make(file);
+
+    TDM_DataAccessForm again(folder.path());
+    EXPECT_TRUE(again.roadOpen());
+    for (const QString &file : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString &file : others + QStringList{kept})
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, BackupTest, ::testing::Values(TKzDBType::Jet, TKzDBType::ADO),
                          [](const ::testing::TestParamInfo<TKzDBType> &info) {
                              return std::string(info.param == TKzDBType::ADO ? "Postgres" : "Sqlite");
@@ -447,9 +499,7 @@ TEST(BackupPostgres, OtherSessionsAreEndedOnlyWhenTheUserAgrees)
     folder.makePostgres();
     ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("backups"))));
     TDM_DataAccessForm dm(folder.path());
-    dm.ConnectionForm()->BackupDB(folder.file(QStringLiteral("backups/")));
-    const QString file = TDM_ConnectionForm::backupFileName(
-        folder.file(QStringLiteral("backups/")), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    const QString file = dm.ConnectionForm()->BackupDB(folder.file(QStringLiteral("backups/")));
 
     TKzDataBase other(KzDialect::PostgreSQL);
     other.ConnectDB(folder.db->connStr());

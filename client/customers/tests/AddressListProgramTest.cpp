@@ -26,7 +26,8 @@ protected:
     {
         if (!folder.open(GetParam()))
             GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-        // With the system log on.
+        // With the system log on (in place of the fresh database's row).
+        db().exec(QStringLiteral("delete from Lookup where FieldName='SystemOptions' and FieldValue='SystemLog'"));
         db().exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) values "
                                  "('O-LOG', 'SystemOptions', 'SystemLog', 'yes')"));
     }

@@ -167,17 +167,6 @@ TEST_P(CustomerMessagingCommandsTest, TheContactCommandsActOnTheCurrentContact)
     EXPECT_TRUE(standIn().calls.isEmpty());
 }
 
-// The program shows every request of the stand-in with a text of its kind.
-TEST(CustomerMessagingPlaceholders, EveryKindHasATextForItsRecipients)
-{
-    for (const Kind kind :
-         {Kind::Mail, Kind::Note, Kind::MailSearch, Kind::NoteByCustomer, Kind::NoteByContact, Kind::Phone}) {
-        const QString key = KzMessagingServicesStandIn::placeholderKey(kind);
-        SCOPED_TRACE(key.toStdString());
-        EXPECT_TRUE(kzUiText(key).contains(QStringLiteral("%1")));
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(Roads, CustomerMessagingCommandsTest,
                          ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres), testRoadName);
 

@@ -17,6 +17,8 @@ protected:
             GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         TestMainDb &db = folder.db();
         // The poll is on; 李四 of the administrators' department may log in.
+        db.exec(
+            QStringLiteral("delete from Lookup where FieldName='SystemOptions' and FieldValue='CanReceiveAffiche'"));
         db.exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) values "
                                "('O-AFFICHE', 'SystemOptions', 'CanReceiveAffiche', 'yes')"));
         kzInsertUser(db, QStringLiteral("U-LI"), QStringLiteral("李四"),

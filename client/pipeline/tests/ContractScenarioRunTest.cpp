@@ -86,7 +86,8 @@ TEST_P(ContractScenarioRun, AddReviewRefusedDeleteAndASaleOrderDeleted)
     const QStringList expected{
         QStringLiteral("script: login ok"),
         QStringLiteral("script: command 38 -> window TContractManagerForm"),
-        QStringLiteral("script: contract-add ok 00000001"),
+        // The fresh database's contract prefix.
+        QStringLiteral("script: contract-add ok HT00000001"),
         QStringLiteral("script: contract-review ok"),
         QStringLiteral("script: contract-delete failed: the command Menu_DeleteContract is disabled"),
         QStringLiteral("script: contract-find -> 1 rows"),
@@ -103,7 +104,7 @@ TEST_P(ContractScenarioRun, AddReviewRefusedDeleteAndASaleOrderDeleted)
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
     EXPECT_EQ(ScriptedClientRun::scriptLines(r), expected) << r.log.toStdString();
     const QString yes = QStringLiteral("1");
-    EXPECT_EQ(db().count(QStringLiteral("select count(*) from Contract where Contract_SerialNO = '00000001' and "
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from Contract where Contract_SerialNO = 'HT00000001' and "
                                         "Contract_Reviewed = %1 and Contract_ReviewUserName = %2 and Cust_ID = 'C-LI'")
                              .arg(yes, db().p(1)),
                          {QStringLiteral("李四")}),

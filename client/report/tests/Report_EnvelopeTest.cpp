@@ -15,6 +15,7 @@
 #include "client/report/tests/ReportTestSupport.h"
 #include "client/report/tests/ReportWorkstation.h"
 #include "client/testsupport/PdfText.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/engine/KzDefaultReport.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
@@ -166,7 +167,7 @@ TEST_P(Report_Envelope, PreviewPicture)
         ++shown;
         dialog.resize(900, 1000);
         dialog.show();
-        dialog.grab().save(QStringLiteral("/tmp/envelope-preview.png"));
+        kzGrabWidget(&dialog, QStringLiteral("envelope-preview"));
     });
     TReport_EnvelopeForm::Print(rows, self, kEnvelope, QStringLiteral("负责人"), QStringLiteral("张经理"));
     kzSetReportModalRunner({});

@@ -109,6 +109,58 @@ TEST_P(AnalyseForm, TabsAndGroupsFollowTheRights)
     }
 }
 
+// A group without the customer analyses never runs the classification, the
+// customer tab's first page: the tab opens on the first page the user may
+// see, and the start button (or refresh) runs only such a page.
+TEST_P(AnalyseForm, TheCustomerTabOpensOnTheFirstPageTheUserMaySeeAndRunsNoOther)
+{
+    if (!ready)
+        return;
+    struct Case
+    {
+        const char *name;
+        QList<QPair<QString, int>> bits;
+        int page;                         // -1: no customer tab
+        KzDataSet TAnalyseDM_Form::*runs; // what the start button fills
+    };
+    const Case cases[] = {
+        {"without the customer analyses", {{"rcCustomerAnalyse", 0}}, 7, &TAnalyseDM_Form::Analyse_SaleDetailDataSet},
+        {"with the sale orders only",
+         {{"rcCustomerAnalyse", 0}, {"rcCustomerSalesForecast", 0}},
+         12,
+         &TAnalyseDM_Form::Analyse_SaleDetailDataSet_1},
+        {"with no customer group",
+         {{"rcCustomerAnalyse", 0}, {"rcCustomerSalesForecast", 0}, {"rcCustomerSale", 0}},
+         -1,
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        limit(c.bits);
+        TAnalyseForm &w = open();
+        if (c.page >= 0) {
+            EXPECT_EQ(w.PageControl_Main->currentIndex(), c.page);
+            EXPECT_EQ(w.KzPageControl1->currentWidget(), w.Tab_Customer);
+            w.KzButton1->click();
+            EXPECT_TRUE((w.DM()->*c.runs).Active());
+        } else {
+            EXPECT_FALSE(tabShown(w.Tab_Customer));
+            w.RefreshData();
+        }
+        // The classification never ran, whatever was pressed.
+        EXPECT_FALSE(w.DM()->Analyse_ClassDataSet.Active());
+        for (int page = 0; page < 17; ++page)
+            EXPECT_EQ(w.MayRunCustomerPage(page), c.page >= 0 && page >= c.page) << page;
+        window.reset();
+    }
+    // With the customer analyses the tab opens on the classification.
+    limit({});
+    TAnalyseForm &w = open();
+    EXPECT_EQ(w.PageControl_Main->currentIndex(), 0);
+    w.KzButton1->click();
+    EXPECT_TRUE(w.DM()->Analyse_ClassDataSet.Active());
+}
+
 TEST_P(AnalyseForm, NarrowScreensHidePanelsThreeAndSix)
 {
     if (!ready)
@@ -329,6 +381,12 @@ TEST_P(AnalyseForm, EveryCaptionHasItsText)
         EXPECT_FALSE(w.KzPageControl1->tabText(i).isEmpty());
     for (int i = 0; i < w.cxPageControl1->count(); ++i)
         EXPECT_FALSE(w.cxPageControl1->tabText(i).isEmpty());
+    // The warehouse choosers' labels.
+    for (const char *name : {"Label_StorageName", "Label_Profit_Storage"}) {
+        auto *label = w.findChild<QLabel *>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text(), QStringLiteral("仓库名称")) << name;
+    }
 }
 
 // Pictures of every tab after a run, one chart of each kind and the four

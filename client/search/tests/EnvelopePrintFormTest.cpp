@@ -10,6 +10,7 @@
 #include "client/faces/KzReportServices.h"
 #include "client/search/EnvelopePrint.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/schema/KzSchema.h"
 
 class EnvelopePrintForm : public SearchClientTest
@@ -52,7 +53,7 @@ TEST_P(EnvelopePrintForm, TheSelectedRowsPrintThroughTheChosenTemplate)
         d.KzButton1->click();
         if (GetParam() == TestRoad::LocalSqlite) {
             d.show();
-            d.grab().save(QStringLiteral("/tmp/envelope-dialog.png"));
+            kzGrabWidget(&d, QStringLiteral("envelope-dialog"));
         }
     };
     w.DM()->EnvelopeReport_ID = QStringLiteral("R-ENV");

@@ -3,18 +3,25 @@
 // rules and the recordings, on both databases.
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "ModalDialogs.h"
 #include "SearchFixture.h"
+#include "client/communication/CommunicationServices.h"
 #include "client/faces/KzCommunicationServices.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGridColumn.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/schema/KzSchema.h"
 
 namespace {
@@ -165,8 +172,18 @@ TEST_P(SearchCenterActive, MenuRulesStateTextAndRecordings)
     EXPECT_TRUE(KzPartnersFace::standIn().calls.join(QLatin1Char(' ')).contains(QStringLiteral("乙渠道")));
     window.reset();
 
-    // the system group: delete shown; recordings through the communication
-    // face, whose stand-in says it is not ready and changes nothing
+    // the system group: delete shown; the recordings of the listed activities
+    // are exported and deleted by the communication module
+    KzCommunicationServices recordings;
+    KzCommunicationFace::install(&recordings);
+    struct Uninstall
+    {
+        ~Uninstall() { KzCommunicationFace::install(nullptr); }
+    } uninstall;
+    kzInsertRow(db(), QStringLiteral("Shorthand_Record"),
+                {{QStringLiteral("Shorthand_Record_ID"), QStringLiteral("R1")},
+                 {QStringLiteral("Shorthand_Record_Body"), QByteArray("RIFF-a-recording")}});
+    db().exec(QStringLiteral("update Cust_Active set Shorthand_Record_ID='R1' where Cust_Active_ID='A2'"));
     kzLoginLimitedGroup(db(), *client, QStringLiteral("G-ACT"));
     client->setRight_Module_ID(QString::fromLatin1(kzSystemGroupId));
     TSearchCenterForm &s = openWindow();
@@ -174,14 +191,101 @@ TEST_P(SearchCenterActive, MenuRulesStateTextAndRecordings)
     s.Menu_ActivePopup();
     EXPECT_TRUE(s.MenuDeleteActive->isVisible());
     EXPECT_TRUE(s.OutputRecFile->isVisible());
-    KzCommunicationFace::standIn().calls.clear();
     messages.errors.clear();
+    // Exported into the folder the user picks: the one recording.
+    QTemporaryDir folder;
+    auto pick = whenModalShows<QFileDialog>([&](QFileDialog *dialog) {
+        dialog->setDirectory(folder.path());
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
     s.OutputRecFile->trigger();
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << messages.errors.join(u'|').toStdString();
+    QFile wave(QDir(folder.path()).filePath(files.first()));
+    ASSERT_TRUE(wave.open(QIODevice::ReadOnly));
+    EXPECT_EQ(wave.readAll(), QByteArray("RIFF-a-recording"));
+    // Deleted after the question: the recording and the activity's link to it.
+    messages.answer = KzClientMessages::Yes;
     s.DeleteRecFile->trigger();
-    EXPECT_EQ(KzCommunicationFace::standIn().calls,
-              (QStringList{"OutputRecFile", "DeleteRecFile Cust_Active Cust_Active_ID"}));
-    EXPECT_EQ(messages.errors.value(0), QStringLiteral("录音的导出和删除将在以后的版本中提供。"));
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from Shorthand_Record")), 0);
+    EXPECT_TRUE(
+        db().value(QStringLiteral("select Shorthand_Record_ID from Cust_Active where Cust_Active_ID='A2'")).isNull());
     EXPECT_EQ(s.DM()->ActiveDataSet.RecordCount(), 6);
+}
+
+// Deleting activities: only the system group deletes; with batch deletes
+// every selected activity goes, else the focused one; an activity listed
+// twice (linked to two parties) goes whole, its rows and links together.
+TEST_P(SearchCenterActive, DeleteTakesTheSelectedActivitiesWithTheirLinksOnlyForTheSystemGroup)
+{
+    if (!ready)
+        return;
+    struct Case
+    {
+        const char *name;
+        bool system;
+        bool batch;
+        QStringList gone;
+    };
+    const Case cases[] = {
+        {"a limited group", false, true, {}},
+        {"the system group, one at a time", true, false, {"A3"}},
+        {"the system group, all selected", true, true, {"A1", "A3"}},
+    };
+    const auto count = [&](const char *table, const QString &id) {
+        return db().count(
+            QStringLiteral("select count(*) from %1 where Cust_Active_ID=%2").arg(QLatin1String(table), db().p(1)),
+            {id});
+    };
+    const QStringList all{"A1", "A2", "A3", "A4", "A5", "A6", "A9"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("delete from Cust_Active_List"));
+        db().exec(QStringLiteral("delete from Cust_Active"));
+        db().exec(QStringLiteral("delete from Contact"));
+        db().exec(QStringLiteral("delete from Customers"));
+        db().exec(QStringLiteral("delete from Project"));
+        db().exec(QStringLiteral("delete from Channel"));
+        db().exec(QStringLiteral("delete from Provide"));
+        db().exec(QStringLiteral("delete from Users where User_ID=%1").arg(db().p(1)), {kUserB});
+        seed();
+        // A1 also belongs to a second customer of the user: listed twice.
+        customer(QStringLiteral("C2"), me(), 1, 0, QStringLiteral("丁客户"));
+        kzInsertRow(db(), QStringLiteral("Cust_Active_List"),
+                    {{QStringLiteral("Cust_Active_List_ID"), QStringLiteral("A1-L2")},
+                     {QStringLiteral("Cust_Active_ID"), QStringLiteral("A1")},
+                     {QStringLiteral("Cust_ID"), QStringLiteral("C2")},
+                     {QStringLiteral("Active_Type"), 0}});
+        if (c.system) {
+            kzLoginLimitedGroup(db(), *client, QStringLiteral("G-ACT"));
+            client->setRight_Module_ID(QString::fromLatin1(kzSystemGroupId));
+        } else {
+            kzLoginLimitedGroup(db(), *client, QStringLiteral("G-ACT"), {{QStringLiteral("rcChannel"), 0}});
+        }
+        client->SystemOptions()->CanBatchDeleteCustomerInfo = c.batch;
+        TSearchCenterForm &w = openWindow();
+        search(QDate(), QDate(), QString());
+        const KzDataSet &ds = w.DM()->ActiveDataSet;
+        const QList<int> a1 = rowsWith(ds, QStringLiteral("Cust_Active_ID"), QStringLiteral("A1"));
+        ASSERT_EQ(a1.size(), 2);
+        // A3 focused, one row of A1 selected with it.
+        selectRows(w.KzGrid2, {rowsWith(ds, QStringLiteral("Cust_Active_ID"), QStringLiteral("A3")).value(0), a1[0]});
+        w.Menu_ActivePopup();
+        EXPECT_EQ(w.MenuDeleteActive->isVisible(), c.system);
+        messages.answer = KzClientMessages::Yes;
+        messages.questions.clear();
+        w.DM()->DeleteActive();
+        EXPECT_EQ(messages.questions.isEmpty(), c.gone.isEmpty());
+        for (const QString &id : all) {
+            const bool gone = c.gone.contains(id);
+            EXPECT_EQ(count("Cust_Active", id), gone ? 0 : 1) << id.toStdString();
+            EXPECT_EQ(count("Cust_Active_List", id), gone ? 0 : id == QLatin1String("A1") ? 2 : 1) << id.toStdString();
+            EXPECT_EQ(rowsWith(ds, QStringLiteral("Cust_Active_ID"), id).isEmpty(), gone || id == QLatin1String("A9"))
+                << id.toStdString();
+        }
+        window.reset();
+    }
 }
 
 // A picture of the tab with results (looked at by the developer).
@@ -193,7 +297,11 @@ TEST_P(SearchCenterActive, Picture)
     TSearchCenterForm &w = openWindow();
     w.KzPageControl1->setCurrentWidget(w.Tab_Active);
     search(QDate(2026, 5, 1), QDate(2026, 5, 31), QString());
-    w.grab().save(QStringLiteral("/tmp/search-centre-active.png"));
+    kzGrabWidget(&w, QStringLiteral("search-centre-active"));
+    // The kind of an activity is shown in its row.
+    const int source = w.KzGrid2->model()->columnByField(QStringLiteral("Active_Source"));
+    const int a1 = rowsWith(w.DM()->ActiveDataSet, QStringLiteral("Cust_Active_ID"), QStringLiteral("A1")).value(0);
+    EXPECT_EQ(w.KzGrid2->model()->cellText(a1, source).trimmed(), QStringLiteral("客户管理"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SearchCenterActive, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),

@@ -16,6 +16,7 @@
 #include "client/search/KzSearchPanel.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGridColumn.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/schema/KzSchema.h"
 
 namespace {
@@ -249,10 +250,12 @@ TEST_P(SearchCenterChannel, Pictures)
     TSearchCenterForm &w = openWindow();
     w.KzPageControl1->setCurrentWidget(w.Tab_Channel);
     w.bn_ChannelSearch->click();
-    w.grab().save(QStringLiteral("/tmp/search-centre-channel.png"));
+    kzGrabWidget(&w, QStringLiteral("search-centre-channel"));
     w.KzPageControl1->setCurrentWidget(w.Tab_Provide);
     w.bn_ProvideSearch->click();
-    w.grab().save(QStringLiteral("/tmp/search-centre-provide.png"));
+    kzGrabWidget(&w, QStringLiteral("search-centre-provide"));
+    // The grid shows the eight suppliers found, one contact each.
+    EXPECT_EQ(w.KzGrid3->model()->rowCount(), 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SearchCenterChannel, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),

@@ -12,6 +12,8 @@
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzMessagingServices.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/partners/PartnersModule.h"
+#include "client/partners/PartnersServices.h"
 #include "client/search/KzSearchPanel.h"
 #include "common/schema/KzSchema.h"
 #include "common/sql/KzWhereBuilder.h"
@@ -210,28 +212,42 @@ TEST_P(SearchCenterDM, DeleteIsBatchOrSingleAndStopsAtTheFirstRefusal)
     EXPECT_EQ(messages.errors.value(0), QStringLiteral("该客户有已审核的单据，不能删除！"));
 }
 
-TEST_P(SearchCenterDM, ChannelDeleteIsAnsweredByThePartnersStandIn)
+// Channels go through the partners module, which deletes each with what
+// hangs on it under its own checks; the list loses what was deleted.
+TEST_P(SearchCenterDM, ChannelDeleteGoesThroughThePartnersModule)
 {
     if (!ready)
         return;
+    // Registered once per process (its data modules and verbs); its face
+    // again for each test.
+    static const bool registered = (kzRegisterPartnersModule(), true);
+    Q_UNUSED(registered);
+    KzPartnersModuleServices services;
+    KzPartnersFace::install(&services);
+    struct Uninstall
+    {
+        ~Uninstall() { KzPartnersFace::install(nullptr); }
+    } uninstall;
+    for (const char *id : {"CH1", "CH2"})
+        kzInsertRow(db(), QStringLiteral("Channel"),
+                    {{QStringLiteral("Channel_ID"), QString::fromLatin1(id)},
+                     {QStringLiteral("User_ID"), QString::fromLatin1(kzSystemUserId)},
+                     {QStringLiteral("Channel_Name"), QStringLiteral("渠道") + QLatin1String(id)}});
     TSearchCenterForm &w = openWindow();
     KzDataSet &channels = w.DM()->ChannelDataSet;
     channels.CreateDataSet({{QStringLiteral("Channel_ID"), KzFieldType::String, 36},
                             {QStringLiteral("User_NameEx"), KzFieldType::String, 50}});
     channels.Open();
-    channels.AppendUnlogged({{QStringLiteral("Channel_ID"), QStringLiteral("CH1")},
-                             {QStringLiteral("User_NameEx"), QStringLiteral("admin")}});
-    KzPartnersServicesStandIn stand;
-    KzPartnersFace::install(&stand);
-    struct Uninstall
-    {
-        ~Uninstall() { KzPartnersFace::install(nullptr); }
-    } uninstall;
+    for (const char *id : {"CH1", "CH2"})
+        channels.AppendUnlogged({{QStringLiteral("Channel_ID"), QString::fromLatin1(id)},
+                                 {QStringLiteral("User_NameEx"), QStringLiteral("admin")}});
+    channels.First();
     messages.answer = KzClientMessages::Yes;
     w.DM()->Action(QStringLiteral("DeleteChannel"))->trigger();
-    EXPECT_EQ(stand.calls, QStringList{"DeleteChannelByID CH1"});
-    EXPECT_EQ(channels.RecordCount(), 1); // nothing deleted, and the user is told
-    EXPECT_EQ(messages.errors.value(0), kzUiText(QStringLiteral("SearchCenterForm_DeleteNotReady")));
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from Channel where Channel_ID='CH1'")), 0);
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from Channel where Channel_ID='CH2'")), 1);
+    EXPECT_EQ(SearchClientTest::column(channels, QStringLiteral("Channel_ID")), QStringList{"CH2"});
 }
 
 TEST_P(SearchCenterDM, DistinctKeepsOneRowPerCustomerOverAThousand)

@@ -15,6 +15,7 @@
 #include "client/search/SaveSearchTemplate.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGridColumn.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/schema/KzSchema.h"
 
 class SearchCenterForm : public SearchClientTest
@@ -161,19 +162,21 @@ TEST_P(SearchCenterForm, Pictures)
         w.resize(size);
         w.panel(1)->FieldValue_Edit->setText(QStringLiteral("客户"));
         w.KzButton1->click();
-        w.grab().save(QStringLiteral("/tmp/search-centre-%1.png").arg(size.width()));
+        kzGrabWidget(&w, QStringLiteral("search-centre-%1").arg(size.width()));
+        // The grid shows the result at either size.
+        EXPECT_GT(w.KzGrid1->model()->rowCount(), 0) << size.width();
     }
     TSaveSearchTemplateForm save(window.get());
     save.AfterConstruction();
     save.setTemplateName(QStringLiteral("重点客户模板"));
     save.show();
-    save.grab().save(QStringLiteral("/tmp/search-template-save.png"));
+    kzGrabWidget(&save, QStringLiteral("search-template-save"));
     messages.answer = KzClientMessages::Yes;
     save.KzButton1Click();
     TEditSearchTemplateForm edit(window.get());
     edit.AfterConstruction();
     edit.show();
-    edit.grab().save(QStringLiteral("/tmp/search-template-edit.png"));
+    kzGrabWidget(&edit, QStringLiteral("search-template-edit"));
     KzCustomersFace::standIn().templates.reset();
 }
 

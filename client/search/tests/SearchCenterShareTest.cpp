@@ -11,6 +11,7 @@
 #include "SearchFixture.h"
 #include "client/core/KzWhereParams.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/schema/KzSchema.h"
 
 namespace {
@@ -168,7 +169,10 @@ TEST_P(SearchCenterShare, Picture)
     w.KzComboBox2->setCurrentIndex(w.KzComboBox2->findText(client->User_Name()));
     w.KzButton3->click();
     w.DM()->Timer1Timer();
-    w.grab().save(QStringLiteral("/tmp/search-centre-share.png"));
+    kzGrabWidget(&w, QStringLiteral("search-centre-share"));
+    // The first kind's view is the one in the tab, with the five records.
+    ASSERT_EQ(w.KzGrid4->currentWidget(), w.ShareView(1));
+    EXPECT_EQ(w.ShareView(1)->model()->rowCount(), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SearchCenterShare, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
