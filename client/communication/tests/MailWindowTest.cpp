@@ -822,6 +822,8 @@ TEST_P(MailWindow, AnUnexpectedFailureOfATimersWorkIsShownAndTheWindowGoesOnWork
         EXPECT_EQ(window->KzListView1->topLevelItem(0)->text(2), QStringLiteral("待发"));
         ASSERT_TRUE(window->SelectMail(QStringLiteral("待发")));
         EXPECT_TRUE(window->KzWebBrowser1->toPlainText().contains(QStringLiteral("待发"))) << "the preview shows it";
+        if (&c == &cases[0])
+            kzGrabWidget(window, QStringLiteral("mail-window-after-an-unexpected-failure"));
         delete window;
         window = nullptr;
     }
