@@ -9,7 +9,7 @@
 
 #include <gmime/gmime.h>
 
-#include "client/communication/MailManagerDM.h"
+#include "client/communication/MailRecords.h"
 #include "client/kit/KzDocumentFiles.h"
 #include "common/util/KzUtils.h"
 

@@ -33,16 +33,17 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzScopedFlag.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/widgets/KzCommand.h"
 #include "client/widgets/KzWebBrowser.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/dataset/KzFieldValue.h"
-#include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
 namespace {
@@ -580,14 +581,12 @@ void TMailManagerForm::InitUI()
         SelectMailItem->start();
         ReadedTimer->start();
     });
-    connect(KzButtonEdit1, &QLineEdit::returnPressed, this, [this] { Search(); });
+    kzConnectCommand(KzButtonEdit1, &QLineEdit::returnPressed, this, [this] { Search(); });
     connect(kzListView2, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
-        try {
+        kzRunCommand([&] {
             if (m_dm)
                 m_dm->AttachmentOpen(item->data(Qt::UserRole).toString());
-        } catch (const KzError &e) {
-            KzClientMessages::showError(e.message());
-        }
+        });
     });
     // The mail list's menu.
     dxBarPopupMenu2 = new QMenu(this);
@@ -752,25 +751,25 @@ void TMailManagerForm::TreeViewSelectItemTimer()
         KzListView1->clear();
         return;
     }
-    m_busy = true;
+    const KzScopedFlag busy(m_busy);
+    kzRunCommand([&] { loadFolder(node); });
+}
+
+void TMailManagerForm::loadFolder(QTreeWidgetItem *node)
+{
     QString folder = node->data(0, RoleFolder).toString();
     if (folder.isEmpty())
         folder = QStringLiteral("1");
-    try {
-        // The list's columns without the bodies: a mail's body is read when
-        // it is shown or opened.
-        m_dm->Mail_InfoDataSet.setData(DM_DataAccessForm->GetData(
-            QStringLiteral("MailManagerDM_MailList"),
-            {QStringLiteral("Mail_Config_ID"), QStringLiteral("Mail_Info_Type")}, {NodeAccount(node), folder}));
-        qint64 read = 0, unread = 0;
-        DisplayMailList(&read, &unread);
-        m_dm->MailConfigDataSet.Locate(QStringLiteral("Mail_Config_ID"), NodeAccount(node));
-        // The folder's rows were all just read: they give its counts.
-        ShowNodeCount(node, read, unread);
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
-    }
-    m_busy = false;
+    // The list's columns without the bodies: a mail's body is read when it
+    // is shown or opened.
+    m_dm->Mail_InfoDataSet.setData(DM_DataAccessForm->GetData(
+        QStringLiteral("MailManagerDM_MailList"), {QStringLiteral("Mail_Config_ID"), QStringLiteral("Mail_Info_Type")},
+        {NodeAccount(node), folder}));
+    qint64 read = 0, unread = 0;
+    DisplayMailList(&read, &unread);
+    m_dm->MailConfigDataSet.Locate(QStringLiteral("Mail_Config_ID"), NodeAccount(node));
+    // The folder's rows were all just read: they give its counts.
+    ShowNodeCount(node, read, unread);
 }
 
 void TMailManagerForm::RefreshFolder()
@@ -869,50 +868,50 @@ void TMailManagerForm::SelectMailItemTimer()
     }
     if (id == CurrentMailID)
         return;
-    m_busy = true;
+    const KzScopedFlag busy(m_busy);
     CurrentMailID = id;
-    try {
-        m_dm->Browse(id, KzWebBrowser1);
-        kzListView2->clear();
-        KzDataSet &files = m_dm->AttachmentInfoDataSet;
-        for (files.First(); !files.Eof(); files.Next()) {
-            const QString name = kzFieldText(files, QStringLiteral("Mail_AttachmentInfo_Name"));
-            auto *item = new QListWidgetItem(QFileIconProvider().icon(QFileIconProvider::File), name, kzListView2);
-            item->setData(Qt::UserRole, kzFieldText(files, QStringLiteral("Mail_AttachmentInfo_ID")));
-            // The whole name where the list cuts it; as text, whatever it
-            // holds.
-            item->setToolTip(QStringLiteral("<qt>%1</qt>").arg(name.toHtmlEscaped()));
-        }
-        fitAttachmentList();
-        kzListView2->setVisible(kzListView2->count() > 0);
-        // The other party: the recipient of a mail composed here, else the
-        // sender.
-        const QVariantMap row = m_dm->Mail_InfoDataSet.ValuesByKey(QStringLiteral("Mail_Info_ID"), id);
-        const bool composed = !QUuid::fromString(id).isNull();
-        const QString address = TMailManagerDMForm::GetEMail(
-            row.value(composed ? QStringLiteral("Mail_Info_To") : QStringLiteral("Mail_Info_Form")).toString());
-        lb_Customer->clear();
-        lb_Contact->clear();
-        if (!address.isEmpty()) {
-            KzDataSet found;
-            found.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_GetCustomer"), {}, {},
-                                                     QStringLiteral("&mail"), {address}));
-            found.First();
-            if (!found.Eof()) {
-                const QString kind = kzFieldText(found, QStringLiteral("ContactType"));
-                const char *key = kind == QStringLiteral("Customer") ? "CustomerForm_Cust_Name"
-                    : kind == QStringLiteral("Channel")              ? "ChannelManagerForm_Channel_Name"
-                                                                     : "ProvideManagerForm_Provide_Name";
-                const QString caption = kzUiText(key);
-                lb_Customer->setText(caption + QStringLiteral(": ") + kzFieldText(found, QStringLiteral("CustName")));
-                lb_Contact->setText(kzUiText("ContactForm_Contact_Name") + QStringLiteral(": ")
-                                    + kzFieldText(found, QStringLiteral("Contact_Name")));
-            }
-        }
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
+    kzRunCommand([&] { previewMail(id); });
+}
+
+void TMailManagerForm::previewMail(const QString &id)
+{
+    m_dm->Browse(id, KzWebBrowser1);
+    kzListView2->clear();
+    KzDataSet &files = m_dm->AttachmentInfoDataSet;
+    for (files.First(); !files.Eof(); files.Next()) {
+        const QString name = kzFieldText(files, QStringLiteral("Mail_AttachmentInfo_Name"));
+        auto *item = new QListWidgetItem(QFileIconProvider().icon(QFileIconProvider::File), name, kzListView2);
+        item->setData(Qt::UserRole, kzFieldText(files, QStringLiteral("Mail_AttachmentInfo_ID")));
+        // The whole name where the list cuts it; as text, whatever it
+        // holds.
+        item->setToolTip(QStringLiteral("<qt>%1</qt>").arg(name.toHtmlEscaped()));
     }
-    m_busy = false;
+    fitAttachmentList();
+    kzListView2->setVisible(kzListView2->count() > 0);
+    // The other party: the recipient of a mail composed here, else the
+    // sender.
+    const QVariantMap row = m_dm->Mail_InfoDataSet.ValuesByKey(QStringLiteral("Mail_Info_ID"), id);
+    const bool composed = !QUuid::fromString(id).isNull();
+    const QString address = TMailManagerDMForm::GetEMail(
+        row.value(composed ? QStringLiteral("Mail_Info_To") : QStringLiteral("Mail_Info_Form")).toString());
+    lb_Customer->clear();
+    lb_Contact->clear();
+    if (!address.isEmpty()) {
+        KzDataSet found;
+        found.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_GetCustomer"), {}, {},
+                                                 QStringLiteral("&mail"), {address}));
+        found.First();
+        if (!found.Eof()) {
+            const QString kind = kzFieldText(found, QStringLiteral("ContactType"));
+            const char *key = kind == QStringLiteral("Customer") ? "CustomerForm_Cust_Name"
+                : kind == QStringLiteral("Channel")              ? "ChannelManagerForm_Channel_Name"
+                                                                 : "ProvideManagerForm_Provide_Name";
+            const QString caption = kzUiText(key);
+            lb_Customer->setText(caption + QStringLiteral(": ") + kzFieldText(found, QStringLiteral("CustName")));
+            lb_Contact->setText(kzUiText("ContactForm_Contact_Name") + QStringLiteral(": ")
+                                + kzFieldText(found, QStringLiteral("Contact_Name")));
+        }
+    }
 }
 
 void TMailManagerForm::ReadedTimerTimer()
@@ -925,21 +924,18 @@ void TMailManagerForm::ReadedTimerTimer()
     const QString id = SelectedMailID();
     if (id.isEmpty())
         return;
-    m_busy = true;
-    try {
-        if (m_dm->SetMailReaded({id}, true)) {
-            if (QTreeWidgetItem *item = KzListView1->currentItem())
-                for (int c = 0; c < 5; ++c) {
-                    QFont font = item->font(c);
-                    font.setBold(false);
-                    item->setFont(c, font);
-                }
-            RefreshNodeCount(KzTreeView1->currentItem());
-        }
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
-    }
-    m_busy = false;
+    const KzScopedFlag busy(m_busy);
+    kzRunCommand([&] {
+        if (!m_dm->SetMailReaded({id}, true))
+            return;
+        if (QTreeWidgetItem *item = KzListView1->currentItem())
+            for (int c = 0; c < 5; ++c) {
+                QFont font = item->font(c);
+                font.setBold(false);
+                item->setFont(c, font);
+            }
+        RefreshNodeCount(KzTreeView1->currentItem());
+    });
 }
 
 void TMailManagerForm::RefreshNodeCount(QTreeWidgetItem *node)
@@ -994,11 +990,7 @@ void TMailManagerForm::EditSelected(int editType)
         if (editType != etEdit)
             return;
     }
-    try {
-        m_dm->EditMail(NodeAccount(KzTreeView1->currentItem()), id, QString(), editType);
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
-    }
+    m_dm->EditMail(NodeAccount(KzTreeView1->currentItem()), id, QString(), editType);
 }
 
 void TMailManagerForm::DeleteSelected()
@@ -1010,10 +1002,7 @@ void TMailManagerForm::DeleteSelected()
     if (ids.isEmpty() || !m_dm)
         return;
     const int position = KzListView1->indexOfTopLevelItem(KzListView1->currentItem());
-    try {
-        m_dm->DoMail(ids);
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
+    if (!kzRunCommand([&] { m_dm->DoMail(ids); })) {
         // The list shows what the store holds.
         CurrentNode = nullptr;
         TreeViewSelectItemTimer();
@@ -1038,16 +1027,12 @@ void TMailManagerForm::Search()
     if (key.isEmpty() || !m_dm)
         return;
     TreeViewSelectItem->stop();
-    try {
-        // The typed text is a value of a like pattern, never query text.
-        m_dm->Mail_InfoDataSet.setData(
-            DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_Search"), {}, {}, QStringLiteral("&key,&user"),
-                                       {key, TDM_ClientForm::QuotedLiteral(m_dm->CurrentUser_ID)}));
-        DisplayMailList();
-        m_searched = true;
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
-    }
+    // The typed text is a value of a like pattern, never query text.
+    m_dm->Mail_InfoDataSet.setData(
+        DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_Search"), {}, {}, QStringLiteral("&key,&user"),
+                                   {key, TDM_ClientForm::QuotedLiteral(m_dm->CurrentUser_ID)}));
+    DisplayMailList();
+    m_searched = true;
 }
 
 bool TMailManagerForm::SelectFolder(const QString &accountName, const QString &folderId)
@@ -1105,12 +1090,9 @@ void TMailManagerForm::runConfigAction(const char *name)
         return;
     if (QTreeWidgetItem *node = KzTreeView1->currentItem())
         m_dm->MailConfigDataSet.Locate(QStringLiteral("Mail_Config_ID"), NodeAccount(node));
-    try {
-        if (QAction *action = m_dm->Action(QString::fromLatin1(name)))
-            action->trigger();
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
-    }
+    // The store's command runs through the catch point itself.
+    if (QAction *action = m_dm->Action(QString::fromLatin1(name)))
+        action->trigger();
     if (qstrcmp(name, "SetProxyConfig") == 0)
         return;
     // A new, renamed or deleted account: the roots and the receive buttons
@@ -1180,12 +1162,8 @@ void TMailManagerForm::DeleteFolder()
             collect(n->child(i));
     };
     collect(node);
-    try {
-        m_dm->DeleteFolders(ids);
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
+    if (!kzRunCommand([&] { m_dm->DeleteFolders(ids); }))
         return;
-    }
     CurrentNode = nullptr;
     delete node;
     TreeViewSelectItemTimer();
@@ -1210,10 +1188,7 @@ void TMailManagerForm::MoveSelected()
     if (folder.isEmpty())
         folder = QStringLiteral("1");
     const QString account = dialog.FSelected->data(0, RoleConfig).toString();
-    try {
-        m_dm->MoveMails(ids, folder, account);
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
+    if (!kzRunCommand([&] { m_dm->MoveMails(ids, folder, account); })) {
         CurrentNode = nullptr;
         TreeViewSelectItemTimer();
         return;
@@ -1238,11 +1213,7 @@ void TMailManagerForm::SetSelectedReaded(bool readed)
     }
     if (!m_dm || ids.isEmpty())
         return;
-    try {
-        m_dm->SetMailReaded(ids, readed);
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
-    }
+    kzRunCommand([&] { m_dm->SetMailReaded(ids, readed); });
     RefreshNodeCount(KzTreeView1->currentItem());
 }
 
@@ -1259,24 +1230,20 @@ void TMailManagerForm::ViewContact()
     const QString address = TMailManagerDMForm::GetEMail(first.trimmed()).trimmed();
     if (address.isEmpty())
         return;
-    try {
-        KzDataSet found;
-        found.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_GetCustomer"), {}, {},
-                                                 QStringLiteral("&mail"), {address}));
-        found.First();
-        if (found.Eof())
-            return;
-        const QString kind = kzFieldText(found, QStringLiteral("ContactType"));
-        const QString name = kzFieldText(found, QStringLiteral("CustName"));
-        if (kind == QStringLiteral("Customer"))
-            KzCustomersFace::get().ShowCustomerByCustName(name);
-        else if (kind == QStringLiteral("Channel"))
-            KzPartnersFace::get().ShowChannelByChannel_Name(name);
-        else
-            KzPartnersFace::get().ShowProvideByProvide_Name(name);
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
-    }
+    KzDataSet found;
+    found.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_GetCustomer"), {}, {},
+                                             QStringLiteral("&mail"), {address}));
+    found.First();
+    if (found.Eof())
+        return;
+    const QString kind = kzFieldText(found, QStringLiteral("ContactType"));
+    const QString name = kzFieldText(found, QStringLiteral("CustName"));
+    if (kind == QStringLiteral("Customer"))
+        KzCustomersFace::get().ShowCustomerByCustName(name);
+    else if (kind == QStringLiteral("Channel"))
+        KzPartnersFace::get().ShowChannelByChannel_Name(name);
+    else
+        KzPartnersFace::get().ShowProvideByProvide_Name(name);
 }
 
 void TMailManagerForm::ChooseCharset(int index)
@@ -1290,12 +1257,10 @@ void TMailManagerForm::ChooseCharset(int index)
         m_dm->CharSet = CustomCharSet;
     // The shown mail again, decoded by the charset from what was received.
     if (m_dm && !CurrentMailID.isEmpty()) {
-        try {
-            if (m_dm->Browse(CurrentMailID, KzWebBrowser1))
-                return;
-        } catch (const KzError &e) {
-            KzClientMessages::showError(e.message());
-        }
+        bool shown = false;
+        kzRunCommand([&] { shown = m_dm->Browse(CurrentMailID, KzWebBrowser1); });
+        if (shown)
+            return;
     }
     KzWebBrowser1->setCurrentCharset(CustomCharSet.isEmpty() ? QStringLiteral("UTF-8") : CustomCharSet);
 }
@@ -1305,13 +1270,9 @@ bool TMailManagerForm::ShowSearchMail(const QStringList &lines)
     if (!m_dm)
         return false;
     TreeViewSelectItem->stop();
-    try {
-        if (m_dm->SearchMailFrom(lines) < 0)
-            return false;
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
+    int found = -1;
+    if (!kzRunCommand([&] { found = m_dm->SearchMailFrom(lines); }) || found < 0)
         return false;
-    }
     DisplayMailList();
     m_searched = true;
     return true;
@@ -1347,11 +1308,7 @@ void TMailManagerForm::saveAttachmentAs()
     const QString path = QFileDialog::getSaveFileName(this, kzUiText("MailManagerForm_PopupMenuSaveAs"), item->text());
     if (path.isEmpty())
         return;
-    try {
-        m_dm->SaveAttachmentAs(item->data(Qt::UserRole).toString(), path);
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
-    }
+    m_dm->SaveAttachmentAs(item->data(Qt::UserRole).toString(), path);
 }
 
 void TMailManagerForm::deleteAttachment()
@@ -1359,12 +1316,8 @@ void TMailManagerForm::deleteAttachment()
     QListWidgetItem *item = kzListView2->currentItem();
     if (!m_dm || !item || !ownMailbox())
         return;
-    try {
-        if (m_dm->AttachmentDelete(item->data(Qt::UserRole).toString()))
-            delete item;
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
-    }
+    if (m_dm->AttachmentDelete(item->data(Qt::UserRole).toString()))
+        delete item;
     kzListView2->setVisible(kzListView2->count() > 0);
 }
 
@@ -1375,15 +1328,13 @@ void TMailManagerForm::LoadUserList()
     if (!m_dm || !DM_ClientForm)
         return;
     QStringList names;
-    try {
+    kzRunCommand([&] {
         KzDataSet users;
         users.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_GetUser"), {}, {},
                                                  TDM_ClientForm::DataScopeParams(), DM_ClientForm->DataScopeValues()));
         for (users.First(); !users.Eof(); users.Next())
             names << kzFieldText(users, QStringLiteral("User_Name"));
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
-    }
+    });
     const QString me = DM_ClientForm->GetUser_NameByID(DM_ClientForm->User_ID());
     if (!me.isEmpty() && !names.contains(me))
         names << me;

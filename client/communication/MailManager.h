@@ -135,9 +135,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The timers' work; each waits while another's is under way (m_busy,
+    // set for the work's life by a KzScopedFlag).
     void TreeViewSelectItemTimer();
     void SelectMailItemTimer();
     void ReadedTimerTimer();
+    // The folder's mails into the list, its counts on the node.
+    void loadFolder(QTreeWidgetItem *node);
+    // The mail in the preview with its attachments and the party who sent it.
+    void previewMail(const QString &id);
     void RefreshNodeCount(QTreeWidgetItem *node);
     void ShowNodeCount(QTreeWidgetItem *node, qint64 read, qint64 unread);
     // The tool bar's and the three menus' commands, by their names.
@@ -160,7 +166,7 @@ private:
     KzModuleCommands m_commands;
     QTreeWidgetItem *CurrentNode = nullptr;
     QString CurrentMailID;
-    bool m_busy = false;     // a timer's work under way: the others wait
+    bool m_busy = false;     // a timer's work under way: the others wait (KzScopedFlag)
     bool m_searched = false; // the list shows a search's result, not a folder
     // Sizes the attachment list to its names (within bounds).
     void fitAttachmentList();

@@ -44,20 +44,6 @@ QString keyFile()
 
 } // namespace
 
-// ------------------------------------------------------------------ records
-
-TMail_Info::TMail_Info() : Mail_Info_ID(NewGUIDText())
-{
-}
-
-qint64 TMail_Info::Mail_Info_Size() const
-{
-    qint64 size = Mail_Info_Content.size();
-    for (const TMail_AttachmentInfo &a : Mail_AttachmentInfoList)
-        size += a.AttachmentInfo_Size();
-    return size;
-}
-
 // ------------------------------------------------------------------ module
 
 TMailManagerDMForm::TMailManagerDMForm(QObject *owner) : TDM_RootForm(owner)
@@ -100,7 +86,7 @@ void TMailManagerDMForm::InitDataEx(const QString &AUser_ID)
 
 QString TMailManagerDMForm::IndexText(const QString &uid, const QString &AMail_Config_ID)
 {
-    return uid + QLatin1Char('@') + AMail_Config_ID;
+    return kzMailIndexText(uid, AMail_Config_ID);
 }
 
 // ------------------------------------------------------------------ mails
@@ -603,13 +589,18 @@ void TMailManagerDMForm::ReceiveMail(const QString &MailConfigID, bool IsAuto)
 {
     if (MailConfigID.isEmpty() || FReceiveList.contains(MailConfigID))
         return;
-    auto *thread = new KzMailReceiveThread(this, MailConfigID, GetReceiveConfig(MailConfigID), IsAuto,
-                                           DM_ClientForm->GetTempDir());
+    KzMailReceiveAccount account;
+    account.Mail_Config_ID = MailConfigID;
+    account.config = GetReceiveConfig(MailConfigID);
+    account.IsAuto = IsAuto;
+    account.tempFolder = DM_ClientForm->GetTempDir();
+    account.sizeLimit = MailSizeLimit();
+    auto *thread = new KzMailReceiveThread(this, account);
     FReceiveList.insert(MailConfigID, thread);
     // Every receive shows its progress window, also an automatic one.
     auto *progress = new TMailProgressForm;
     progress->setThread(thread);
-    progress->Label1->setText(GetReceiveConfig(MailConfigID).Account);
+    progress->Label1->setText(account.config.Account);
     progress->show();
     Q_EMIT receiveStarted(thread);
     thread->start();

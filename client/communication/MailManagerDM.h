@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "client/communication/MailRecords.h"
+#include "client/communication/MailStore.h"
 #include "client/core/DM_Root.h"
 #include "client/kit/KzModuleCommands.h"
 #include "common/dataset/KzDataSet.h"
@@ -23,68 +25,12 @@ class TKzWebBrowser;
 class QTemporaryDir;
 class QAction;
 
-// The attachment rows' type of the message as it was received, kept beside
-// the mail (never listed as an attachment): it holds every byte read, and a
-// charset chosen later decodes from it.
-inline constexpr int kzMailSourceType = 3;
-
-struct TMail_AttachmentInfo
-{
-    int AttachmentInfo_Type = 2; // 1: an image the body shows, 2: a file
-    QString AttachmentInfo_Name;
-    QString AttachmentPath;
-    QByteArray Mail_AttachmentInfo_Content;
-    qint64 AttachmentInfo_Size() const { return Mail_AttachmentInfo_Content.size(); }
-    bool IsEmpty() const { return Mail_AttachmentInfo_Content.isEmpty(); }
-};
-
-// One mail as the composer, the threads and the store pass it on.
-struct TMail_Info
-{
-    TMail_Info();
-    QString Mail_Config_ID, Mail_Info_Type, Mail_Info_ID, Mail_Info_Subject;
-    QDateTime Mail_Info_Date, Mail_Info_SaveDate;
-    int Mail_Info_Priority = 3;
-    QString Mail_Info_Form, Mail_Info_To, Mail_Info_Content, Mail_Info_Format, Mail_Info_Reply, Mail_Info_CC,
-        Mail_Info_BCC;
-    bool Mail_Info_Receipt = false;
-    QString Mail_Info_ReceiptAddress, Mail_Info_ReceiptUser, Mail_Info_CharSet;
-    QStringList Mail_Info_MailList;
-    QList<TMail_AttachmentInfo> Mail_AttachmentInfoList;
-    // A received mail: the message as read from the server (stored as an
-    // attachment row of type kzMailSourceType).
-    QByteArray Mail_Info_Source;
-    // Characters of the content plus the attachments' bytes.
-    qint64 Mail_Info_Size() const;
-};
-
-// What a receive thread needs of an account.
-struct TMailConfig
-{
-    QString POPServer;
-    int POPPort = 110;
-    QString SMTPServer;
-    int SMTPPort = 25;
-    QString Account, Password;
-    bool POPDelete = true; // true keeps the mails on the server
-    bool SMTPValidate = true;
-    bool UseSSL = false;
-};
-
-// The user's proxy row; stored, not used for connecting.
-struct TProxyConfig
-{
-    QString Version, Host;
-    int Port = 0;
-    QString User, Password;
-    bool IsUsed = false;
-};
-
 // The mail store: the user's accounts and proxy row, saving composed and
 // received mails with their attachments and index rows, read marks, moving
 // to the deleted folder, the account actions and receiving. One instance,
-// "MailManagerDMForm"; every operation runs on the main thread.
-class TMailManagerDMForm : public TDM_RootForm
+// "MailManagerDMForm"; every operation runs on the main thread. The receive
+// and send threads reach it only as their store interfaces.
+class TMailManagerDMForm : public TDM_RootForm, public IKzMailReceiveStore, public IKzMailSendStore
 {
     Q_OBJECT
 
@@ -116,7 +62,7 @@ public:
     // counts as known for every account. `storedHere` gets the ids stored
     // for this very account (by "<uid>@<account>"), in order.
     QStringList FilterNewMail(const QString &AMail_Config_ID, const QStringList &AllMailList,
-                              QStringList *storedHere = nullptr);
+                              QStringList *storedHere = nullptr) override;
     static QString IndexText(const QString &uid, const QString &AMail_Config_ID);
 
     // ---- folders, moving and searching
@@ -185,7 +131,7 @@ public:
     // activity, in one unit, one durable commit; when that
     // fails, each on its own. Per mail the failure's message, empty when
     // stored.
-    QStringList MailsReceived(QList<TMail_Info> &mails, QHash<QString, QVariantMap> &lookedUp);
+    QStringList MailsReceived(QList<TMail_Info> &mails, QHash<QString, QVariantMap> &lookedUp) override;
     // The largest mail fetched, in bytes (a setting; 50 MB).
     static qint64 MailSizeLimit();
     static void setMailSizeLimit(qint64 bytes);
@@ -276,19 +222,19 @@ Q_SIGNALS:
     void sendFinished(const QString &Mail_Info_ID, int sent, int failed, bool moved);
 
 private:
-    friend class KzMailReceiveThread;
-    friend class TMailSendThread;
-    void MailSent(const TMail_Info &mail);
-    QStringList MailSendFailed(const QStringList &lines, const QStringList &reasons);
+    // ---- the threads' store
+    QObject *mailStoreObject() override { return this; }
+    void MailSent(const TMail_Info &mail) override;
+    QStringList MailSendFailed(const QStringList &lines, const QStringList &reasons) override;
     void SendComplete(const QString &Mail_Info_ID, const QString &AMail_Config_ID, int sent, int failed, bool everyLine,
-                      const QStringList &errors);
+                      const QStringList &errors) override;
+    void ReceiveComplete(const QString &AMail_Config_ID, int count, bool IsAuto, const QStringList &failures) override;
     QList<QPointer<TMailSendThread>> FSendList;
     std::shared_ptr<QTemporaryDir> m_viewFolder;
     void MailReceived(TMail_Info &mail);
     // New received mails with their index rows and attachments, in one change.
     void SaveReceivedMails(const QList<TMail_Info> &mails);
     void MailToActivityOf(const TMail_Info &mail, bool sent, const QVariantMap &party);
-    void ReceiveComplete(const QString &AMail_Config_ID, int count, bool IsAuto, const QStringList &failures);
     void createCommands();
 
     QHash<QString, QPointer<KzMailReceiveThread>> FReceiveList;

@@ -6,11 +6,11 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzCommand.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
-#include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
 bool TMailManagerDMForm::LoadMailInfo(KzDataSet &set, const QString &Mail_ID, TMail_Info &mail)
@@ -189,39 +189,42 @@ bool TMailManagerDMForm::SaveEditMail(QString *AConfig_ID)
     TMailEditForm *composer = TMailEditForm::instance();
     if (!composer)
         return false;
-    try {
+    // A refused save leaves its message (the check's, or the failure's
+    // through the catch point) and false.
+    bool saved = false;
+    kzRunCommand([&] {
         FMail_Info = composer->Mail_Info();
         if (composer->EditType() == etTemplate) {
             SaveMailInfo(FMail_Info);
-        } else {
-            // An edited mail is saved as a new one. The outbox row the
-            // composer shows (opened from the outbox, or saved before) is
-            // replaced by it: one mail leaves the outbox once it went out.
-            // Any other mail it came from (a received one, a sent one sent
-            // again) stays.
-            const QString shown = composer->ShownMail_ID();
-            FMail_Info.Mail_Info_ID = NewGUIDText();
-            if (FMail_Info.Mail_Info_Form.trimmed().isEmpty()) {
-                KzClientMessages::showError(kzUiText(QStringLiteral("MailManagerDM_SenderNameNotFound")));
-                return false;
-            }
-            const bool group = !composer->RecipientsEdit->isEnabled();
-            if ((group && FMail_Info.Mail_Info_MailList.isEmpty())
-                || (!group && FMail_Info.Mail_Info_To.trimmed().isEmpty())) {
-                KzClientMessages::showError(kzUiText(QStringLiteral("MailManagerDM_ReceiveNameNotFound")));
-                return false;
-            }
-            FMail_Info.Mail_Info_Type = QStringLiteral("2");
-            FMail_Info.Mail_Info_SaveDate = DM_ClientForm->GetDateTime();
-            KzUnitOfWork work(*DM_DataAccessForm);
-            SaveMailInfo(FMail_Info);
-            DropOutboxMail(shown);
-            work.commit();
+            saved = true;
+            return;
         }
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
+        // An edited mail is saved as a new one. The outbox row the composer
+        // shows (opened from the outbox, or saved before) is replaced by it:
+        // one mail leaves the outbox once it went out. Any other mail it came
+        // from (a received one, a sent one sent again) stays.
+        const QString shown = composer->ShownMail_ID();
+        FMail_Info.Mail_Info_ID = NewGUIDText();
+        if (FMail_Info.Mail_Info_Form.trimmed().isEmpty()) {
+            KzClientMessages::showError(kzUiText(QStringLiteral("MailManagerDM_SenderNameNotFound")));
+            return;
+        }
+        const bool group = !composer->RecipientsEdit->isEnabled();
+        if ((group && FMail_Info.Mail_Info_MailList.isEmpty())
+            || (!group && FMail_Info.Mail_Info_To.trimmed().isEmpty())) {
+            KzClientMessages::showError(kzUiText(QStringLiteral("MailManagerDM_ReceiveNameNotFound")));
+            return;
+        }
+        FMail_Info.Mail_Info_Type = QStringLiteral("2");
+        FMail_Info.Mail_Info_SaveDate = DM_ClientForm->GetDateTime();
+        KzUnitOfWork work(*DM_DataAccessForm);
+        SaveMailInfo(FMail_Info);
+        DropOutboxMail(shown);
+        work.commit();
+        saved = true;
+    });
+    if (!saved)
         return false;
-    }
     composer->MailSaved(FMail_Info.Mail_Info_ID);
     if (AConfig_ID)
         *AConfig_ID = FMail_Info.Mail_Config_ID;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "client/communication/MailLayout.h"
-#include "client/communication/MailReceiveThread.h"
+#include "client/communication/MailReceive.h"
 #include "client/communication/MainThreadCall.h"
 #include "client/core/KzUiText.h"
 
@@ -32,9 +32,10 @@ QStringList TMailSendThread::RecipientLines(const TMail_Info &mail)
     return lines;
 }
 
-TMailSendThread::TMailSendThread(TMailManagerDMForm *dm, const QString &Mail_Config_ID, const TMailConfig &config,
+TMailSendThread::TMailSendThread(IKzMailSendStore *store, const QString &Mail_Config_ID, const TMailConfig &config,
                                  const TProxyConfig &proxy, const TMail_Info &mail)
-    : m_dm(dm), m_configId(Mail_Config_ID), m_config(config), m_proxy(proxy), m_mail(mail)
+    : m_store(store), m_storeObject(store ? store->mailStoreObject() : nullptr), m_configId(Mail_Config_ID),
+      m_config(config), m_proxy(proxy), m_mail(mail)
 {
     // The proxy row is kept with the thread but not used: sending connects
     // directly.
@@ -46,7 +47,7 @@ bool TMailSendThread::onMain(const std::function<void()> &work)
 {
     // Only a store that goes away (logout, program end) stops the wait; a
     // user's cancel still has the sent lines recorded.
-    return kzCallOnMain(m_dm.data(), work, [this] { return bool(m_abandoned); });
+    return kzCallOnMain(m_storeObject.data(), work, [this] { return bool(m_abandoned); });
 }
 
 bool TMailSendThread::SendOne(KzSmtpClient &client, const QStringList &envelope, const QByteArray &message,
@@ -153,10 +154,7 @@ void TMailSendThread::SendMails(const QStringList &lines, QStringList *failed, Q
         }
         if (ok) {
             ++FSendCount;
-            onMain([dm = m_dm, lineMail] {
-                if (dm)
-                    dm->MailSent(lineMail);
-            });
+            onMain([this, lineMail] { m_store->MailSent(lineMail); });
         } else {
             *failed << line;
             *reasons << why;
@@ -200,20 +198,15 @@ void TMailSendThread::run()
         if (m_cancelled || failed.isEmpty())
             break;
         QStringList kept;
-        if (!onMain([dm = m_dm, &kept, failed, reasons] {
-                if (dm)
-                    kept = dm->MailSendFailed(failed, reasons);
-            }))
+        if (!onMain([this, &kept, failed, reasons] { kept = m_store->MailSendFailed(failed, reasons); }))
             break;
         lines = kept;
     }
     const bool everyLine = !m_cancelled && failedCount == 0 && errors.isEmpty() && FSendCount > 0;
     if (m_cancelled && failedCount == 0)
         failedCount = qMax(0, m_lineCount - FSendCount);
-    onMain(
-        [dm = m_dm, id = m_mail.Mail_Info_ID, config = m_configId, sent = FSendCount, failedCount, everyLine, errors] {
-            if (dm)
-                dm->SendComplete(id, config, sent, failedCount, everyLine, errors);
-        });
+    onMain([this, failedCount, everyLine, errors] {
+        m_store->SendComplete(m_mail.Mail_Info_ID, m_configId, FSendCount, failedCount, everyLine, errors);
+    });
     Q_EMIT progress(KzMailProgressCode::SendEnded, 0);
 }

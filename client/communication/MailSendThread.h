@@ -8,7 +8,7 @@
 #include <atomic>
 #include <functional>
 
-#include "client/communication/MailManagerDM.h"
+#include "client/communication/MailStore.h"
 #include "client/communication/SmtpClient.h"
 
 // Progress codes a send reports (queued; the thread never waits for them).
@@ -30,7 +30,7 @@ class TMailSendThread : public QThread
     Q_OBJECT
 
 public:
-    TMailSendThread(TMailManagerDMForm *dm, const QString &Mail_Config_ID, const TMailConfig &config,
+    TMailSendThread(IKzMailSendStore *store, const QString &Mail_Config_ID, const TMailConfig &config,
                     const TProxyConfig &proxy, const TMail_Info &mail);
 
     // From the main thread (the progress window's cancel): the line under
@@ -65,7 +65,8 @@ private:
     void SendMails(const QStringList &lines, QStringList *failed, QStringList *reasons);
     bool SendOne(KzSmtpClient &client, const QStringList &envelope, const QByteArray &message, QString *why);
 
-    QPointer<TMailManagerDMForm> m_dm;
+    IKzMailSendStore *m_store;
+    QPointer<QObject> m_storeObject;
     QString m_configId;
     TMailConfig m_config;
     TProxyConfig m_proxy;

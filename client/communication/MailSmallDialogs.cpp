@@ -14,11 +14,11 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzCommand.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
-#include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
 namespace {
@@ -104,11 +104,7 @@ TMailTimerEditForm::TMailTimerEditForm(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(bn_OK, &QPushButton::clicked, this, [this] { bn_OKClick(); });
     connect(bn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    try {
-        InitData();
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
-    }
+    kzRunCommand([this] { InitData(); });
 }
 
 void TMailTimerEditForm::InitData()
@@ -130,7 +126,7 @@ bool TMailTimerEditForm::bn_OKClick()
         ed_Value->setFocus();
         return false;
     }
-    try {
+    const bool saved = kzRunCommand([&] {
         ClientDataSet1.First();
         if (ClientDataSet1.IsEmpty()) {
             ClientDataSet1.Append();
@@ -144,10 +140,11 @@ bool TMailTimerEditForm::bn_OKClick()
         ClientDataSet1.Post();
         DM_DataAccessForm->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), {&ClientDataSet1},
                                       QString());
-    } catch (const KzError &e) {
+    });
+    if (!saved) {
+        // The row as it was: the dialog stays open for another try.
         if (ClientDataSet1.State() != KzDataSetState::Browse)
             ClientDataSet1.Cancel();
-        KzClientMessages::showError(e.message());
         return false;
     }
     KzMainWindowServices::CheckMailTimer();
@@ -206,12 +203,8 @@ bool TSetMailFolderForm::bn_OKClick()
     }
     if (parentId.isEmpty())
         parentId = QStringLiteral("-1");
-    try {
-        m_dm.SaveFolder(folderId, configId, name, parentId);
-    } catch (const KzError &e) {
-        KzClientMessages::showError(e.message());
+    if (!kzRunCommand([&] { m_dm.SaveFolder(folderId, configId, name, parentId); }))
         return false;
-    }
     // The tree follows the stored row.
     if (TreeNode) {
         TreeNode->setData(0, KzMailTree::Name, name);

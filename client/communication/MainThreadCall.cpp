@@ -1,5 +1,7 @@
 #include "client/communication/MainThreadCall.h"
 
+#include <QThread>
+
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -15,6 +17,12 @@ bool kzCallOnMain(QObject *target, const std::function<void()> &work, const std:
     };
     if (!target)
         return false;
+    if (QThread::currentThread() == target->thread()) {
+        if (giveUp())
+            return false;
+        work();
+        return true;
+    }
     auto call = std::make_shared<Call>();
     QMetaObject::invokeMethod(
         target,

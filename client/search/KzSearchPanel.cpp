@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include "client/core/KzScopedFlag.h"
 #include "client/core/KzSearchPeriods.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzActivityColumns.h"
@@ -24,17 +25,6 @@ W *place(W *w, int left, int top, int width)
     w->setGeometry(left, top, width, kEditorHeight);
     return w;
 }
-
-// Keeps the re-entrancy flag set while one editor's change adjusts the others.
-class ChangingScope
-{
-public:
-    explicit ChangingScope(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~ChangingScope() { m_flag = false; }
-
-private:
-    bool &m_flag;
-};
 
 } // namespace
 
@@ -147,7 +137,7 @@ void TKzSearchPanel::showEditor(QWidget *editor)
 
 void TKzSearchPanel::PrepareCondition()
 {
-    const ChangingScope changing(Changing);
+    const KzScopedFlag changing(Changing);
     Operate->clear();
     FieldValue_Select->clear();
     FieldValue_Select->setEditText(QString());
@@ -191,7 +181,7 @@ void TKzSearchPanel::dateChanged()
 {
     if (Changing)
         return;
-    const ChangingScope changing(Changing);
+    const KzScopedFlag changing(Changing);
     FieldValue_DateReg->setCurrentIndex(0);
 }
 
@@ -201,7 +191,7 @@ void TKzSearchPanel::periodChanged()
 {
     if (Changing)
         return;
-    const ChangingScope changing(Changing);
+    const KzScopedFlag changing(Changing);
     FieldValue_Date->clearDate();
     setOperateType(OtAmount);
 }
@@ -210,7 +200,7 @@ void TKzSearchPanel::operateChanged()
 {
     if (Changing)
         return;
-    const ChangingScope changing(Changing);
+    const KzScopedFlag changing(Changing);
     if (OperateType() != OtAmount)
         FieldValue_DateReg->setCurrentIndex(0);
 }

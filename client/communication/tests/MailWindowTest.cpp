@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,7 +26,9 @@
 #include "client/communication/MailManager.h"
 #include "client/communication/MailSmallDialogs.h"
 #include "client/communication/MessagingServices.h"
+#include "client/core/DM_CustomField.h"
 #include "client/core/KzSystemOptions.h"
+#include "client/core/KzUiText.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzMessagingServices.h"
 #include "client/widgets/KzWebBrowser.h"
@@ -747,4 +750,81 @@ TEST_P(MailWindow, ThePreviewListsAttachmentNamesWhole)
     EXPECT_LE(wrapped.right(), list->viewport()->width());
     EXPECT_TRUE(list->item(1)->toolTip().contains(longer));
     kzGrabWidget(window, QStringLiteral("mail-window-attachments"));
+}
+
+namespace {
+
+// While it lives, the UI texts raise at one key a failure no code expects
+// (no KzError), as a fault deep in a timer's work would.
+class UnexpectedFailureAt
+{
+public:
+    explicit UnexpectedFailureAt(const QString &key)
+    {
+        kzSetUiTextSource([key](const QString &asked) {
+            if (asked == key)
+                throw std::runtime_error("unexpected failure");
+            return DM_CustomFieldForm->GetCustomValue(asked);
+        });
+    }
+    ~UnexpectedFailureAt()
+    {
+        kzSetUiTextSource([](const QString &asked) { return DM_CustomFieldForm->GetCustomValue(asked); });
+    }
+    UnexpectedFailureAt(const UnexpectedFailureAt &) = delete;
+    UnexpectedFailureAt &operator=(const UnexpectedFailureAt &) = delete;
+};
+
+} // namespace
+
+// Each of the window's timer works (the folder's list, the preview, the read
+// mark) waits while another is under way. One that fails unexpectedly shows
+// the failure and leaves nothing under way: another folder and another
+// mail still open.
+TEST_P(MailWindow, AnUnexpectedFailureOfATimersWorkIsShownAndTheWindowGoesOnWorking)
+{
+    if (!ready)
+        return;
+    const QString receipt =
+        mail(account, QStringLiteral("1"), QStringLiteral("请回执"), QStringLiteral("a@example.com"), 2);
+    db().exec(q("update Mail_Info set Mail_Info_Receipted = ? where Mail_Info_ID = ?"), {true, receipt});
+    mail(account, QStringLiteral("1"), QStringLiteral("普通"), QStringLiteral("b@example.com"), 1);
+    mail(account, QStringLiteral("2"), QStringLiteral("待发"), QStringLiteral("me@example.com"), 1);
+    const struct
+    {
+        const char *name;
+        const char *failingKey;
+        std::function<void()> work;
+    } cases[] = {
+        {"the folder's list", "MailManagerForm_Hint", [this] { window->RefreshData(); }},
+        {"the preview", "MailManagerForm_Receipt", [this] { window->SelectMail(QStringLiteral("请回执")); }},
+        {"the read mark", "MailManagerForm_Hint",
+         [this] {
+             window->ReadedTimer->start(0);
+             for (int i = 0; i < 100 && window->ReadedTimer->isActive(); ++i)
+                 QApplication::processEvents(QEventLoop::AllEvents, 10);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(q("update Mail_Info set Mail_Info_Readed = ?"), {false});
+        open();
+        ASSERT_TRUE(window->SelectFolder(QStringLiteral("主帐户"), QStringLiteral("1")));
+        messages.errors.clear();
+        {
+            const UnexpectedFailureAt failing(QString::fromLatin1(c.failingKey));
+            EXPECT_NO_THROW(c.work());
+        }
+        EXPECT_EQ(messages.errors, QStringList{QStringLiteral("unexpected failure")});
+
+        ASSERT_TRUE(window->SelectFolder(QStringLiteral("主帐户"), QStringLiteral("2")));
+        ASSERT_EQ(window->KzListView1->topLevelItemCount(), 1) << "the outbox is listed";
+        EXPECT_EQ(window->KzListView1->topLevelItem(0)->text(2), QStringLiteral("待发"));
+        ASSERT_TRUE(window->SelectMail(QStringLiteral("待发")));
+        EXPECT_TRUE(window->KzWebBrowser1->toPlainText().contains(QStringLiteral("待发"))) << "the preview shows it";
+        if (&c == &cases[0])
+            kzGrabWidget(window, QStringLiteral("mail-window-after-an-unexpected-failure"));
+        delete window;
+        window = nullptr;
+    }
 }
