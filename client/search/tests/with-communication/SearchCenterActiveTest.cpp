@@ -13,11 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "ModalDialogs.h"
-#include "SearchFixture.h"
 #include "client/communication/CommunicationServices.h"
 #include "client/faces/KzCommunicationServices.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/search/tests/SearchFixture.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGridColumn.h"
