@@ -17,6 +17,7 @@
 #include "client/core/DM_CustomField.h"
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzLongWork.h"
+#include "client/widgets/KzAccelerators.h"
 
 namespace {
 
@@ -195,4 +196,5 @@ void kzInstallWidgetServices()
     kzInstallMessageBoxes();
     kzInstallLongWorkDialog();
     kzInstallWindowCaptions();
+    kzInstallAccelerators();
 }
