@@ -43,6 +43,8 @@ void KzScriptRunner::registerFrameSteps()
     KzScriptSteps &steps = kzScriptSteps();
     steps.add({QStringLiteral("login"), 2, 3, QStringLiteral("login DEPARTMENT USER [PASSWORD]"), frame,
                [this](KzScriptRun &, const QStringList &args, const QString &) { stepLogin(args); }});
+    steps.add({QStringLiteral("login-press"), 0, 1, QStringLiteral("login-press [PASSWORD]"), frame,
+               [this](KzScriptRun &, const QStringList &args, const QString &) { stepLoginPress(args); }});
     steps.add({QStringLiteral("command"), 1, 1, QStringLiteral("command TAG"), frame,
                [this](KzScriptRun &, const QStringList &args, const QString &) { stepCommand(args); }});
     steps.add({QStringLiteral("grab"), 1, 1, QStringLiteral("grab FILE.png"), frame,
@@ -327,6 +329,45 @@ void KzScriptRunner::stepLogin(const QStringList &args)
     else
         finishStep(QStringLiteral("script: login failed: ") + m_messages.join(QLatin1Char(' ')));
     return;
+}
+
+void KzScriptRunner::stepLoginPress(const QStringList &args)
+{
+    TLoginForm *login = openLoginForm();
+    if (!login) {
+        retryLater(QStringLiteral("no login dialog is open"));
+        return;
+    }
+    if (!args.isEmpty())
+        login->Password->setText(args.first());
+    m_messages.clear();
+    // What the dialog shows while it waits after a failure: looked at once,
+    // shortly after the wait began.
+    QString whileWaiting;
+    const QPointer<TLoginForm> guard(login);
+    QTimer look;
+    look.setSingleShot(true);
+    connect(&look, &QTimer::timeout, this, [&whileWaiting, guard] {
+        if (!guard || !guard->waiting())
+            return;
+        const bool disabled = !guard->Department->isEnabled() && !guard->UserName->isEnabled()
+            && !guard->Password->isEnabled() && !guard->Button1->isEnabled();
+        whileWaiting = QStringLiteral(" (while waiting: %1, %2)")
+                           .arg(guard->LabelWait->isVisible() ? guard->LabelWait->text() : QStringLiteral("no text"),
+                                disabled ? QStringLiteral("boxes disabled") : QStringLiteral("boxes enabled"));
+    });
+    look.start(300);
+    // What the dialog stood at: an empty box as "-".
+    const auto shown = [](const QString &text) { return text.isEmpty() ? QStringLiteral("-") : text; };
+    const QString department = shown(login->Department->currentText());
+    const QString user = shown(login->UserName->currentText());
+    login->Button1->click();
+    const bool ok = !guard || guard->result() == QDialog::Accepted;
+    if (ok)
+        finishStep(QStringLiteral("script: login-press %1 %2 ok").arg(department, user));
+    else
+        finishStep(QStringLiteral("script: login-press %1 %2 failed: %3%4")
+                       .arg(department, user, m_messages.join(QLatin1Char(' ')), whileWaiting));
 }
 
 void KzScriptRunner::stepCommand(const QStringList &args)

@@ -15,6 +15,7 @@ class TMainForm;
 // Runs a script of steps once the program is up, one step per line, each
 // printing a line "script: ..." on the standard output. The frame brings
 //   login DEPARTMENT USER [PASSWORD]   fills the login dialog and presses OK
+//   login-press [PASSWORD]             presses OK on the login dialog as it stands
 //   command TAG                        uses the command as a click would
 //   grab FILE.png                      saves a picture of the top window
 //   idle MS                            leaves the program alone for MS milliseconds
@@ -69,6 +70,7 @@ private:
     void scheduleNext(int delayMs = 0);
     void runStep();
     void stepLogin(const QStringList &args);
+    void stepLoginPress(const QStringList &args);
     void stepCommand(const QStringList &args);
     void stepGrab(const QStringList &args);
     void stepQuit();

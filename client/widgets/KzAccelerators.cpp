@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -170,7 +171,8 @@ void assignKeys(QList<KeyItem> &items, QSet<QChar> taken)
             item.preferred = role;
             done[i] = true;
             finalText[i] = items.at(i).text;
-            if (plain.trimmed().isEmpty())
+            // A text of signs alone ("...") names nothing to press.
+            if (std::none_of(plain.cbegin(), plain.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
                 continue;
             for (QChar letter : candidates(item, plain)) {
                 if (taken.contains(letter))

@@ -217,6 +217,9 @@ TEST(KzAccelerators, InstalledTheRuleServesMenusAndDialogsAsTheyShow)
     dialog.activateWindow();
     if (QTest::qWaitForWindowActive(&dialog)) {
         QTest::keyClick(&dialog, Qt::Key_S, Qt::AltModifier);
+        // A button's key presses it as a click shown on screen: shortly.
+        for (int i = 0; i < 50 && sent == 0; ++i)
+            QTest::qWait(20);
         EXPECT_EQ(sent, 1);
     }
     dialog.close();
