@@ -45,8 +45,10 @@ TEST(ScriptStepsDoc, TheSharedDocumentListsTheFramesStepsOnly)
     }
     EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(kzDocumentedScriptVerbs(QStringLiteral("frame")),
-              QStringList({QStringLiteral("login"), QStringLiteral("command"), QStringLiteral("grab"),
-                           QStringLiteral("quit"), QStringLiteral("idle")}));
+              QStringList({QStringLiteral("login"), QStringLiteral("login-press"), QStringLiteral("command"),
+                           QStringLiteral("grab"), QStringLiteral("quit"), QStringLiteral("idle"),
+                           QStringLiteral("windows"), QStringLiteral("close"), QStringLiteral("menu"),
+                           QStringLiteral("dialog-keys")}));
 }
 
 } // namespace
