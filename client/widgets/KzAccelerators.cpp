@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -364,8 +365,10 @@ void kzGiveWindowAccelerators(QWidget *window)
                              [push](const QString &t) { push->setText(t); }};
             continue;
         }
+        // Tool buttons that stand for commands: a tool bar's, or one showing
+        // an action. A navigation bar's items are a list, not commands.
         auto *tool = qobject_cast<QToolButton *>(b);
-        if (!tool || !showsText(tool))
+        if (!tool || !showsText(tool) || (!tool->defaultAction() && !qobject_cast<QToolBar *>(tool->parentWidget())))
             continue;
         if (QAction *a = tool->defaultAction()) {
             // The button shows the action's icon text, which keeps the key

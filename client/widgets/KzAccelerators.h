@@ -32,7 +32,9 @@ QString kzWithAccelerator(const QString &text, QChar letter);
 // Gives the items of a menu (QMenu) or menu bar (QMenuBar) keys of their own.
 void kzGiveMenuAccelerators(QWidget *menu);
 // Gives the buttons of a window keys of their own: push buttons and the
-// tool buttons that show text (tool-bar buttons through their actions).
+// tool buttons that show text and stand for commands (in a tool bar, or
+// showing an action; those through their actions), not a navigation bar's
+// items.
 // `window` is a top-level window or a document window's QMdiSubWindow;
 // buttons of windows nested in it are theirs. A document window leaves the
 // letters of its frame's menu bar free, which hold for the whole frame.

@@ -76,6 +76,11 @@ public:
         layout->addWidget(Cancel);
         Inner = new TSetForm(this);
         InnerOk = new QPushButton(QStringLiteral("确定"), Inner);
+        // A navigation bar's item: a text tool button of no tool bar.
+        NavItem = new QToolButton(this);
+        NavItem->setText(QStringLiteral("客户分类分析"));
+        NavItem->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        layout->addWidget(NavItem);
     }
     QToolBar *Bar;
     QAction *Send;
@@ -89,6 +94,7 @@ public:
     QPushButton *Cancel;
     TSetForm *Inner;
     QPushButton *InnerOk;
+    QToolButton *NavItem;
 };
 
 } // namespace
@@ -211,6 +217,7 @@ TEST(KzAccelerators, InstalledTheRuleServesMenusAndDialogsAsTheyShow)
     EXPECT_EQ(dialog.IconOnly->text(), QStringLiteral("打开"));
     EXPECT_EQ(dialog.Hidden->text(), QStringLiteral("隐藏"));
     EXPECT_EQ(dialog.InnerOk->text(), QStringLiteral("确定"));
+    EXPECT_EQ(dialog.NavItem->text(), QStringLiteral("客户分类分析"));
 
     int sent = 0;
     QObject::connect(dialog.Send, &QAction::triggered, &dialog, [&sent] { ++sent; });
