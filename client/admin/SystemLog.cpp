@@ -2,8 +2,8 @@
 #include "client/widgets/KzFormUtils.h"
 
 #include <QAction>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QMenu>
 #include <QVBoxLayout>
 

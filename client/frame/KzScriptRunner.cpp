@@ -14,11 +14,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
-#include <QToolButton>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -579,9 +579,10 @@ void KzScriptRunner::stepDialogKeys(const QStringList &args)
     poll->stop();
     poll->deleteLater();
     if (seen.isEmpty())
-        finishStep(QStringLiteral("script: dialog-keys %1 failed: no dialog opened%2")
-                       .arg(tag)
-                       .arg(m_messages.isEmpty() ? QString() : QStringLiteral(": ") + m_messages.join(QLatin1Char(' '))));
+        finishStep(
+            QStringLiteral("script: dialog-keys %1 failed: no dialog opened%2")
+                .arg(tag)
+                .arg(m_messages.isEmpty() ? QString() : QStringLiteral(": ") + m_messages.join(QLatin1Char(' '))));
     else
         finishStep(QStringLiteral("script: dialog-keys %1 -> %2").arg(tag).arg(seen));
 }

@@ -221,7 +221,7 @@ private:
 
     TAnalyseDM_Form *m_dm = nullptr;
     QHash<int, QString> m_chosenItems; // by KzAnalyseTab
-    QList<PageParts> m_parts;    // by index in kzAnalysePages()
-    KzModuleCommands m_commands; // the menus' own commands and the grid's
+    QList<PageParts> m_parts;          // by index in kzAnalysePages()
+    KzModuleCommands m_commands;       // the menus' own commands and the grid's
     QList<TAnalyseSelectItem *> m_customerItems, m_chanceItems, m_projectItems, m_saleAfterItems;
 };

@@ -61,9 +61,8 @@ TEnvelopePrintForm::TEnvelopePrintForm(QWidget *AOwner) : TSetForm(AOwner)
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     grid->addWidget(KzLabel7, row++, 0, 1, 2);
-    for (const auto &[l, e] : {std::pair<QWidget *, QWidget *>{KzLabel1, KzDBEdit1},
-                               {KzLabel2, KzDBEdit2},
-                               {KzLabel3, KzDBEdit3}}) {
+    for (const auto &[l, e] :
+         {std::pair<QWidget *, QWidget *>{KzLabel1, KzDBEdit1}, {KzLabel2, KzDBEdit2}, {KzLabel3, KzDBEdit3}}) {
         grid->addWidget(l, row, 0);
         grid->addWidget(e, row++, 1);
     }

@@ -82,7 +82,7 @@ QChar roleLetterOfBox(const QPushButton *button)
 bool fillerWord(const QString &word)
 {
     static const QSet<QString> fillers = {
-        QStringLiteral("kz"),   QStringLiteral("button"), QStringLiteral("btn"),   QStringLiteral("bn"),
+        QStringLiteral("kz"),   QStringLiteral("button"), QStringLiteral("btn"),    QStringLiteral("bn"),
         QStringLiteral("bt"),   QStringLiteral("menu"),   QStringLiteral("action"), QStringLiteral("act"),
         QStringLiteral("tool"), QStringLiteral("bar"),    QStringLiteral("item"),   QStringLiteral("cx"),
         QStringLiteral("dx"),   QStringLiteral("push"),   QStringLiteral("tb"),     QStringLiteral("popup"),
@@ -285,8 +285,7 @@ protected:
             else if (programWindow(w))
                 later(w, kzGiveWindowAccelerators); // after the window's own show, which sets its texts
             break;
-        default:
-            break;
+        default: break;
         }
         return false;
     }

@@ -148,7 +148,7 @@ TEST_P(SystemLogFormTest, SourcesAndOperationsReadAsWords)
     {
         const char *source, *operation, *shownSource, *shownOperation;
     } cases[] = {
-        {"local", "open", "本机", "打开"},         {"local", "close", "本机", "关闭"},
+        {"local", "open", "本机", "打开"},          {"local", "close", "本机", "关闭"},
         {"10.0.0.7", "insert", "10.0.0.7", "新增"}, {"10.0.0.7", "update", "10.0.0.7", "修改"},
         {"10.0.0.7", "delete", "10.0.0.7", "删除"}, {"localhost", "export", "localhost", "export"},
     };

@@ -57,22 +57,23 @@ void expectEveryItemAKeyOfItsOwn(const QString &line)
 // customer window stays (its close is refused).
 TEST_F(FrameRun, WindowsKeepTheirStateWhenASiblingCloses)
 {
-    const QStringList lines = run(freshFolder(), {
-                                                     QStringLiteral("login-press"),
-                                                     QStringLiteral("command 7"),
-                                                     QStringLiteral("command 35"),
-                                                     QStringLiteral("windows"),
-                                                     QStringLiteral("close"),
-                                                     QStringLiteral("windows"),
-                                                     QStringLiteral("command 9"),
-                                                     QStringLiteral("close"),
-                                                     QStringLiteral("windows"),
-                                                     QStringLiteral("close"),
-                                                     QStringLiteral("windows"),
-                                                     QStringLiteral("close"),
-                                                     QStringLiteral("windows"),
-                                                     QStringLiteral("quit"),
-                                                 });
+    const QStringList lines = run(freshFolder(),
+                                  {
+                                      QStringLiteral("login-press"),
+                                      QStringLiteral("command 7"),
+                                      QStringLiteral("command 35"),
+                                      QStringLiteral("windows"),
+                                      QStringLiteral("close"),
+                                      QStringLiteral("windows"),
+                                      QStringLiteral("command 9"),
+                                      QStringLiteral("close"),
+                                      QStringLiteral("windows"),
+                                      QStringLiteral("close"),
+                                      QStringLiteral("windows"),
+                                      QStringLiteral("close"),
+                                      QStringLiteral("windows"),
+                                      QStringLiteral("quit"),
+                                  });
     ASSERT_EQ(lines.size(), 14);
     EXPECT_EQ(lines[3], QStringLiteral("script: windows -> 客户管理, 文档管理, 商品管理*; current maximized"));
     EXPECT_EQ(lines[4], QStringLiteral("script: close ok"));
@@ -88,11 +89,12 @@ TEST_F(FrameRun, WindowsKeepTheirStateWhenASiblingCloses)
 // during the wait the boxes are disabled and say how long.
 TEST_F(FrameRun, AFreshFolderOffersTheOnlyUserAndTheWaitShows)
 {
-    const QStringList lines = run(freshFolder(), {QStringLiteral("login-press wrong"), QStringLiteral("login-press"),
-                                                  QStringLiteral("quit")});
+    const QStringList lines = run(
+        freshFolder(), {QStringLiteral("login-press wrong"), QStringLiteral("login-press"), QStringLiteral("quit")});
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], QStringLiteral("script: login-press 管理部 admin failed: 登陆失败，请重试！ "
-                                       "(while waiting: 请等待 3 秒后重试, boxes disabled)"));
+    EXPECT_EQ(lines[0],
+              QStringLiteral("script: login-press 管理部 admin failed: 登陆失败，请重试！ "
+                             "(while waiting: 请等待 3 秒后重试, boxes disabled)"));
     EXPECT_EQ(lines[1], QStringLiteral("script: login-press 管理部 admin ok"));
 }
 
@@ -124,8 +126,9 @@ TEST_F(FrameRun, OKSaysWhatIsMissing)
 TEST_F(FrameRun, MenusAndDialogsCarryKeysOfTheirOwn)
 {
     const QStringList lines =
-        run(freshFolder(), {QStringLiteral("login-press"), QStringLiteral("menu 我的办公室"),
-                            QStringLiteral("menu 通讯中心"), QStringLiteral("dialog-keys 15"), QStringLiteral("quit")});
+        run(freshFolder(),
+            {QStringLiteral("login-press"), QStringLiteral("menu 我的办公室"), QStringLiteral("menu 通讯中心"),
+             QStringLiteral("dialog-keys 15"), QStringLiteral("quit")});
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("script: menu 我的办公室 -> 工作安排(&"))) << lines[1].toStdString();
     expectEveryItemAKeyOfItsOwn(lines[1]);
@@ -174,9 +177,10 @@ exit 0
     env.remove(QStringLiteral("KZ_DATA_DIR"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-                            QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), kzClientPath(),
-                            folder, log});
+    process.start(xvfbRun,
+                  {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
+                   QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), kzClientPath(), folder,
+                   log});
     ASSERT_TRUE(process.waitForFinished(60000)) << process.readAll().toStdString();
     QFile out(log);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));

@@ -107,9 +107,14 @@ TEST(KzAccelerators, KeyOfAndTextWithAndWithoutKey)
         char key; // 0: none
         const char *plain;
     } cases[] = {
-        {"保存(&S)", 'S', "保存"},         {"保存(&s)", 'S', "保存"},          {"&Copy", 'C', "Copy"},
-        {"A && B", 0, "A && B"},           {"另存为(&A)...", 'A', "另存为..."}, {"", 0, ""},
-        {"第&1页", '1', "第1页"},          {"尾&", 0, "尾&"},
+        {"保存(&S)", 'S', "保存"},
+        {"保存(&s)", 'S', "保存"},
+        {"&Copy", 'C', "Copy"},
+        {"A && B", 0, "A && B"},
+        {"另存为(&A)...", 'A', "另存为..."},
+        {"", 0, ""},
+        {"第&1页", '1', "第1页"},
+        {"尾&", 0, "尾&"},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -123,8 +128,12 @@ TEST(KzAccelerators, KeyOfAndTextWithAndWithoutKey)
         char letter;
         const char *withKey;
     } added[] = {
-        {"保存", 'S', "保存(&S)"},           {"另存为...", 'A', "另存为(&A)..."}, {"另存为…", 'A', "另存为(&A)…"},
-        {"打印\tCtrl+P", 'p', "打印(&P)\tCtrl+P"}, {"确定(&O)", 'X', "确定(&O)"},    {"A && B", 'X', "A && B(&X)"},
+        {"保存", 'S', "保存(&S)"},
+        {"另存为...", 'A', "另存为(&A)..."},
+        {"另存为…", 'A', "另存为(&A)…"},
+        {"打印\tCtrl+P", 'p', "打印(&P)\tCtrl+P"},
+        {"确定(&O)", 'X', "确定(&O)"},
+        {"A && B", 'X', "A && B(&X)"},
         {"", 'X', ""},
     };
     for (const auto &c : added) {
