@@ -11,6 +11,10 @@ JOBS="${KZ_JOBS:-$(nproc)}"
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${KZ_BUILD_TYPE:-Release}" \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" "$@"
+elif [ $# -gt 0 ]; then
+  # Options given to a configured folder (scripts/test.sh's -DKZ_WERROR=ON
+  # after scripts/run-client.sh) still take effect.
+  cmake -S . -B "$BUILD_DIR" "$@"
 fi
 # shellcheck disable=SC2086 # the targets are a word list
 cmake --build "$BUILD_DIR" -j "$JOBS" ${KZ_BUILD_TARGETS:+--target $KZ_BUILD_TARGETS}

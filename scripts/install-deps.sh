@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgmime-3.0-dev dovecot-core dovecot-pop3d python3-aiosmtpd
   fonts-noto-cjk adwaita-icon-theme xauth
-  qt6-translations-l10n poppler-utils unzip
+  qt6-translations-l10n poppler-utils unzip xvfb xdotool x11-xserver-utils
   libfreexl-dev unixodbc-dev tdsodbc odbc-mdbtools odbc-postgresql libsqliteodbc
 )
 

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -32,6 +33,20 @@ QString systemLogText(const char *key)
 }
 
 } // namespace
+
+QString kzSystemLogWord(const QString &column, const QString &stored)
+{
+    static const QHash<QString, const char *> words = {
+        {QStringLiteral("Source/local"), "SystemLogForm_SourceLocal"},
+        {QStringLiteral("Operation/open"), "SystemLogForm_OperationOpen"},
+        {QStringLiteral("Operation/close"), "SystemLogForm_OperationClose"},
+        {QStringLiteral("Operation/insert"), "SystemLogForm_OperationInsert"},
+        {QStringLiteral("Operation/update"), "SystemLogForm_OperationUpdate"},
+        {QStringLiteral("Operation/delete"), "SystemLogForm_OperationDelete"},
+    };
+    const char *key = words.value(column + u'/' + stored);
+    return key ? kzUiText(QLatin1String(key)) : stored;
+}
 
 TSystemLogForm::TSystemLogForm(QWidget *AOwner) : TMDIForm(AOwner)
 {
@@ -64,6 +79,14 @@ TSystemLogForm::TSystemLogForm(QWidget *AOwner) : TMDIForm(AOwner)
     KzGrid1->setViewName(QStringLiteral("KzGrid1DBTableView1"));
     for (const char *field : kColumns)
         KzGrid1->addColumn(QLatin1String(field), QString(), KzGridEditor::Text);
+    // The codes the program writes, in words; addresses and other text as
+    // stored.
+    KzGrid1->OnGetDisplayText() = [](int, const KzGridColumn &column, QString &text) {
+        if (column.fieldName == QLatin1String("SystemLog_Source"))
+            text = kzSystemLogWord(QStringLiteral("Source"), text);
+        else if (column.fieldName == QLatin1String("SystemLog_Operation"))
+            text = kzSystemLogWord(QStringLiteral("Operation"), text);
+    };
     KzGrid1->setDataSource(DataSource1);
     KzGrid1->setAllReadOnly(true);
     KzGrid1->setNewItemRowVisible(false);

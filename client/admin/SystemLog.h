@@ -44,3 +44,8 @@ public:
     QMenu *dxBarPopupMenu1 = nullptr;
     KzGridCommands *GridCommands = nullptr;
 };
+
+// The words the viewer shows for a code the program writes into a column of
+// the log ("Source": "local"; "Operation": "open", "close", "insert",
+// "update", "delete"); anything else as stored.
+QString kzSystemLogWord(const QString &column, const QString &stored);

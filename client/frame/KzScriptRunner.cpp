@@ -9,9 +9,16 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -22,6 +29,8 @@
 #include "client/frame/Main.h"
 #include "client/kit/KzDocumentSteps.h"
 #include "client/kit/KzPartySteps.h"
+#include "client/widgets/KzAccelerators.h"
+#include "client/widgets/KzWindowTabStrip.h"
 
 namespace {
 // The module column of the frame's own verbs.
@@ -34,6 +43,8 @@ void KzScriptRunner::registerFrameSteps()
     KzScriptSteps &steps = kzScriptSteps();
     steps.add({QStringLiteral("login"), 2, 3, QStringLiteral("login DEPARTMENT USER [PASSWORD]"), frame,
                [this](KzScriptRun &, const QStringList &args, const QString &) { stepLogin(args); }});
+    steps.add({QStringLiteral("login-press"), 0, 1, QStringLiteral("login-press [PASSWORD]"), frame,
+               [this](KzScriptRun &, const QStringList &args, const QString &) { stepLoginPress(args); }});
     steps.add({QStringLiteral("command"), 1, 1, QStringLiteral("command TAG"), frame,
                [this](KzScriptRun &, const QStringList &args, const QString &) { stepCommand(args); }});
     steps.add({QStringLiteral("grab"), 1, 1, QStringLiteral("grab FILE.png"), frame,
@@ -42,6 +53,14 @@ void KzScriptRunner::registerFrameSteps()
                [this](KzScriptRun &, const QStringList &, const QString &) { stepQuit(); }});
     steps.add({QStringLiteral("idle"), 1, 1, QStringLiteral("idle MS"), frame,
                [this](KzScriptRun &, const QStringList &args, const QString &) { stepIdle(args); }});
+    steps.add({QStringLiteral("windows"), 0, 0, QStringLiteral("windows"), frame,
+               [this](KzScriptRun &, const QStringList &, const QString &) { stepWindows(); }});
+    steps.add({QStringLiteral("close"), 0, 0, QStringLiteral("close"), frame,
+               [this](KzScriptRun &, const QStringList &, const QString &) { stepClose(); }});
+    steps.add({QStringLiteral("menu"), 1, -1, QStringLiteral("menu TITLE"), frame,
+               [this](KzScriptRun &, const QStringList &, const QString &rest) { stepMenu(rest); }});
+    steps.add({QStringLiteral("dialog-keys"), 1, 1, QStringLiteral("dialog-keys TAG"), frame,
+               [this](KzScriptRun &, const QStringList &args, const QString &) { stepDialogKeys(args); }});
     // The document steps serve every document window: registered once, here.
     kzAddDocumentScriptSteps(steps);
     // So do the party steps every party window.
@@ -312,6 +331,45 @@ void KzScriptRunner::stepLogin(const QStringList &args)
     return;
 }
 
+void KzScriptRunner::stepLoginPress(const QStringList &args)
+{
+    TLoginForm *login = openLoginForm();
+    if (!login) {
+        retryLater(QStringLiteral("no login dialog is open"));
+        return;
+    }
+    if (!args.isEmpty())
+        login->Password->setText(args.first());
+    m_messages.clear();
+    // What the dialog shows while it waits after a failure: looked at once,
+    // shortly after the wait began.
+    QString whileWaiting;
+    const QPointer<TLoginForm> guard(login);
+    QTimer look;
+    look.setSingleShot(true);
+    connect(&look, &QTimer::timeout, this, [&whileWaiting, guard] {
+        if (!guard || !guard->waiting())
+            return;
+        const bool disabled = !guard->Department->isEnabled() && !guard->UserName->isEnabled()
+            && !guard->Password->isEnabled() && !guard->Button1->isEnabled();
+        whileWaiting = QStringLiteral(" (while waiting: %1, %2)")
+                           .arg(guard->LabelWait->isVisible() ? guard->LabelWait->text() : QStringLiteral("no text"),
+                                disabled ? QStringLiteral("boxes disabled") : QStringLiteral("boxes enabled"));
+    });
+    look.start(300);
+    // What the dialog stood at: an empty box as "-".
+    const auto shown = [](const QString &text) { return text.isEmpty() ? QStringLiteral("-") : text; };
+    const QString department = shown(login->Department->currentText());
+    const QString user = shown(login->UserName->currentText());
+    login->Button1->click();
+    const bool ok = !guard || guard->result() == QDialog::Accepted;
+    if (ok)
+        finishStep(QStringLiteral("script: login-press %1 %2 ok").arg(department, user));
+    else
+        finishStep(QStringLiteral("script: login-press %1 %2 failed: %3%4")
+                       .arg(department, user, m_messages.join(QLatin1Char(' ')), whileWaiting));
+}
+
 void KzScriptRunner::stepCommand(const QStringList &args)
 {
     bool ok = false;
@@ -394,4 +452,137 @@ void KzScriptRunner::stepQuit()
     finishStep(QStringLiteral("script: quit"));
     main->ItemClick(19);
     return;
+}
+
+namespace {
+
+QString windowState(const QWidget *window)
+{
+    if (window->isMinimized())
+        return QStringLiteral("minimized");
+    return window->isMaximized() ? QStringLiteral("maximized") : QStringLiteral("normal");
+}
+
+// The texts of a window's buttons as the user reads them, in creation order.
+QStringList buttonTexts(const QWidget *window)
+{
+    QStringList texts;
+    for (const QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (!b->isVisibleTo(window) || b->text().isEmpty())
+            continue;
+        if (!qobject_cast<const QPushButton *>(b) && !qobject_cast<const QToolButton *>(b))
+            continue;
+        texts << b->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+void KzScriptRunner::stepWindows()
+{
+    if (!waitForMainWindow())
+        return;
+    TMainForm *main = mainForm();
+    KzWindowTabStrip *strip = main->TabStrip;
+    QStringList captions;
+    for (int i = 0; i < strip->count(); ++i)
+        captions << strip->tabText(i) + (i == strip->currentIndex() ? QStringLiteral("*") : QString());
+    QString current = QStringLiteral("none");
+    if (QMdiSubWindow *sub = main->MdiArea->activeSubWindow())
+        current = windowState(sub);
+    finishStep(QStringLiteral("script: windows -> %1; current %2").arg(captions.join(QStringLiteral(", ")), current));
+}
+
+void KzScriptRunner::stepClose()
+{
+    if (!waitForMainWindow())
+        return;
+    TMainForm *main = mainForm();
+    const int before = main->TabStrip->count();
+    main->TabStrip->closeButton()->click();
+    // The closed window goes with the next turn of the event loop.
+    QEventLoop settle;
+    QTimer::singleShot(50, &settle, &QEventLoop::quit);
+    settle.exec();
+    finishStep(main->TabStrip->count() < before ? QStringLiteral("script: close ok")
+                                                : QStringLiteral("script: close failed: the window stayed open"));
+}
+
+void KzScriptRunner::stepMenu(const QString &title)
+{
+    if (!waitForMainWindow())
+        return;
+    TMainForm *main = mainForm();
+    QMenu *menu = nullptr;
+    for (QAction *a : main->Frame->menuBar()->actions())
+        if (a->isVisible() && a->menu() && kzWithoutAccelerator(a->text()) == title)
+            menu = a->menu();
+    if (!menu) {
+        finishStep(QStringLiteral("script: menu failed: no menu ") + title);
+        return;
+    }
+    // Opened as a click on its title opens it, so that it shows as a user
+    // sees it; closed again.
+    menu->popup(main->Frame->menuBar()->mapToGlobal(QPoint(0, main->Frame->menuBar()->height())));
+    QStringList items;
+    for (const QAction *a : menu->actions())
+        if (a->isVisible() && !a->isSeparator())
+            items << a->text();
+    menu->hide();
+    finishStep(QStringLiteral("script: menu %1 -> %2").arg(title, items.join(QStringLiteral(", "))));
+}
+
+void KzScriptRunner::stepDialogKeys(const QStringList &args)
+{
+    bool ok = false;
+    const int tag = args.value(0).toInt(&ok);
+    if (!ok) {
+        fail(QStringLiteral("dialog-keys needs a tag number"));
+        return;
+    }
+    if (!waitForMainWindow())
+        return;
+    TMainForm *main = mainForm();
+    if (!main->commandVisible(tag)) {
+        finishStep(QStringLiteral("script: dialog-keys %1 -> hidden").arg(tag));
+        return;
+    }
+    // The dialog runs modally inside the command: a timer reads it once it
+    // has shown (and taken its keys) and closes it.
+    QString seen;
+    auto *poll = new QTimer(this);
+    poll->setInterval(kWaitStepMs);
+    int waited = 0;
+    int shown = 0;
+    connect(poll, &QTimer::timeout, this, [&seen, &waited, &shown, poll] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible()) {
+            if (++waited > kWaitRetries)
+                poll->stop();
+            return;
+        }
+        // One more turn: the keys are given right after the dialog shows.
+        if (++shown < 2)
+            return;
+        poll->stop();
+        seen = QString::fromLatin1(dialog->metaObject()->className()) + QStringLiteral(": ")
+            + buttonTexts(dialog).join(QLatin1Char(' '));
+        if (auto *d = qobject_cast<QDialog *>(dialog))
+            d->reject();
+    });
+    poll->start();
+    setActingInDialog(true);
+    m_messages.clear();
+    main->ItemClick(tag);
+    setActingInDialog(false);
+    poll->stop();
+    poll->deleteLater();
+    if (seen.isEmpty())
+        finishStep(
+            QStringLiteral("script: dialog-keys %1 failed: no dialog opened%2")
+                .arg(tag)
+                .arg(m_messages.isEmpty() ? QString() : QStringLiteral(": ") + m_messages.join(QLatin1Char(' '))));
+    else
+        finishStep(QStringLiteral("script: dialog-keys %1 -> %2").arg(tag).arg(seen));
 }

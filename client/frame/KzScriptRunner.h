@@ -15,9 +15,14 @@ class TMainForm;
 // Runs a script of steps once the program is up, one step per line, each
 // printing a line "script: ..." on the standard output. The frame brings
 //   login DEPARTMENT USER [PASSWORD]   fills the login dialog and presses OK
+//   login-press [PASSWORD]             presses OK on the login dialog as it stands
 //   command TAG                        uses the command as a click would
 //   grab FILE.png                      saves a picture of the top window
 //   idle MS                            leaves the program alone for MS milliseconds
+//   windows                            lists the open windows and the current one's state
+//   close                              closes the current window as the strip's close button
+//   menu TITLE                         opens a main menu and lists its items as shown
+//   dialog-keys TAG                    opens the command's dialog and lists its buttons
 //   quit                               exits answering Yes (at the login dialog: Cancel)
 // and each module adds its own verbs to kzScriptSteps() when it registers.
 // A dialog a step opened is closed before the next step. A bad step prints
@@ -65,10 +70,15 @@ private:
     void scheduleNext(int delayMs = 0);
     void runStep();
     void stepLogin(const QStringList &args);
+    void stepLoginPress(const QStringList &args);
     void stepCommand(const QStringList &args);
     void stepGrab(const QStringList &args);
     void stepQuit();
     void stepIdle(const QStringList &args);
+    void stepWindows();
+    void stepClose();
+    void stepMenu(const QString &title);
+    void stepDialogKeys(const QStringList &args);
 
     // KzScriptRun
     void finishStep(const QString &line) override;

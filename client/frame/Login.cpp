@@ -1,11 +1,14 @@
 #include "client/frame/Login.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,6 +95,11 @@ void TLoginForm::buildLayout()
     form->addRow(LabelUserName, UserName);
     form->addRow(LabelPassword, Password);
     outer->addLayout(form);
+    LabelWait = new QLabel(this);
+    LabelWait->setObjectName(QStringLiteral("LabelWait"));
+    LabelWait->setAlignment(Qt::AlignCenter);
+    LabelWait->hide();
+    outer->addWidget(LabelWait);
 
     auto *buttons = new QHBoxLayout;
     Button1 = new QPushButton(this);
@@ -166,11 +174,37 @@ void TLoginForm::InitData()
             }
         }
     }
+    if (department.isEmpty())
+        preselectOnlyChoice(&department, &userName);
     const int index = Department->findText(department);
     Department->setCurrentIndex(index);
     if (index < 0)
         DepartmentChange();
     UserName->setEditText(userName);
+}
+
+void TLoginForm::preselectOnlyChoice(QString *department, QString *userName) const
+{
+    // A first start: where only one department has users (a new database:
+    // 管理部 with admin), it is chosen, and its user when it is the only one
+    // and names are offered.
+    QStringList departments;
+    QStringList users;
+    KzDataSet &list = DM->UserList;
+    list.setIndexFieldNames(QString());
+    for (list.First(); !list.Eof(); list.Next()) {
+        const QString name = list.FieldByName(QStringLiteral("departmentname")).AsString();
+        if (Department->findText(name) < 0)
+            continue;
+        if (!departments.contains(name))
+            departments << name;
+        users << list.FieldByName(QStringLiteral("user_name")).AsString();
+    }
+    if (departments.size() != 1)
+        return;
+    *department = departments.first();
+    if (ShowUser && users.size() == 1)
+        *userName = users.first();
 }
 
 void TLoginForm::DepartmentChange()
@@ -198,9 +232,19 @@ void TLoginForm::showEvent(QShowEvent *event)
 
 void TLoginForm::DoAction()
 {
+    if (m_waiting)
+        return;
     const QString department = Department->currentText();
     const QString userName = UserName->currentText();
     const QString password = Password->text();
+    // A box left empty is no wrong try: say which one.
+    if (department.isEmpty() || userName.trimmed().isEmpty()) {
+        QWidget *missing = department.isEmpty() ? static_cast<QWidget *>(Department) : UserName;
+        KzClientMessages::showInformation(
+            text(department.isEmpty() ? "LoginForm_NoDepartment" : "LoginForm_NoUserName"));
+        missing->setFocus();
+        return;
+    }
     const Verifier verify = g_verifier ? g_verifier : Verifier([](const QString &id, const QString &pw) {
         return DM_DataAccessForm && DM_DataAccessForm->VerifyUserPassword(id, pw);
     });
@@ -309,14 +353,60 @@ int TLoginForm::waitAfter(int failures)
 
 void TLoginForm::waitRefusingInput(int ms)
 {
-    // The dialog stays painted but takes no input until the wait is over.
-    setEnabled(false);
+    // The boxes are disabled and say how long: keys and clicks meanwhile go
+    // nowhere (held back, they would arrive after the wait as a new try, the
+    // key that closed the failure box among them).
+    setWaiting(true);
+    QElapsedTimer elapsed;
+    elapsed.start();
     QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(200);
+    const auto show = [&] { showWaitLeft(ms - int(elapsed.elapsed())); };
+    connect(&tick, &QTimer::timeout, &loop, show);
+    show();
+    tick.start();
     // Precise: a coarse timer may end early, and the server, which keeps the
     // same wait, would then refuse the next proof unchecked.
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    setEnabled(true);
+    loop.exec();
+    setWaiting(false);
+}
+
+void TLoginForm::setWaiting(bool waiting)
+{
+    m_waiting = waiting;
+    for (QWidget *w : std::initializer_list<QWidget *>{Department, UserName, Password, Button1, Button2})
+        w->setEnabled(!waiting);
+    LabelWait->setVisible(waiting);
+    if (!waiting)
+        LabelWait->clear();
+}
+
+void TLoginForm::showWaitLeft(int ms)
+{
+    // Whole seconds, rounded up: "1" until the boxes open again.
+    const int seconds = qMax(1, (ms + 999) / 1000);
+    LabelWait->setText(text("LoginForm_WaitSeconds").arg(seconds));
+}
+
+void TLoginForm::keyPressEvent(QKeyEvent *event)
+{
+    // Esc does not end the wait either.
+    if (m_waiting) {
+        event->accept();
+        return;
+    }
+    TSetForm::keyPressEvent(event);
+}
+
+void TLoginForm::closeEvent(QCloseEvent *event)
+{
+    if (m_waiting) {
+        event->ignore();
+        return;
+    }
+    TSetForm::closeEvent(event);
 }
 
 void TLoginForm::setTarget(IKzLoginTarget *target)

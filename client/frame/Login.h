@@ -65,8 +65,8 @@ public:
     // The password proof; by default the data-access module's.
     using Verifier = std::function<bool(const QString &userId, const QString &password)>;
     static void setVerifier(Verifier verifier);
-    // The wait after a failure; by default the dialog stays painted and
-    // refuses input for that long.
+    // The wait after a failure; by default the boxes are disabled for that
+    // long and show the seconds left.
     using Waiter = std::function<void(TLoginForm *form, int ms)>;
     static void setWaiter(Waiter waiter);
     // Told when a login dialog shows (the scripted runs fill it).
@@ -89,9 +89,16 @@ public:
     QLineEdit *Password = nullptr;
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
+    // During the wait after a failure: the seconds left.
+    QLabel *LabelWait = nullptr;
+
+    // Whether the dialog waits after a failure (its boxes disabled).
+    bool waiting() const { return m_waiting; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildLayout();
@@ -99,6 +106,10 @@ private:
     void succeeded(const KzLoginUser &user);
     void storeUserConfig(const QString &department, const QString &userName);
     void waitRefusingInput(int ms);
+    void setWaiting(bool waiting);
+    void showWaitLeft(int ms);
+    void preselectOnlyChoice(QString *department, QString *userName) const;
 
     bool m_openLogged = false;
+    bool m_waiting = false;
 };

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
@@ -83,7 +84,10 @@ KzReportDesigner::KzReportDesigner(KzReport *report, QWidget *parent)
     kzInstallReportFontFallbacks();
     setWindowTitle(kzUiText("KzReportDesigner_Caption"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    resize(1200, 800);
+    // As large as the desktop holds with the title bar and frame (1280 × 800
+    // leaves 1200 × 752); the property panel scrolls where it is taller.
+    const QSize room = screen()->availableGeometry().size() - QSize(16, 48);
+    resize(QSize(1200, 800).boundedTo(room));
 
     m_commands.create<KzReportDesigner>(
         this,
@@ -225,12 +229,28 @@ void KzReportDesigner::buildDictionary()
     for (const KzReportFunction &f : TMyFunctionLibrary::List()) {
         QTreeWidgetItem *&category = categories[f.category];
         if (!category)
-            category = new QTreeWidgetItem(functions, {f.category});
+            category = new QTreeWidgetItem(functions, {functionCategoryCaption(f.category)});
         auto *item = new QTreeWidgetItem(category, {f.name});
-        item->setToolTip(0, f.description);
+        item->setToolTip(0, f.description.isEmpty() ? functionHint(f.name) : f.description);
         item->setData(0, Qt::UserRole, QStringLiteral("[%1()]").arg(f.name));
     }
     Dictionary->expandAll();
+}
+
+QString KzReportDesigner::functionCategoryCaption(const QString &category)
+{
+    // Templates know the category by its registered name; the dictionary
+    // shows it in words.
+    if (category == QLatin1String("Money"))
+        return kzUiText("KzReportDesigner_CategoryMoney");
+    return category;
+}
+
+QString KzReportDesigner::functionHint(const QString &name)
+{
+    if (name == QLatin1String("SMALL2BIG"))
+        return kzUiText("KzReportDesigner_HintSMALL2BIG");
+    return QString();
 }
 
 QString KzReportDesigner::referenceOf(const QTreeWidgetItem *item)

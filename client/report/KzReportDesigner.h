@@ -63,6 +63,10 @@ public:
     void insertReference(const QString &reference);
     // The reference the dictionary item stands for; empty for a heading.
     static QString referenceOf(const QTreeWidgetItem *item);
+    // The words the dictionary shows for a function's category ("Money":
+    // 金额) and the hint of a function.
+    static QString functionCategoryCaption(const QString &category);
+    static QString functionHint(const QString &name);
     // Writes the edited template into the report and fires OnSaveReport.
     bool save();
 

@@ -1,5 +1,6 @@
 #include "client/report/KzReportPainter.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QHash>
 #include <QPainter>
@@ -9,6 +10,7 @@
 
 #include "client/core/KzUiText.h"
 #include "client/report/KzReport.h"
+#include "client/widgets/KzPdfTextMap.h"
 #include "common/types/KzError.h"
 
 void kzInstallReportFontFallbacks()
@@ -145,6 +147,7 @@ void kzPrintReport(const KzReportDocument &doc, QPrinter &printer)
         throw KzError(kzUiText(QStringLiteral("KzReport_CannotPrint")));
     kzPaintReportPages(painter, printer, doc);
     painter.end();
+    kzMendPrintedPdf(printer);
 }
 
 void kzWriteReportPdf(const KzReportDocument &doc, const QString &fileName, const QString &title)
@@ -152,8 +155,11 @@ void kzWriteReportPdf(const KzReportDocument &doc, const QString &fileName, cons
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw KzError(kzUiText(QStringLiteral("KzReport_CannotWrite")).arg(fileName, file.errorString()));
+    // Written whole first: its text map is mended before the file is.
+    QBuffer written;
+    written.open(QIODevice::WriteOnly);
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&written);
         pdf.setTitle(title);
         pdf.setCreator(QStringLiteral("KzClient"));
         pdf.setPageLayout(kzReportPageLayout(doc));
@@ -168,6 +174,7 @@ void kzWriteReportPdf(const KzReportDocument &doc, const QString &fileName, cons
         }
         painter.end();
     }
-    if (!file.commit())
+    const QByteArray mended = kzMendPdfTextMap(written.data());
+    if (file.write(mended) != mended.size() || !file.commit())
         throw KzError(kzUiText(QStringLiteral("KzReport_CannotWrite")).arg(fileName, file.errorString()));
 }

@@ -61,13 +61,17 @@ TEnvelopePrintForm::TEnvelopePrintForm(QWidget *AOwner) : TSetForm(AOwner)
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     grid->addWidget(KzLabel7, row++, 0, 1, 2);
-    for (const auto &[l, e] : {std::pair<QWidget *, QWidget *>{KzLabel1, KzDBEdit1},
-                               {KzLabel2, KzDBEdit2},
-                               {KzLabel3, KzDBEdit3},
-                               {KzLabel4, KzComboBox1}}) {
+    for (const auto &[l, e] :
+         {std::pair<QWidget *, QWidget *>{KzLabel1, KzDBEdit1}, {KzLabel2, KzDBEdit2}, {KzLabel3, KzDBEdit3}}) {
         grid->addWidget(l, row, 0);
         grid->addWidget(e, row++, 1);
     }
+    Label_SelfInfoHint = label("Label_SelfInfoHint");
+    Label_SelfInfoHint->setWordWrap(true);
+    Label_SelfInfoHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(Label_SelfInfoHint, row++, 1);
+    grid->addWidget(KzLabel4, row, 0);
+    grid->addWidget(KzComboBox1, row++, 1);
     auto *Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameShape(QFrame::HLine);
@@ -103,6 +107,10 @@ void TEnvelopePrintForm::InitUI()
     KzLabel4->setText(kzUiText(QStringLiteral("EnvelopePrintForm_Sender")));
     KzLabel6->setText(kzUiText(QStringLiteral("EnvelopePrintForm_To")));
     KzLabel5->setText(kzUiText(QStringLiteral("EnvelopePrintForm_FormerRemark")));
+    const QString hint = kzUiText(QStringLiteral("EnvelopePrintForm_SelfInfoHint"));
+    Label_SelfInfoHint->setText(hint);
+    for (TKzDBEdit *e : {KzDBEdit1, KzDBEdit2, KzDBEdit3})
+        e->setToolTip(hint);
     KzEdit1->setText(kzUiText(QStringLiteral("EnvelopePrintForm_Former")));
     KzButton1->setText(kzUiText(QStringLiteral("EnvelopePrintForm_OK")));
     KzButton2->setText(kzUiText(QStringLiteral("EnvelopePrintForm_Cancel")));
@@ -111,6 +119,13 @@ void TEnvelopePrintForm::InitUI()
 void TEnvelopePrintForm::FormCreate(QObject *Sender)
 {
     TSetForm::FormCreate(Sender);
+    // Read-only boxes on the face's colour, as the user cannot type there
+    // (after the look and feel, which sets the colours).
+    for (TKzDBEdit *e : {KzDBEdit1, KzDBEdit2, KzDBEdit3}) {
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, palette().color(QPalette::Window));
+        e->setPalette(p);
+    }
     ClientDataSet2.setData(DM_DataAccessForm->GetData(QStringLiteral("SelfInfoForm_GetSelfInfo"), {}, {}));
     ClientDataSet2.First();
     FillUserList(*DM_ClientForm, KzComboBox1);

@@ -32,6 +32,8 @@ public:
 
     TKzLabel *KzLabel1, *KzLabel2, *KzLabel3, *KzLabel4, *KzLabel5, *KzLabel6, *KzLabel7;
     TKzDBEdit *KzDBEdit1, *KzDBEdit2, *KzDBEdit3;
+    // Under the company's boxes: they show 本单位信息, edited there.
+    TKzLabel *Label_SelfInfoHint;
     QComboBox *KzComboBox1;
     TKzEdit *KzEdit1;
     TKzButton *KzButton1, *KzButton2;

@@ -43,13 +43,6 @@ KzFieldForm::KzFieldForm(QWidget *AOwner) : TSetForm(AOwner)
     kzConnectCommand(KzButton2, &QPushButton::clicked, this, [this] { CancelClick(); });
 }
 
-QString kzWithAccelerator(const QString &text, QChar letter)
-{
-    if (text.isEmpty() || text.contains(u'&'))
-        return text;
-    return text + QStringLiteral("(&") + letter + u')';
-}
-
 void kzGiveEditorAccelerators(QWidget *form, QAbstractButton *ok, QAbstractButton *cancel)
 {
     const auto give = [](QAbstractButton *button, QChar letter) {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include "client/widgets/KzAccelerators.h"
 #include "client/widgets/TSetForm.h"
 
 class KzDataSet;
@@ -117,9 +118,6 @@ private:
     QString m_cancelKey;
 };
 
-// A button text with the key letter appended as "(&O)"; a text that has a
-// key already (or is empty) stays as it is.
-QString kzWithAccelerator(const QString &text, QChar letter);
 // One rule for the keys of every edit dialog's buttons: OK Alt+O, Cancel
 // Alt+C, and over a document's lines add Alt+A, edit Alt+E, delete Alt+D.
 void kzGiveEditorAccelerators(QWidget *form, QAbstractButton *ok, QAbstractButton *cancel);

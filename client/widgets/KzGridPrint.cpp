@@ -10,6 +10,7 @@
 #include "client/core/DM_ClientGridUI.h"
 #include "client/core/DM_Root.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzPdfTextMap.h"
 #include "common/types/KzError.h"
 
 namespace {
@@ -255,6 +256,7 @@ int kzRenderGrid(const TKzGrid &grid, QPrinter &printer, const QString &title)
         }
     }
     p.end();
+    kzMendPrintedPdf(printer);
     return pages;
 }
 

@@ -50,10 +50,17 @@ QPalette presetPalette(int kind)
         p.setColor(QPalette::AlternateBase, QColor(0xea, 0xf2, 0xfb));
         break;
     }
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::Text, Qt::black);
-    p.setColor(QPalette::WindowText, Qt::black);
-    p.setColor(QPalette::ButtonText, Qt::black);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Base, Qt::white);
+        p.setColor(group, QPalette::Text, Qt::black);
+        p.setColor(group, QPalette::WindowText, Qt::black);
+        p.setColor(group, QPalette::ButtonText, Qt::black);
+    }
+    // A disabled box must look it: the face's colour and grey text, as the
+    // login dialog's boxes while it waits after a failure.
+    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Active, QPalette::Window));
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(0x8c, 0x8c, 0x8c));
     return p;
 }
 

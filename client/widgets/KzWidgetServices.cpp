@@ -19,6 +19,7 @@
 #include "client/core/DM_CustomField.h"
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzLongWork.h"
+#include "client/widgets/KzAccelerators.h"
 
 namespace {
 
@@ -235,4 +236,5 @@ void kzInstallWidgetServices()
     kzInstallMessageBoxes();
     kzInstallLongWorkDialog();
     kzInstallWindowCaptions();
+    kzInstallAccelerators();
 }

@@ -10,7 +10,8 @@ class QMessageBox;
 
 // The widget faces of what client/core only asks for: message boxes and the
 // busy notice (KzClientMessages), the progress dialog of long work
-// (kzRunLongWork) and the captions of windows (TDM_CustomFieldForm). KzClient
+// (kzRunLongWork), the captions of windows (TDM_CustomFieldForm) and the
+// keys of menus and buttons (kzInstallAccelerators). KzClient
 // installs them once at start, after creating its QApplication; without them
 // the core runs headless.
 void kzInstallWidgetServices();

@@ -39,7 +39,30 @@ void TMDIForm::FinishClose(TCloseAction Action)
 {
     TRootForm::FinishClose(Action);
     if (Action == caFree && m_sub) {
+        handOverActivation();
         m_sub->hide();
         m_sub->deleteLater(); // after the form, posted first
+    }
+}
+
+void TMDIForm::handOverActivation()
+{
+    QMdiArea *area = m_sub->mdiArea();
+    if (!area || area->activeSubWindow() != m_sub)
+        return;
+    // The window used before this one comes forward while this one is still
+    // shown: the document area then passes its state on (a maximised window
+    // leaves the next one maximised). Hidden first, the closing window would
+    // leave the next one in the small frame of its normal state.
+    const bool maximized = m_sub->isMaximized();
+    const QList<QMdiSubWindow *> used = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = used.crbegin(); it != used.crend(); ++it) {
+        QMdiSubWindow *next = *it;
+        if (next == m_sub || next->isHidden())
+            continue;
+        area->setActiveSubWindow(next);
+        if (maximized && !next->isMaximized() && !next->isMinimized())
+            next->showMaximized();
+        return;
     }
 }

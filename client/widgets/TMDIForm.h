@@ -23,5 +23,9 @@ protected:
     void FinishClose(TCloseAction Action) override;
 
 private:
+    // Before the window goes: the one used before it comes forward, in the
+    // state this one had.
+    void handOverActivation();
+
     QMdiSubWindow *m_sub = nullptr;
 };

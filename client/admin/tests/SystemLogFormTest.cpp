@@ -35,15 +35,16 @@ protected:
         window.reset();
         AdminClientTest::TearDown();
     }
-    void entry(const QString &id, const QString &user, const QDateTime &at)
+    void entry(const QString &id, const QString &user, const QDateTime &at,
+               const QString &source = QStringLiteral("127.0.0.1"), const QString &operation = QStringLiteral("open"))
     {
         kzInsertRow(base(), QStringLiteral("SystemLog"),
                     {{"SystemLog_ID", id},
-                     {"SystemLog_Source", QStringLiteral("127.0.0.1")},
+                     {"SystemLog_Source", source},
                      {"SystemLog_User", user},
                      {"SystemLog_Time", at},
                      {"SystemLog_Module", QStringLiteral("客户管理")},
-                     {"SystemLog_Operation", QStringLiteral("open")}});
+                     {"SystemLog_Operation", operation}});
     }
     TSystemLogForm &open()
     {
@@ -134,6 +135,42 @@ TEST_P(SystemLogFormTest, ListsEveryUserAndOffersPrintAndExportByTheirRights)
     window->dxBarPopupMenu1Popup();
     EXPECT_TRUE(window->GridCommands->action(KzGridCommands::Print)->isEnabled());
     EXPECT_EQ(window->GridCommands->action(KzGridCommands::Print)->text(), QStringLiteral("打印"));
+}
+
+// The codes the program writes read as words; an address, an unknown code
+// and the stored values stay as they are.
+TEST_P(SystemLogFormTest, SourcesAndOperationsReadAsWords)
+{
+    if (!ready)
+        return;
+    const QDateTime day(kFrom.addDays(20), QTime(10, 0));
+    const struct
+    {
+        const char *source, *operation, *shownSource, *shownOperation;
+    } cases[] = {
+        {"local", "open", "本机", "打开"},          {"local", "close", "本机", "关闭"},
+        {"10.0.0.7", "insert", "10.0.0.7", "新增"}, {"10.0.0.7", "update", "10.0.0.7", "修改"},
+        {"10.0.0.7", "delete", "10.0.0.7", "删除"}, {"localhost", "export", "localhost", "export"},
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        entry(QStringLiteral("W%1").arg(i), QStringLiteral("王五"), day.addSecs(i), QString::fromUtf8(cases[i].source),
+              QString::fromUtf8(cases[i].operation));
+    open();
+    search(day.date(), day.date(), QString());
+    const KzGridModel &model = *window->KzGrid1->model();
+    const int source = model.columnByName(QStringLiteral("Column_SystemLog_Source"));
+    const int operation = model.columnByName(QStringLiteral("Column_SystemLog_Operation"));
+    KzDataSet &rows = window->ClientDataSet1;
+    ASSERT_EQ(rows.RecordCount(), int(std::size(cases)));
+    for (int row = 0; row < rows.RecordCount(); ++row) {
+        rows.setRecNo(row + 1);
+        const int i = rows.FieldByName(QStringLiteral("SystemLog_ID")).AsString().mid(1).toInt();
+        SCOPED_TRACE(cases[i].operation);
+        EXPECT_EQ(model.cellText(row, source), QString::fromUtf8(cases[i].shownSource));
+        EXPECT_EQ(model.cellText(row, operation), QString::fromUtf8(cases[i].shownOperation));
+        EXPECT_EQ(rows.FieldByName(QStringLiteral("SystemLog_Operation")).AsString(),
+                  QString::fromUtf8(cases[i].operation));
+    }
 }
 
 TEST_P(SystemLogFormTest, TheViewerAsShown)

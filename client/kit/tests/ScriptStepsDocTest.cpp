@@ -44,9 +44,11 @@ TEST(ScriptStepsDoc, TheSharedDocumentListsTheFramesStepsOnly)
             others << m.captured(1) + QLatin1Char('/') + m.captured(2);
     }
     EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(kzDocumentedScriptVerbs(QStringLiteral("frame")),
-              QStringList({QStringLiteral("login"), QStringLiteral("command"), QStringLiteral("grab"),
-                           QStringLiteral("quit"), QStringLiteral("idle")}));
+    EXPECT_EQ(
+        kzDocumentedScriptVerbs(QStringLiteral("frame")),
+        QStringList({QStringLiteral("login"), QStringLiteral("login-press"), QStringLiteral("command"),
+                     QStringLiteral("grab"), QStringLiteral("quit"), QStringLiteral("idle"), QStringLiteral("windows"),
+                     QStringLiteral("close"), QStringLiteral("menu"), QStringLiteral("dialog-keys")}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPrinter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -132,6 +133,23 @@ TEST(KzReportDesigner, EachSaveReachesTheCallersStreamAndClosingUnsavedChangesNo
     }
 }
 
+// The designer opens within the desktop, and on a 1280 × 800 one whole with
+// its title bar: nothing in it asks for more room.
+TEST(KzReportDesigner, ItFitsTheScreen)
+{
+    TransferFixture f(0);
+    KzReport report;
+    f.attach(report);
+    report.LoadFromStream(kzDefaultReportTemplate());
+    KzReportDesigner d(&report);
+    const QSize room = d.screen()->availableGeometry().size();
+    EXPECT_LE(d.width(), room.width());
+    EXPECT_LE(d.height(), room.height() - 40);
+    const QSize least = d.minimumSizeHint();
+    EXPECT_LE(least.width(), 1280);
+    EXPECT_LE(least.height(), 800 - 48);
+}
+
 TEST(KzReportDesigner, TheDictionaryOffersVisibleFieldsVariablesAndFunctions)
 {
     TransferFixture f(0);
@@ -146,10 +164,14 @@ TEST(KzReportDesigner, TheDictionaryOffersVisibleFieldsVariablesAndFunctions)
     ASSERT_NE(findItem(d.Dictionary, QStringLiteral("商品名称")), nullptr);
     EXPECT_EQ(findItem(d.Dictionary, QStringLiteral("Product_Redressal_Detail_ID")), nullptr) << "hidden";
     EXPECT_EQ(findItem(d.Dictionary, QStringLiteral("Product_Price")), nullptr) << "hidden";
-    QTreeWidgetItem *money = findItem(d.Dictionary, QStringLiteral("Money"));
+    // The function's category in words, the function by the name templates
+    // call it, with a hint.
+    EXPECT_EQ(findItem(d.Dictionary, QStringLiteral("Money")), nullptr);
+    QTreeWidgetItem *money = findItem(d.Dictionary, QStringLiteral("金额"));
     ASSERT_NE(money, nullptr);
     ASSERT_EQ(money->childCount(), 1);
     EXPECT_EQ(money->child(0)->text(0), QStringLiteral("SMALL2BIG"));
+    EXPECT_TRUE(money->child(0)->toolTip(0).contains(QStringLiteral("中文大写")));
     EXPECT_EQ(KzReportDesigner::referenceOf(findItem(d.Dictionary, QStringLiteral("CompanyName"))),
               QStringLiteral("[CompanyName]"));
 
@@ -282,7 +304,6 @@ TEST(KzReportDesigner, AUserMovesAFieldOfTheInstalledTemplateAndPrintsIt)
         TransferDesign module(dir.path());
         ModalRunner runner([&](QDialog &dialog) {
             KzReportDesigner &d = designerOf(dialog);
-            d.resize(1300, 850);
             const auto [band, object] = findText(d.workTemplate(), QStringLiteral("调拨单"));
             d.selectObject(band, object);
             grabWindow(&d, QStringLiteral("designer-installed-template"));

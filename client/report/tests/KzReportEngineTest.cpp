@@ -1,3 +1,4 @@
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -326,5 +327,31 @@ TEST(KzReportEngine, TheSummaryAndFootersKeepTheirPlaces)
             EXPECT_EQ(doc.pages[p][doc.pages[p].size() - 2].text, QStringLiteral("合计行数：31"));
         }
         EXPECT_DOUBLE_EQ(last.rect.top(), 277.0);
+    }
+}
+
+// A printed PDF carries the characters the reader sees, also those whose
+// glyph the CJK fonts share with a radical (户 ⼾, 人 ⼈, 日 ⽇, 金 ⾦, 大 ⼤,
+// 角 ⻆): a search for 客户 finds the customer line. Written as a file and
+// printed to a PDF printer alike.
+TEST(KzReportEngine, APrintedPdfCarriesTheCharactersShown)
+{
+    const QString line = QStringLiteral("客户名称 人民币 日期 金额 大写 角");
+    OneBand b({textObject(line)});
+    b.report.PrepareReport();
+    QTemporaryDir dir;
+    const QString written = dir.filePath(QStringLiteral("written.pdf"));
+    kzWriteReportPdf(b.report.prepared(), written, QStringLiteral("客户"));
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed);
+    kzPrintReport(b.report.prepared(), printer);
+    keepArtifact(written, QStringLiteral("report-text-written.pdf"));
+    keepArtifact(printed, QStringLiteral("report-text-printed.pdf"));
+    for (const QString &file : {written, printed}) {
+        const QString text = pdfText(file);
+        EXPECT_TRUE(text.contains(QStringLiteral("客户"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(line)) << text.toStdString();
     }
 }

@@ -2,9 +2,11 @@
 // template handed over, the own company shown, the sender on the user, and
 // the print through the report face; a picture of the dialog.
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "SearchFixture.h"
 #include "client/faces/KzReportServices.h"
@@ -62,6 +64,22 @@ TEST_P(EnvelopePrintForm, TheSelectedRowsPrintThroughTheChosenTemplate)
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(report.calls, (QStringList{"PrintEnvelopes 2 R-ENV", "PrintEnvelopes 2 R-ENV"}));
     EXPECT_EQ(result.RecordCount(), 4) << "the search's rows are untouched";
+}
+
+// The company's boxes cannot be typed in and look it: the face's colour, not
+// an editor's white, and a line under them says where they are edited.
+TEST_P(EnvelopePrintForm, TheCompanyBoxesSayWhereTheyAreEdited)
+{
+    if (!ready)
+        return;
+    std::unique_ptr<TEnvelopePrintForm> d(CreateForm<TEnvelopePrintForm>());
+    EXPECT_EQ(d->Label_SelfInfoHint->text(), QStringLiteral("以上取自“本单位信息”（系统设置），请在那里修改。"));
+    for (TKzDBEdit *e : {d->KzDBEdit1, d->KzDBEdit2, d->KzDBEdit3}) {
+        EXPECT_TRUE(e->isReadOnly());
+        EXPECT_EQ(e->toolTip(), d->Label_SelfInfoHint->text());
+        EXPECT_EQ(e->palette().color(QPalette::Base), d->palette().color(QPalette::Window));
+    }
+    EXPECT_NE(d->KzEdit1->palette().color(QPalette::Base), d->palette().color(QPalette::Window));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, EnvelopePrintForm, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),

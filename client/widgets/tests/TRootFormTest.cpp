@@ -286,6 +286,54 @@ TEST_F(FormHostFixture, TabsFollowTheModuleWindows)
     EXPECT_EQ(strip->windowAt(0), b);
 }
 
+// Closing the window in front brings the one used before it forward, still
+// maximised: none of the others falls back to its small normal frame.
+TEST_F(FormHostFixture, ClosingAWindowLeavesTheOneUsedBeforeItMaximised)
+{
+    withMainWindowParts();
+    auto *a = CreateForm<RecordingForm>(&log, QStringLiteral("客户管理"));
+    auto *b = CreateForm<RecordingForm>(&log, QStringLiteral("产品管理"));
+    auto *c = CreateForm<RecordingForm>(&log, QStringLiteral("文档管理"));
+    for (RecordingForm *w : {b, a, c})
+        area->setActiveSubWindow(w->SubWindow());
+    ASSERT_TRUE(c->SubWindow()->isMaximized());
+    c->close();
+    flushDeletes();
+    EXPECT_EQ(area->activeSubWindow(), a->SubWindow()); // used before c, after b
+    EXPECT_TRUE(a->SubWindow()->isMaximized());
+    EXPECT_EQ(strip->windowAt(strip->currentIndex()), a);
+    a->close();
+    flushDeletes();
+    EXPECT_EQ(area->activeSubWindow(), b->SubWindow());
+    EXPECT_TRUE(b->SubWindow()->isMaximized());
+    EXPECT_EQ(b->SubWindow()->size(), area->viewport()->size());
+
+    // Cascaded windows stay as they are.
+    auto *d = CreateForm<RecordingForm>(&log, QStringLiteral("知识库"));
+    area->cascadeSubWindows();
+    area->setActiveSubWindow(d->SubWindow());
+    ASSERT_FALSE(d->SubWindow()->isMaximized());
+    d->close();
+    flushDeletes();
+    EXPECT_FALSE(b->SubWindow()->isMaximized());
+}
+
+// A dialog without an owner opens over the window the user works in.
+TEST_F(FormHostFixture, ADialogWithoutOwnerOpensOverTheActiveWindow)
+{
+    QWidget host;
+    host.setGeometry(60, 80, 500, 400);
+    host.show();
+    host.activateWindow();
+    if (!QTest::qWaitForWindowActive(&host))
+        GTEST_SKIP() << "the platform activates no window";
+    std::unique_ptr<TSetForm> dialog(CreateForm<TSetForm>(nullptr));
+    dialog->resize(200, 100);
+    dialog->show();
+    const QPoint offset = dialog->frameGeometry().center() - host.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+}
+
 TEST_F(FormHostFixture, CopyRestrictionKeepsTheClipboardAndLocksEditorMenus)
 {
     struct Case
