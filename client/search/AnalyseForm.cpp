@@ -154,21 +154,6 @@ TAnalyseForm::TAnalyseForm(QWidget *AOwner) : TSearchTemplateForm(AOwner)
     InitData();
     InitUI();
     ApplyRight();
-    for (TKzPageControl *tabs : {KzPageControl1, cxPageControl1})
-        connect(tabs, &QTabWidget::currentChanged, this, [this] { showCaption(); });
-}
-
-void TAnalyseForm::showCaption()
-{
-    const QWidget *tab = KzPageControl1->currentWidget();
-    const KzAnalyseTab inView = tab == Tab_Channel ? KzAnalyseTab::Channel
-        : tab == Tab_Provide                       ? KzAnalyseTab::Provide
-        : tab == Tab_Stock                         ? KzAnalyseTab::Stock
-        : tab == Tab_Profit                        ? KzAnalyseTab::Profit
-                                                   : KzAnalyseTab::Customer;
-    const QString item = inView == KzAnalyseTab::Profit ? cxPageControl1->tabText(cxPageControl1->currentIndex())
-                                                        : m_chosenItems.value(int(inView));
-    setWindowTitle(kzUiText(key("Caption")) + (item.isEmpty() ? QString() : QLatin1Char('-') + item));
 }
 
 TAnalyseForm::~TAnalyseForm() = default;
@@ -694,7 +679,7 @@ void TAnalyseForm::InitUI()
     KzPageControl1->setTabText(KzPageControl1->indexOf(Tab_Stock), kzUiText(key("TabStock")));
     KzPageControl1->setTabText(KzPageControl1->indexOf(Tab_Profit), kzUiText(key("Tab_Profit")));
     m_commands.setCaptions();
-    showCaption();
+    setWindowTitle(kzUiText(key("Caption")));
     for (QPushButton *b : {KzButton1, KzButton2, KzButton3, KzButton4})
         b->setText(kzUiText(key("BeginAnalyse")));
     for (int g = 0; g < 3; ++g)
@@ -1149,9 +1134,8 @@ void TAnalyseForm::navItemClicked(KzAnalyseTab tab, int tag)
     for (int g = 0; g < bar->groupCount(); ++g)
         if (bar->itemNames(g).contains(name) && !bar->groupExpanded(g))
             bar->expandGroup(g);
-    m_chosenItems.insert(int(tab), caption);
+    setWindowTitle(kzUiText(key("Caption")) + QLatin1Char('-') + caption);
     pageControl(tab)->setCurrentIndex(tag);
-    showCaption();
 }
 
 void TAnalyseForm::periodChanged(KzAnalyseTab tab)

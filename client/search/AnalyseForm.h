@@ -218,13 +218,9 @@ private:
     void runCustomerPage(const KzAnalysePage &page, const KzWhereParams &where);
     void runStripPage(KzAnalyseTab tab);
     TAnalyseSelectItem *chosenItem(QComboBox *chooser) const;
-    // The caption names the analysis of the tab in view: the item last chosen
-    // in its bar, the profit tab's page.
-    void showCaption();
 
     TAnalyseDM_Form *m_dm = nullptr;
-    QHash<int, QString> m_chosenItems; // by KzAnalyseTab
-    QList<PageParts> m_parts;          // by index in kzAnalysePages()
-    KzModuleCommands m_commands;       // the menus' own commands and the grid's
+    QList<PageParts> m_parts;    // by index in kzAnalysePages()
+    KzModuleCommands m_commands; // the menus' own commands and the grid's
     QList<TAnalyseSelectItem *> m_customerItems, m_chanceItems, m_projectItems, m_saleAfterItems;
 };

@@ -146,13 +146,6 @@ void TSearchCenterForm::InitData()
 {
     TSearchTemplateForm::InitData();
     DM_ClientForm->GetDataModule(QString::fromLatin1(TSearchCenterDMForm::RegistryName), m_dm);
-    // A window opened again starts without the rows of an earlier opening:
-    // its panels are back at their defaults, and rows they did not find
-    // would read as their result.
-    for (KzDataSet *results : {&m_dm->SearchResultDataSet, &m_dm->ActiveDataSet, &m_dm->ChannelDataSet,
-                               &m_dm->ProvideDataSet, &m_dm->ShareDataSet, &m_dm->ShareDetailDataSet})
-        if (results->Active())
-            results->EmptyDataSet();
     createCustomerTab();
     createActiveTab();
     createPartyTab(2);

@@ -20,7 +20,7 @@ class TKzGrid;
 // party, mail, short messages, envelopes, and opening the records in their
 // modules' windows; the share tab's detail follows its current row after a
 // short delay. Registered as "SearchCenterDMForm" and kept until the next
-// login; a window opened again empties the results of the last one.
+// login, so a window opened again shows the last results.
 class TSearchCenterDMForm : public TDM_RootForm
 {
     Q_OBJECT

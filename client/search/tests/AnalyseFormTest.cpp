@@ -61,15 +61,8 @@ TEST_P(AnalyseForm, NavigatingShowsThePageAndNamesItWithoutRunning)
     // one group open at a time
     w.dxNavBar1->expandGroup(2);
     EXPECT_FALSE(w.dxNavBar1->groupExpanded(0));
-    // The caption names the analysis of the tab in view: nothing chosen yet
-    // on the stock tab, the profit tab's page, the customer tab's choice again.
+    // the caption follows the navigation, not the tabs
     w.KzPageControl1->setCurrentWidget(w.Tab_Stock);
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("统计分析"));
-    w.KzPageControl1->setCurrentWidget(w.Tab_Profit);
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("统计分析-") + w.cxPageControl1->tabText(0));
-    w.cxPageControl1->setCurrentIndex(1);
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("统计分析-") + w.cxPageControl1->tabText(1));
-    w.KzPageControl1->setCurrentWidget(w.Tab_Customer);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("统计分析-销售排名"));
 }
 

@@ -147,29 +147,6 @@ TEST_P(SearchCenterForm, TemplateDialogsSavePickRenameAndDelete)
 
 // Pictures of the customer tab with results at two screen sizes and of both
 // dialogs (looked at by the developer: texts whole, nothing clipped).
-// Closed and opened again, the window shows no rows of the earlier opening:
-// its panels are back at their defaults.
-TEST_P(SearchCenterForm, AWindowOpenedAgainStartsWithoutTheLastResults)
-{
-    if (!ready)
-        return;
-    const QString me = QString::fromLatin1(kzSystemUserId);
-    customer(QStringLiteral("C1"), me);
-    {
-        TSearchCenterForm &w = openWindow();
-        w.KzButton1->click();
-        w.bn_ChannelSearch->click();
-        ASSERT_EQ(w.DM()->SearchResultDataSet.RecordCount(), 1);
-        w.close();
-    }
-    TSearchCenterForm &again = openWindow();
-    EXPECT_EQ(again.DM()->SearchResultDataSet.RecordCount(), 0);
-    EXPECT_EQ(again.DM()->ChannelDataSet.RecordCount(), 0);
-    EXPECT_EQ(again.KzGrid1->model()->rowCount(), 0);
-    again.KzButton1->click();
-    EXPECT_EQ(again.DM()->SearchResultDataSet.RecordCount(), 1);
-}
-
 TEST_P(SearchCenterForm, Pictures)
 {
     if (!ready || GetParam() != TestRoad::LocalSqlite)
