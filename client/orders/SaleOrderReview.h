@@ -1,15 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
-#include <QVariantMap>
 
 #include <functional>
 
-#include "client/core/KzDocumentReview.h"
+#include "client/core/KzDocumentReviewBase.h"
 #include "client/faces/KzSalesServices.h"
-#include "client/orders/SalesManagerDM.h"
-#include "common/dataset/KzDataSet.h"
 
 class IKzStockClient;
 class IKzStockData;
@@ -30,14 +28,13 @@ struct KzSaleOrderReviewContext
     std::function<bool(const QString &productName)> askStockShortage;
 };
 
-// The review and unreview of one sale order, each one unit of work of its own
-// that refuses to join a caller's. The stock question is asked on a first
-// read before the unit; under the locks (the order's row, its products, the
-// customer when points move, the account) everything is read again, and a
-// line now short that was not asked about rolls the unit back and is asked
-// about once more; a second such shortage fails (docs/stock-services.md,
-// "Reviews").
-class KzSaleOrderReview
+// The review and unreview of one sale order on the review base
+// (docs/stock-services.md, "Reviews"): goods out of the order's warehouse
+// after the stock question, the lines' costs frozen at the products'
+// averages, the customer's points where they apply (the customer's row is
+// locked after the products), the amount owed and the amount received on
+// the party's account.
+class KzSaleOrderReview : private KzDocumentReviewBase
 {
 public:
     struct Result
@@ -62,23 +59,18 @@ public:
     // not.
     static void CheckState(IKzStockData &data, const QString &Sale_Order_ID, bool refuseReviewed);
 
-    // The sale order as a reviewed document.
+    // The sale order as a reviewed document, and as a kind of review.
     static const KzReviewedDocument &Document();
+    static const KzReviewKind &Kind();
 
 private:
-    struct Order;
-    void readOrder(Order &order, const QString &id, TSale_OrderType type, bool lock);
-    void readStock(const Order &order, KzDataSet &stockRows);
-    void lockAll(const Order &order, bool points);
-    bool pointsApply(const Order &order) const;
-    QVariant movePoints(const Order &order, KzDataSet &customer, int sign);
-    KzDocumentPostings postings(const Order &order) const;
-    // `journal` receives the lines the stock rows took, as the journal
-    // records them.
-    QList<KzShortLine> takeStock(Order &order, KzDataSet &stockRows, int sign, bool apply,
-                                 KzDataSet *journal = nullptr) const;
-    void runReviewUnit(const QString &id, TSale_OrderType type, const KzStockQuestion &question, Result &result);
-    void runUnReviewUnit(const QString &id, TSale_OrderType type, Result &result);
+    Result run(const QString &id, bool review, TSale_OrderType type);
+    void afterRead(KzReviewedRows &order) override;
+    void lockParty(KzReviewedRows &order) override;
+    void afterStockMove(KzReviewedRows &order, bool review) override;
+    void writeParty(KzReviewedRows &order, bool review) override;
+    void rateParty(KzReviewedRows &order) override;
+    void finished(const KzReviewedRows &order) override;
 
-    KzSaleOrderReviewContext m_ctx;
+    Result m_result;
 };

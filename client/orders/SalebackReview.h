@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include "client/core/KzDocumentReview.h"
+#include "client/core/KzDocumentReviewBase.h"
 #include "client/faces/KzSalesServices.h"
 
 class IKzStockClient;
@@ -23,17 +23,19 @@ struct KzSalebackReviewContext
     QVariantList dataScope;
 };
 
-// The review and unreview of one sales return, each one unit of work of its
-// own that refuses to join a caller's (docs/stock-services.md, "Reviews").
-// A return brings goods back into its warehouse and asks no stock question.
-// Under the locks (the return's row, its products, the party's account; no
-// party row: returns move no points) the return is read again and checked:
-// the serial numbers first, then the stored flag.
-class KzSalebackReview
+// The review and unreview of one sales return on the review base
+// (docs/stock-services.md, "Reviews"). A return brings goods back into its
+// warehouse and asks no stock question. Under the locks (the return's row,
+// its products, the party's account; no party row: returns move no points)
+// the return is read again and checked: the serial numbers first, then the
+// stored flag.
+class KzSalebackReview : private KzDocumentReviewBase
 {
 public:
-    // Table Saleback_Order: its key, flag, state query and refusals.
+    // Table Saleback_Order: its key, flag, state query and refusals; and the
+    // kind of review.
     static const KzReviewedDocument &Document();
+    static const KzReviewKind &Kind();
 
     explicit KzSalebackReview(KzSalebackReviewContext context);
 
@@ -50,14 +52,4 @@ public:
     // The stored flag of the return, read afresh; inside a unit of work the
     // return's row is locked first.
     static void CheckState(IKzStockData &data, const QString &Saleback_Order_ID, bool refuseReviewed);
-
-private:
-    struct Return;
-    void readReturn(Return &ret, const QString &id, TSale_OrderType type);
-    void readStock(const Return &ret, KzDataSet &stockRows);
-    void lockAll(const Return &ret);
-    void setReviewed(Return &ret, bool reviewed);
-    void saveReturn(Return &ret, KzDataSet &stockRows, KzDataSet &serials);
-
-    KzSalebackReviewContext m_ctx;
 };

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include "client/core/KzDocumentReview.h"
+#include "client/core/KzDocumentReviewBase.h"
 
 class IKzStockClient;
 class IKzStockData;
@@ -21,12 +21,12 @@ struct KzStockOrderReviewContext
     QVariantList dataScope;
 };
 
-// The review and unreview of one purchase order, each one unit of work of
-// its own that refuses to join a caller's. Under the locks (the order's row,
-// its products, the supplier's account) the order, its lines and the stock
-// rows are read again and the checks run on them (docs/stock-services.md,
-// "Reviews"). Goods come in, so there is no stock question.
-class KzStockOrderReview
+// The review and unreview of one purchase order on the review base
+// (docs/stock-services.md, "Reviews"). Under the locks (the order's row, its
+// products, the supplier's account) the order, its lines and the stock rows
+// are read again and the checks run on them. Goods come in, so there is no
+// stock question.
+class KzStockOrderReview : private KzDocumentReviewBase
 {
 public:
     explicit KzStockOrderReview(KzStockOrderReviewContext context);
@@ -41,14 +41,7 @@ public:
     // arrears rows deleted, the journal negated; costs are left.
     void UnReview(const QString &Stock_ID);
 
-    // The purchase order as a reviewed document.
+    // The purchase order as a reviewed document, and as a kind of review.
     static const KzReviewedDocument &Document();
-
-private:
-    struct Order;
-    void readLocked(Order &order, const QString &id);
-    void readStock(const Order &order, KzDataSet &stockRows);
-    KzDocumentPostings postings(const Order &order) const;
-
-    KzStockOrderReviewContext m_ctx;
+    static const KzReviewKind &Kind();
 };

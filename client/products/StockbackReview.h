@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include "client/core/KzDocumentReview.h"
+#include "client/core/KzDocumentReviewBase.h"
 
 class IKzStockClient;
 class IKzStockData;
@@ -22,17 +22,19 @@ struct KzStockbackReviewContext
     QVariantList dataScope;
 };
 
-// The review and unreview of one purchase return, each one unit of work of
-// its own that refuses to join a caller's (docs/stock-services.md,
-// "Reviews"). A return takes goods out of its warehouse but asks no stock
-// question: the stock rows may go below zero. Under the locks (the return's
-// row, its products, the supplier's account) the return is read again and
-// checked: the serial numbers first, then the stored flag.
-class KzStockbackReview
+// The review and unreview of one purchase return on the review base
+// (docs/stock-services.md, "Reviews"). A return takes goods out of its
+// warehouse but asks no stock question: the stock rows may go below zero.
+// Under the locks (the return's row, its products, the supplier's account)
+// the return is read again and checked: the serial numbers first, then the
+// stored flag.
+class KzStockbackReview : private KzDocumentReviewBase
 {
 public:
-    // Table Stockback: its key, flag, state query and refusals.
+    // Table Stockback: its key, flag, state query and refusals; and the kind
+    // of review.
     static const KzReviewedDocument &Document();
+    static const KzReviewKind &Kind();
 
     explicit KzStockbackReview(KzStockbackReviewContext context);
 
@@ -48,13 +50,4 @@ public:
     // The stored flag of the return, read afresh; inside a unit of work the
     // return's row is locked first.
     static void CheckState(IKzStockData &data, const QString &Stockback_ID, bool refuseReviewed);
-
-private:
-    struct Return;
-    void readReturn(Return &ret, const QString &id);
-    void readStock(const Return &ret, KzDataSet &stockRows);
-    void lockAll(const Return &ret);
-    void saveReturn(Return &ret, KzDataSet &stockRows, KzDataSet &serials);
-
-    KzStockbackReviewContext m_ctx;
 };
