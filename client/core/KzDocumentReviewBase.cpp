@@ -29,6 +29,13 @@ KzDocumentReviewBase::KzDocumentReviewBase(KzReviewSession session, const KzRevi
 {
 }
 
+KzDocumentReviewBase::KzDocumentReviewBase(KzPostingReviewContext context, const KzReviewKind &kind)
+    : KzDocumentReviewBase({context.data, context.client, context.stock, &context.accounts,
+                            std::move(context.dataScope), std::move(context.askStockShortage)},
+                           kind)
+{
+}
+
 KzReviewOutcome KzDocumentReviewBase::Run(const QString &id, bool review, TSale_OrderType source)
 {
     kzRefuseInsideUnit(m_session.data);

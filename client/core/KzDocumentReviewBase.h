@@ -155,6 +155,18 @@ struct KzReviewSession
     std::function<bool(const QString &productName)> askStockShortage;
 };
 
+// What a review that posts to its party's account runs on (the session's
+// parts as above; the stock question only where the kind asks it).
+struct KzPostingReviewContext
+{
+    IKzStockData &data;
+    IKzStockClient &client;
+    KzStockServices &stock;
+    IPriorGatheringManagerDM &accounts;
+    QVariantList dataScope;
+    std::function<bool(const QString &productName)> askStockShortage = {};
+};
+
 // The document as one unit reads and writes it.
 struct KzReviewedRows
 {
@@ -185,6 +197,7 @@ class KzDocumentReviewBase
 {
 public:
     KzDocumentReviewBase(KzReviewSession session, const KzReviewKind &kind);
+    KzDocumentReviewBase(KzPostingReviewContext context, const KzReviewKind &kind);
     virtual ~KzDocumentReviewBase() = default;
 
     // The review (or unreview) of document `id` of `source`, one unit of its

@@ -63,21 +63,9 @@ const KzReviewKind &KzSaleOrderReview::Kind()
     return kind;
 }
 
-const KzReviewedDocument &KzSaleOrderReview::Document()
-{
-    return Kind().Document;
-}
-
 KzSaleOrderReview::KzSaleOrderReview(KzSaleOrderReviewContext context)
-    : KzDocumentReviewBase({context.data, context.client, context.stock, &context.accounts, context.dataScope,
-                            std::move(context.askStockShortage)},
-                           Kind())
+    : KzDocumentReviewBase(std::move(context), Kind())
 {
-}
-
-void KzSaleOrderReview::CheckState(IKzStockData &data, const QString &Sale_Order_ID, bool refuseReviewed)
-{
-    kzCheckReviewState(data, Document(), Sale_Order_ID, refuseReviewed);
 }
 
 KzSaleOrderReview::Result KzSaleOrderReview::Review(const QString &Sale_Order_ID, TSale_OrderType type)

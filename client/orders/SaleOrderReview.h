@@ -2,31 +2,14 @@
 
 #include <QString>
 #include <QVariant>
-#include <QVariantList>
-
-#include <functional>
 
 #include "client/core/KzDocumentReviewBase.h"
 #include "client/faces/KzSalesServices.h"
 
-class IKzStockClient;
-class IKzStockData;
-class KzStockServices;
-
-// What a sale-order review runs on: one session's data calls and stock
-// services, the payment accounts it posts to, the data scope of the order
-// lists (values of &User_ID, &Right_Module_ID) and the stock question.
-struct KzSaleOrderReviewContext
-{
-    IKzStockData &data;
-    IKzStockClient &client;
-    KzStockServices &stock;
-    IPriorGatheringManagerDM &accounts;
-    QVariantList dataScope;
-    // Asked once per line whose product the order would take below zero,
-    // never inside a unit of work: true goes on.
-    std::function<bool(const QString &productName)> askStockShortage;
-};
+// What a sale-order review runs on: the data scope of the order lists
+// (values of &User_ID, &Right_Module_ID) and the stock question, asked once
+// per line whose product the order would take below zero.
+using KzSaleOrderReviewContext = KzPostingReviewContext;
 
 // The review and unreview of one sale order on the review base
 // (docs/stock-services.md, "Reviews"): goods out of the order's warehouse
@@ -51,16 +34,8 @@ public:
     Result Review(const QString &Sale_Order_ID, TSale_OrderType type);
     Result UnReview(const QString &Sale_Order_ID, TSale_OrderType type);
 
-    // The stored flag of the order, read afresh; inside a unit of work the
-    // order's row is locked first ("DM_Client_LockOrder"). Raises
-    // "SalesManagerForm_OrderIsNotExisted" when it is gone, else
-    // "SalesManagerForm_OrderIsReviewed" when reviewed is true and it is, or
-    // "SalesManagerForm_OrderIsNotReviewed" when reviewed is false and it is
-    // not.
-    static void CheckState(IKzStockData &data, const QString &Sale_Order_ID, bool refuseReviewed);
-
-    // The sale order as a reviewed document, and as a kind of review.
-    static const KzReviewedDocument &Document();
+    // The sale order as a kind of review (its Document: table Sale_Order,
+    // its flag and the "SalesManagerForm_OrderIs…" refusals).
     static const KzReviewKind &Kind();
 
 private:

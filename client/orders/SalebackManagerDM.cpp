@@ -57,12 +57,12 @@ void TSalebackManagerDMForm::Timer1Timer()
 
 void TSalebackManagerDMForm::CheckReviewState(const QString &Saleback_Order_ID)
 {
-    kzCheckStoredReviewState(KzSalebackReview::Document(), Saleback_Order_ID, true);
+    kzCheckStoredReviewState(KzSalebackReview::Kind().Document, Saleback_Order_ID, true);
 }
 
 void TSalebackManagerDMForm::CheckUnReviewState(const QString &Saleback_Order_ID)
 {
-    kzCheckStoredReviewState(KzSalebackReview::Document(), Saleback_Order_ID, false);
+    kzCheckStoredReviewState(KzSalebackReview::Kind().Document, Saleback_Order_ID, false);
 }
 
 void TSalebackManagerDMForm::ReviewSaleback_Order()

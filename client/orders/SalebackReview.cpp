@@ -48,20 +48,8 @@ const KzReviewKind &KzSalebackReview::Kind()
     return kind;
 }
 
-const KzReviewedDocument &KzSalebackReview::Document()
+KzSalebackReview::KzSalebackReview(KzSalebackReviewContext context) : KzDocumentReviewBase(std::move(context), Kind())
 {
-    return Kind().Document;
-}
-
-KzSalebackReview::KzSalebackReview(KzSalebackReviewContext context)
-    : KzDocumentReviewBase({context.data, context.client, context.stock, &context.accounts, context.dataScope, {}},
-                           Kind())
-{
-}
-
-void KzSalebackReview::CheckState(IKzStockData &data, const QString &Saleback_Order_ID, bool refuseReviewed)
-{
-    kzCheckReviewState(data, Document(), Saleback_Order_ID, refuseReviewed);
 }
 
 void KzSalebackReview::Review(const QString &Saleback_Order_ID, TSale_OrderType type)

@@ -1,27 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <QVariantList>
 
 #include "client/core/KzDocumentReviewBase.h"
 #include "client/faces/KzSalesServices.h"
 
-class IKzStockClient;
-class IKzStockData;
-class IPriorGatheringManagerDM;
-class KzStockServices;
-
-// What a sales-return review runs on: one session's data calls and stock
-// services, the payment accounts it posts to and the data scope of the
-// return lists (values of &User_ID, &Right_Module_ID).
-struct KzSalebackReviewContext
-{
-    IKzStockData &data;
-    IKzStockClient &client;
-    KzStockServices &stock;
-    IPriorGatheringManagerDM &accounts;
-    QVariantList dataScope;
-};
+// What a sales-return review runs on: the data scope of the return lists
+// (values of &User_ID, &Right_Module_ID); no stock question.
+using KzSalebackReviewContext = KzPostingReviewContext;
 
 // The review and unreview of one sales return on the review base
 // (docs/stock-services.md, "Reviews"). A return brings goods back into its
@@ -32,9 +18,8 @@ struct KzSalebackReviewContext
 class KzSalebackReview : private KzDocumentReviewBase
 {
 public:
-    // Table Saleback_Order: its key, flag, state query and refusals; and the
-    // kind of review.
-    static const KzReviewedDocument &Document();
+    // The kind of review (its Document: table Saleback_Order, its key, flag,
+    // state query and refusals).
     static const KzReviewKind &Kind();
 
     explicit KzSalebackReview(KzSalebackReviewContext context);
@@ -48,8 +33,4 @@ public:
     // the return's lines on the party's account in its currency deleted, the
     // flag, the older arrears records, the negated journal; the cost stays.
     void UnReview(const QString &Saleback_Order_ID, TSale_OrderType type);
-
-    // The stored flag of the return, read afresh; inside a unit of work the
-    // return's row is locked first.
-    static void CheckState(IKzStockData &data, const QString &Saleback_Order_ID, bool refuseReviewed);
 };

@@ -107,12 +107,12 @@ void TSalesManagerDMForm::EndSyncActive()
 
 void TSalesManagerDMForm::CheckReviewState(const QString &Sale_Order_ID)
 {
-    kzCheckStoredReviewState(KzSaleOrderReview::Document(), Sale_Order_ID, true);
+    kzCheckStoredReviewState(KzSaleOrderReview::Kind().Document, Sale_Order_ID, true);
 }
 
 void TSalesManagerDMForm::CheckUnReviewState(const QString &Sale_Order_ID)
 {
-    kzCheckStoredReviewState(KzSaleOrderReview::Document(), Sale_Order_ID, false);
+    kzCheckStoredReviewState(KzSaleOrderReview::Kind().Document, Sale_Order_ID, false);
 }
 
 bool TSalesManagerDMForm::askStockShortage(const QString &productName) const

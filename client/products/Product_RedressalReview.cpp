@@ -60,11 +60,6 @@ const KzReviewKind &KzProduct_RedressalReview::Kind()
     return kind;
 }
 
-const KzReviewedDocument &KzProduct_RedressalReview::Document()
-{
-    return Kind().Document;
-}
-
 KzProduct_RedressalReview::KzProduct_RedressalReview(KzProduct_RedressalReviewContext context)
     : KzDocumentReviewBase(
         {context.data, context.client, context.stock, nullptr, context.dataScope, std::move(context.askStockShortage)},

@@ -40,10 +40,9 @@ public:
     KzReviewOutcome Review(const QString &Product_Redressal_ID);
     void UnReview(const QString &Product_Redressal_ID);
 
-    // The transfer's table, key, flag, state query and state messages
-    // ("Product_RedressalManagerForm_IsNotExisted", "…_IsReviewed",
-    // "…_IsNOTReviewed"); and the kind of review.
-    static const KzReviewedDocument &Document();
+    // The kind of review (its Document: table Product_Redressal, its key,
+    // flag, state query and the messages "Product_RedressalManagerForm_
+    // IsNotExisted", "…_IsReviewed", "…_IsNOTReviewed").
     static const KzReviewKind &Kind();
 
 private:

@@ -166,12 +166,12 @@ void TStockManagerDMForm::DeleteStock()
 
 void TStockManagerDMForm::CheckReviewState(const QString &AID)
 {
-    kzCheckStoredReviewState(KzStockOrderReview::Document(), AID, true);
+    kzCheckStoredReviewState(KzStockOrderReview::Kind().Document, AID, true);
 }
 
 void TStockManagerDMForm::CheckUnReviewState(const QString &AID)
 {
-    kzCheckStoredReviewState(KzStockOrderReview::Document(), AID, false);
+    kzCheckStoredReviewState(KzStockOrderReview::Kind().Document, AID, false);
 }
 
 void TStockManagerDMForm::Review()

@@ -49,14 +49,8 @@ const KzReviewKind &KzStockOrderReview::Kind()
     return kind;
 }
 
-const KzReviewedDocument &KzStockOrderReview::Document()
-{
-    return Kind().Document;
-}
-
 KzStockOrderReview::KzStockOrderReview(KzStockOrderReviewContext context)
-    : KzDocumentReviewBase({context.data, context.client, context.stock, &context.accounts, context.dataScope, {}},
-                           Kind())
+    : KzDocumentReviewBase(std::move(context), Kind())
 {
 }
 

@@ -1,25 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <QVariantList>
 
 #include "client/core/KzDocumentReviewBase.h"
 
-class IKzStockClient;
-class IKzStockData;
-class KzStockServices;
-
-// What a purchase-order review runs on: one session's data calls and stock
-// services, the payment accounts it posts to and the data scope of the order
-// list (values of &User_ID, &Right_Module_ID).
-struct KzStockOrderReviewContext
-{
-    IKzStockData &data;
-    IKzStockClient &client;
-    KzStockServices &stock;
-    IPriorGatheringManagerDM &accounts;
-    QVariantList dataScope;
-};
+// What a purchase-order review runs on: the data scope of the order list
+// (values of &User_ID, &Right_Module_ID); no stock question.
+using KzStockOrderReviewContext = KzPostingReviewContext;
 
 // The review and unreview of one purchase order on the review base
 // (docs/stock-services.md, "Reviews"). Under the locks (the order's row, its
@@ -41,7 +28,7 @@ public:
     // arrears rows deleted, the journal negated; costs are left.
     void UnReview(const QString &Stock_ID);
 
-    // The purchase order as a reviewed document, and as a kind of review.
-    static const KzReviewedDocument &Document();
+    // The purchase order as a kind of review (its Document: table Stock, its
+    // key, flag, state query and refusals).
     static const KzReviewKind &Kind();
 };

@@ -54,12 +54,12 @@ void TStockbackManagerDMForm::Timer1Timer()
 
 void TStockbackManagerDMForm::CheckReviewState(const QString &Stockback_ID)
 {
-    kzCheckStoredReviewState(KzStockbackReview::Document(), Stockback_ID, true);
+    kzCheckStoredReviewState(KzStockbackReview::Kind().Document, Stockback_ID, true);
 }
 
 void TStockbackManagerDMForm::CheckUnReviewState(const QString &Stockback_ID)
 {
-    kzCheckStoredReviewState(KzStockbackReview::Document(), Stockback_ID, false);
+    kzCheckStoredReviewState(KzStockbackReview::Kind().Document, Stockback_ID, false);
 }
 
 void TStockbackManagerDMForm::ReviewStockback_Order()

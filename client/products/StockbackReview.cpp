@@ -45,20 +45,9 @@ const KzReviewKind &KzStockbackReview::Kind()
     return kind;
 }
 
-const KzReviewedDocument &KzStockbackReview::Document()
-{
-    return Kind().Document;
-}
-
 KzStockbackReview::KzStockbackReview(KzStockbackReviewContext context)
-    : KzDocumentReviewBase({context.data, context.client, context.stock, &context.accounts, context.dataScope, {}},
-                           Kind())
+    : KzDocumentReviewBase(std::move(context), Kind())
 {
-}
-
-void KzStockbackReview::CheckState(IKzStockData &data, const QString &Stockback_ID, bool refuseReviewed)
-{
-    kzCheckReviewState(data, Document(), Stockback_ID, refuseReviewed);
 }
 
 void KzStockbackReview::Review(const QString &Stockback_ID)

@@ -119,7 +119,7 @@ public:
     // Other modules check a transfer's stored flag through its document row.
     void checkStored(const QString &id, bool refuseReviewed) override
     {
-        kzCheckStoredReviewState(KzProduct_RedressalReview::Document(), id, refuseReviewed);
+        kzCheckStoredReviewState(KzProduct_RedressalReview::Kind().Document, id, refuseReviewed);
     }
     void answerStockQuestion(bool yes, std::function<void(const QString &)> ask) override
     {
