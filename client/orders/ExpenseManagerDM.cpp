@@ -249,8 +249,7 @@ void TExpenseManagerDMForm::ReviewExecute()
         return;
     // The hidden menu item is not the only guard: the command is refused to
     // a group without the review right whichever way it is reached.
-    if (!DM_ClientForm->HasRight(QStringLiteral("rcExpenseReview"), rtSystem, roReadOnly))
-        throw KzError(kzUiText(QStringLiteral("MainForm_NotRight")));
+    kzCheckReviewRight(QStringLiteral("rcExpenseReview"));
     const bool reviewed = ExpenseDataSet.FieldByName(kReviewed).AsBoolean();
     const QString question = reviewed ? QStringLiteral("ExpenseManagerForm_UnReviewQuestion")
                                       : QStringLiteral("ExpenseManagerForm_ReviewQuestion");

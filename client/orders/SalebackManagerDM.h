@@ -8,6 +8,7 @@
 #include "client/core/KzDataModule.h"
 #include "client/core/KzDocumentReview.h"
 #include "client/faces/KzSalesServices.h"
+#include "client/kit/KzDocumentListData.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/packet/DataPacket.h"
 
@@ -85,22 +86,14 @@ public:
     // The list query of a source.
     static QString ListQuery(TSaleback_OrderType SourceType);
     // The filter of the last Search.
-    const KzDocumentFilter &CurrentFilter() const { return m_filter; }
+    const KzDocumentFilter &CurrentFilter() const { return m_list.filter(); }
 
     // The window the module's questions are shown over (set by the window).
     QPointer<QWidget> Window;
 
 private:
-    void Saleback_OrderDataSetAfterScroll();
-    QString currentID() const;
-    // The listed return's row as the database holds it now (dropped when it
-    // is gone); its lines reloaded when current or gone.
-    void refreshReturn(const QString &Saleback_Order_ID);
     void runReview(bool review);
     void showEditor(TSaleback_OrderEditType editType);
-    // The list query of `type` by where-parameters, in the user's data scope.
-    KzDataPacket fetchReturns(TSaleback_OrderType type, const QVariantList &params, const QVariantList &values,
-                              const QString &keyword) const;
 
-    KzDocumentFilter m_filter;
+    KzDocumentListData m_list;
 };

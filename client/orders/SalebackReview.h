@@ -1,39 +1,26 @@
 #pragma once
 
 #include <QString>
-#include <QVariantList>
 
-#include "client/core/KzDocumentReview.h"
+#include "client/core/KzDocumentReviewBase.h"
 #include "client/faces/KzSalesServices.h"
 
-class IKzStockClient;
-class IKzStockData;
-class IPriorGatheringManagerDM;
-class KzStockServices;
+// What a sales-return review runs on: the data scope of the return lists
+// (values of &User_ID, &Right_Module_ID); no stock question.
+using KzSalebackReviewContext = KzPostingReviewContext;
 
-// What a sales-return review runs on: one session's data calls and stock
-// services, the payment accounts it posts to and the data scope of the
-// return lists (values of &User_ID, &Right_Module_ID).
-struct KzSalebackReviewContext
-{
-    IKzStockData &data;
-    IKzStockClient &client;
-    KzStockServices &stock;
-    IPriorGatheringManagerDM &accounts;
-    QVariantList dataScope;
-};
-
-// The review and unreview of one sales return, each one unit of work of its
-// own that refuses to join a caller's (docs/stock-services.md, "Reviews").
-// A return brings goods back into its warehouse and asks no stock question.
-// Under the locks (the return's row, its products, the party's account; no
-// party row: returns move no points) the return is read again and checked:
-// the serial numbers first, then the stored flag.
-class KzSalebackReview
+// The review and unreview of one sales return on the review base
+// (docs/stock-services.md, "Reviews"). A return brings goods back into its
+// warehouse and asks no stock question. Under the locks (the return's row,
+// its products, the party's account; no party row: returns move no points)
+// the return is read again and checked: the serial numbers first, then the
+// stored flag.
+class KzSalebackReview : private KzDocumentReviewBase
 {
 public:
-    // Table Saleback_Order: its key, flag, state query and refusals.
-    static const KzReviewedDocument &Document();
+    // The kind of review (its Document: table Saleback_Order, its key, flag,
+    // state query and refusals).
+    static const KzReviewKind &Kind();
 
     explicit KzSalebackReview(KzSalebackReviewContext context);
 
@@ -46,18 +33,4 @@ public:
     // the return's lines on the party's account in its currency deleted, the
     // flag, the older arrears records, the negated journal; the cost stays.
     void UnReview(const QString &Saleback_Order_ID, TSale_OrderType type);
-
-    // The stored flag of the return, read afresh; inside a unit of work the
-    // return's row is locked first.
-    static void CheckState(IKzStockData &data, const QString &Saleback_Order_ID, bool refuseReviewed);
-
-private:
-    struct Return;
-    void readReturn(Return &ret, const QString &id, TSale_OrderType type);
-    void readStock(const Return &ret, KzDataSet &stockRows);
-    void lockAll(const Return &ret);
-    void setReviewed(Return &ret, bool reviewed);
-    void saveReturn(Return &ret, KzDataSet &stockRows, KzDataSet &serials);
-
-    KzSalebackReviewContext m_ctx;
 };

@@ -1,15 +1,12 @@
 #include "client/orders/SalesManagerDM.h"
 #include "client/core/KzDataModule.h"
 
-#include <QScopeGuard>
 #include <QTimer>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_ClientStock.h"
 #include "client/core/DM_DataAccess.h"
-#include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
-#include "client/core/KzUnitOfWork.h"
 #include "client/core/KzWhereParams.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzMainWindowServices.h"
@@ -39,21 +36,19 @@ IPriorGatheringManagerDM &paymentAccounts()
 
 } // namespace
 
-TSalesManagerDMForm::TSalesManagerDMForm(QObject *owner) : TDM_RootForm(owner)
+TSalesManagerDMForm::TSalesManagerDMForm(QObject *owner)
+    : TDM_RootForm(owner), m_list(*this, Sale_OrderDataSet, Sale_Order_DetailDataSet,
+                                  {.Kind = &KzSaleOrderReview::Kind(),
+                                   .ListName = QStringLiteral("Sale_Order"),
+                                   .LinesName = QStringLiteral("Sale_Order_Detail"),
+                                   .DateField = QStringLiteral("Sale_Order_Date"),
+                                   .LinesDelayMs = Timer1DelayMs},
+                                  [this] { LoadDetail(); })
 {
     setObjectName(QString::fromLatin1(ISalesManagerDM::RegistryName));
-    Sale_OrderDataSet.setName(QStringLiteral("Sale_OrderDataSet"));
-    Sale_Order_DetailDataSet.setName(QStringLiteral("Sale_Order_DetailDataSet"));
-    Sale_OrderDataSource = new KzDataSource(&Sale_OrderDataSet, this);
-    Sale_OrderDataSource->setObjectName(QStringLiteral("Sale_OrderDataSource"));
-    Sale_Order_DetailDataSource = new KzDataSource(&Sale_Order_DetailDataSet, this);
-    Sale_Order_DetailDataSource->setObjectName(QStringLiteral("Sale_Order_DetailDataSource"));
-    Sale_OrderDataSet.AfterScroll = [this](KzDataSet &) { Sale_OrderDataSetAfterScroll(); };
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(Timer1DelayMs);
-    Timer1->setSingleShot(true);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Sale_OrderDataSource = m_list.ListSource;
+    Sale_Order_DetailDataSource = m_list.LinesSource;
+    Timer1 = m_list.Timer;
     InitData();
     CurrentSale_Order_ID.clear();
     Timer1->start();
@@ -63,85 +58,34 @@ TSalesManagerDMForm::~TSalesManagerDMForm() = default;
 
 QString TSalesManagerDMForm::ListQuery(TSale_OrderType SourceType)
 {
-    return SourceType == SOTChannel ? QStringLiteral("SalesManager_Sale_OrderByChannel")
-                                    : QStringLiteral("SalesManager_Sale_Order");
+    return KzSaleOrderReview::Kind().listQuery(SourceType);
 }
 
 // ---------------------------------------------------------------- the lists
 
-KzDataPacket TSalesManagerDMForm::fetchOrders(TSale_OrderType type, const QVariantList &params,
-                                              const QVariantList &values, const QString &keyword) const
-{
-    QVariantList custom = DM_ClientForm->DataScopeValues();
-    custom << keyword;
-    return DM_DataAccessForm->GetData(ListQuery(type), params, values,
-                                      TDM_ClientForm::DataScopeParams() + QStringLiteral(",&str"), custom);
-}
-
 void TSalesManagerDMForm::InitData()
 {
     TDM_RootForm::InitData();
-    // A key no order has: both lists get their columns and no rows.
-    Sale_OrderDataSet.setData(fetchOrders(CurrentType, {kOrderID}, {NewGUIDText()}, QString()));
-    Sale_Order_DetailDataSet.setData(
-        DM_DataAccessForm->GetData(QStringLiteral("SalesManager_Sale_Order_Detail"), {kOrderID}, {NewGUIDText()}));
-    m_filterSet = false;
+    m_list.clear(CurrentType);
 }
 
 void TSalesManagerDMForm::GetData(TSale_OrderType SourceType, const KzSaleOrderFilter &filter)
 {
-    QVariantList params;
-    QVariantList values;
-    if (filter.From.isValid() && filter.To.isValid()) {
-        params << QStringLiteral("Sale_Order_Date>=") << QStringLiteral("Sale_Order_Date<=");
-        values << DM_ClientForm->GetKzDate(filter.From) << DM_ClientForm->GetKzDate(filter.To);
-    }
-    if (filter.State == 1 || filter.State == 2) {
-        params << QStringLiteral("Sale_Order_Review");
-        values << (filter.State == 2);
-    }
-    const KzDataPacket rows = fetchOrders(SourceType, params, values, filter.Keyword);
-    Sale_OrderDataSet.DisableControls();
-    const auto enable = qScopeGuard([this] { Sale_OrderDataSet.EnableControls(); });
-    Sale_OrderDataSet.setData(rows);
+    m_list.search(filter, SourceType);
     CurrentType = SourceType;
-    m_filter = filter;
-    m_filterSet = true;
-    Timer1->stop();
-    Timer1->start();
-}
-
-void TSalesManagerDMForm::Sale_OrderDataSetAfterScroll()
-{
-    Timer1->stop();
-    Timer1->start();
-}
-
-void TSalesManagerDMForm::Timer1Timer()
-{
-    Timer1->stop();
-    LoadDetail();
 }
 
 void TSalesManagerDMForm::LoadDetail()
 {
-    CurrentSale_Order_ID = kzHasRows(Sale_OrderDataSet) ? kzFieldText(Sale_OrderDataSet, kOrderID) : QString();
-    // Without a current order no lines show, also not lines stored with an
-    // empty key.
-    const QString key = CurrentSale_Order_ID.isEmpty() ? NewGUIDText() : CurrentSale_Order_ID;
-    Sale_Order_DetailDataSet.setData(
-        DM_DataAccessForm->GetData(QStringLiteral("SalesManager_Sale_Order_Detail"), {kOrderID}, {key}));
+    CurrentSale_Order_ID = m_list.currentID();
+    m_list.loadLines();
 }
 
 // ---------------------------------------------------------------- mirroring
 
 void TSalesManagerDMForm::DeleteBySale_Order_ID(const QString &Sale_Order_ID)
 {
-    if (!Sale_OrderDataSet.Active())
-        return;
-    Sale_OrderDataSet.DisableControls();
-    const auto enable = qScopeGuard([this] { Sale_OrderDataSet.EnableControls(); });
-    Sale_OrderDataSet.DeleteUnloggedByKey(kOrderID, Sale_Order_ID);
+    m_list.drop(Sale_Order_ID);
 }
 
 KzDataSet *TSalesManagerDMForm::FindDataSet(const QString &Name)
@@ -163,14 +107,12 @@ void TSalesManagerDMForm::EndSyncActive()
 
 void TSalesManagerDMForm::CheckReviewState(const QString &Sale_Order_ID)
 {
-    KzDataAccessStockData data(*DM_DataAccessForm);
-    KzSaleOrderReview::CheckState(data, Sale_Order_ID, true);
+    kzCheckStoredReviewState(KzSaleOrderReview::Kind().Document, Sale_Order_ID, true);
 }
 
 void TSalesManagerDMForm::CheckUnReviewState(const QString &Sale_Order_ID)
 {
-    KzDataAccessStockData data(*DM_DataAccessForm);
-    KzSaleOrderReview::CheckState(data, Sale_Order_ID, false);
+    kzCheckStoredReviewState(KzSaleOrderReview::Kind().Document, Sale_Order_ID, false);
 }
 
 bool TSalesManagerDMForm::askStockShortage(const QString &productName) const
@@ -194,46 +136,23 @@ KzReviewOutcome TSalesManagerDMForm::UnReviewSale_Order()
 
 KzReviewOutcome TSalesManagerDMForm::runReview(bool review)
 {
-    kzCheckReviewRight(QStringLiteral("rcSalesReview"));
-    if (!kzHasRows(Sale_OrderDataSet))
-        return KzReviewOutcome::Declined;
-    const QString id = kzFieldText(Sale_OrderDataSet, kOrderID);
-    KzDataAccessStockData data(*DM_DataAccessForm);
-    KzSaleOrderReview reviewer({data, DM_ClientForm->StockClient(), DM_ClientForm->StockServices(), paymentAccounts(),
-                                DM_ClientForm->DataScopeValues(),
-                                [this](const QString &name) { return askStockShortage(name); }});
     KzSaleOrderReview::Result result;
-    try {
-        result = review ? reviewer.Review(id, CurrentType) : reviewer.UnReview(id, CurrentType);
-    } catch (...) {
-        // Nothing of the order was saved: the list and the lines show what
-        // the database holds before the error is shown.
-        refreshOrder(id);
-        throw;
-    }
-    refreshOrder(id);
+    result.Outcome = KzReviewOutcome::Declined;
+    QString id;
+    m_list.reviewCurrent(
+        {.RightClass = QStringLiteral("rcSalesReview")},
+        [&](const QString &current) {
+            id = current;
+            KzDataAccessStockData data(*DM_DataAccessForm);
+            KzSaleOrderReview reviewer({data, DM_ClientForm->StockClient(), DM_ClientForm->StockServices(),
+                                        paymentAccounts(), DM_ClientForm->DataScopeValues(),
+                                        [this](const QString &name) { return askStockShortage(name); }});
+            result = review ? reviewer.Review(current, CurrentType) : reviewer.UnReview(current, CurrentType);
+        },
+        CurrentType);
     if (result.Outcome == KzReviewOutcome::Done)
         mirrorReview(id, result.Cust_ID, result.PointsApplied, result.Cust_Integral);
     return result.Outcome;
-}
-
-void TSalesManagerDMForm::refreshOrder(const QString &Sale_Order_ID)
-{
-    if (!Sale_OrderDataSet.Active())
-        return;
-    const QString current = kzHasRows(Sale_OrderDataSet) ? kzFieldText(Sale_OrderDataSet, kOrderID) : QString();
-    KzDataSet stored;
-    stored.setData(fetchOrders(CurrentType, {kOrderID}, {Sale_Order_ID}, QString()));
-    Sale_OrderDataSet.DisableControls();
-    {
-        const auto enable = qScopeGuard([this] { Sale_OrderDataSet.EnableControls(); });
-        if (stored.IsEmpty())
-            Sale_OrderDataSet.DeleteUnloggedByKey(kOrderID, Sale_Order_ID);
-        else
-            Sale_OrderDataSet.ModifyUnloggedByKey(kOrderID, Sale_Order_ID, stored.CurrentValues());
-    }
-    if (current.compare(Sale_Order_ID, Qt::CaseInsensitive) == 0 || stored.IsEmpty())
-        LoadDetail();
 }
 
 void TSalesManagerDMForm::mirrorReview(const QString &Sale_Order_ID, const QString &Cust_ID, bool pointsApplied,
@@ -285,20 +204,10 @@ void TSalesManagerDMForm::NewSale()
 {
     if (!Sale_OrderDataSet.Active())
         return;
-    // A new order starts with the party of the order that was current.
-    QVariant custID;
-    QVariant custName;
-    if (kzHasRows(Sale_OrderDataSet)) {
-        custID = kzFieldValue(Sale_OrderDataSet, QStringLiteral("Cust_ID"));
-        custName = kzFieldValue(Sale_OrderDataSet, QStringLiteral("Cust_Name"));
-    }
-    Sale_OrderDataSet.Append();
-    Sale_OrderDataSet.FieldByName(kOrderID).setAsString(NewGUIDText());
-    Sale_OrderDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(DM_ClientForm->User_Name());
-    Sale_OrderDataSet.FieldByName(QStringLiteral("Sale_Order_Review")).setAsBoolean(false);
-    Sale_OrderDataSet.FieldByName(QStringLiteral("Cust_ID")).setValue(custID);
-    Sale_OrderDataSet.FieldByName(QStringLiteral("Cust_Name")).setValue(custName);
-    Sale_OrderDataSet.FieldByName(QStringLiteral("sale_Order_PayMoney")).setAsCurrency(KzMoney());
+    m_list.appendNew({QStringLiteral("Cust_ID"), QStringLiteral("Cust_Name")},
+                     {{QStringLiteral("User_Name"), DM_ClientForm->User_Name()},
+                      {QStringLiteral("Sale_Order_Review"), false},
+                      {QStringLiteral("sale_Order_PayMoney"), QVariant::fromValue(KzMoney())}});
     showEditor(SOETNew, QString());
 }
 
@@ -306,18 +215,10 @@ void TSalesManagerDMForm::ReNewSale()
 {
     if (!kzHasRows(Sale_OrderDataSet))
         return;
-    const QString oldID = kzFieldText(Sale_OrderDataSet, kOrderID);
-    const QVariantMap copy = Sale_OrderDataSet.CurrentValues();
-    Sale_OrderDataSet.Append();
-    for (auto it = copy.cbegin(); it != copy.cend(); ++it) {
-        if (KzField *field = Sale_OrderDataSet.FindField(it.key()))
-            field->setValue(it.value());
-    }
-    Sale_OrderDataSet.FieldByName(kOrderID).setAsString(NewGUIDText());
-    Sale_OrderDataSet.FieldByName(QStringLiteral("Sale_Order_SerialNO")).setAsString(QString());
-    Sale_OrderDataSet.FieldByName(QStringLiteral("Sale_Order_Review")).setAsBoolean(false);
-    Sale_OrderDataSet.FieldByName(QStringLiteral("Sale_Order_ReviewUserName")).setAsString(QString());
-    Sale_OrderDataSet.FieldByName(QStringLiteral("Sale_Order_ReviewDate")).Clear();
+    const QString oldID = m_list.appendCopy({{QStringLiteral("Sale_Order_SerialNO"), QString()},
+                                             {QStringLiteral("Sale_Order_Review"), false},
+                                             {QStringLiteral("Sale_Order_ReviewUserName"), QString()},
+                                             {QStringLiteral("Sale_Order_ReviewDate"), QVariant()}});
     showEditor(SOETNew, oldID);
 }
 
@@ -330,33 +231,16 @@ void TSalesManagerDMForm::EditSale()
 
 void TSalesManagerDMForm::DeleteSale()
 {
-    if (!kzHasRows(Sale_OrderDataSet))
-        return;
-    if (QueryMessage(kzUiText(QStringLiteral("SetSale_OrderForm_DeleteQuery"))) != KzClientMessages::Yes)
-        return;
-    const QString id = kzFieldText(Sale_OrderDataSet, kOrderID);
-    try {
-        // The check and the deletion in one unit: the order cannot be
-        // reviewed between them, and a failing statement deletes nothing.
-        KzUnitOfWork work(*DM_DataAccessForm);
-        DM_ClientForm->StockServices().CheckOrderReviewState(QStringLiteral("Sale_Order_Review"),
-                                                             QStringLiteral("Sale_Order"), kOrderID, id);
-        DM_DataAccessForm->ExecSQL(QStringLiteral("CustomerManagerDM_DeleteSale_OrderByID"), {}, {},
-                                   QStringLiteral("&Sale_Order_ID"), {kzQuotedLiteral(id)}, kSalesManagerDMLogName);
-        work.commit();
-    } catch (...) {
-        // The list shows what is stored: a refused order now reviewed shows
-        // so.
-        refreshOrder(id);
-        throw;
-    }
-    Sale_OrderDataSet.DisableControls();
-    {
-        const auto enable = qScopeGuard([this] { Sale_OrderDataSet.EnableControls(); });
-        Sale_OrderDataSet.DeleteUnloggedByKey(kOrderID, id);
-    }
-    LoadDetail();
-    KzCustomersFace::get().SyncSale(kOrderID, id, Sale_OrderDataSet, usDeleted);
+    const QString id = m_list.deleteCurrent(
+        QStringLiteral("SetSale_OrderForm_DeleteQuery"),
+        [](const QString &current) {
+            DM_DataAccessForm->ExecSQL(QStringLiteral("CustomerManagerDM_DeleteSale_OrderByID"), {}, {},
+                                       QStringLiteral("&Sale_Order_ID"), {kzQuotedLiteral(current)},
+                                       kSalesManagerDMLogName);
+        },
+        CurrentType);
+    if (!id.isEmpty())
+        KzCustomersFace::get().SyncSale(kOrderID, id, Sale_OrderDataSet, usDeleted);
 }
 
 void TSalesManagerDMForm::AddExpense()

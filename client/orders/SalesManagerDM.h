@@ -11,6 +11,7 @@
 #include "client/core/KzDocumentReview.h"
 #include "client/faces/ISyncActive.h"
 #include "client/faces/KzSalesServices.h"
+#include "client/kit/KzDocumentListData.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/packet/DataPacket.h"
 
@@ -97,18 +98,10 @@ public:
 
     // The list query of a source.
     static QString ListQuery(TSale_OrderType SourceType);
-    // The filter of the last GetData (InitData: no orders).
-    const KzSaleOrderFilter &CurrentFilter() const { return m_filter; }
+    // The filter of the last GetData.
+    const KzSaleOrderFilter &CurrentFilter() const { return m_list.filter(); }
 
 private:
-    void Sale_OrderDataSetAfterScroll();
-    void Timer1Timer();
-    // The list query of `type` by where-parameters, in the user's data scope.
-    KzDataPacket fetchOrders(TSale_OrderType type, const QVariantList &params, const QVariantList &values,
-                             const QString &keyword) const;
-    // The listed order's row as the database holds it now: refreshed in the
-    // list, or dropped when it is gone; its lines reloaded when current.
-    void refreshOrder(const QString &Sale_Order_ID);
     // The stock question of the review, asked outside any unit of work.
     bool askStockShortage(const QString &productName) const;
     // Mirrors a reviewed or unreviewed order into the other open modules.
@@ -117,6 +110,5 @@ private:
     KzReviewOutcome runReview(bool review);
     void showEditor(TSale_OrderEditType editType, const QString &reNewID);
 
-    KzSaleOrderFilter m_filter;
-    bool m_filterSet = false;
+    KzDocumentListData m_list;
 };

@@ -8,6 +8,7 @@
 #include "client/core/DM_Root.h"
 #include "client/core/KzDataModule.h"
 #include "client/core/KzDocumentReview.h"
+#include "client/kit/KzDocumentListData.h"
 #include "client/kit/KzModuleCommands.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/packet/DataPacket.h"
@@ -67,7 +68,7 @@ public:
     void UnReviewExecute();
 
     // The filter of the last Search.
-    const KzDocumentFilter &CurrentFilter() const { return m_filter; }
+    const KzDocumentFilter &CurrentFilter() const { return m_list.filter(); }
 
     // The open window the list belongs to (set by the window).
     QPointer<TProduct_RedressalManagerForm> Window;
@@ -80,14 +81,7 @@ public:
 
 private:
     KzModuleCommands m_commands;
-    void MainDataSetAfterScroll();
-    void Timer1Timer();
-    KzDataPacket fetchList(const QVariantList &params, const QVariantList &values, const QString &keyword) const;
-    // The listed transfer's row as the database holds it now: refreshed in
-    // the list, or dropped when it is gone; its lines reloaded when current.
-    void refreshTransfer(const QString &id);
     bool askStockShortage(const QString &productName) const;
-    QString currentID() const;
 
-    KzDocumentFilter m_filter;
+    KzDocumentListData m_list;
 };

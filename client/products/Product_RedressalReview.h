@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QVariantList>
 
 #include <functional>
 
-#include "client/core/KzDocumentReview.h"
-#include "common/dataset/KzDataSet.h"
+#include "client/core/KzDocumentReviewBase.h"
 
 class IKzStockClient;
 class IKzStockData;
@@ -27,16 +25,14 @@ struct KzProduct_RedressalReviewContext
     std::function<bool(const QString &productName)> askStockShortage;
 };
 
-// The review and unreview of one storage transfer, each one unit of work of
-// its own that refuses to join a caller's. A review takes the lines'
-// quantities out of the source warehouse's stock rows and puts them into the
-// destination's (rows made where missing), moves the serial numbers and
-// writes the journal; no party, no account, no cost. The stock question is
-// asked on a first read before the unit; under the locks (the transfer's
-// row, then its products) everything is read again, and a line now short
-// that was not asked about rolls the unit back and is asked about once more;
-// a second such shortage fails (docs/stock-services.md, "Reviews").
-class KzProduct_RedressalReview
+// The review and unreview of one storage transfer on the review base
+// (docs/stock-services.md, "Reviews"). A review takes the lines' quantities
+// out of the source warehouse's stock rows (after the stock question) and
+// puts them into the destination's (rows made where missing), moves the
+// serial numbers and writes the journal; no party, no account, no cost.
+// Under the locks (the transfer's row, then its products) everything is
+// read again.
+class KzProduct_RedressalReview : private KzDocumentReviewBase
 {
 public:
     explicit KzProduct_RedressalReview(KzProduct_RedressalReviewContext context);
@@ -44,29 +40,17 @@ public:
     KzReviewOutcome Review(const QString &Product_Redressal_ID);
     void UnReview(const QString &Product_Redressal_ID);
 
-    // The kind's table, key, flag, state query and state messages
-    // ("Product_RedressalManagerForm_IsNotExisted", "…_IsReviewed",
-    // "…_IsNOTReviewed").
-    static const KzReviewedDocument &Kind();
+    // The kind of review (its Document: table Product_Redressal, its key,
+    // flag, state query and the messages "Product_RedressalManagerForm_
+    // IsNotExisted", "…_IsReviewed", "…_IsNOTReviewed").
+    static const KzReviewKind &Kind();
 
 private:
-    struct Transfer;
-    void read(Transfer &transfer, const QString &id, bool lock);
-    void readStock(const Transfer &transfer, const QString &storageID, KzDataSet &stockRows);
-    void lockProducts(const Transfer &transfer);
-    // How the stock rows of a warehouse take the lines: sign -1 out, +1 in.
-    static KzStockMove move(int sign, bool apply);
-    void runReviewUnit(const QString &id, const KzStockQuestion &question);
-    // The short lines of the source on a read outside any unit.
-    QList<KzShortLine> firstRead(const QString &id);
-    void runUnReviewUnit(const QString &id);
-    // The stock rows, serial rows, header and lines (their marks) in one save.
-    void save(Transfer &transfer, KzDataSet &source, KzDataSet &destination, KzDataSet &sourceSerials,
-              KzDataSet &destinationSerials);
-    // The journal of the lines each warehouse's rows took (by line key), out
-    // of the source and into the destination on review, back on unreview.
-    void journal(const Transfer &transfer, const QStringList &sourceMoved, const QStringList &destinationMoved,
-                 bool review);
-
-    KzProduct_RedressalReviewContext m_ctx;
+    // The warehouses, kept by name.
+    void afterRead(KzReviewedRows &transfer) override;
+    // The destination's stock rows and serials.
+    void otherWarehouse(KzReviewedRows &transfer, bool review) override;
+    // What each warehouse's rows took, out of the source and into the
+    // destination on review, back on unreview.
+    void journal(KzReviewedRows &transfer, bool review) override;
 };

@@ -7,6 +7,7 @@
 #include "client/core/KzDataModule.h"
 #include "client/core/KzDocumentReview.h"
 #include "client/faces/KzProductsServices.h"
+#include "client/kit/KzDocumentListData.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/packet/DataPacket.h"
 
@@ -74,7 +75,7 @@ public:
     static bool ConvertToStock(KzDataSet &StockDataSet, const QString &QuoteID);
 
     // The filter of the last GetData.
-    const KzDocumentFilter &CurrentFilter() const { return m_filter; }
+    const KzDocumentFilter &CurrentFilter() const { return m_list.filter(); }
 
     // The open window the list belongs to (set by the window).
     QPointer<TStockManagerForm> Window;
@@ -84,11 +85,8 @@ public:
     void RefreshOrder(const QString &Stock_ID);
 
 private:
-    void Timer1Timer();
-    QString currentID() const;
-    static KzDataPacket fetchOrders(const QVariantList &params, const QVariantList &values, const QString &keyword);
     void runReview(bool review);
     bool showEditor(TStock_OrderType type, const QString &reNewID);
 
-    KzDocumentFilter m_filter;
+    KzDocumentListData m_list;
 };

@@ -1,32 +1,19 @@
 #pragma once
 
 #include <QString>
-#include <QVariantList>
 
-#include "client/core/KzDocumentReview.h"
+#include "client/core/KzDocumentReviewBase.h"
 
-class IKzStockClient;
-class IKzStockData;
-class KzStockServices;
+// What a purchase-order review runs on: the data scope of the order list
+// (values of &User_ID, &Right_Module_ID); no stock question.
+using KzStockOrderReviewContext = KzPostingReviewContext;
 
-// What a purchase-order review runs on: one session's data calls and stock
-// services, the payment accounts it posts to and the data scope of the order
-// list (values of &User_ID, &Right_Module_ID).
-struct KzStockOrderReviewContext
-{
-    IKzStockData &data;
-    IKzStockClient &client;
-    KzStockServices &stock;
-    IPriorGatheringManagerDM &accounts;
-    QVariantList dataScope;
-};
-
-// The review and unreview of one purchase order, each one unit of work of
-// its own that refuses to join a caller's. Under the locks (the order's row,
-// its products, the supplier's account) the order, its lines and the stock
-// rows are read again and the checks run on them (docs/stock-services.md,
-// "Reviews"). Goods come in, so there is no stock question.
-class KzStockOrderReview
+// The review and unreview of one purchase order on the review base
+// (docs/stock-services.md, "Reviews"). Under the locks (the order's row, its
+// products, the supplier's account) the order, its lines and the stock rows
+// are read again and the checks run on them. Goods come in, so there is no
+// stock question.
+class KzStockOrderReview : private KzDocumentReviewBase
 {
 public:
     explicit KzStockOrderReview(KzStockOrderReviewContext context);
@@ -41,14 +28,7 @@ public:
     // arrears rows deleted, the journal negated; costs are left.
     void UnReview(const QString &Stock_ID);
 
-    // The purchase order as a reviewed document.
-    static const KzReviewedDocument &Document();
-
-private:
-    struct Order;
-    void readLocked(Order &order, const QString &id);
-    void readStock(const Order &order, KzDataSet &stockRows);
-    KzDocumentPostings postings(const Order &order) const;
-
-    KzStockOrderReviewContext m_ctx;
+    // The purchase order as a kind of review (its Document: table Stock, its
+    // key, flag, state query and refusals).
+    static const KzReviewKind &Kind();
 };

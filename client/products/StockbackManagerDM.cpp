@@ -1,16 +1,11 @@
 #include "client/products/StockbackManagerDM.h"
 
 #include <QDateTime>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_ClientStock.h"
 #include "client/core/DM_DataAccess.h"
-#include "client/core/KzDataSource.h"
-#include "client/core/KzListedRow.h"
-#include "client/core/KzUiText.h"
-#include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzProductsServices.h"
 #include "client/faces/KzSalesServices.h"
 #include "client/products/StockbackReview.h"
@@ -18,30 +13,19 @@
 #include "common/dataset/KzField.h"
 #include "common/util/KzUtils.h"
 
-namespace {
-
-const QString kReturnID = QStringLiteral("Stockback_ID");
-const QString kStockbackManagerDMListQuery = QStringLiteral("StockbackManager_Stockback_Order");
-const QString kLinesQuery = QStringLiteral("StockbackManager_Stockback_Order_Detail");
-const QString kStockbackManagerDMLogName = QStringLiteral("Stockback");
-
-} // namespace
-
-TStockbackManagerDMForm::TStockbackManagerDMForm(QObject *owner) : TDM_RootForm(owner)
+TStockbackManagerDMForm::TStockbackManagerDMForm(QObject *owner)
+    : TDM_RootForm(owner), m_list(*this, Stockback_OrderDataSet, Stockback_Order_DetailDataSet,
+                                  {.Kind = &KzStockbackReview::Kind(),
+                                   .ListName = QStringLiteral("Stockback_Order"),
+                                   .LinesName = QStringLiteral("Stockback_Order_Detail"),
+                                   .DateField = QStringLiteral("Stockback_Date"),
+                                   .LinesDelayMs = Timer1DelayMs},
+                                  [this] { Timer1Timer(); })
 {
     setObjectName(QString::fromLatin1(RegistryName));
-    Stockback_OrderDataSet.setName(QStringLiteral("Stockback_OrderDataSet"));
-    Stockback_Order_DetailDataSet.setName(QStringLiteral("Stockback_Order_DetailDataSet"));
-    Stockback_OrderDataSource = new KzDataSource(&Stockback_OrderDataSet, this);
-    Stockback_OrderDataSource->setObjectName(QStringLiteral("Stockback_OrderDataSource"));
-    Stockback_Order_DetailDataSource = new KzDataSource(&Stockback_Order_DetailDataSet, this);
-    Stockback_Order_DetailDataSource->setObjectName(QStringLiteral("Stockback_Order_DetailDataSource"));
-    Stockback_OrderDataSet.AfterScroll = [this](KzDataSet &) { Stockback_OrderDataSetAfterScroll(); };
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(Timer1DelayMs);
-    Timer1->setSingleShot(true);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Stockback_OrderDataSource = m_list.ListSource;
+    Stockback_Order_DetailDataSource = m_list.LinesSource;
+    Timer1 = m_list.Timer;
     InitData();
 }
 
@@ -49,85 +33,33 @@ TStockbackManagerDMForm::~TStockbackManagerDMForm() = default;
 
 // ---------------------------------------------------------------- the lists
 
-KzDataPacket TStockbackManagerDMForm::fetchReturns(const QVariantList &params, const QVariantList &values,
-                                                   const QString &keyword) const
-{
-    QVariantList custom = DM_ClientForm->DataScopeValues();
-    custom << keyword;
-    return DM_DataAccessForm->GetData(kStockbackManagerDMListQuery, params, values,
-                                      TDM_ClientForm::DataScopeParams() + QStringLiteral(",&keyword"), custom);
-}
-
 void TStockbackManagerDMForm::InitData()
 {
     TDM_RootForm::InitData();
-    // A key no return has: both lists get their columns and no rows.
-    Stockback_OrderDataSet.setData(fetchReturns({kReturnID}, {NewGUIDText()}, QString()));
-    Stockback_Order_DetailDataSet.setData(DM_DataAccessForm->GetData(kLinesQuery, {kReturnID}, {NewGUIDText()}));
+    m_list.clear();
 }
 
 void TStockbackManagerDMForm::Search(const KzDocumentFilter &filter)
 {
-    QVariantList params;
-    QVariantList values;
-    if (filter.From.isValid() && filter.To.isValid()) {
-        params << QStringLiteral("Stockback_Date>=") << QStringLiteral("Stockback_Date<=");
-        values << DM_ClientForm->GetKzDate(filter.From) << DM_ClientForm->GetKzDate(filter.To);
-    }
-    if (filter.State == 1 || filter.State == 2) {
-        params << QStringLiteral("Stockback_Review");
-        values << (filter.State == 2);
-    }
-    const KzDataPacket rows = fetchReturns(params, values, filter.Keyword);
-    Stockback_OrderDataSet.DisableControls();
-    const auto enable = qScopeGuard([this] { Stockback_OrderDataSet.EnableControls(); });
-    Stockback_OrderDataSet.setData(rows);
-    m_filter = filter;
-    Timer1->stop();
-    Timer1->start();
-}
-
-void TStockbackManagerDMForm::Stockback_OrderDataSetAfterScroll()
-{
-    // Scrolling loads the lines once, a moment after the last move.
-    Timer1->stop();
-    Timer1->start();
+    m_list.search(filter);
 }
 
 void TStockbackManagerDMForm::Timer1Timer()
 {
     Timer1->stop();
-    // Without a current return no lines show, also not lines stored with an
-    // empty key.
-    const QString current = currentID();
-    Stockback_Order_DetailDataSet.setData(
-        DM_DataAccessForm->GetData(kLinesQuery, {kReturnID}, {current.isEmpty() ? NewGUIDText() : current}));
-}
-
-QString TStockbackManagerDMForm::currentID() const
-{
-    return kzHasRows(Stockback_OrderDataSet) ? kzFieldText(Stockback_OrderDataSet, kReturnID) : QString();
-}
-
-void TStockbackManagerDMForm::refreshReturn(const QString &Stockback_ID)
-{
-    if (kzRefreshListedRow(Stockback_OrderDataSet, kReturnID, Stockback_ID,
-                           fetchReturns({kReturnID}, {Stockback_ID}, QString())))
-        Timer1Timer();
+    m_list.loadLines();
 }
 
 // ---------------------------------------------------------------- review
 
 void TStockbackManagerDMForm::CheckReviewState(const QString &Stockback_ID)
 {
-    KzDataAccessStockData data(*DM_DataAccessForm);
-    KzStockbackReview::CheckState(data, Stockback_ID, true);
+    kzCheckStoredReviewState(KzStockbackReview::Kind().Document, Stockback_ID, true);
 }
 
 void TStockbackManagerDMForm::CheckUnReviewState(const QString &Stockback_ID)
 {
-    KzDataAccessStockData data(*DM_DataAccessForm);
-    KzStockbackReview::CheckState(data, Stockback_ID, false);
+    kzCheckStoredReviewState(KzStockbackReview::Kind().Document, Stockback_ID, false);
 }
 
 void TStockbackManagerDMForm::ReviewStockback_Order()
@@ -142,24 +74,16 @@ void TStockbackManagerDMForm::UnReviewStockback_Order()
 
 void TStockbackManagerDMForm::runReview(bool review)
 {
-    kzCheckReviewRight(QStringLiteral("rcStockbackReview"));
-    const QString id = currentID();
-    // A return the list shows in the wanted state already is left alone;
-    // one changed elsewhere meanwhile is refused by the stored flag.
-    if (id.isEmpty() || kzFieldValue(Stockback_OrderDataSet, QStringLiteral("Stockback_Review")).toBool() == review)
-        return;
-    KzDataAccessStockData data(*DM_DataAccessForm);
-    KzStockbackReview reviewer({data, DM_ClientForm->StockClient(), DM_ClientForm->StockServices(), kzPaymentAccounts(),
-                                DM_ClientForm->DataScopeValues()});
-    try {
-        review ? reviewer.Review(id) : reviewer.UnReview(id);
-    } catch (...) {
-        // Nothing of the return was saved: the list and the lines show what
-        // the database holds before the error is shown.
-        refreshReturn(id);
-        throw;
-    }
-    refreshReturn(id);
+    // A return the list shows in the wanted state already is left alone.
+    m_list.reviewCurrent(
+        {.RightClass = QStringLiteral("rcStockbackReview"), .LeaveListedAs = review},
+        [&](const QString &id) {
+            KzDataAccessStockData data(*DM_DataAccessForm);
+            KzStockbackReview reviewer({data, DM_ClientForm->StockClient(), DM_ClientForm->StockServices(),
+                                        kzPaymentAccounts(), DM_ClientForm->DataScopeValues()});
+            review ? reviewer.Review(id) : reviewer.UnReview(id);
+        },
+        SOTCustomer);
 }
 
 // ---------------------------------------------------------------- commands
@@ -176,23 +100,13 @@ void TStockbackManagerDMForm::NewStockback()
 {
     if (!Stockback_OrderDataSet.Active())
         return;
-    // A new return starts with the supplier of the return that was current.
-    QVariant provideID;
-    QVariant provideName;
-    if (kzHasRows(Stockback_OrderDataSet)) {
-        provideID = kzFieldValue(Stockback_OrderDataSet, QStringLiteral("Provide_ID"));
-        provideName = kzFieldValue(Stockback_OrderDataSet, QStringLiteral("Provide_Name"));
-    }
-    KzDataSet &list = Stockback_OrderDataSet;
-    list.Append();
-    list.FieldByName(kReturnID).setAsString(NewGUIDText());
-    list.FieldByName(QStringLiteral("Stockback_UserName")).setAsString(DM_ClientForm->User_Name());
-    list.FieldByName(QStringLiteral("Stockback_Review")).setAsBoolean(false);
-    list.FieldByName(QStringLiteral("Provide_ID")).setValue(provideID);
-    list.FieldByName(QStringLiteral("Provide_Name")).setValue(provideName);
-    list.FieldByName(QStringLiteral("Stockback_Date")).setAsDateTime(QDateTime(DM_ClientForm->GetDate(), QTime()));
-    list.FieldByName(QStringLiteral("User_Name")).setAsString(DM_ClientForm->User_Name());
-    list.FieldByName(QStringLiteral("Stockback_PayMoney")).setAsCurrency(KzMoney());
+    m_list.appendNew({QStringLiteral("Provide_ID"), QStringLiteral("Provide_Name")},
+                     {{QStringLiteral("Stockback_UserName"), DM_ClientForm->User_Name()},
+                      {QStringLiteral("Stockback_Review"), false}});
+    Stockback_OrderDataSet.FieldByName(QStringLiteral("Stockback_Date"))
+        .setAsDateTime(QDateTime(DM_ClientForm->GetDate(), QTime()));
+    Stockback_OrderDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(DM_ClientForm->User_Name());
+    Stockback_OrderDataSet.FieldByName(QStringLiteral("Stockback_PayMoney")).setAsCurrency(KzMoney());
     showEditor(SOTNew);
 }
 
@@ -206,35 +120,19 @@ void TStockbackManagerDMForm::EditStockback()
 
 void TStockbackManagerDMForm::DeleteStockback()
 {
-    if (!kzHasRows(Stockback_OrderDataSet)
-        || kzFieldValue(Stockback_OrderDataSet, QStringLiteral("Stockback_Review")).toBool())
+    // A return listed as reviewed is left alone, without the question.
+    if (!kzHasRows(Stockback_OrderDataSet) || m_list.currentReviewed())
         return;
-    if (QueryMessage(kzUiText(QStringLiteral("StockbackManagerForm_DeleteQuestion"))) != KzClientMessages::Yes)
-        return;
-    const QString id = currentID();
-    try {
-        // The check and the deletion in one unit: the return cannot be
-        // reviewed between them, and a failing statement deletes nothing.
-        // The deletion goes through a copy of the row, so that a refusal
-        // leaves nothing pending in the list.
+    // The deletion goes through a copy of the stored row, so that a refusal
+    // leaves nothing pending in the list.
+    m_list.deleteCurrent(QStringLiteral("StockbackManagerForm_DeleteQuestion"), [this](const QString &id) {
         KzDataSet doomed;
-        doomed.setData(fetchReturns({kReturnID}, {id}, QString()));
-        KzUnitOfWork work(*DM_DataAccessForm);
-        DM_ClientForm->StockServices().CheckOrderReviewState(QStringLiteral("Stockback_Review"),
-                                                             QStringLiteral("Stockback"), kReturnID, id);
+        doomed.setData(m_list.fetch({m_list.keyField()}, {id}, QString()));
         if (!doomed.IsEmpty()) {
             doomed.Delete();
             DeleteStockback(doomed);
         }
-        work.commit();
-    } catch (...) {
-        // The list shows what is stored: a refused return now reviewed shows
-        // so.
-        refreshReturn(id);
-        throw;
-    }
-    DeleteStockback(id);
-    Timer1Timer();
+    });
 }
 
 void TStockbackManagerDMForm::DeleteStockback(KzDataSet &DataSet)
@@ -243,16 +141,12 @@ void TStockbackManagerDMForm::DeleteStockback(KzDataSet &DataSet)
     // return's key go with it.
     DM_DataAccessForm->UpdateData(QStringLiteral("Stockback,Stockback_Detail"),
                                   QStringLiteral("Stockback_ID,Stockback_ID"), {&DataSet, &DataSet},
-                                  kStockbackManagerDMLogName);
+                                  KzStockbackReview::Kind().LogName);
 }
 
 void TStockbackManagerDMForm::DeleteStockback(const QString &Stockback_ID)
 {
-    if (!Stockback_OrderDataSet.Active())
-        return;
-    Stockback_OrderDataSet.DisableControls();
-    const auto enable = qScopeGuard([this] { Stockback_OrderDataSet.EnableControls(); });
-    Stockback_OrderDataSet.DeleteUnloggedByKey(kReturnID, Stockback_ID);
+    m_list.drop(Stockback_ID);
 }
 
 void TStockbackManagerDMForm::NewConsignment()

@@ -8,6 +8,7 @@
 #include "client/core/KzDataModule.h"
 #include "client/core/KzDocumentReview.h"
 #include "client/faces/KzProductsServices.h"
+#include "client/kit/KzDocumentListData.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/packet/DataPacket.h"
 
@@ -74,21 +75,14 @@ public:
     static void CheckUnReviewState(const QString &Stockback_ID);
 
     // The filter of the last Search.
-    const KzDocumentFilter &CurrentFilter() const { return m_filter; }
+    const KzDocumentFilter &CurrentFilter() const { return m_list.filter(); }
 
     // The open window the list belongs to (set by the window).
     QPointer<TStockbackManagerform> Window;
 
 private:
-    void Stockback_OrderDataSetAfterScroll();
-    QString currentID() const;
-    // The listed return's row as the database holds it now; its lines
-    // reloaded when current or gone.
-    void refreshReturn(const QString &Stockback_ID);
     void runReview(bool review);
     bool showEditor(TStockback_OrderType type);
-    // The list query by where-parameters, in the user's data scope.
-    KzDataPacket fetchReturns(const QVariantList &params, const QVariantList &values, const QString &keyword) const;
 
-    KzDocumentFilter m_filter;
+    KzDocumentListData m_list;
 };

@@ -1,38 +1,25 @@
 #pragma once
 
 #include <QString>
-#include <QVariantList>
 
-#include "client/core/KzDocumentReview.h"
+#include "client/core/KzDocumentReviewBase.h"
 
-class IKzStockClient;
-class IKzStockData;
-class IPriorGatheringManagerDM;
-class KzStockServices;
+// What a purchase-return review runs on: the data scope of the return list
+// (values of &User_ID, &Right_Module_ID); no stock question.
+using KzStockbackReviewContext = KzPostingReviewContext;
 
-// What a purchase-return review runs on: one session's data calls and stock
-// services, the payment accounts it posts to and the data scope of the
-// return list (values of &User_ID, &Right_Module_ID).
-struct KzStockbackReviewContext
-{
-    IKzStockData &data;
-    IKzStockClient &client;
-    KzStockServices &stock;
-    IPriorGatheringManagerDM &accounts;
-    QVariantList dataScope;
-};
-
-// The review and unreview of one purchase return, each one unit of work of
-// its own that refuses to join a caller's (docs/stock-services.md,
-// "Reviews"). A return takes goods out of its warehouse but asks no stock
-// question: the stock rows may go below zero. Under the locks (the return's
-// row, its products, the supplier's account) the return is read again and
-// checked: the serial numbers first, then the stored flag.
-class KzStockbackReview
+// The review and unreview of one purchase return on the review base
+// (docs/stock-services.md, "Reviews"). A return takes goods out of its
+// warehouse but asks no stock question: the stock rows may go below zero.
+// Under the locks (the return's row, its products, the supplier's account)
+// the return is read again and checked: the serial numbers first, then the
+// stored flag.
+class KzStockbackReview : private KzDocumentReviewBase
 {
 public:
-    // Table Stockback: its key, flag, state query and refusals.
-    static const KzReviewedDocument &Document();
+    // The kind of review (its Document: table Stockback, its key, flag, state
+    // query and refusals).
+    static const KzReviewKind &Kind();
 
     explicit KzStockbackReview(KzStockbackReviewContext context);
 
@@ -44,17 +31,4 @@ public:
     // Everything back; the goods come back at the line price, averaged into
     // the cost before the stock rows are saved.
     void UnReview(const QString &Stockback_ID);
-
-    // The stored flag of the return, read afresh; inside a unit of work the
-    // return's row is locked first.
-    static void CheckState(IKzStockData &data, const QString &Stockback_ID, bool refuseReviewed);
-
-private:
-    struct Return;
-    void readReturn(Return &ret, const QString &id);
-    void readStock(const Return &ret, KzDataSet &stockRows);
-    void lockAll(const Return &ret);
-    void saveReturn(Return &ret, KzDataSet &stockRows, KzDataSet &serials);
-
-    KzStockbackReviewContext m_ctx;
 };

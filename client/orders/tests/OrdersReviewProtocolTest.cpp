@@ -4,6 +4,7 @@
 #include "ReviewProtocolDriver.h"
 #include "SalebackManagerFixture.h"
 #include "SalesManagerFixture.h"
+#include "client/orders/OrdersServices.h"
 
 namespace {
 
@@ -33,8 +34,32 @@ public:
     KzDataSet &unsearchedLines() override { return TSalesManagerDMForm::instance()->Sale_Order_DetailDataSet; }
     void loadLines() override { dm->LoadDetail(); }
     QTimer *linesTimer() override { return dm->Timer1; }
-    void review() override { dm->ReviewSale_Order(); }
+    KzReviewOutcome review() override { return dm->ReviewSale_Order(); }
     void unReview() override { dm->UnReviewSale_Order(); }
+    // Other modules ask through the sales face; the unreview's check is the
+    // module's own.
+    void checkStored(const QString &id, bool refuseReviewed) override
+    {
+        if (refuseReviewed)
+            KzOrdersSalesServices().CheckSale_OrderReviewState(id);
+        else
+            TSalesManagerDMForm::CheckUnReviewState(id);
+    }
+    void answerStockQuestion(bool yes, std::function<void(const QString &)> ask) override
+    {
+        answer = yes;
+        onAsk = std::move(ask);
+        asked.clear();
+    }
+    QStringList askedProducts() override { return asked; }
+    // Points at a rate of 10: the customer's row is written.
+    bool writePartyRow(const QString &id) override
+    {
+        if (!client->UseIntegral())
+            turnPointsOn();
+        exec(QStringLiteral("update Sale_Order set Sale_Order_Integral = 10 where Sale_Order_ID = '%1'").arg(id));
+        return true;
+    }
 
     void limitReviewRight(const QString &group, const QString &rightClass, int bits) override
     {
@@ -67,8 +92,19 @@ public:
     KzDataSet &unsearchedLines() override { return TSalebackManagerDMForm::instance()->Saleback_Order_DetailDataSet; }
     void loadLines() override { dm->Timer1Timer(); }
     QTimer *linesTimer() override { return dm->Timer1; }
-    void review() override { dm->ReviewSaleback_Order(); }
+    KzReviewOutcome review() override
+    {
+        dm->ReviewSaleback_Order();
+        return KzReviewOutcome::Done;
+    }
     void unReview() override { dm->UnReviewSaleback_Order(); }
+    void checkStored(const QString &id, bool refuseReviewed) override
+    {
+        if (refuseReviewed)
+            KzOrdersSalesServices().CheckSalebackReviewState(id);
+        else
+            TSalebackManagerDMForm::CheckUnReviewState(id);
+    }
 
     void limitReviewRight(const QString &group, const QString &rightClass, int bits) override
     {
@@ -90,6 +126,7 @@ const std::vector<KzReviewProtocolKind> &ordersReviewKinds()
          .notExisted = "该单据已经被删除，不能进行审核！",
          .reviewed = "该单据已经被审核，不能重复审核！",
          .notReviewed = "该单据已经不处于审核状态，不能取消审核！",
+         .asksStock = true,
          .make = [] { return std::unique_ptr<KzReviewDocumentDriver>(new SaleOrderProtocolDriver); }},
         {.title = "SalesReturn",
          .table = "Saleback_Order",
@@ -101,6 +138,7 @@ const std::vector<KzReviewProtocolKind> &ordersReviewKinds()
          .notExisted = "该单据已经被删除，不能进行审核！",
          .reviewed = "该单据已经处于审核状态,不能重复审核!",
          .notReviewed = "该单据已处于非审核状态,不能取消审核!",
+         .serialsBeforeState = true,
          .make = [] { return std::unique_ptr<KzReviewDocumentDriver>(new SalesReturnProtocolDriver); }},
     };
     return kinds;

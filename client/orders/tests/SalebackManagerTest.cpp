@@ -1,10 +1,11 @@
 // The sales returns' data module on a local SQLite file and on the throwaway
 // PostgreSQL: the lists per source by scope, filter and keyword, the refund
 // listed for a reviewed return, review and unreview there and back per
-// source with the cost pinned, the money cases, the paths that must leave
-// the database as it was, same-numbered lines of other accounts, delete,
-// rights, and the sales face's return members. The lines that follow the
-// current return are the shared review protocol's (OrdersReviewProtocolTest).
+// source with the cost pinned, the money cases, same-numbered lines of other
+// accounts, delete, and the sales face's deletion. The review protocol (the
+// lines following the current return, locks, rights, refusals and failures,
+// the stored state as other modules check it) is the shared suite's
+// (OrdersReviewProtocolTest).
 #include <QTest>
 #include <QTimer>
 
@@ -18,10 +19,6 @@
 #include "client/orders/OrdersServices.h"
 
 namespace {
-
-const QString kSalebackNotExisted = QStringLiteral("该单据已经被删除，不能进行审核！");
-const QString kSalebackReviewed = QStringLiteral("该单据已经处于审核状态,不能重复审核!");
-const QString kSalebackNotReviewed = QStringLiteral("该单据已处于非审核状态,不能取消审核!");
 
 class SalebackManagerTest : public SalebackManagerFixture
 {
@@ -267,72 +264,12 @@ TEST_P(SalebackManagerTest, AReturnInAnotherCurrencyPostsToAnAccountOfThatCurren
     EXPECT_EQ(amounts("In"), QStringList());
 }
 
-// Refusals and failures: nothing is saved, postings included, and the list
-// shows the stored row again with nothing pending. The serial numbers are
-// checked before the stored flag.
-TEST_P(SalebackManagerTest, ARefusedOrFailedReviewLeavesTheDatabaseAsItWasAndTheListReloaded)
-{
-    struct Case
-    {
-        const char *name;
-        const char *serial;       // of the PB line
-        const char *meanwhile;    // run after the list was loaded
-        const char *failOnTable;  // an update there fails
-        QString error;            // "*": any
-        const char *listedReview; // afterwards; "<not listed>" when gone
-    };
-    const QList<Case> cases = {
-        {"serial not in stock, reviewed meanwhile", "S9", "update Saleback_Order set Saleback_Order_Review = 1", "",
-         QStringLiteral("序列号   S9   在库存中找不到！"), "True"},
-        {"serial count", "S1,S2", "", "", QStringLiteral("PB  数量与录入的序列号数量不一致，请检查！"), "False"},
-        {"reviewed meanwhile", "S1", "update Saleback_Order set Saleback_Order_Review = 1", "", kSalebackReviewed,
-         "True"},
-        {"deleted meanwhile", "S1", "delete from Saleback_Order", "", kSalebackNotExisted, "<not listed>"},
-        {"the return's row fails at the last save", "S1", "", "Saleback_Order", QStringLiteral("*"), "False"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        exec(QStringLiteral("delete from Saleback_Order"));
-        exec(QStringLiteral("delete from Saleback_Order_Detail"));
-        addReturn({QStringLiteral("R1"), QStringLiteral("TH-1"), QStringLiteral("C1"), "70", "30"});
-        addLine(QStringLiteral("R1"), QStringLiteral("L1"), QStringLiteral("PA"), "2", "15");
-        addLine(QStringLiteral("R1"), QStringLiteral("L2"), QStringLiteral("PB"), "1", "40",
-                QString::fromLatin1(c.serial));
-        module(QStringLiteral("R1"));
-        dm->Timer1Timer();
-        if (*c.meanwhile)
-            exec(QString::fromLatin1(c.meanwhile));
-        if (*c.failOnTable)
-            failOn(QString::fromLatin1(c.failOnTable), QStringLiteral("update"));
-        const QStringList baseline = state();
-        const QString error = errorOf([&] { dm->ReviewSaleback_Order(); });
-        if (c.error == QLatin1String("*"))
-            EXPECT_FALSE(error.isEmpty());
-        else
-            EXPECT_EQ(error, c.error);
-        EXPECT_EQ(state(), baseline);
-        EXPECT_EQ(listed(QStringLiteral("R1"), "Saleback_Order_Review"), QString::fromLatin1(c.listedReview));
-        EXPECT_EQ(dm->Saleback_OrderDataSet.ChangeCount(), 0);
-        // The lines shown are the stored ones (none for a deleted return).
-        EXPECT_EQ(dm->Saleback_Order_DetailDataSet.RecordCount(), *c.meanwhile == 'd' ? 0 : 2);
-        if (*c.failOnTable)
-            dropFailure(QString::fromLatin1(c.failOnTable), QStringLiteral("update"));
-    }
-}
-
-// An unreview failing at its last step (the journal) leaves the review
-// whole; one that finds the return unreviewed meanwhile is refused. Refunds
-// paid under the number after the review go with the unreview.
-TEST_P(SalebackManagerTest, AnUnreviewFailingAtItsLastStepLeavesTheReviewWholeAndLaterRefundsGoWithIt)
+// Refunds paid under the number after the review count as refunded and go
+// with the unreview.
+TEST_P(SalebackManagerTest, LaterRefundsUnderTheNumberGoWithTheUnreview)
 {
     addTwoLineReturn();
     module(QStringLiteral("R1")).ReviewSaleback_Order();
-    const QStringList reviewed = state();
-    failOn(QStringLiteral("Product_ChangeStorage"), QStringLiteral("insert"));
-    EXPECT_FALSE(errorOf([&] { dm->UnReviewSaleback_Order(); }).isEmpty());
-    EXPECT_EQ(state(), reviewed);
-    EXPECT_EQ(listed(QStringLiteral("R1"), "Saleback_Order_Review"), QStringLiteral("True"));
-    dropFailure(QStringLiteral("Product_ChangeStorage"), QStringLiteral("insert"));
 
     // A further refund of 5 paid under the number on the customer's account:
     // listed as refunded, and removed by the unreview.
@@ -349,14 +286,6 @@ TEST_P(SalebackManagerTest, AnUnreviewFailingAtItsLastStepLeavesTheReviewWholeAn
     EXPECT_EQ(amounts("Out"), QStringList());
     EXPECT_EQ(amounts("In"), QStringList());
     EXPECT_EQ(balanceOf(QStringLiteral("C1")), KzMoney());
-
-    // Unreviewed meanwhile (the list still shows it reviewed): refused.
-    module(QStringLiteral("R1")).ReviewSaleback_Order();
-    exec(QStringLiteral("update Saleback_Order set Saleback_Order_Review = 0"));
-    const QStringList now = state();
-    EXPECT_EQ(errorOf([&] { dm->UnReviewSaleback_Order(); }), kSalebackNotReviewed);
-    EXPECT_EQ(state(), now);
-    EXPECT_EQ(listed(QStringLiteral("R1"), "Saleback_Order_Review"), QStringLiteral("False"));
 }
 
 // Another party's lines of the same number, and the party's own account in
@@ -418,60 +347,14 @@ TEST_P(SalebackManagerTest, DeleteAsksRefusesAReturnReviewedMeanwhileAndTakesThe
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Saleback_Order")), money("1"));
 }
 
-// The review right is the system operation of "rcSalebackReview", checked by
-// the module whichever way it is reached; a review never joins a caller's
-// unit.
-TEST_P(SalebackManagerTest, AReviewNeedsTheReviewRightAndAUnitOfItsOwn)
-{
-    addTwoLineReturn();
-    const QStringList before = state();
-    {
-        module(QStringLiteral("R1"));
-        KzUnitOfWork work(*DM_DataAccessForm);
-        EXPECT_EQ(errorOf([&] { dm->ReviewSaleback_Order(); }), QStringLiteral("审核不能在其他事务中进行！"));
-    }
-    EXPECT_EQ(state(), before);
-
-    struct Case
-    {
-        int bits;
-        bool reviews;
-    };
-    for (const Case &c : {Case{15, false}, Case{16, true}}) {
-        SCOPED_TRACE(c.bits);
-        const QString group = QStringLiteral("0A0A0A0A-0000-0000-0000-0000000000%1").arg(c.bits);
-        kzLoginLimitedGroup(db(), *client, group, {{QStringLiteral("rcSalebackReview"), c.bits}});
-        dm = nullptr; // the new login freed the modules
-        kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
-                    {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("Q-SB%1").arg(c.bits)},
-                     {QStringLiteral("User_ID"), KzStandardCustomers::userA},
-                     {QStringLiteral("Right_Module_ID"), group}});
-        module(QStringLiteral("R1"));
-        ASSERT_EQ(listedIds(), QStringList{QStringLiteral("R1")});
-        if (c.reviews) {
-            dm->ReviewSaleback_Order();
-            EXPECT_EQ(stockOf("N-A"), money("7"));
-            EXPECT_EQ(listed(QStringLiteral("R1"), "Saleback_Order_ReviewUserName"), client->User_Name());
-        } else {
-            EXPECT_EQ(errorOf([&] { dm->ReviewSaleback_Order(); }), QStringLiteral("你没有使用该功能的权限！"));
-            EXPECT_EQ(errorOf([&] { dm->UnReviewSaleback_Order(); }), QStringLiteral("你没有使用该功能的权限！"));
-            EXPECT_EQ(state(), before);
-        }
-    }
-}
-
-// The sales face's return members as the customer window calls them: the
-// stored state checked alone and inside the caller's unit, the deletion of
-// a return with its lines.
-TEST_P(SalebackManagerTest, TheSalesFaceChecksAndDeletesStoredReturns)
+// The sales face's deletion of a return, as the customer window calls it
+// inside its unit: the return goes with its lines. (Its state check is the
+// shared suite's.)
+TEST_P(SalebackManagerTest, TheSalesFaceDeletesAStoredReturnWithItsLines)
 {
     addTwoLineReturn();
     addReturn({QStringLiteral("R2"), QStringLiteral("TH-2")});
-    exec(QStringLiteral("update Saleback_Order set Saleback_Order_Review = 1 where Saleback_Order_ID = 'R2'"));
     KzOrdersSalesServices face;
-    EXPECT_EQ(errorOf([&] { face.CheckSalebackReviewState(QStringLiteral("R1")); }), QString());
-    EXPECT_EQ(errorOf([&] { face.CheckSalebackReviewState(QStringLiteral("R2")); }), kSalebackReviewed);
-    EXPECT_EQ(errorOf([&] { face.CheckSalebackReviewState(QStringLiteral("R9")); }), kSalebackNotExisted);
     {
         KzUnitOfWork work(*DM_DataAccessForm);
         face.CheckSalebackReviewState(QStringLiteral("R1"));
@@ -484,9 +367,6 @@ TEST_P(SalebackManagerTest, TheSalesFaceChecksAndDeletesStoredReturns)
     }
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Saleback_Order")), money("1"));
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Saleback_Order_Detail")), KzMoney());
-    EXPECT_EQ(errorOf([&] { TSalebackManagerDMForm::CheckUnReviewState(QStringLiteral("R2")); }), QString());
-    exec(QStringLiteral("update Saleback_Order set Saleback_Order_Review = 0"));
-    EXPECT_EQ(errorOf([&] { TSalebackManagerDMForm::CheckUnReviewState(QStringLiteral("R2")); }), kSalebackNotReviewed);
 }
 
 // New and edit open the editor through the sales face on the list, with the

@@ -1,8 +1,10 @@
 // The sale orders' data module on a local SQLite file and on the throwaway
 // PostgreSQL: the lists per source, review and unreview there and back, the
-// paths that must leave the database as it was, same-numbered documents of
-// two parties, the points rules and the delete of an order reviewed
-// meanwhile.
+// stock question's cases of stock, same-numbered documents of two parties,
+// the points rules and the delete of an order reviewed meanwhile. The
+// review protocol (locks, refusals, failures, the stock question's loop,
+// the stored state as other modules check it) is the shared suite's
+// (OrdersReviewProtocolTest).
 #include <QTest>
 #include <QTimer>
 
@@ -12,18 +14,11 @@
 #include "SalesManagerFixture.h"
 #include "client/core/DM_ClientStock.h"
 #include "client/core/DM_DataAccess.h"
-#include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzSalesServices.h"
-#include "client/orders/OrdersServices.h"
 #include "client/orders/SaleOrderReview.h"
-#include "common/types/KzError.h"
 
 namespace {
-
-const QString kNotExisted = QStringLiteral("该单据已经被删除，不能进行审核！");
-const QString kReviewed = QStringLiteral("该单据已经被审核，不能重复审核！");
-const QString kNotReviewed = QStringLiteral("该单据已经不处于审核状态，不能取消审核！");
 
 class SalesManagerTest : public SalesManagerFixture
 {
@@ -226,119 +221,6 @@ TEST_P(SalesManagerTest, StockExactlyUsedUpOrMissingAsksNothingAndAShortageAsksO
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_In")), KzMoney());
 }
 
-// Every path that must not save anything leaves every figure as it was, and
-// the list and lines show what is stored before the error is known.
-TEST_P(SalesManagerTest, TheAbortPathsLeaveTheDatabaseAsItWasAndReloadTheList)
-{
-    struct Case
-    {
-        const char *name;
-        std::function<void()> arrange;
-        const char *error; // empty: declined without an error
-        const char *listedReview;
-    };
-    const QList<Case> cases = {
-        {"No to the stock question",
-         [&] {
-             exec(QStringLiteral("update Product_Num set Product_Num_Amount = 1 where Product_Num_ID = 'N-A'"));
-             answer = false;
-         },
-         "", "False"},
-        {"reviewed meanwhile",
-         [&] { exec(QStringLiteral("update Sale_Order set Sale_Order_Review = 1 where Sale_Order_ID = 'O1'")); },
-         "该单据已经被审核，不能重复审核！", "True"},
-        {"serial not in stock",
-         [&] { exec(QStringLiteral("update Sale_Order_Detail set Product_Serial = 'SX' where Product_ID = 'PB'")); },
-         "序列号   SX   在库存中找不到！", "False"},
-        {"failure at the last save", [&] { failOn(QStringLiteral("Product_ChangeStorage"), QStringLiteral("insert")); },
-         "*", "False"},
-        {"a second new shortage",
-         [&] {
-             // Asked about PA; meanwhile PB runs short, then, asked about
-             // PB, PC too.
-             exec(QStringLiteral("update Product_Num set Product_Num_Amount = 1 where Product_Num_ID = 'N-A'"));
-             addLine(QStringLiteral("O1"), QStringLiteral("L3"), QStringLiteral("PC"), "1", "0");
-             onAsk = [this](const QString &name) {
-                 if (name == QLatin1String("PA"))
-                     exec(QStringLiteral("update Product_Num set Product_Num_Amount = 0 where Product_Num_ID = 'N-B'"));
-                 if (name == QLatin1String("PB"))
-                     exec(QStringLiteral("update Product_Num set Product_Num_Amount = 0 where Product_Num_ID = 'N-C'"));
-                 // What the other user saved stays; the review adds nothing.
-                 baseline = state();
-             };
-         },
-         "数据已被其他用户修改，请刷新后重试！", "False"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        addTwoLineOrder();
-        answer = true;
-        onAsk = nullptr;
-        loaded = false;
-        module(SOTCustomer, QStringLiteral("O1"));
-        c.arrange();
-        baseline = state();
-        QString error;
-        KzReviewOutcome outcome = KzReviewOutcome::Done;
-        try {
-            outcome = dm->ReviewSale_Order();
-        } catch (const KzError &e) {
-            error = e.message();
-        }
-        if (QByteArray(c.error).isEmpty()) {
-            EXPECT_EQ(outcome, KzReviewOutcome::Declined);
-            EXPECT_EQ(error, QString());
-        } else if (QByteArray(c.error) == "*") {
-            EXPECT_FALSE(error.isEmpty());
-        } else {
-            EXPECT_EQ(error, QString::fromUtf8(c.error));
-        }
-        EXPECT_EQ(state(), baseline);
-        EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_Review"), QString::fromLatin1(c.listedReview));
-        EXPECT_EQ(dm->Sale_OrderDataSet.ChangeCount(), 0);
-        EXPECT_EQ(dm->Sale_Order_DetailDataSet.ChangeCount(), 0);
-        if (QByteArray(c.error) == "*")
-            dropFailure(QStringLiteral("Product_ChangeStorage"), QStringLiteral("insert"));
-        exec(QStringLiteral("delete from Sale_Order"));
-        exec(QStringLiteral("delete from Sale_Order_Detail"));
-        exec(QStringLiteral("update Product_Num set Product_Num_Amount = 5 where Product_Num_ID = 'N-A'"));
-        exec(QStringLiteral("update Product_Num set Product_Num_Amount = 3 where Product_Num_ID = 'N-B'"));
-        exec(QStringLiteral("update Product_Num set Product_Num_Amount = 10 where Product_Num_ID = 'N-C'"));
-    }
-}
-
-TEST_P(SalesManagerTest, AShortageArisingWhileTheUserWasAskedIsAskedOnceMoreAndThenReviewed)
-{
-    addTwoLineOrder();
-    exec(QStringLiteral("update Product_Num set Product_Num_Amount = 1 where Product_Num_ID = 'N-A'"));
-    onAsk = [this](const QString &name) {
-        if (name == QLatin1String("PA"))
-            exec(QStringLiteral("update Product_Num set Product_Num_Amount = 0 where Product_Num_ID = 'N-B'"));
-    };
-    ASSERT_EQ(module(SOTCustomer, QStringLiteral("O1")).ReviewSale_Order(), KzReviewOutcome::Done);
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("PA"), QStringLiteral("PB")}));
-    EXPECT_EQ(stockOf("N-A"), money("-1"));
-    EXPECT_EQ(stockOf("N-B"), money("-1"));
-}
-
-TEST_P(SalesManagerTest, AnUnreviewFailingAtItsLastSaveLeavesTheReviewWhole)
-{
-    addTwoLineOrder();
-    ASSERT_EQ(module(SOTCustomer, QStringLiteral("O1")).ReviewSale_Order(), KzReviewOutcome::Done);
-    const QStringList reviewed = state();
-    failOn(QStringLiteral("Sale_Order"), QStringLiteral("update"));
-    EXPECT_FALSE(errorOf([&] { dm->UnReviewSale_Order(); }).isEmpty());
-    EXPECT_EQ(state(), reviewed);
-    EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_Review"), QStringLiteral("True"));
-    dropFailure(QStringLiteral("Sale_Order"), QStringLiteral("update"));
-    // Unreviewed meanwhile: refused, nothing changed.
-    exec(QStringLiteral("update Sale_Order set Sale_Order_Review = 0"));
-    const QStringList now = state();
-    dm->Sale_OrderDataSet.Locate(QStringLiteral("Sale_Order_ID"), QStringLiteral("O1"));
-    EXPECT_EQ(errorOf([&] { dm->UnReviewSale_Order(); }), kNotReviewed);
-    EXPECT_EQ(state(), now);
-}
-
 // Another party's document may carry the same number: its receipts neither
 // count as paid here nor go with this order's unreview.
 TEST_P(SalesManagerTest, ASameNumberedDocumentOfAnotherPartyKeepsItsOwnLinesAndPaidAmount)
@@ -430,20 +312,6 @@ TEST_P(SalesManagerTest, DeleteAsksRefusesAnOrderReviewedMeanwhileAndTakesTheLin
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Order")), KzMoney());
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Order_Detail")), KzMoney());
     EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_ID"), QStringLiteral("<not listed>"));
-}
-
-TEST_P(SalesManagerTest, TheFaceChecksTheStoredStateAloneAndInsideACallersUnit)
-{
-    KzOrdersSalesServices face;
-    addTwoLineOrder();
-    EXPECT_EQ(errorOf([&] { face.CheckSale_OrderReviewState(QStringLiteral("O1")); }), QString());
-    EXPECT_EQ(errorOf([&] { face.CheckSale_OrderReviewState(QStringLiteral("O-GONE")); }), kNotExisted);
-    exec(QStringLiteral("update Sale_Order set Sale_Order_Review = 1"));
-    {
-        KzUnitOfWork work(*DM_DataAccessForm);
-        EXPECT_EQ(errorOf([&] { face.CheckSale_OrderReviewState(QStringLiteral("O1")); }), kReviewed);
-    }
-    EXPECT_EQ(errorOf([] { TSalesManagerDMForm::CheckUnReviewState(QStringLiteral("O1")); }), QString());
 }
 
 TEST_P(SalesManagerTest, AnotherModuleDropsAnOrderFromTheListWithoutSaving)

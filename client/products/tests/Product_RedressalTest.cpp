@@ -1,7 +1,9 @@
 // The storage transfers' data module on a local SQLite file and on the
 // throwaway PostgreSQL: the list, review and unreview there and back, the
-// stock question, the paths that must leave the database as it was, the
-// renamed warehouse and the delete of a transfer reviewed meanwhile.
+// stock question's cases of stock, the renamed warehouse and the delete of a
+// transfer reviewed meanwhile. The review protocol (locks, rights, refusals
+// and failures, the stock question's loop) is the shared suite's
+// (ProductsReviewProtocolTest).
 #include <QMessageBox>
 #include <QTimer>
 
@@ -12,7 +14,6 @@
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzWidgetServices.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
-#include "common/types/KzError.h"
 
 namespace {
 
@@ -199,54 +200,21 @@ TEST_P(Product_RedressalTest, TheStockQuestionIsAskedPerShortLineAndYesGoesBelow
               KzMoney());
 }
 
-TEST_P(Product_RedressalTest, AShortageArisingWhileTheUserWasAskedIsAskedOnceMoreAndThenReviewed)
-{
-    addFourLineTransfer();
-    exec(QStringLiteral("update Product_Num set Product_Num_Amount = 1 where Product_Num_ID = 'N-A'"));
-    onAsk = [this](const QString &name) {
-        if (name == QLatin1String("PA"))
-            exec(QStringLiteral("update Product_Num set Product_Num_Amount = 0 where Product_Num_ID = 'N-C'"));
-    };
-    ASSERT_EQ(module(QStringLiteral("T1")).ReviewExecute(), KzReviewOutcome::Done);
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("PA"), QStringLiteral("PC")}));
-    EXPECT_EQ(stockOf("PA", "W1"), money("-3"));
-    EXPECT_EQ(stockOf("PC", "W1"), money("-1"));
-}
-
-// Every path that must not save anything leaves every figure as it was, and
-// the list shows what is stored before the error is known.
-TEST_P(Product_RedressalTest, TheAbortPathsLeaveTheDatabaseAsItWasAndReloadTheList)
+// The warehouses are kept by name: one renamed since the transfer was
+// written refuses the review (or unreview) with its name, leaves every
+// figure as it was and the list showing what is stored. (The protocol's
+// other refusals and failures are the shared suite's.)
+TEST_P(Product_RedressalTest, ARenamedWarehouseRefusesAndLeavesTheDatabaseAsItWas)
 {
     struct Case
     {
         const char *name;
         bool review;
         std::function<void()> arrange;
-        const char *error; // empty: declined without an error; "*": any
+        const char *error;
         const char *listedReview;
     };
     const QList<Case> cases = {
-        {"No to the stock question", true,
-         [&] {
-             exec(QStringLiteral("update Product_Num set Product_Num_Amount = 1 where Product_Num_ID = 'N-A'"));
-             answer = false;
-         },
-         "", "False"},
-        {"reviewed meanwhile", true,
-         [&] {
-             exec(QStringLiteral(
-                 "update Product_Redressal set Product_Redressal_Review = 1 where Product_Redressal_ID = 'T1'"));
-         },
-         "该单据已被审核，不能重复审核！", "True"},
-        {"deleted meanwhile", true, [&] { exec(QStringLiteral("delete from Product_Redressal")); }, "该单据已不存在！",
-         "<not listed>"},
-        {"unreviewed meanwhile", false, [&] {}, "该单据已经取消审核了，不能重复取消！", "False"},
-        {"serial not in the source", true,
-         [&] {
-             exec(QStringLiteral(
-                 "update Product_Redressal_Detail set Product_Serial = 'SX' where Product_Redressal_Detail_ID = 'L2'"));
-         },
-         "序列号   SX   在库存中找不到！", "False"},
         {"destination renamed", true,
          [&] {
              exec(QStringLiteral(
@@ -261,64 +229,24 @@ TEST_P(Product_RedressalTest, TheAbortPathsLeaveTheDatabaseAsItWasAndReloadTheLi
                  "update Product_Storage set Product_Storage_Name = '三号仓' where Product_Storage_ID = 'W1'"));
          },
          "仓库一号仓不存在，请检查！", "True"},
-        {"failure at the last save", true,
-         [&] { failOn(QStringLiteral("Product_ChangeStorage"), QStringLiteral("insert")); }, "*", "False"},
-        {"a second new shortage", true,
-         [&] {
-             // Asked about PA; meanwhile PB runs short, then, asked about
-             // PB, PC too.
-             exec(QStringLiteral("update Product_Num set Product_Num_Amount = 1 where Product_Num_ID = 'N-A'"));
-             onAsk = [this](const QString &name) {
-                 if (name == QLatin1String("PA"))
-                     exec(QStringLiteral("update Product_Num set Product_Num_Amount = 0 where Product_Num_ID = 'N-B'"));
-                 if (name == QLatin1String("PB"))
-                     exec(QStringLiteral("update Product_Num set Product_Num_Amount = 0 where Product_Num_ID = 'N-C'"));
-                 // What the other user saved stays; the review adds nothing.
-                 baseline = state();
-             };
-         },
-         "数据已被其他用户修改，请刷新后重试！", "False"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         addFourLineTransfer();
-        answer = true;
-        onAsk = nullptr;
         module(QStringLiteral("T1"));
         c.arrange();
         baseline = state();
-        QString error;
-        KzReviewOutcome outcome = KzReviewOutcome::Done;
-        try {
-            if (c.review)
-                outcome = dm->ReviewExecute();
-            else
-                dm->UnReviewExecute();
-        } catch (const KzError &e) {
-            error = e.message();
-        }
-        if (QByteArray(c.error).isEmpty()) {
-            EXPECT_EQ(outcome, KzReviewOutcome::Declined);
-            EXPECT_EQ(error, QString());
-        } else if (QByteArray(c.error) == "*") {
-            EXPECT_FALSE(error.isEmpty());
-        } else {
-            EXPECT_EQ(error, QString::fromUtf8(c.error));
-        }
+        EXPECT_EQ(errorOf([&] { c.review ? void(dm->ReviewExecute()) : dm->UnReviewExecute(); }),
+                  QString::fromUtf8(c.error));
         EXPECT_EQ(state(), baseline);
         EXPECT_EQ(listed(QStringLiteral("T1"), "Product_Redressal_Review"), QString::fromLatin1(c.listedReview));
         EXPECT_EQ(dm->MainDataSet.ChangeCount(), 0);
-        if (QByteArray(c.error) == "*")
-            dropFailure(QStringLiteral("Product_ChangeStorage"), QStringLiteral("insert"));
         exec(QStringLiteral("delete from Product_Redressal"));
         exec(QStringLiteral("delete from Product_Redressal_Detail"));
         exec(QStringLiteral(
             "update Product_Storage set Product_Storage_Name = '一号仓' where Product_Storage_ID = 'W1'"));
         exec(QStringLiteral(
             "update Product_Storage set Product_Storage_Name = '二号仓' where Product_Storage_ID = 'W2'"));
-        exec(QStringLiteral("update Product_Num set Product_Num_Amount = 10 where Product_Num_ID = 'N-A'"));
-        exec(QStringLiteral("update Product_Num set Product_Num_Amount = 3 where Product_Num_ID = 'N-B'"));
-        exec(QStringLiteral("update Product_Num set Product_Num_Amount = 5 where Product_Num_ID = 'N-C'"));
     }
 }
 

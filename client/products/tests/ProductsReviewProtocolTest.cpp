@@ -5,6 +5,7 @@
 #include "ReviewProtocolDriver.h"
 #include "StockManagerFixture.h"
 #include "StockbackManagerFixture.h"
+#include "client/products/Product_RedressalReview.h"
 
 namespace {
 
@@ -34,8 +35,16 @@ public:
     KzDataSet &unsearchedLines() override { return TStockManagerDMForm::instance()->Stock_Order_DetailDataSet; }
     void loadLines() override { dm->LoadDetail(); }
     QTimer *linesTimer() override { return dm->Timer1; }
-    void review() override { dm->Review(); }
+    KzReviewOutcome review() override
+    {
+        dm->Review();
+        return KzReviewOutcome::Done;
+    }
     void unReview() override { dm->UnReview(); }
+    void checkStored(const QString &id, bool refuseReviewed) override
+    {
+        refuseReviewed ? TStockManagerDMForm::CheckReviewState(id) : TStockManagerDMForm::CheckUnReviewState(id);
+    }
     void limitReviewRight(const QString &group, const QString &rightClass, int bits) override
     {
         loginLimited(group, rightClass, bits);
@@ -66,8 +75,17 @@ public:
     KzDataSet &unsearchedLines() override { return TStockbackManagerDMForm::instance()->Stockback_Order_DetailDataSet; }
     void loadLines() override { dm->Timer1Timer(); }
     QTimer *linesTimer() override { return dm->Timer1; }
-    void review() override { dm->ReviewStockback_Order(); }
+    KzReviewOutcome review() override
+    {
+        dm->ReviewStockback_Order();
+        return KzReviewOutcome::Done;
+    }
     void unReview() override { dm->UnReviewStockback_Order(); }
+    void checkStored(const QString &id, bool refuseReviewed) override
+    {
+        refuseReviewed ? TStockbackManagerDMForm::CheckReviewState(id)
+                       : TStockbackManagerDMForm::CheckUnReviewState(id);
+    }
     void limitReviewRight(const QString &group, const QString &rightClass, int bits) override
     {
         loginLimited(group, rightClass, bits);
@@ -96,8 +114,20 @@ public:
     KzDataSet &unsearchedLines() override { return TProduct_RedressalManagerDMForm::instance()->DetailDataSet; }
     void loadLines() override { dm->LoadDetail(); }
     QTimer *linesTimer() override { return dm->Timer1; }
-    void review() override { dm->ReviewExecute(); }
+    KzReviewOutcome review() override { return dm->ReviewExecute(); }
     void unReview() override { dm->UnReviewExecute(); }
+    // Other modules check a transfer's stored flag through its document row.
+    void checkStored(const QString &id, bool refuseReviewed) override
+    {
+        kzCheckStoredReviewState(KzProduct_RedressalReview::Kind().Document, id, refuseReviewed);
+    }
+    void answerStockQuestion(bool yes, std::function<void(const QString &)> ask) override
+    {
+        answer = yes;
+        onAsk = std::move(ask);
+        asked.clear();
+    }
+    QStringList askedProducts() override { return asked; }
     void limitReviewRight(const QString &group, const QString &rightClass, int bits) override
     {
         loginLimited(group, rightClass, bits);
@@ -118,6 +148,8 @@ const std::vector<KzReviewProtocolKind> &productsReviewKinds()
          .notExisted = "该单据已经被删除，不能进行审核！",
          .reviewed = "该单据已经被审核，不能重复审核！",
          .notReviewed = "该单据已不处于审核状态,不能取消审核!",
+         // The serials arrive new: only their counts are checked.
+         .serialsInStock = false,
          .make = [] { return std::unique_ptr<KzReviewDocumentDriver>(new PurchaseOrderProtocolDriver); }},
         {.title = "PurchaseReturn",
          .table = "Stockback",
@@ -129,6 +161,7 @@ const std::vector<KzReviewProtocolKind> &productsReviewKinds()
          .notExisted = "该单据已经被删除，不能进行审核！",
          .reviewed = "该单据已处于审核状态,不能重复审核!",
          .notReviewed = "该单据已不处于审核状态,不能取消审核!",
+         .serialsBeforeState = true,
          .make = [] { return std::unique_ptr<KzReviewDocumentDriver>(new PurchaseReturnProtocolDriver); }},
         {.title = "Transfer",
          .table = "Product_Redressal",
@@ -142,6 +175,7 @@ const std::vector<KzReviewProtocolKind> &productsReviewKinds()
          .notExisted = "该单据已不存在！",
          .reviewed = "该单据已被审核，不能重复审核！",
          .notReviewed = "该单据已经取消审核了，不能重复取消！",
+         .asksStock = true,
          .make = [] { return std::unique_ptr<KzReviewDocumentDriver>(new TransferProtocolDriver); }},
     };
     return kinds;

@@ -1,8 +1,10 @@
 // The purchase orders' data module on a local SQLite file and on the
 // throwaway PostgreSQL: the list by filter, keyword and data scope, the
-// lines, review and unreview there and back, the average costs, the paths
-// that must leave the database as it was, same-numbered documents of two
-// suppliers, delete, and the commands that open the editor.
+// lines, review and unreview there and back, the average costs,
+// same-numbered documents of two suppliers, delete, and the commands that
+// open the editor. The review protocol (locks, rights, refusals and
+// failures, the stored state) is the shared suite's
+// (ProductsReviewProtocolTest).
 #include <QTest>
 #include <QTimer>
 
@@ -11,13 +13,8 @@
 #include "StockManagerFixture.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/faces/KzProductsServices.h"
-#include "common/types/KzError.h"
 
 namespace {
-
-const QString kNotExisted = QStringLiteral("该单据已经被删除，不能进行审核！");
-const QString kReviewed = QStringLiteral("该单据已经被审核，不能重复审核！");
-const QString kNotReviewed = QStringLiteral("该单据已不处于审核状态,不能取消审核!");
 
 class StockManagerTest : public StockManagerFixture
 {
@@ -252,64 +249,6 @@ TEST_P(StockManagerTest, TheAverageCountsEarlierLinesAndSkipsAMovementThatEmptie
     }
 }
 
-// Every path that must not save anything leaves every figure as it was, and
-// the list and lines show what is stored before the error is known.
-TEST_P(StockManagerTest, TheAbortPathsLeaveTheDatabaseAsItWasAndReloadTheList)
-{
-    struct Case
-    {
-        const char *name;
-        bool unreview;
-        std::function<void()> arrange;
-        QString error; // "*": any
-        const char *listedReview;
-        std::function<void()> cleanUp = [] {};
-    };
-    const QList<Case> cases = {
-        {"reviewed meanwhile", false,
-         [&] { exec(QStringLiteral("update Stock set Stock_Review = 1 where Stock_ID = 'O1'")); }, kReviewed, "True"},
-        {"serial count", false,
-         [&] { exec(QStringLiteral("update Stock_Detail set Product_Serial = 'S2,S3' where Product_ID = 'PB'")); },
-         QStringLiteral("PB  数量与录入的序列号数量不一致，请检查！"), "False"},
-        {"failure at the last save", false, [&] { failOn(QStringLiteral("Stock"), QStringLiteral("update")); },
-         QStringLiteral("*"), "False", [&] { dropFailure(QStringLiteral("Stock"), QStringLiteral("update")); }},
-        {"unreviewed meanwhile", true, [] {}, kNotReviewed, "False"},
-        {"unreview failing at its last save", true,
-         [&] {
-             review(QStringLiteral("O1"));
-             failOn(QStringLiteral("Product_ChangeStorage"), QStringLiteral("insert"));
-         },
-         QStringLiteral("*"), "True",
-         [&] { dropFailure(QStringLiteral("Product_ChangeStorage"), QStringLiteral("insert")); }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        addFourLineOrder();
-        loaded = false;
-        module(QStringLiteral("O1"));
-        c.arrange();
-        const QStringList baseline = state();
-        const QString error =
-            errorOf([&] { c.unreview ? unReview(QStringLiteral("O1")) : review(QStringLiteral("O1")); });
-        if (c.error == QLatin1String("*"))
-            EXPECT_FALSE(error.isEmpty());
-        else
-            EXPECT_EQ(error, c.error);
-        EXPECT_EQ(state(), baseline);
-        EXPECT_EQ(listed(QStringLiteral("O1"), "Stock_Review"), QString::fromLatin1(c.listedReview));
-        EXPECT_EQ(dm->Stock_OrderDataSet.ChangeCount(), 0);
-        EXPECT_EQ(dm->Stock_Order_DetailDataSet.RecordCount(), 4);
-        c.cleanUp();
-        for (const char *table : {"Stock", "Stock_Detail", "Product_ChangeStorage", "Sale_Prior_Gathering",
-                                  "Sale_Prior_Gathering_In", "Sale_Prior_Gathering_Out"})
-            exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
-        exec(QStringLiteral("delete from Product_Num where Product_ID = 'PC'"));
-        exec(QStringLiteral("delete from Product_Serial where Product_Serial_Name = 'S2'"));
-        exec(QStringLiteral("update Product_Num set Product_Num_Amount = 10 where Product_ID = 'PA'"));
-        exec(QStringLiteral("update Product_Num set Product_Num_Amount = 1 where Product_ID = 'PB'"));
-    }
-}
-
 // Another supplier's document may carry the same number: its payments
 // neither count as paid here nor go with this order's unreview.
 TEST_P(StockManagerTest, ASameNumberedDocumentOfAnotherSupplierKeepsItsOwnLinesAndPaidAmount)
@@ -354,17 +293,6 @@ TEST_P(StockManagerTest, DeleteAsksRefusesAnOrderReviewedMeanwhileAndTakesLinesA
     for (const char *table : {"Stock", "Stock_Detail", "Stock_Arrearage"})
         EXPECT_EQ(figure(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), KzMoney()) << table;
     EXPECT_EQ(listed(QStringLiteral("O1"), "Stock_ID"), QStringLiteral("<not listed>"));
-}
-
-TEST_P(StockManagerTest, TheStaticChecksReadTheStoredState)
-{
-    addFourLineOrder();
-    EXPECT_EQ(errorOf([] { TStockManagerDMForm::CheckReviewState(QStringLiteral("O1")); }), QString());
-    EXPECT_EQ(errorOf([] { TStockManagerDMForm::CheckUnReviewState(QStringLiteral("O1")); }), kNotReviewed);
-    EXPECT_EQ(errorOf([] { TStockManagerDMForm::CheckReviewState(QStringLiteral("O-GONE")); }), kNotExisted);
-    exec(QStringLiteral("update Stock set Stock_Review = 1"));
-    EXPECT_EQ(errorOf([] { TStockManagerDMForm::CheckReviewState(QStringLiteral("O1")); }), kReviewed);
-    EXPECT_EQ(errorOf([] { TStockManagerDMForm::CheckUnReviewState(QStringLiteral("O1")); }), QString());
 }
 
 // The purchase-order editor as the module opens it: what it was asked and

@@ -1,10 +1,10 @@
 // The purchase returns' data module on a local SQLite file and on the
 // throwaway PostgreSQL: the list by scope, filter and keyword, the refunded
 // amount of a reviewed return, review and unreview there and back with the
-// cost pinned, the paths that must leave the database as it was,
-// same-numbered documents of other parties, delete, and the commands that
-// open other modules. The lines that follow the current return are the
-// shared review protocol's (ProductsReviewProtocolTest).
+// cost pinned, same-numbered documents of other parties, delete, and the
+// commands that open other modules. The review protocol (the lines
+// following the current return, locks, rights, refusals and failures, the
+// stored state) is the shared suite's (ProductsReviewProtocolTest).
 #include <QTest>
 #include <QTimer>
 
@@ -17,10 +17,6 @@
 #include "client/faces/KzSalesServices.h"
 
 namespace {
-
-const QString kStockbackNotExisted = QStringLiteral("该单据已经被删除，不能进行审核！");
-const QString kStockbackReviewed = QStringLiteral("该单据已处于审核状态,不能重复审核!");
-const QString kStockbackNotReviewed = QStringLiteral("该单据已不处于审核状态,不能取消审核!");
 
 class StockbackManagerTest : public StockbackManagerFixture
 {
@@ -237,68 +233,12 @@ TEST_P(StockbackManagerTest, TheAmountIsAlwaysPaidOutAndTheRefundOnlyWhenThereIs
     }
 }
 
-// Refusals and failures: nothing is saved, and the list shows the stored
-// row again with nothing pending. The serial numbers are checked before the
-// stored flag.
-TEST_P(StockbackManagerTest, ARefusedOrFailedReviewLeavesTheDatabaseAsItWasAndTheListReloaded)
-{
-    struct Case
-    {
-        const char *name;
-        const char *serial;       // of the PB line
-        const char *meanwhile;    // run after the list was loaded
-        const char *failOnTable;  // an insert there fails
-        QString error;            // "*": any
-        const char *listedReview; // afterwards; "<not listed>" when gone
-    };
-    const QList<Case> cases = {
-        {"serial not in stock, reviewed meanwhile", "S9", "update Stockback set Stockback_Review = 1", "",
-         QStringLiteral("序列号   S9   在库存中找不到！"), "True"},
-        {"serial count", "S1,S2", "", "", QStringLiteral("PB  数量与录入的序列号数量不一致，请检查！"), "False"},
-        {"reviewed meanwhile", "S1", "update Stockback set Stockback_Review = 1", "", kStockbackReviewed, "True"},
-        {"deleted meanwhile", "S1", "delete from Stockback", "", kStockbackNotExisted, "<not listed>"},
-        {"journal fails at the last save", "S1", "", "Product_ChangeStorage", QStringLiteral("*"), "False"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        exec(QStringLiteral("delete from Stockback"));
-        exec(QStringLiteral("delete from Stockback_Detail"));
-        addReturn({QStringLiteral("R1"), QStringLiteral("TH-1"), QStringLiteral("P1"), "70", "30"});
-        addLine(QStringLiteral("R1"), QStringLiteral("L1"), QStringLiteral("PA"), "2", "15");
-        addLine(QStringLiteral("R1"), QStringLiteral("L2"), QStringLiteral("PB"), "1", "40",
-                QString::fromLatin1(c.serial));
-        module(QStringLiteral("R1"));
-        if (*c.meanwhile)
-            exec(QString::fromLatin1(c.meanwhile));
-        if (*c.failOnTable)
-            failOn(QString::fromLatin1(c.failOnTable), QStringLiteral("insert"));
-        const QStringList baseline = state();
-        const QString error = errorOf([&] { dm->ReviewStockback_Order(); });
-        if (c.error == QLatin1String("*"))
-            EXPECT_FALSE(error.isEmpty());
-        else
-            EXPECT_EQ(error, c.error);
-        EXPECT_EQ(state(), baseline);
-        EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_Review"), QString::fromLatin1(c.listedReview));
-        EXPECT_EQ(dm->Stockback_OrderDataSet.ChangeCount(), 0);
-        if (*c.failOnTable)
-            dropFailure(QString::fromLatin1(c.failOnTable), QStringLiteral("insert"));
-    }
-}
-
-// An unreview failing at its last save leaves the review whole; one that
-// finds the return unreviewed meanwhile is refused. Receipts filed under the
-// number after the review go with the unreview.
-TEST_P(StockbackManagerTest, AnUnreviewFailingAtItsLastSaveLeavesTheReviewWholeAndLaterReceiptsGoWithIt)
+// Receipts filed under the number after the review count as refunded and
+// go with the unreview.
+TEST_P(StockbackManagerTest, LaterReceiptsUnderTheNumberGoWithTheUnreview)
 {
     addTwoLineReturn();
     module(QStringLiteral("R1")).ReviewStockback_Order();
-    const QStringList reviewed = state();
-    failOn(QStringLiteral("Stockback"), QStringLiteral("update"));
-    EXPECT_FALSE(errorOf([&] { dm->UnReviewStockback_Order(); }).isEmpty());
-    EXPECT_EQ(state(), reviewed);
-    EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_Review"), QStringLiteral("True"));
-    dropFailure(QStringLiteral("Stockback"), QStringLiteral("update"));
 
     // A further refund of 5 booked under the number on the supplier's
     // account: listed as refunded, and removed by the unreview.
@@ -318,14 +258,6 @@ TEST_P(StockbackManagerTest, AnUnreviewFailingAtItsLastSaveLeavesTheReviewWholeA
     dm->UnReviewStockback_Order();
     EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Prior_Gathering_In")), KzMoney());
     EXPECT_EQ(balanceOf(QStringLiteral("P1")), KzMoney());
-
-    // Unreviewed meanwhile (the list still shows it reviewed): refused.
-    module(QStringLiteral("R1")).ReviewStockback_Order();
-    exec(QStringLiteral("update Stockback set Stockback_Review = 0"));
-    const QStringList now = state();
-    EXPECT_EQ(errorOf([&] { dm->UnReviewStockback_Order(); }), kStockbackNotReviewed);
-    EXPECT_EQ(state(), now);
-    EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_Review"), QStringLiteral("False"));
 }
 
 // Another party's document may carry the same number, and the supplier may
