@@ -107,6 +107,12 @@ Layout &Layout::rowStretch(int row, int factor)
     return *this;
 }
 
+Layout &Layout::addItem(Item item)
+{
+    m_items.push_back(std::move(item));
+    return *this;
+}
+
 QLayout *Layout::make() const
 {
     QLayout *layout = nullptr;

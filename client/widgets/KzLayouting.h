@@ -75,6 +75,9 @@ public:
     Item(Break);
     Item(Caption caption);
 
+    // The widget this item places; null for a layout, stretch, room.
+    QWidget *widget() const { return m_kind == Kind::Widget || m_kind == Kind::Group ? m_widget : nullptr; }
+
 private:
     friend class Layout;
     friend Item stretch(Item item, int factor);
@@ -133,6 +136,8 @@ public:
     // In a grid: how a column or row shares the room left over.
     Layout &columnStretch(int column, int factor);
     Layout &rowStretch(int row, int factor);
+    // One more item after those it was made with.
+    Layout &addItem(Item item);
 
 protected:
     enum class Kind { Row, Column, Grid, Form };
