@@ -196,6 +196,7 @@ private:
 
     void createCustomerTab();
     void createStripTab(KzAnalyseTab tab);
+    void createStripPanel(KzAnalyseTab tab, Strip &s, const QString &p);
     void createProfitTab();
     void createMenus();
     QWidget *createPage(const KzAnalysePage &page, QWidget *top);

@@ -35,10 +35,12 @@ namespace KzLayouting {
 
 class Layout;
 
-// Stretch with that factor (a box layout's addStretch).
+// Empty room that grows (a box layout's addStretch): with factor 0 it
+// shares the room with the boxes that grow, with more it takes its share
+// first.
 struct Stretch
 {
-    int factor = 1;
+    int factor = 0;
 };
 // Fixed room of that many pixels (a box layout's addSpacing).
 struct Space

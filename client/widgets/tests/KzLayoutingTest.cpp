@@ -54,12 +54,12 @@ QStringList layoutItemsOf(QBoxLayout *box)
             names << item->widget()->objectName() + (box->stretch(i) ? QStringLiteral("*%1").arg(box->stretch(i)) : "");
         else if (item->layout())
             names << QStringLiteral("layout");
+        else if (item->spacerItem() && item->expandingDirections())
+            names << QStringLiteral("stretch:%1").arg(box->stretch(i));
         else if (item->spacerItem())
-            names << (box->stretch(i)
-                          ? QStringLiteral("stretch:%1").arg(box->stretch(i))
-                          : QStringLiteral("space:%1")
-                                .arg(box->direction() == QBoxLayout::LeftToRight ? item->sizeHint().width()
-                                                                                 : item->sizeHint().height()));
+            names << QStringLiteral("space:%1")
+                         .arg(box->direction() == QBoxLayout::LeftToRight ? item->sizeHint().width()
+                                                                          : item->sizeHint().height());
     }
     return names;
 }
@@ -164,7 +164,7 @@ TEST(KzLayouting, NestedLayoutsAndGroupBoxesKeepTheStyleMarginsOnlyAtTheTop)
     auto *column = qobject_cast<QVBoxLayout *>(window.layout());
     ASSERT_NE(column, nullptr);
     EXPECT_EQ(column->contentsMargins(), QMargins(4, 4, 4, 4));
-    EXPECT_EQ(layoutItemsOf(column), (QStringList{"layout", "Group_History", "stretch:1"}));
+    EXPECT_EQ(layoutItemsOf(column), (QStringList{"layout", "Group_History", "stretch:0"}));
     auto *row = qobject_cast<QHBoxLayout *>(column->itemAt(0)->layout());
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->spacing(), 3);
