@@ -2,12 +2,10 @@
 #include "client/kit/KzGridCommands.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -26,6 +24,7 @@
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "client/widgets/SetGridForm.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -93,9 +92,7 @@ TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
     Panel_Storage->setObjectName(QStringLiteral("Panel_Storage"));
     KzComboBox1 = new TKzComboBox(Panel_Storage);
     KzComboBox1->setObjectName(QStringLiteral("KzComboBox1"));
-    auto *storageLayout = new QHBoxLayout(Panel_Storage);
-    storageLayout->setContentsMargins(0, 0, 0, 0);
-    storageLayout->addWidget(KzComboBox1);
+    KzLayouting::Row{KzComboBox1}.margins(0).attachTo(Panel_Storage);
     Panel_Storage->hide();
 
     KzTreeView1 = new TKzTreeView(this);
@@ -168,37 +165,22 @@ TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
     kzAttachGridMenu(KzGrid1, PopupMenu1);
     kzAttachGridMenu(cxGrid1, PopupMenu2);
 
-    auto *search = new QHBoxLayout;
-    search->addWidget(Label1);
-    search->addWidget(KzEdit1, 1);
-    search->addWidget(KzButton1);
+    using namespace KzLayouting;
     auto *left = new QWidget(this);
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(Panel_Storage);
-    leftLayout->addWidget(KzTreeView1);
+    Column{Panel_Storage, KzTreeView1}.margins(0).attachTo(left);
     auto *listSplit = new QSplitter(this);
     listSplit->addWidget(left);
     listSplit->addWidget(KzGrid1);
     listSplit->setStretchFactor(1, 1);
     listSplit->setSizes({150, 660});
-    auto *arrows = new QVBoxLayout;
-    arrows->addStretch();
-    arrows->addWidget(Button_Add);
-    arrows->addWidget(Button_Delete);
-    arrows->addStretch();
-    auto *middle = new QHBoxLayout;
-    middle->addWidget(listSplit, 5);
-    middle->addLayout(arrows);
-    middle->addWidget(cxGrid1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton2);
-    buttons->addWidget(KzButton3);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(search);
-    layout->addLayout(middle, 1);
-    layout->addLayout(buttons);
+    Column{
+        Row{Label1, stretch(KzEdit1, 1), KzButton1},
+        stretch(
+            Row{stretch(listSplit, 5), Column{Stretch{}, Button_Add, Button_Delete, Stretch{}}, stretch(cxGrid1, 2)},
+            1),
+        Row{Stretch{}, KzButton2, KzButton3},
+    }
+        .attachTo(this);
     resize(1230, 600);
 
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { Search(); });
