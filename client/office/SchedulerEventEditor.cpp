@@ -207,7 +207,12 @@ TcxSchedulerRecurrenceEventEditorForm::TcxSchedulerRecurrenceEventEditorForm(con
             buttons->addButton(b);
     }
 
-    // The pattern into the fields.
+    loadPattern(p, start);
+    updateEnabled();
+}
+
+void TcxSchedulerRecurrenceEventEditorForm::loadPattern(const KzRecurrence::Pattern &p, const QDateTime &start)
+{
     (p.kind == KzRecurrence::Kind::Daily         ? rbDaily
          : p.kind == KzRecurrence::Kind::Weekly  ? rbWeekly
          : p.kind == KzRecurrence::Kind::Monthly ? rbMonthly
@@ -227,7 +232,6 @@ TcxSchedulerRecurrenceEventEditorForm::TcxSchedulerRecurrenceEventEditorForm(con
         ->setChecked(true);
     seCount->setValue(p.count);
     deEndBy->setDate(p.until.isValid() ? p.until : start.date().addMonths(1));
-    updateEnabled();
 }
 
 void TcxSchedulerRecurrenceEventEditorForm::updateEnabled()
@@ -296,6 +300,65 @@ TcxSchedulerEventEditorForm::TcxSchedulerEventEditorForm(TSchedulerDMForm *dm, K
 {
     setObjectName(QStringLiteral("cxSchedulerEventEditorForm"));
     setMinimumSize(458, 410);
+    createControls();
+    using namespace KzLayouting;
+    const auto label = [](const char *key) { return new QLabel(kzUiText(QString::fromLatin1(key))); };
+    QLabel *resourcesLabel = label("SchedulerEventEditor_Resources");
+    resourcesLabel->setVisible(m_info.ShowResources);
+    cbResources->setVisible(m_info.ShowResources);
+    // Caption and box in pairs, two pairs to a row.
+    // clang-format off
+    Column{
+        Grid{Field(label("SchedulerEventEditor_Subject"), span(teSubject, 3)), br,
+             Field(label("SchedulerEventEditor_Location"), teLocation),
+             Field(label("SchedulerEventEditor_Label"), icbLabel), br,
+             Field(lbCust_Name, Row{Cust_NameEdit, Cust_NameButton}),
+             Field(lbContact_Name, Row{Contact_NameEdit, Contact_NameButton}), br,
+             cbNote, Space{}, Field(lbNoteNumber, meNoteNumber), br,
+             Field(lbNote, span(meNote, 3)), br,
+             Field(label("SchedulerEventEditor_Start"), Row{deStart, teStart}), span(cbAllDayEvent, 2), br,
+             Field(label("SchedulerEventEditor_End"), Row{deEnd, teEnd}), br,
+             Field(label("SchedulerEventEditor_TaskComplete"), seTaskComplete),
+             Field(label("SchedulerEventEditor_TaskStatus"), cbxTaskStatus), br,
+             Field(label("SchedulerEventEditor_Recurrence"), span(lbRecurrencePattern, 3)), br,
+             Field(resourcesLabel, span(cbResources, 3)), br,
+             Field(cbReminder, cbReminderMinutesBeforeStart),
+             Field(label("SchedulerEventEditor_ShowTimeAs"), icbShowTimeAs)},
+        stretch(meMessage, 1),
+        lbInformation,
+        Row{btnOk, btnCancel, btnDelete, Stretch{}, btnRecurrence, btnFindTime},
+    }.attachTo(this);
+    // clang-format on
+
+    connect(btnOk, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::reject);
+    connect(btnDelete, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::DeleteClick);
+    connect(btnRecurrence, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::btnRecurrenceClick);
+    connect(btnFindTime, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::btnFindTimeClick);
+    connect(Cust_NameButton, &QPushButton::clicked, this,
+            &TcxSchedulerEventEditorForm::Cust_NameEditPropertiesButtonClick);
+    connect(Contact_NameButton, &QPushButton::clicked, this,
+            &TcxSchedulerEventEditorForm::Contact_NameEditPropertiesButtonClick);
+
+    loadRow();
+
+    trackChanges();
+
+    m_modified = false;
+    if (m_info.ReadOnly) {
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{teSubject, cbReminder, cbReminderMinutesBeforeStart, deStart, teStart,
+                                              deEnd, teEnd, cbAllDayEvent, cbResources, icbShowTimeAs, icbLabel,
+                                              btnCancel, btnDelete, btnRecurrence, Cust_NameButton, Contact_NameButton})
+            w->setEnabled(false);
+        meMessage->setReadOnly(true);
+    }
+    btnDelete->setEnabled(m_info.AllowDelete && !m_info.ReadOnly && m_ds.State() != KzDataSetState::Insert);
+    checkConflicts();
+}
+
+void TcxSchedulerEventEditorForm::createControls()
+{
     teSubject = kzNamed(new QLineEdit, "teSubject");
     teLocation = kzNamed(new QLineEdit, "teLocation");
     icbLabel = kzNamed(new QComboBox, "icbLabel");
@@ -361,61 +424,10 @@ TcxSchedulerEventEditorForm::TcxSchedulerEventEditorForm(TSchedulerDMForm *dm, K
     cbNote->setText(kzUiText("SchedulerForm_cbNote"));
     lbNoteNumber->setText(kzUiText("SchedulerForm_lbNoteNumber"));
     lbContact_Name->setText(kzUiText("ContactForm_Contact_Name"));
+}
 
-    using namespace KzLayouting;
-    const auto label = [](const char *key) { return new QLabel(kzUiText(QString::fromLatin1(key))); };
-    QLabel *resourcesLabel = label("SchedulerEventEditor_Resources");
-    resourcesLabel->setVisible(m_info.ShowResources);
-    cbResources->setVisible(m_info.ShowResources);
-    Column{
-        Grid{
-            Field(label("SchedulerEventEditor_Subject"), span(teSubject, 3)),
-            br,
-            Field(label("SchedulerEventEditor_Location"), teLocation),
-            Field(label("SchedulerEventEditor_Label"), icbLabel),
-            br,
-            Field(lbCust_Name, Row{Cust_NameEdit, Cust_NameButton}),
-            Field(lbContact_Name, Row{Contact_NameEdit, Contact_NameButton}),
-            br,
-            cbNote,
-            Space{},
-            Field(lbNoteNumber, meNoteNumber),
-            br,
-            Field(lbNote, span(meNote, 3)),
-            br,
-            Field(label("SchedulerEventEditor_Start"), Row{deStart, teStart}),
-            span(cbAllDayEvent, 2),
-            br,
-            Field(label("SchedulerEventEditor_End"), Row{deEnd, teEnd}),
-            br,
-            Field(label("SchedulerEventEditor_TaskComplete"), seTaskComplete),
-            Field(label("SchedulerEventEditor_TaskStatus"), cbxTaskStatus),
-            br,
-            Field(label("SchedulerEventEditor_Recurrence"), span(lbRecurrencePattern, 3)),
-            br,
-            Field(resourcesLabel, span(cbResources, 3)),
-            br,
-            Field(cbReminder, cbReminderMinutesBeforeStart),
-            Field(label("SchedulerEventEditor_ShowTimeAs"), icbShowTimeAs),
-        },
-        stretch(meMessage, 1),
-        lbInformation,
-        Row{btnOk, btnCancel, btnDelete, Stretch{}, btnRecurrence, btnFindTime},
-    }
-        .attachTo(this);
-
-    connect(btnOk, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::reject);
-    connect(btnDelete, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::DeleteClick);
-    connect(btnRecurrence, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::btnRecurrenceClick);
-    connect(btnFindTime, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::btnFindTimeClick);
-    connect(Cust_NameButton, &QPushButton::clicked, this,
-            &TcxSchedulerEventEditorForm::Cust_NameEditPropertiesButtonClick);
-    connect(Contact_NameButton, &QPushButton::clicked, this,
-            &TcxSchedulerEventEditorForm::Contact_NameEditPropertiesButtonClick);
-
-    loadRow();
-
+void TcxSchedulerEventEditorForm::trackChanges()
+{
     // Every change marks the dialog modified and checks conflicts again.
     for (QLineEdit *e : {teSubject, teLocation, Cust_NameEdit, Contact_NameEdit})
         connect(e, &QLineEdit::textChanged, this, [this] { setModified(); });
@@ -451,18 +463,6 @@ TcxSchedulerEventEditorForm::TcxSchedulerEventEditorForm(TSchedulerDMForm *dm, K
     });
     connect(seTaskComplete, &QSpinBox::valueChanged, this, [this] { seTaskCompleteChange(); });
     connect(cbxTaskStatus, &QComboBox::currentIndexChanged, this, [this] { cbxTaskStatusChange(); });
-
-    m_modified = false;
-    if (m_info.ReadOnly) {
-        for (QWidget *w :
-             std::initializer_list<QWidget *>{teSubject, cbReminder, cbReminderMinutesBeforeStart, deStart, teStart,
-                                              deEnd, teEnd, cbAllDayEvent, cbResources, icbShowTimeAs, icbLabel,
-                                              btnCancel, btnDelete, btnRecurrence, Cust_NameButton, Contact_NameButton})
-            w->setEnabled(false);
-        meMessage->setReadOnly(true);
-    }
-    btnDelete->setEnabled(m_info.AllowDelete && !m_info.ReadOnly && m_ds.State() != KzDataSetState::Insert);
-    checkConflicts();
 }
 
 QString TcxSchedulerEventEditorForm::minutesText(int minutes)

@@ -192,18 +192,20 @@ TProduct_AddForm::TProduct_AddForm(QWidget *AOwner) : TSetForm(AOwner), m_pricin
     KzButton2->setAutoDefault(false);
     using namespace KzLayouting;
     const QList<QLabel *> &labels = m_productLabels;
+    // clang-format off
     Column{
         Grid{Field(labels[0], Edit_Product_SerialNO), Field(labels[1], Edit_Product_Name), br,
              Field(labels[2], Edit_Product_Type_Name), Field(labels[3], Edit_Product_Spec), br,
-             Field(labels[4], Edit_Product_Unit), Field(Label_StorageNum, Row{stretch(cxDBLabel6, 1), KzDBCheckBox1}),
-             br, Field(labels[5], span(Edit_Product_Memo, 3))},
-        Grid{Field(Label_Price, cxCurrencyEdit5), Field(Label_Agio, cxCurrencyEdit3), br, Field(Label_Num, KzEdit1),
-             Field(Label_Total, cxCurrencyEdit2), br, Field(Label_Product_SourcePrice, cxCurrencyEdit4), Space{},
-             align(KzButton3, Qt::AlignRight)},
+             Field(labels[4], Edit_Product_Unit),
+             Field(Label_StorageNum, Row{stretch(cxDBLabel6, 1), KzDBCheckBox1}), br,
+             Field(labels[5], span(Edit_Product_Memo, 3))},
+        Grid{Field(Label_Price, cxCurrencyEdit5), Field(Label_Agio, cxCurrencyEdit3), br,
+             Field(Label_Num, KzEdit1), Field(Label_Total, cxCurrencyEdit2), br,
+             Field(Label_Product_SourcePrice, cxCurrencyEdit4), Space{}, align(KzButton3, Qt::AlignRight)},
         Group_History,
         Row{Stretch{}, KzButton1, KzButton2},
-    }
-        .attachTo(this);
+    }.attachTo(this);
+    // clang-format on
 
     m_pricing.boxesChanged = [this] { showPricing(); };
     connectBoxes();

@@ -97,18 +97,17 @@ TProduct_ChangeStorageForm::TProduct_ChangeStorageForm(QWidget *AOwner)
         value = valueLabel(GroupBox_ProductInfo, name);
         return Field(caption, value);
     };
+    // clang-format off
     Grid productInfo{
         info(Label_Product_Name_Caption, Label_Product_Name, "Label_Product_Name"),
-        info(Label_Product_Type_Name_Caption, Label_Product_Type_Name, "Label_Product_Type_Name"),
-        br,
+        info(Label_Product_Type_Name_Caption, Label_Product_Type_Name, "Label_Product_Type_Name"), br,
         info(Label_Product_Spec_Caption, Label_Product_Spec, "Label_Product_Spec"),
-        info(Label_Product_Unit_Caption, Label_Product_Unit, "Label_Product_Unit"),
-        br,
+        info(Label_Product_Unit_Caption, Label_Product_Unit, "Label_Product_Unit"), br,
         info(Label_Product_Cost_Caption, Label_Product_Cost, "Label_Product_Cost"),
-        info(Label_Product_Price_Caption, Label_Product_Price, "Label_Product_Price"),
-        br,
+        info(Label_Product_Price_Caption, Label_Product_Price, "Label_Product_Price"), br,
         info(Label_Product_Num_Amount_Caption, Label_Product_Num_Amount, "Label_Product_Num_Amount"),
     };
+    // clang-format on
 
     // ---- the movement
     GroupBox_Change = kzNewNamed<QGroupBox>(this, "GroupBox_Change");
@@ -142,6 +141,7 @@ TProduct_ChangeStorageForm::TProduct_ChangeStorageForm(QWidget *AOwner)
     KzButton1->setDefault(true);
     KzButton2 = kzNewNamed<QPushButton>(this, "KzButton2");
     KzButton2->setAutoDefault(false);
+    // clang-format off
     Column{
         group(GroupBox_ProductInfo, productInfo),
         group(GroupBox_Change,
@@ -151,8 +151,8 @@ TProduct_ChangeStorageForm::TProduct_ChangeStorageForm(QWidget *AOwner)
                    Field(align(Label_Memo, Qt::AlignTop), span(Edit_Memo, 3))}),
         // Without the serial button OK and Cancel close up to the right.
         Row{KzButton3, Stretch{}, KzButton1, KzButton2},
-    }
-        .attachTo(this);
+    }.attachTo(this);
+    // clang-format on
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(Edit_Price, &QLineEdit::textChanged, this, [this] { UpdateTotal(); });
