@@ -107,6 +107,12 @@ Layout &Layout::rowStretch(int row, int factor)
     return *this;
 }
 
+Layout &Layout::columnMinimumWidth(int column, int pixels)
+{
+    m_columnMinimumWidth.append({column, pixels});
+    return *this;
+}
+
 Layout &Layout::addItem(Item item)
 {
     m_items.push_back(std::move(item));
@@ -239,6 +245,8 @@ void Layout::fill(QLayout *layout, QWidget *owner, QList<QLabel *> *captions) co
         grid->setColumnStretch(c, factor);
     for (const auto &[r, factor] : m_rowStretch)
         grid->setRowStretch(r, factor);
+    for (const auto &[c, pixels] : m_columnMinimumWidth)
+        grid->setColumnMinimumWidth(c, pixels);
 }
 
 } // namespace KzLayouting

@@ -138,6 +138,8 @@ public:
     // In a grid: how a column or row shares the room left over.
     Layout &columnStretch(int column, int factor);
     Layout &rowStretch(int row, int factor);
+    // In a grid: the least width of a column.
+    Layout &columnMinimumWidth(int column, int pixels);
     // One more item after those it was made with.
     Layout &addItem(Item item);
 
@@ -156,6 +158,7 @@ private:
     int m_margins[4] = {-1, -1, -1, -1};
     QList<QPair<int, int>> m_columnStretch;
     QList<QPair<int, int>> m_rowStretch;
+    QList<QPair<int, int>> m_columnMinimumWidth;
 };
 
 // Items left to right (QHBoxLayout).

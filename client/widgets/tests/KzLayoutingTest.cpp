@@ -110,6 +110,7 @@ TEST(KzLayouting, AGridPlacesFieldsInTwoCellsAndStartsARowAtEachBreak)
          Stretch{},
          align(ok, Qt::AlignRight)}
         .columnStretch(1, 2)
+        .columnMinimumWidth(3, 170)
         .attachTo(&window);
 
     auto *grid = qobject_cast<QGridLayout *>(window.layout());
@@ -131,6 +132,7 @@ TEST(KzLayouting, AGridPlacesFieldsInTwoCellsAndStartsARowAtEachBreak)
     EXPECT_EQ(grid->itemAtPosition(2, 1)->alignment(), Qt::AlignRight);
     EXPECT_EQ(grid->columnStretch(1), 2);
     EXPECT_EQ(grid->columnStretch(0), 0);
+    EXPECT_EQ(grid->columnMinimumWidth(3), 170);
 }
 
 TEST(KzLayouting, AFormTakesOneFieldARow)
