@@ -18,6 +18,7 @@
 #include "client/search/ReportManager.h"
 #include "client/search/SetReport.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 
@@ -168,14 +169,14 @@ TEST_P(ReportManager, TypesShowTheirCaptionsAndTheTemplatesOfTheChosenOne)
         w.resize(640, 420);
         w.show();
         QTest::qWait(20);
-        w.grab().save(QStringLiteral("/tmp/report-manager.png"));
+        kzGrabWidget(&w, QStringLiteral("report-manager"));
         TSetReportForm dialog(&w);
         dialog.ReportName = QStringLiteral("三列标签");
         dialog.RowCount = QStringLiteral("3");
         dialog.show();
         dialog.FormShow(&dialog);
         QTest::qWait(20);
-        dialog.grab().save(QStringLiteral("/tmp/report-manager-dialog.png"));
+        kzGrabWidget(&dialog, QStringLiteral("report-manager-dialog"));
     }
 }
 
