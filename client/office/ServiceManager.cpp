@@ -16,6 +16,7 @@
 #include "client/core/KzUiText.h"
 #include "client/kit/KzDetailTabPages.h"
 #include "client/kit/KzGridCommands.h"
+#include "client/office/OfficeGridMenu.h"
 #include "client/office/ServiceManagerDM.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
@@ -164,21 +165,8 @@ TServiceManagerForm::TServiceManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
                                         [grid] { return grid; });
     }
     const auto makeMenu = [this](const char *name, const QList<QList<const char *>> &groups, KzGridCommands *grid) {
-        auto *menu = new QMenu(this);
-        menu->setObjectName(QString::fromLatin1(name));
-        for (const QList<const char *> &group : groups) {
-            if (!menu->actions().isEmpty())
-                menu->addSeparator();
-            for (const char *command : group)
-                menu->addAction(DM->Action(QString::fromLatin1(command)));
-        }
-        const QList<QAction *> gridActions = grid->actions();
-        for (int i = 0; i < gridActions.size(); ++i) {
-            if (i == 0 || i == 2 || i == 3)
-                menu->addSeparator();
-            menu->addAction(gridActions[i]);
-        }
-        return menu;
+        return kzOfficeGridMenu(
+            this, name, groups, [this](const QString &command) { return DM->Action(command); }, *grid);
     };
     if (DM) {
         DM->SourceIndex = [this] { return Edit_Source->currentIndex() < 0 ? 0 : Edit_Source->currentIndex(); };
