@@ -128,6 +128,18 @@ TExpressageManagerForm::TExpressageManagerForm(QWidget *AOwner) : TMDIForm(AOwne
     KzGrid3 = makeGrid(cxTabSheet2, "KzGrid3", "cxGridDBTableView2", consignmentColumns(true));
     page2->addWidget(KzGrid3, 1);
 
+    buildCommands();
+    m_filter.onSearch(this, [this] { bn_searchClick(); });
+    m_filter1.onSearch(this, [this] { bn_search1Click(); });
+    m_filter.onPeriod(this, [this] { KzComboBox3Change(); });
+    m_filter1.onPeriod(this, [this] { KzComboBox1Change(); });
+    kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { KzGrid1DblClick(); });
+    kzConnectCommand(KzGrid2, &TKzGrid::doubleClicked, this, [this] { KzGrid2DblClick(); });
+    kzConnectCommand(KzGrid3, &TKzGrid::doubleClicked, this, [this] { KzGrid3DblClick(); });
+}
+
+void TExpressageManagerForm::buildCommands()
+{
     // Always enabled: the data module's command does nothing where it has
     // nothing to act on. Page 2's items share the captions of page 1's.
     using F = TExpressageManagerForm;
@@ -173,14 +185,6 @@ TExpressageManagerForm::TExpressageManagerForm(QWidget *AOwner) : TMDIForm(AOwne
                                {"Print_Consignment1", "Export_Consignment1", "SetGrid_Consignment1",
                                 "FullExpand_Consignment1", "FullCollapse_Consignment1"},
                                commands);
-
-    m_filter.onSearch(this, [this] { bn_searchClick(); });
-    m_filter1.onSearch(this, [this] { bn_search1Click(); });
-    m_filter.onPeriod(this, [this] { KzComboBox3Change(); });
-    m_filter1.onPeriod(this, [this] { KzComboBox1Change(); });
-    kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { KzGrid1DblClick(); });
-    kzConnectCommand(KzGrid2, &TKzGrid::doubleClicked, this, [this] { KzGrid2DblClick(); });
-    kzConnectCommand(KzGrid3, &TKzGrid::doubleClicked, this, [this] { KzGrid3DblClick(); });
 }
 
 QWidget *TExpressageManagerForm::makeFilterBar(QWidget *parent, const QString &suffix, FilterBar &bar,
@@ -225,12 +229,7 @@ QMenu *TExpressageManagerForm::makeMenu(TKzGrid *grid, const char *menuName, con
                                   [grid = QPointer<TKzGrid>(grid)] { return grid.data(); });
     m_gridCommands << commands;
     m_commands.adopt(commands->actions());
-    menu->addSeparator();
-    menu->addActions({commands->action(KzGridCommands::Print), commands->action(KzGridCommands::Export)});
-    menu->addSeparator();
-    menu->addAction(commands->action(KzGridCommands::Columns));
-    menu->addSeparator();
-    menu->addActions({commands->action(KzGridCommands::Expand), commands->action(KzGridCommands::Collapse)});
+    commands->addTo(menu);
     kzAttachGridMenu(grid, menu);
     return menu;
 }

@@ -91,6 +91,7 @@ private:
         TKzEdit *search;
         TKzButton *button;
     };
+    void buildCommands();
     QWidget *makeFilterBar(QWidget *parent, const QString &suffix, FilterBar &bar, KzFilterBar &filter);
     TKzGrid *makeGrid(QWidget *parent, const char *name, const char *viewName, const QList<KzColumnRow> &columns);
     QMenu *makeMenu(TKzGrid *grid, const char *menuName, const QStringList &items, const QStringList &gridItems,
