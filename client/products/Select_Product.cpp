@@ -74,6 +74,57 @@ auto makeDialog(QWidget *owner)
     return std::unique_ptr<T, decltype(free)>(CreateForm<T>(owner), free);
 }
 
+// The products to choose from: every column read-only, several rows at a time.
+TKzGrid *selectProductListGrid(QWidget *owner, KzDataSource *source)
+{
+    auto *grid = new TKzGrid(owner);
+    grid->setObjectName(QStringLiteral("KzGrid1"));
+    grid->setViewName(QStringLiteral("KzGrid1DBTableView1"));
+    const struct
+    {
+        const char *field;
+        int width;
+    } listColumns[] = {{"Product_Type_Name", 80},  {"Product_Name", 140}, {"Product_Spec", 90},
+                       {"Product_Unit", 50},       {"Product_Price", 80}, {"Product_SerialNO", 100},
+                       {"Product_Num_Amount", 70}, {"Product_ID", 100}};
+    for (const auto &column : listColumns)
+        grid->addColumn(QString::fromLatin1(column.field)).width = column.width;
+    grid->setColumnVisible(kProductIdColumn, false);
+    grid->setAllReadOnly(true);
+    grid->setNavigatorVisible(false);
+    grid->setCellSelect(false);
+    grid->setMultiSelect(true);
+    grid->setDataSource(source);
+    grid->setMinimumWidth(660);
+    return grid;
+}
+
+// The chosen products with their quantities and amounts summed below.
+TKzGrid *selectProductChosenGrid(QWidget *owner, KzDataSource *source)
+{
+    auto *grid = new TKzGrid(owner);
+    grid->setObjectName(QStringLiteral("cxGrid1"));
+    grid->setViewName(QStringLiteral("cxGridDBTableView1"));
+    grid->addColumn(QStringLiteral("Product_Name")).width = 120;
+    // A quantity is no amount of money: it shows as a plain number.
+    KzGridColumn &num = grid->addColumn(QStringLiteral("Product_Num"));
+    num.width = 60;
+    num.footerSummary = KzSummaryKind::Sum;
+    KzGridColumn &total = grid->addColumn(QStringLiteral("Product_Total"), QString(), KzGridEditor::Money);
+    total.width = 90;
+    total.footerSummary = KzSummaryKind::Sum;
+    grid->addColumn(kProductId);
+    grid->setColumnVisible(kProductIdColumn, false);
+    grid->setFooterVisible(true);
+    grid->setAllReadOnly(true);
+    grid->setNavigatorVisible(false);
+    grid->setCellSelect(false);
+    grid->setMultiSelect(true);
+    grid->setDataSource(source);
+    grid->setMinimumWidth(320);
+    return grid;
+}
+
 } // namespace
 
 TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
@@ -99,51 +150,14 @@ TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
     KzTreeView1->setObjectName(QStringLiteral("KzTreeView1"));
     KzTreeView1->setHeaderHidden(true);
 
-    KzGrid1 = new TKzGrid(this);
-    KzGrid1->setObjectName(QStringLiteral("KzGrid1"));
-    KzGrid1->setViewName(QStringLiteral("KzGrid1DBTableView1"));
-    const struct
-    {
-        const char *field;
-        int width;
-    } listColumns[] = {{"Product_Type_Name", 80},  {"Product_Name", 140}, {"Product_Spec", 90},
-                       {"Product_Unit", 50},       {"Product_Price", 80}, {"Product_SerialNO", 100},
-                       {"Product_Num_Amount", 70}, {"Product_ID", 100}};
-    for (const auto &column : listColumns)
-        KzGrid1->addColumn(QString::fromLatin1(column.field)).width = column.width;
-    KzGrid1->setColumnVisible(kProductIdColumn, false);
-    KzGrid1->setAllReadOnly(true);
-    KzGrid1->setNavigatorVisible(false);
-    KzGrid1->setCellSelect(false);
-    KzGrid1->setMultiSelect(true);
-    KzGrid1->setDataSource(SourceDataSource);
-    KzGrid1->setMinimumWidth(660);
+    KzGrid1 = selectProductListGrid(this, SourceDataSource);
 
     Button_Add = selectProductMakeButton(this, QStringLiteral("Button_Add"));
     Button_Delete = selectProductMakeButton(this, QStringLiteral("Button_Delete"));
     for (QPushButton *button : {Button_Add, Button_Delete})
         button->setMaximumWidth(40);
 
-    cxGrid1 = new TKzGrid(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setViewName(QStringLiteral("cxGridDBTableView1"));
-    cxGrid1->addColumn(QStringLiteral("Product_Name")).width = 120;
-    // A quantity is no amount of money: it shows as a plain number.
-    KzGridColumn &num = cxGrid1->addColumn(QStringLiteral("Product_Num"));
-    num.width = 60;
-    num.footerSummary = KzSummaryKind::Sum;
-    KzGridColumn &total = cxGrid1->addColumn(QStringLiteral("Product_Total"), QString(), KzGridEditor::Money);
-    total.width = 90;
-    total.footerSummary = KzSummaryKind::Sum;
-    cxGrid1->addColumn(kProductId);
-    cxGrid1->setColumnVisible(kProductIdColumn, false);
-    cxGrid1->setFooterVisible(true);
-    cxGrid1->setAllReadOnly(true);
-    cxGrid1->setNavigatorVisible(false);
-    cxGrid1->setCellSelect(false);
-    cxGrid1->setMultiSelect(true);
-    cxGrid1->setDataSource(TargetDataSource);
-    cxGrid1->setMinimumWidth(320);
+    cxGrid1 = selectProductChosenGrid(this, TargetDataSource);
 
     KzButton2 = selectProductMakeButton(this, QStringLiteral("KzButton2"));
     KzButton3 = selectProductMakeButton(this, QStringLiteral("KzButton3"));
