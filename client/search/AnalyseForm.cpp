@@ -331,19 +331,8 @@ QList<QLabel *> layStrip(QWidget *panel, KzLayouting::Row first, KzLayouting::Ro
 
 } // namespace
 
-void TAnalyseForm::createCustomerTab()
+void TAnalyseForm::createCustomerNavBar()
 {
-    auto *layout = new QVBoxLayout(Tab_Customer);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    KzButton1 = new QPushButton(Panel1);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton1->setGeometry(817, 6, 70, 25);
-    kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
-
-    auto *body = new QHBoxLayout;
-    layout->addLayout(body, 1);
     dxNavBar1 = new KzNavBar(Tab_Customer);
     dxNavBar1->setObjectName(QStringLiteral("dxNavBar1"));
     for (const NavGroup &g : kCustomerGroups)
@@ -362,6 +351,22 @@ void TAnalyseForm::createCustomerTab()
     dxNavBar1->expandGroup(0);
     connect(dxNavBar1, &KzNavBar::itemClicked, this,
             [this](int tag) { kzRunCommand([this, tag] { navItemClicked(KzAnalyseTab::Customer, tag); }); });
+}
+
+void TAnalyseForm::createCustomerTab()
+{
+    auto *layout = new QVBoxLayout(Tab_Customer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    KzButton1 = new QPushButton(Panel1);
+    KzButton1->setObjectName(QStringLiteral("KzButton1"));
+    KzButton1->setGeometry(817, 6, 70, 25);
+    kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
+
+    auto *body = new QHBoxLayout;
+    layout->addLayout(body, 1);
+    createCustomerNavBar();
     body->addWidget(dxNavBar1);
     PageControl_Main = new TKzPageControl(Tab_Customer);
     PageControl_Main->setObjectName(QStringLiteral("PageControl_Main"));

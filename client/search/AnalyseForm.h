@@ -195,6 +195,7 @@ private:
     };
 
     void createCustomerTab();
+    void createCustomerNavBar();
     void createStripTab(KzAnalyseTab tab);
     void createStripPanel(KzAnalyseTab tab, Strip &s, const QString &p);
     void createProfitTab();
