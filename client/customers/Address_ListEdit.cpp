@@ -4,13 +4,11 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
@@ -19,6 +17,8 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzFieldBinding.h"
+#include "client/widgets/KzFormUtils.h"
+#include "client/widgets/KzLayouting.h"
 #include "client/widgets/KzWebAddress.h"
 #include "common/dataset/KzField.h"
 
@@ -81,14 +81,11 @@ TAddress_ListEditFom::TAddress_ListEditFom(QWidget *AOwner) : TSetForm(AOwner)
     TAddress_ListDMForm *dm = TAddress_ListDMForm::Instance();
     KzDataSource *source = dm->Address_ListDataSource;
 
-    auto *grid = new QGridLayout;
-    int row = 0;
-    auto place = [&](QWidget *editor, const QString &labelKey, int column, int span = 1) {
+    // A box's caption: its text by the key, the box its buddy.
+    const auto caption = [this](QWidget *editor, const QString &labelKey) {
         auto *label = new QLabel(this);
         m_labels.append({label, labelKey});
         label->setBuddy(editor);
-        grid->addWidget(label, row, column * 2);
-        grid->addWidget(editor, row, column * 2 + 1, 1, span);
         return label;
     };
     auto lineBox = [&](const char *field) {
@@ -108,62 +105,46 @@ TAddress_ListEditFom::TAddress_ListEditFom(QWidget *AOwner) : TSetForm(AOwner)
     };
 
     Address_List_Name = lineBox("Address_List_Name");
-    Address_List_Sex = new QComboBox(this);
-    Address_List_Sex->setObjectName(QStringLiteral("Address_List_Sex"));
-    place(Address_List_Name, QStringLiteral("Address_List_Name"), 0);
-    place(Address_List_Sex, QStringLiteral("Address_List_Sex"), 1);
-    ++row;
+    Address_List_Sex = kzNewNamed<QComboBox>(this, "Address_List_Sex");
     Address_List_Phone = linesBox("Address_List_Phone");
     Address_List_Mobile = linesBox("Address_List_Mobile");
-    place(Address_List_Phone, QStringLiteral("Address_List_Phone"), 0);
-    place(Address_List_Mobile, QStringLiteral("Address_List_Mobile"), 1);
-    ++row;
     Address_List_Mail = linesBox("Address_List_Mail");
     Address_List_OICQ = linesBox("Address_List_OICQ");
-    place(Address_List_Mail, QStringLiteral("Address_List_Mail"), 0);
-    place(Address_List_OICQ, QStringLiteral("Address_List_OICQ"), 1);
-    ++row;
     Address_List_ICQ = linesBox("Address_List_ICQ");
     Address_List_MSN = linesBox("Address_List_MSN");
-    place(Address_List_ICQ, QStringLiteral("Address_List_ICQ"), 0);
-    place(Address_List_MSN, QStringLiteral("Address_List_MSN"), 1);
-    ++row;
-    Address_List_Birthday = new TKzDBDateEdit(this);
-    Address_List_Birthday->setObjectName(QStringLiteral("Address_List_Birthday"));
+    Address_List_Birthday = kzNewNamed<TKzDBDateEdit>(this, "Address_List_Birthday");
     Address_List_Birthday->setDataBinding(source, QStringLiteral("Address_List_Birthday"));
-    Address_List_Type = new TKzDBComboBox(this);
-    Address_List_Type->setObjectName(QStringLiteral("Address_List_Type"));
-    place(Address_List_Birthday, QStringLiteral("Address_List_Birthday"), 0);
-    TypeLabel = place(Address_List_Type, QStringLiteral("Address_ListEditFom_Type"), 1);
-    ++row;
+    Address_List_Type = kzNewNamed<TKzDBComboBox>(this, "Address_List_Type");
     Address_List_Address = lineBox("Address_List_Address");
-    place(Address_List_Address, QStringLiteral("Address_List_Address"), 0, 3);
-    ++row;
     Address_List_HomePage = lineBox("Address_List_HomePage");
     Address_List_HomePage->installEventFilter(this);
-    place(Address_List_HomePage, QStringLiteral("Address_List_HomePage"), 0, 3);
-    ++row;
-    Address_List_Memo = new TKzDBMemo(this);
-    Address_List_Memo->setObjectName(QStringLiteral("Address_List_Memo"));
+    Address_List_Memo = kzNewNamed<TKzDBMemo>(this, "Address_List_Memo");
     Address_List_Memo->setDataBinding(source, QStringLiteral("Address_List_Memo"));
     Address_List_Memo->setFixedHeight(90);
-    place(Address_List_Memo, QStringLiteral("Address_List_Memo"), 0, 3);
-    for (int column : {1, 3})
-        grid->setColumnMinimumWidth(column, 170);
-
-    KzButton1 = new QPushButton(this);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
+    KzButton1 = kzNewNamed<QPushButton>(this, "KzButton1");
     KzButton1->setDefault(true);
-    KzButton2 = new QPushButton(this);
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    KzButton2 = kzNewNamed<QPushButton>(this, "KzButton2");
+
+    using namespace KzLayouting;
+    const auto field = [&caption](QWidget *editor, const char *key, int columns = 1) {
+        return Field(caption(editor, QString::fromLatin1(key)), span(editor, columns));
+    };
+    TypeLabel = caption(Address_List_Type, QStringLiteral("Address_ListEditFom_Type"));
+    // clang-format off
+    Column{
+        Grid{field(Address_List_Name, "Address_List_Name"), field(Address_List_Sex, "Address_List_Sex"), br,
+             field(Address_List_Phone, "Address_List_Phone"), field(Address_List_Mobile, "Address_List_Mobile"), br,
+             field(Address_List_Mail, "Address_List_Mail"), field(Address_List_OICQ, "Address_List_OICQ"), br,
+             field(Address_List_ICQ, "Address_List_ICQ"), field(Address_List_MSN, "Address_List_MSN"), br,
+             field(Address_List_Birthday, "Address_List_Birthday"), Field(TypeLabel, Address_List_Type), br,
+             field(Address_List_Address, "Address_List_Address", 3), br,
+             field(Address_List_HomePage, "Address_List_HomePage", 3), br,
+             field(Address_List_Memo, "Address_List_Memo", 3)}
+            .columnMinimumWidth(1, 170).columnMinimumWidth(3, 170),
+        Row{Stretch{}, KzButton1, KzButton2},
+    }.attachTo(this);
+    // clang-format on
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { DoAction(); });
     connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -17,6 +17,7 @@
 #include "client/faces/KzSchedulerServices.h"
 #include "client/widgets/KzActivityColumns.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -97,54 +98,12 @@ TCust_ActiveEditForm::TCust_ActiveEditForm(QWidget *AOwner) : KzFieldForm(AOwner
     Button_AddScheduler = kzNamed(new QPushButton(this), QStringLiteral("Button_AddScheduler"));
     KzButton1->setDefault(true);
 
-    // Basic tab: subject, start, end and place on the left; customer (party
-    // mode), contact, state and colour on the right; the content below. The
-    // start and end pairs and the two pictured lists are bound here, the
-    // other boxes by their fields.
-    m_base = gridOf(tabBase);
-    auto pair = [](QWidget *a, QWidget *b) {
-        auto *box = new QWidget;
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(a);
-        row->addWidget(b);
-        return box;
-    };
-    const auto field = [](const char *name) { return QString::fromLatin1(name); };
-    addField(m_base, 0, 0, field("Cust_Active_Name"), BE_Cust_Active_Name, fieldKeyOf("Cust_Active_Name"));
-    addField(m_base, 1, 0, QString(), pair(DBDateTime_Start, DBDate_Start), fieldKeyOf("Cust_Active_Start"));
-    addField(m_base, 2, 0, QString(), pair(DBDateTime_End, DBDate_End), fieldKeyOf("Cust_Active_End"));
-    addField(m_base, 3, 0, field("Cust_Active_Location"), BE_Cust_Active_Location, fieldKeyOf("Cust_Active_Location"));
-    Label_Cust_Name =
-        addField(m_base, 0, 2, field("Cust_Name"), BE_Cust_Name, QStringLiteral("CustomerForm_Cust_Name"));
-    m_labelContact =
-        addField(m_base, 1, 2, field("Contact_Name"), Combo_Contact_Name, QStringLiteral("ContactForm_Contact_Name"));
-    m_labelState = addField(m_base, 2, 2, QString(), Combo_State, fieldKeyOf("Cust_Active_State"));
-    m_labelColor = addField(m_base, 3, 2, QString(), Combo_Color, fieldKeyOf("Cust_Active_Color"));
-    QLabel *msgLabel =
-        addField(m_base, 4, 0, field("Cust_Active_Msg"), DBMemo_Cust_Active_Msg, fieldKeyOf("Cust_Active_Msg"), 0, 3);
-    m_base->setAlignment(msgLabel, Qt::AlignTop | Qt::AlignRight);
-    m_base->setRowStretch(4, 1);
-    m_base->setColumnStretch(1, 1);
-    m_base->setColumnStretch(3, 1);
-
-    QGridLayout *custom = gridOf(tabCustom);
-    for (int i = 0; i < 6; ++i) {
-        const QString name = QStringLiteral("Cust_Active_Text%1").arg(i + 1);
-        addField(custom, i / 2, (i % 2) * 2, name, DBEdit_Text[i], QStringLiteral("CustomerForm_") + name);
-    }
-    for (int i = 0; i < 4; ++i) {
-        const QString name = QStringLiteral("Cust_Active_Select%1").arg(i + 1);
-        addField(custom, 3 + i / 2, (i % 2) * 2, name, BE_Select[i], QStringLiteral("CustomerForm_") + name);
-    }
-    for (int i = 0; i < 2; ++i) {
-        const QString name = QStringLiteral("Cust_Active_Date%1").arg(i + 1);
-        addField(custom, 5, i * 2, name, DBDate_Custom[i], QStringLiteral("CustomerForm_") + name);
-    }
-    custom->setRowStretch(6, 1);
+    placeBaseTab(tabBase);
+    placeCustomTab(tabCustom);
 
     // The owner, the reminder and the calendar button share the row of OK.
-    QLabel *userLabel = addFieldOutsideGrid(field("User_Name"), DBEdit_User_Name, fieldKeyOf("Cust_Active_User_Name"));
+    QLabel *userLabel =
+        addFieldOutsideGrid(QStringLiteral("User_Name"), DBEdit_User_Name, fieldKeyOf("Cust_Active_User_Name"));
     QHBoxLayout *strip = buttonRow();
     strip->insertWidget(0, userLabel);
     strip->insertWidget(1, DBEdit_User_Name);
@@ -179,6 +138,55 @@ TCust_ActiveEditForm::TCust_ActiveEditForm(QWidget *AOwner) : KzFieldForm(AOwner
     kzRunCommand([this] {
         Button_AddScheduler->setVisible(DM_ClientForm->CheckRight(QStringLiteral("rcCalendar"), rtSystem, roInsert));
     });
+}
+
+void TCust_ActiveEditForm::placeBaseTab(QWidget *tabBase)
+{
+    // Basic tab: subject, start, end and place on the left; customer (party
+    // mode), contact, state and colour on the right; the content below. The
+    // start and end pairs and the two pictured lists are bound here, the
+    // other boxes by their fields.
+    m_base = gridOf(tabBase);
+    auto pair = [](QWidget *a, QWidget *b) {
+        auto *box = new QWidget;
+        KzLayouting::Row{a, b}.margins(0).attachTo(box);
+        return box;
+    };
+    const auto field = [](const char *name) { return QString::fromLatin1(name); };
+    addField(m_base, 0, 0, field("Cust_Active_Name"), BE_Cust_Active_Name, fieldKeyOf("Cust_Active_Name"));
+    addField(m_base, 1, 0, QString(), pair(DBDateTime_Start, DBDate_Start), fieldKeyOf("Cust_Active_Start"));
+    addField(m_base, 2, 0, QString(), pair(DBDateTime_End, DBDate_End), fieldKeyOf("Cust_Active_End"));
+    addField(m_base, 3, 0, field("Cust_Active_Location"), BE_Cust_Active_Location, fieldKeyOf("Cust_Active_Location"));
+    Label_Cust_Name =
+        addField(m_base, 0, 2, field("Cust_Name"), BE_Cust_Name, QStringLiteral("CustomerForm_Cust_Name"));
+    m_labelContact =
+        addField(m_base, 1, 2, field("Contact_Name"), Combo_Contact_Name, QStringLiteral("ContactForm_Contact_Name"));
+    m_labelState = addField(m_base, 2, 2, QString(), Combo_State, fieldKeyOf("Cust_Active_State"));
+    m_labelColor = addField(m_base, 3, 2, QString(), Combo_Color, fieldKeyOf("Cust_Active_Color"));
+    QLabel *msgLabel =
+        addField(m_base, 4, 0, field("Cust_Active_Msg"), DBMemo_Cust_Active_Msg, fieldKeyOf("Cust_Active_Msg"), 0, 3);
+    m_base->setAlignment(msgLabel, Qt::AlignTop | Qt::AlignRight);
+    m_base->setRowStretch(4, 1);
+    m_base->setColumnStretch(1, 1);
+    m_base->setColumnStretch(3, 1);
+}
+
+void TCust_ActiveEditForm::placeCustomTab(QWidget *tabCustom)
+{
+    QGridLayout *custom = gridOf(tabCustom);
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QStringLiteral("Cust_Active_Text%1").arg(i + 1);
+        addField(custom, i / 2, (i % 2) * 2, name, DBEdit_Text[i], QStringLiteral("CustomerForm_") + name);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QStringLiteral("Cust_Active_Select%1").arg(i + 1);
+        addField(custom, 3 + i / 2, (i % 2) * 2, name, BE_Select[i], QStringLiteral("CustomerForm_") + name);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QString name = QStringLiteral("Cust_Active_Date%1").arg(i + 1);
+        addField(custom, 5, i * 2, name, DBDate_Custom[i], QStringLiteral("CustomerForm_") + name);
+    }
+    custom->setRowStretch(6, 1);
 }
 
 void TCust_ActiveEditForm::arrangeRightColumn()

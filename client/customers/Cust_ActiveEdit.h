@@ -89,6 +89,8 @@ public:
     QLabel *Label_Cust_Name = nullptr;
 
 private:
+    void placeBaseTab(QWidget *tabBase);
+    void placeCustomTab(QWidget *tabCustom);
     void arrangeRightColumn();
     void bindStartEnd();
     void applyReminder(KzDataSet &ds);

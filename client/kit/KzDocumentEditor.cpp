@@ -88,130 +88,15 @@ KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
     KzButton1->setObjectName(latin(kind.okButton));
     KzButton2->setObjectName(latin(kind.cancelButton));
 
-    if (hasParty()) {
-        Edit_Party = kzNamed(new TKzDBButtonEdit, kind.partyBox);
-        Edit_Contact = kzNamed(new TKzComboBox, kind.contactBox);
-        Edit_Contact->setEditable(true);
-        Edit_Phone = kzNamed(new TKzDBEdit, kind.phoneBox);
-        Edit_Fax = kzNamed(new TKzDBEdit, kind.faxBox);
-        if (kind.addressField)
-            Edit_Address = kzNamed(new TKzDBEdit, kind.addressBox);
-    }
-    Edit_Date = kzNamed(new TKzDBDateEdit, kind.dateBox);
-    Edit_SerialNO = kzNamed(new TKzDBEdit, kind.serialBox);
-    if (kind.currency)
-        Edit_CurrencyFormat = kzNamed(new TKzComboBox, "Edit_CurrencyFormat");
-    Edit_Maker = kzNamed(new TKzDBEdit, kind.makerBox);
-    Edit_Maker->setReadOnly(true);
-    Edit_Memo = kzNamed(new TKzDBMemo, kind.memoBox);
-    if (hasMoney()) {
-        Edit_Money = kzNamed(new TKzDBCurrencyEdit, "Edit_Money");
-        Edit_Money->setReadOnly(true);
-        Edit_PayMoney = kzNamed(new TKzDBCurrencyEdit, "Edit_PayMoney");
-    }
-    if (kind.ownerField) {
-        Edit_Owner = kzNamed(new TKzDBEdit, kind.ownerBox);
-        Edit_Owner->setReadOnly(true);
-        SpeedButton2 = kzNamed(new QToolButton, "SpeedButton2");
-        SpeedButton2->setText(QStringLiteral("..."));
-    }
-    if (kind.reviewBox) {
-        Edit_Review = kzNamed(new TKzDBCheckBox, kind.reviewBox);
-        Edit_Review->setEnabled(false);
-    }
-    Edit_StorageName = kzNamed(new TKzComboBox, kind.storageBox);
+    createHeadBoxes();
 
     QWidget *page = addPage(QStringLiteral("TabBase"));
     QGridLayout *grid = gridOf(page);
     m_headGrid = grid;
     const KzDocumentLayout places = kind.layout ? *kind.layout : standardLayout(kind.quoteLines);
-    // Each box is captioned by its place's key, or by <form>_<its field>.
-    const auto place = [this, grid](const KzDocumentPlace &at, const char *name, QWidget *box) {
-        const QString f = latin(name);
-        return addField(grid, at.row, at.column, f, box, at.caption ? latin(at.caption) : textKey(f), 0, at.span);
-    };
-    if (hasParty()) {
-        m_partyLabel = addField(grid, places.party.row, places.party.column, latin(kind.partyNameField), Edit_Party,
-                                latin(kind.partyCaption), 0, places.party.span);
-    }
-    place(places.serial, kind.serialField, Edit_SerialNO);
-    place(places.date, kind.dateField, Edit_Date);
-    if (hasParty()) {
-        place(places.contact, kind.contactField, Edit_Contact);
-        place(places.phone, kind.phoneField, Edit_Phone);
-        place(places.fax, kind.faxField, Edit_Fax);
-        if (Edit_Address)
-            place(places.address, kind.addressField, Edit_Address);
-    }
-    if (kind.storageField) {
-        // The warehouse's name is the head row's own field.
-        m_storageLabel = place(places.storage, kind.storageField, Edit_StorageName);
-    } else {
-        m_storageLabel =
-            addField(grid, places.storage.row, places.storage.column, QString(), Edit_StorageName,
-                     places.storage.caption ? latin(places.storage.caption) : textKey(QStringLiteral("StorageName")));
-        m_storageLabel->setObjectName(QStringLiteral("Label_StorageName"));
-    }
-    if (!Edit_CurrencyFormat) {
-    } else if (kind.currencyBound) {
-        m_currencyLabel = place(places.currency, "CurrencyFormat", Edit_CurrencyFormat);
-        m_currencyLabel->setObjectName(QStringLiteral("Label_CurrencyFormat"));
-    } else {
-        m_currencyLabel = addField(grid, places.currency.row, places.currency.column, QString(), Edit_CurrencyFormat,
-                                   textKey(QStringLiteral("CurrencyFormat")));
-        m_currencyLabel->setObjectName(QStringLiteral("Label_CurrencyFormat"));
-    }
-    place(places.maker, kind.makerField, Edit_Maker);
-    if (hasMoney()) {
-        place(places.money, kind.moneyField, Edit_Money);
-        place(places.payMoney, kind.payMoneyField, Edit_PayMoney);
-    }
-    if (Edit_Owner) {
-        auto *owner = new QHBoxLayout;
-        owner->setContentsMargins(0, 0, 0, 0);
-        owner->addWidget(Edit_Owner, 1);
-        owner->addWidget(SpeedButton2);
-        const QString ownerField = latin(kind.ownerField);
-        grid->addWidget(addFieldOutsideGrid(ownerField, Edit_Owner,
-                                            places.owner.caption ? latin(places.owner.caption) : textKey(ownerField)),
-                        places.owner.row, places.owner.column);
-        grid->addLayout(owner, places.owner.row, places.owner.column + 1);
-    }
-    if (kind.quoteLines) {
-        Edit_Quote_Order_ID = kzNamed(new TKzDBEdit, "Edit_Quote_Order_ID");
-        Edit_Quote_Order_ID->setReadOnly(true);
-        place(places.quote, "Quote_Order_ID", Edit_Quote_Order_ID);
-    }
-    QLabel *memo = place(places.memo, kind.memoField, Edit_Memo);
-    grid->setAlignment(memo, Qt::AlignTop | Qt::AlignRight);
-    Edit_Memo->setFixedHeight(54);
-    if (Edit_Review) {
-        const QString reviewField = latin(kind.reviewField);
-        addCheckField(grid, places.review.row, places.review.column, reviewField, Edit_Review,
-                      places.review.caption ? latin(places.review.caption) : textKey(reviewField));
-    }
-    for (int column : {1, 3, 5})
-        grid->setColumnStretch(column, 1);
+    placeHead(grid, places);
 
-    KzGrid1 = kzNamed(new TKzGrid(page), "KzGrid1");
-    KzGrid1->setDataSource(Detail_DataSource);
-    KzGrid1->setMultiSelect(true);
-    KzGrid1->setCellSelect(false);
-    KzGrid1->setNavigatorVisible(false);
-    if (kind.lineColumns)
-        kind.lineColumns(*KzGrid1);
-    else
-        KzDocumentLines::addColumns(*KzGrid1);
-    KzGrid1->setMinimumHeight(180);
-    grid->addWidget(KzGrid1, places.lines.row, places.lines.column, 1, places.lines.span);
-    grid->setRowStretch(places.lines.row, 1);
-    auto *lineBar = new QHBoxLayout;
-    LineCommands = KzDocumentLines::addCommands(this, KzGrid1, lineBar, latin(kind.addLineCommand));
-    AddProduct = LineCommands.AddProduct;
-    EditProduct = LineCommands.EditProduct;
-    DeleteProduct = LineCommands.DeleteProduct;
-    SetGrid = LineCommands.SetGrid;
-    grid->addLayout(lineBar, places.lineBar.row, places.lineBar.column, 1, places.lineBar.span);
+    createLines(page, grid, places);
 
     PrintButton = kzNamed(new QPushButton(this), kind.printButton);
     PrintMenu = new QMenu(this);
@@ -246,6 +131,136 @@ KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
     if (SchedulerButton)
         kzConnectCommand(SchedulerButton, &QPushButton::clicked, this, [this] { SchedulerClick(); });
     kzRunCommand([this] { InitUI(); });
+}
+
+void KzDocumentEditor::createHeadBoxes()
+{
+    if (hasParty()) {
+        Edit_Party = kzNamed(new TKzDBButtonEdit, m_kind.partyBox);
+        Edit_Contact = kzNamed(new TKzComboBox, m_kind.contactBox);
+        Edit_Contact->setEditable(true);
+        Edit_Phone = kzNamed(new TKzDBEdit, m_kind.phoneBox);
+        Edit_Fax = kzNamed(new TKzDBEdit, m_kind.faxBox);
+        if (m_kind.addressField)
+            Edit_Address = kzNamed(new TKzDBEdit, m_kind.addressBox);
+    }
+    Edit_Date = kzNamed(new TKzDBDateEdit, m_kind.dateBox);
+    Edit_SerialNO = kzNamed(new TKzDBEdit, m_kind.serialBox);
+    if (m_kind.currency)
+        Edit_CurrencyFormat = kzNamed(new TKzComboBox, "Edit_CurrencyFormat");
+    Edit_Maker = kzNamed(new TKzDBEdit, m_kind.makerBox);
+    Edit_Maker->setReadOnly(true);
+    Edit_Memo = kzNamed(new TKzDBMemo, m_kind.memoBox);
+    if (hasMoney()) {
+        Edit_Money = kzNamed(new TKzDBCurrencyEdit, "Edit_Money");
+        Edit_Money->setReadOnly(true);
+        Edit_PayMoney = kzNamed(new TKzDBCurrencyEdit, "Edit_PayMoney");
+    }
+    if (m_kind.ownerField) {
+        Edit_Owner = kzNamed(new TKzDBEdit, m_kind.ownerBox);
+        Edit_Owner->setReadOnly(true);
+        SpeedButton2 = kzNamed(new QToolButton, "SpeedButton2");
+        SpeedButton2->setText(QStringLiteral("..."));
+    }
+    if (m_kind.reviewBox) {
+        Edit_Review = kzNamed(new TKzDBCheckBox, m_kind.reviewBox);
+        Edit_Review->setEnabled(false);
+    }
+    Edit_StorageName = kzNamed(new TKzComboBox, m_kind.storageBox);
+}
+
+void KzDocumentEditor::placeHead(QGridLayout *grid, const KzDocumentLayout &places)
+{
+    // Each box is captioned by its place's key, or by <form>_<its field>.
+    const auto place = [this, grid](const KzDocumentPlace &at, const char *name, QWidget *box) {
+        const QString f = latin(name);
+        return addField(grid, at.row, at.column, f, box, at.caption ? latin(at.caption) : textKey(f), 0, at.span);
+    };
+    if (hasParty()) {
+        m_partyLabel = addField(grid, places.party.row, places.party.column, latin(m_kind.partyNameField), Edit_Party,
+                                latin(m_kind.partyCaption), 0, places.party.span);
+    }
+    place(places.serial, m_kind.serialField, Edit_SerialNO);
+    place(places.date, m_kind.dateField, Edit_Date);
+    if (hasParty()) {
+        place(places.contact, m_kind.contactField, Edit_Contact);
+        place(places.phone, m_kind.phoneField, Edit_Phone);
+        place(places.fax, m_kind.faxField, Edit_Fax);
+        if (Edit_Address)
+            place(places.address, m_kind.addressField, Edit_Address);
+    }
+    if (m_kind.storageField) {
+        // The warehouse's name is the head row's own field.
+        m_storageLabel = place(places.storage, m_kind.storageField, Edit_StorageName);
+    } else {
+        m_storageLabel =
+            addField(grid, places.storage.row, places.storage.column, QString(), Edit_StorageName,
+                     places.storage.caption ? latin(places.storage.caption) : textKey(QStringLiteral("StorageName")));
+        m_storageLabel->setObjectName(QStringLiteral("Label_StorageName"));
+    }
+    if (!Edit_CurrencyFormat) {
+    } else if (m_kind.currencyBound) {
+        m_currencyLabel = place(places.currency, "CurrencyFormat", Edit_CurrencyFormat);
+        m_currencyLabel->setObjectName(QStringLiteral("Label_CurrencyFormat"));
+    } else {
+        m_currencyLabel = addField(grid, places.currency.row, places.currency.column, QString(), Edit_CurrencyFormat,
+                                   textKey(QStringLiteral("CurrencyFormat")));
+        m_currencyLabel->setObjectName(QStringLiteral("Label_CurrencyFormat"));
+    }
+    place(places.maker, m_kind.makerField, Edit_Maker);
+    if (hasMoney()) {
+        place(places.money, m_kind.moneyField, Edit_Money);
+        place(places.payMoney, m_kind.payMoneyField, Edit_PayMoney);
+    }
+    if (Edit_Owner) {
+        auto *owner = new QHBoxLayout;
+        owner->setContentsMargins(0, 0, 0, 0);
+        owner->addWidget(Edit_Owner, 1);
+        owner->addWidget(SpeedButton2);
+        const QString ownerField = latin(m_kind.ownerField);
+        grid->addWidget(addFieldOutsideGrid(ownerField, Edit_Owner,
+                                            places.owner.caption ? latin(places.owner.caption) : textKey(ownerField)),
+                        places.owner.row, places.owner.column);
+        grid->addLayout(owner, places.owner.row, places.owner.column + 1);
+    }
+    if (m_kind.quoteLines) {
+        Edit_Quote_Order_ID = kzNamed(new TKzDBEdit, "Edit_Quote_Order_ID");
+        Edit_Quote_Order_ID->setReadOnly(true);
+        place(places.quote, "Quote_Order_ID", Edit_Quote_Order_ID);
+    }
+    QLabel *memo = place(places.memo, m_kind.memoField, Edit_Memo);
+    grid->setAlignment(memo, Qt::AlignTop | Qt::AlignRight);
+    Edit_Memo->setFixedHeight(54);
+    if (Edit_Review) {
+        const QString reviewField = latin(m_kind.reviewField);
+        addCheckField(grid, places.review.row, places.review.column, reviewField, Edit_Review,
+                      places.review.caption ? latin(places.review.caption) : textKey(reviewField));
+    }
+    for (int column : {1, 3, 5})
+        grid->setColumnStretch(column, 1);
+}
+
+void KzDocumentEditor::createLines(QWidget *page, QGridLayout *grid, const KzDocumentLayout &places)
+{
+    KzGrid1 = kzNamed(new TKzGrid(page), "KzGrid1");
+    KzGrid1->setDataSource(Detail_DataSource);
+    KzGrid1->setMultiSelect(true);
+    KzGrid1->setCellSelect(false);
+    KzGrid1->setNavigatorVisible(false);
+    if (m_kind.lineColumns)
+        m_kind.lineColumns(*KzGrid1);
+    else
+        KzDocumentLines::addColumns(*KzGrid1);
+    KzGrid1->setMinimumHeight(180);
+    grid->addWidget(KzGrid1, places.lines.row, places.lines.column, 1, places.lines.span);
+    grid->setRowStretch(places.lines.row, 1);
+    auto *lineBar = new QHBoxLayout;
+    LineCommands = KzDocumentLines::addCommands(this, KzGrid1, lineBar, latin(m_kind.addLineCommand));
+    AddProduct = LineCommands.AddProduct;
+    EditProduct = LineCommands.EditProduct;
+    DeleteProduct = LineCommands.DeleteProduct;
+    SetGrid = LineCommands.SetGrid;
+    grid->addLayout(lineBar, places.lineBar.row, places.lineBar.column, 1, places.lineBar.span);
 }
 
 KzDocumentEditor::~KzDocumentEditor()

@@ -410,6 +410,13 @@ protected:
     bool hasMoney() const { return m_kind.moneyField != nullptr; }
 
 private:
+    // The head's boxes by the kind's names, before any is placed.
+    void createHeadBoxes();
+    // Each box at its place, captioned by the place's key or by
+    // <form>_<its field>.
+    void placeHead(QGridLayout *grid, const KzDocumentLayout &places);
+    // The lines' grid and the bar of its commands below the head.
+    void createLines(QWidget *page, QGridLayout *grid, const KzDocumentLayout &places);
     void buildPrintMenu();
     void loadLines();
     void updateTotal();

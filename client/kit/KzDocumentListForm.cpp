@@ -4,7 +4,6 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -20,6 +19,7 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzFilterBar.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -43,41 +43,24 @@ KzDocumentListForm::KzDocumentListForm(QWidget *AOwner, KzDocumentListShape shap
 
 QHBoxLayout *KzDocumentListForm::buildFilterBar()
 {
-    auto *bar = new QHBoxLayout;
-    const auto label = [this, bar](const char *name) {
-        auto *l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
-        m_labels << l;
-        bar->addWidget(l);
-    };
-    if (!m_shape.SourceKeys.isEmpty()) {
-        KzComboBox2 = new TKzComboBox(this);
-        label(m_shape.SourceLabelName.toLatin1().constData());
-        bar->addWidget(kzNamed(KzComboBox2, m_shape.SourceBoxName));
-    }
-    if (!m_shape.StateKeys.isEmpty()) {
-        KzComboBox1 = new TKzComboBox(this);
-        label("Label_State");
-        bar->addWidget(kzNamed(KzComboBox1, QStringLiteral("KzComboBox1")));
-    }
-    KzDateEdit1 = new TKzDateEdit(this);
-    KzDateEdit2 = new TKzDateEdit(this);
-    KzComboBox3 = new TKzComboBox(this);
-    KzEdit1 = new TKzEdit(this);
-    KzButton1 = new TKzButton(this);
-    label("Label_From");
-    bar->addWidget(kzNamed(KzDateEdit1, QStringLiteral("KzDateEdit1")));
-    label("Label_To");
-    bar->addWidget(kzNamed(KzDateEdit2, QStringLiteral("KzDateEdit2")));
-    bar->addWidget(kzNamed(KzComboBox3, QStringLiteral("KzComboBox3")));
-    label("Label_Keyword");
-    bar->addWidget(kzNamed(KzEdit1, m_shape.KeywordBoxName), 1);
-    bar->addWidget(kzNamed(KzButton1, QStringLiteral("KzButton1")));
-
-    kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
-    // Enter in the keyword box searches as the button does.
-    kzConnectCommand(KzEdit1, &QLineEdit::returnPressed, this, [this] { KzButton1Click(); });
-    kzConnectCommand(KzComboBox3, &QComboBox::activated, this, [this] { KzComboBox3PropertiesEditValueChanged(); });
+    QList<KzFilterRow> rows;
+    if (!m_shape.SourceKeys.isEmpty())
+        rows << KzFilterRow{KzFilterPart::Source, KzComboBox2 = kzNewNamed<TKzComboBox>(this, m_shape.SourceBoxName),
+                            m_shape.SourceLabelName};
+    if (!m_shape.StateKeys.isEmpty())
+        rows << KzFilterRow{KzFilterPart::State, KzComboBox1 = kzNewNamed<TKzComboBox>(this, "KzComboBox1"),
+                            QStringLiteral("Label_State")};
+    rows << KzFilterRow{KzFilterPart::From, KzDateEdit1 = kzNewNamed<TKzDateEdit>(this, "KzDateEdit1"),
+                        QStringLiteral("Label_From")}
+         << KzFilterRow{KzFilterPart::To, KzDateEdit2 = kzNewNamed<TKzDateEdit>(this, "KzDateEdit2"),
+                        QStringLiteral("Label_To")}
+         << KzFilterRow{KzFilterPart::Period, KzComboBox3 = kzNewNamed<TKzComboBox>(this, "KzComboBox3")}
+         << KzFilterRow{KzFilterPart::Keyword, KzEdit1 = kzNewNamed<TKzEdit>(this, m_shape.KeywordBoxName),
+                        QStringLiteral("Label_Keyword"), 1}
+         << KzFilterRow{KzFilterPart::Search, KzButton1 = kzNewNamed<TKzButton>(this, "KzButton1")};
+    QHBoxLayout *bar = m_filter.build(this, rows);
+    m_filter.onSearch(this, [this] { KzButton1Click(); });
+    m_filter.onPeriod(this, [this] { KzComboBox3PropertiesEditValueChanged(); });
     return bar;
 }
 
@@ -150,8 +133,7 @@ void KzDocumentListForm::InitUI()
     TMDIForm::InitUI();
     const QString prefix = m_shape.FormKey + QLatin1Char('_');
     setWindowTitle(kzUiText(prefix + QStringLiteral("Caption")));
-    for (QLabel *l : std::as_const(m_labels))
-        l->setText(kzUiText(prefix + l->objectName()));
+    m_filter.setCaptions(prefix);
     KzButton1->setText(kzUiText(prefix + QStringLiteral("KzButton1")));
     if (KzComboBox1) {
         KzComboBox1->clear();
@@ -231,13 +213,7 @@ void KzDocumentListForm::KzButton1Click()
 
 void KzDocumentListForm::KzComboBox3PropertiesEditValueChanged()
 {
-    if (!DM_ClientForm)
-        return;
-    QDate from = KzDateEdit1->date();
-    QDate to = KzDateEdit2->date();
-    DM_ClientForm->StatwheelChange(from, to, KzComboBox3->currentIndex());
-    KzDateEdit1->setDate(from);
-    KzDateEdit2->setDate(to);
+    m_filter.periodChange();
 }
 
 // ---------------------------------------------------------------- entry points

@@ -13,11 +13,11 @@
 #include "client/kit/KzColumnRows.h"
 #include "client/kit/KzModuleCommands.h"
 #include "client/kit/KzTabMenus.h"
+#include "client/widgets/KzFilterBar.h"
 #include "client/widgets/TMDIForm.h"
 
 class QAction;
 class QHBoxLayout;
-class QLabel;
 class QMenu;
 class KzDataSet;
 class KzGridCommands;
@@ -197,7 +197,7 @@ private:
     KzGridCommands *m_mainGridCommands = nullptr;
     KzGridCommands *m_detailGridCommands = nullptr;
     KzModuleCommands m_commands;
-    QList<QLabel *> m_labels;
+    KzFilterBar m_filter;
     KzBatchReview::Result m_lastBatch;
 };
 

@@ -59,6 +59,16 @@ void KzGridCommands::run(Command command)
         (*operation[command])(grid);
 }
 
+void KzGridCommands::addTo(QMenu *menu) const
+{
+    for (const QList<Command> &group :
+         {QList<Command>{Print, Export}, QList<Command>{Columns}, QList<Command>{Expand, Collapse}}) {
+        menu->addSeparator();
+        for (Command c : group)
+            menu->addAction(action(c));
+    }
+}
+
 void KzGridCommands::setCaptions(const QString &printKey, const QString &exportKey)
 {
     m_actions[Print]->setText(kzUiText(printKey));

@@ -42,6 +42,10 @@ public:
     // Captions from the UI texts: print and export under the window's own
     // keys, the other three under the shared ones.
     void setCaptions(const QString &printKey, const QString &exportKey);
+    // Appends the five to a grid's menu as every menu shows them: print and
+    // export, the column chooser, expand and collapse, a separator before
+    // each group.
+    void addTo(QMenu *menu) const;
     // Enables print and export by the rights `granted` answers for them.
     void applyRights(const std::function<bool(const QString &rightClass)> &granted);
 

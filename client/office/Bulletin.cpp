@@ -7,7 +7,6 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 #include "client/core/DM_Client.h"
 #include "client/core/KzDataModule.h"
@@ -17,8 +16,10 @@
 #include "client/office/BulletinDM.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzFieldBinding.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
+#include "client/widgets/KzLayouting.h"
 
 namespace {
 
@@ -56,40 +57,7 @@ TBulletinForm::TBulletinForm(QWidget *AOwner) : TMDIForm(AOwner)
         grid->setNewItemRowVisible(false);
     }
 
-    // The detail of the current bulletin, read-only.
-    auto *detail = new QWidget(this);
-    auto *detailLayout = new QVBoxLayout(detail);
-    detailLayout->setContentsMargins(0, 0, 0, 0);
-    auto *line = new QHBoxLayout;
-    const auto labelled = [&](const char *name, QLineEdit *&edit, const char *editName, int stretch) {
-        auto *label = new QLabel(detail);
-        label->setObjectName(QString::fromLatin1(name));
-        edit = new QLineEdit(detail);
-        edit->setObjectName(QString::fromLatin1(editName));
-        edit->setReadOnly(true);
-        line->addWidget(label);
-        line->addWidget(edit, stretch);
-    };
-    labelled("KzLabel1", ed_Title, "ed_Title", 3);
-    labelled("KzLabel2", ed_UserName, "ed_UserName", 1);
-    labelled("KzLabel3", ed_Time, "ed_Time", 1);
-    detailLayout->addLayout(line);
-    // The whole time shows, the title takes what is left.
-    ed_Time->setMinimumWidth(ed_Time->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31 23:59:59")) + 16);
-    ed_UserName->setMinimumWidth(ed_UserName->fontMetrics().horizontalAdvance(QStringLiteral("管理员管理员")) + 16);
-    KzDBMemo1 = new QPlainTextEdit(detail);
-    KzDBMemo1->setObjectName(QStringLiteral("KzDBMemo1"));
-    KzDBMemo1->setReadOnly(true);
-    auto *lower = new QSplitter(Qt::Horizontal, this);
-    auto *textPart = new QWidget(lower);
-    auto *textLayout = new QVBoxLayout(textPart);
-    textLayout->setContentsMargins(0, 0, 0, 0);
-    textLayout->addWidget(detail);
-    textLayout->addWidget(KzDBMemo1, 1);
-    lower->addWidget(textPart);
-    lower->addWidget(KzGrid2);
-    lower->setStretchFactor(0, 3);
-    lower->setStretchFactor(1, 1);
+    QSplitter *lower = buildDetail();
     KzGrid2->setColumnWidth(QStringLiteral("Grid_User_Name_1"), 100);
     KzGrid2->setColumnWidth(QStringLiteral("Grid_Readed_1"), 90);
     KzGrid2->setMinimumWidth(215);
@@ -103,11 +71,50 @@ TBulletinForm::TBulletinForm(QWidget *AOwner) : TMDIForm(AOwner)
     BarManager = new QToolBar(this);
     BarManager->setObjectName(QStringLiteral("BarManager"));
     BarManager->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(BarManager);
-    layout->addWidget(splitter, 1);
+    KzLayouting::Column{BarManager, KzLayouting::stretch(splitter, 1)}.margins(0).attachTo(this);
+    buildCommands();
+    kzAttachGridMenu(KzGrid1, dxBarPopupMenu1, [this] { dxBarPopupMenu1Popup(); });
+    connect(KzGrid1->view(), &QAbstractItemView::doubleClicked, this,
+            [this] { kzRunCommand([this] { KzGrid1DBTableView1DblClick(); }); });
 
+    InitUI();
+    ApplyRight();
+}
+
+QSplitter *TBulletinForm::buildDetail()
+{
+    using namespace KzLayouting;
+    // The detail of the current bulletin, read-only.
+    auto *detail = new QWidget(this);
+    const auto readOnly = [detail](const char *name) {
+        auto *edit = kzNewNamed<QLineEdit>(detail, name);
+        edit->setReadOnly(true);
+        return edit;
+    };
+    ed_Title = readOnly("ed_Title");
+    ed_UserName = readOnly("ed_UserName");
+    ed_Time = readOnly("ed_Time");
+    Column{Row{Field("KzLabel1", stretch(ed_Title, 3)), Field("KzLabel2", stretch(ed_UserName, 1)),
+               Field("KzLabel3", stretch(ed_Time, 1))}}
+        .margins(0)
+        .attachTo(detail);
+    // The whole time shows, the title takes what is left.
+    ed_Time->setMinimumWidth(ed_Time->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31 23:59:59")) + 16);
+    ed_UserName->setMinimumWidth(ed_UserName->fontMetrics().horizontalAdvance(QStringLiteral("管理员管理员")) + 16);
+    KzDBMemo1 = kzNewNamed<QPlainTextEdit>(detail, "KzDBMemo1");
+    KzDBMemo1->setReadOnly(true);
+    auto *lower = new QSplitter(Qt::Horizontal, this);
+    auto *textPart = new QWidget(lower);
+    Column{detail, stretch(KzDBMemo1, 1)}.margins(0).attachTo(textPart);
+    lower->addWidget(textPart);
+    lower->addWidget(KzGrid2);
+    lower->setStretchFactor(0, 3);
+    lower->setStretchFactor(1, 1);
+    return lower;
+}
+
+void TBulletinForm::buildCommands()
+{
     GridCommands = new KzGridCommands(this,
                                       {QStringLiteral("Bulletin_Print"), QStringLiteral("Bulletin_Export"),
                                        QStringLiteral("Bulletin_SetGrid"), QStringLiteral("FullExpand"),
@@ -140,12 +147,6 @@ TBulletinForm::TBulletinForm(QWidget *AOwner) : TMDIForm(AOwner)
         dxBarPopupMenu1->addAction(grid[i]);
         BarManager->addAction(grid[i]);
     }
-    kzAttachGridMenu(KzGrid1, dxBarPopupMenu1, [this] { dxBarPopupMenu1Popup(); });
-    connect(KzGrid1->view(), &QAbstractItemView::doubleClicked, this,
-            [this] { kzRunCommand([this] { KzGrid1DBTableView1DblClick(); }); });
-
-    InitUI();
-    ApplyRight();
 }
 
 void TBulletinForm::InitUI()

@@ -6,6 +6,7 @@ class KzGridCommands;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QSplitter;
 class QToolBar;
 class TBulletinDMForm;
 class TKzGrid;
@@ -44,4 +45,8 @@ public:
     // What opening the grid's menu runs: Edit and Delete need a bulletin.
     void dxBarPopupMenu1Popup();
     void KzGrid1DBTableView1DblClick();
+
+private:
+    QSplitter *buildDetail();
+    void buildCommands();
 };

@@ -27,6 +27,7 @@
 #include "client/core/KzUiText.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 
@@ -127,104 +128,66 @@ TcxSchedulerRecurrenceEventEditorForm::TcxSchedulerRecurrenceEventEditorForm(con
 {
     setObjectName(QStringLiteral("cxSchedulerRecurrenceEventEditorForm"));
     setWindowTitle(kzUiText("SchedulerRecurrence_Caption"));
-    auto *layout = new QVBoxLayout(this);
-    auto *kinds = new QHBoxLayout;
-    rbDaily = new QRadioButton(kzUiText("SchedulerRecurrence_Daily"));
-    rbWeekly = new QRadioButton(kzUiText("SchedulerRecurrence_Weekly"));
-    rbMonthly = new QRadioButton(kzUiText("SchedulerRecurrence_Monthly"));
-    rbYearly = new QRadioButton(kzUiText("SchedulerRecurrence_Yearly"));
-    for (QRadioButton *b : {rbDaily, rbWeekly, rbMonthly, rbYearly}) {
-        kinds->addWidget(b);
+    using namespace KzLayouting;
+    rbDaily = kzNamed(new QRadioButton(kzUiText("SchedulerRecurrence_Daily")), "rbDaily");
+    rbWeekly = kzNamed(new QRadioButton(kzUiText("SchedulerRecurrence_Weekly")), "rbWeekly");
+    rbMonthly = kzNamed(new QRadioButton(kzUiText("SchedulerRecurrence_Monthly")), "rbMonthly");
+    rbYearly = kzNamed(new QRadioButton(kzUiText("SchedulerRecurrence_Yearly")), "rbYearly");
+    for (QRadioButton *b : {rbDaily, rbWeekly, rbMonthly, rbYearly})
         connect(b, &QRadioButton::toggled, this, &TcxSchedulerRecurrenceEventEditorForm::updateEnabled);
-    }
-    rbDaily->setObjectName(QStringLiteral("rbDaily"));
-    rbWeekly->setObjectName(QStringLiteral("rbWeekly"));
-    rbMonthly->setObjectName(QStringLiteral("rbMonthly"));
-    rbYearly->setObjectName(QStringLiteral("rbYearly"));
-    layout->addLayout(kinds);
-
-    auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(kzUiText("SchedulerRecurrence_Every")), 0, 0);
-    sePeriodicity = new QSpinBox;
-    sePeriodicity->setObjectName(QStringLiteral("sePeriodicity"));
+    sePeriodicity = kzNamed(new QSpinBox, "sePeriodicity");
     sePeriodicity->setRange(0, 999);
-    grid->addWidget(sePeriodicity, 0, 1);
-    auto *days = new QHBoxLayout;
+    auto days = Row{};
     const char *const dayKeys[] = {"SchedulerRecurrence_Monday",    "SchedulerRecurrence_Tuesday",
                                    "SchedulerRecurrence_Wednesday", "SchedulerRecurrence_Thursday",
                                    "SchedulerRecurrence_Friday",    "SchedulerRecurrence_Saturday",
                                    "SchedulerRecurrence_Sunday"};
     for (int i = 0; i < 7; ++i) {
-        cbDays[i] = new QCheckBox(kzUiText(dayKeys[i]));
-        cbDays[i]->setObjectName(QStringLiteral("cbDay%1").arg(i + 1));
-        days->addWidget(cbDays[i]);
+        cbDays[i] = kzNamed(new QCheckBox(kzUiText(dayKeys[i])), QStringLiteral("cbDay%1").arg(i + 1));
+        days.addItem(cbDays[i]);
     }
-    grid->addLayout(days, 1, 0, 1, 4);
-    rbByDayNumber = new QRadioButton(kzUiText("SchedulerRecurrence_DayNumber"));
-    rbByDayNumber->setObjectName(QStringLiteral("rbByDayNumber"));
-    seDayNumber = new QSpinBox;
-    seDayNumber->setObjectName(QStringLiteral("seDayNumber"));
+    rbByDayNumber = kzNamed(new QRadioButton(kzUiText("SchedulerRecurrence_DayNumber")), "rbByDayNumber");
+    seDayNumber = kzNamed(new QSpinBox, "seDayNumber");
     seDayNumber->setRange(0, 99);
-    rbByDayType = new QRadioButton(kzUiText("SchedulerRecurrence_TheDayType"));
-    rbByDayType->setObjectName(QStringLiteral("rbByDayType"));
-    cbWeek = new QComboBox;
-    cbWeek->setObjectName(QStringLiteral("cbWeek"));
+    rbByDayType = kzNamed(new QRadioButton(kzUiText("SchedulerRecurrence_TheDayType")), "rbByDayType");
+    cbWeek = kzNamed(new QComboBox, "cbWeek");
     for (int i = 1; i <= 5; ++i)
         cbWeek->addItem(kzUiText(QStringLiteral("SchedulerRecurrence_Week%1").arg(i)));
-    cbDayType = new QComboBox;
-    cbDayType->setObjectName(QStringLiteral("cbDayType"));
+    cbDayType = kzNamed(new QComboBox, "cbDayType");
     for (const char *k : kDayTypeKeys)
         cbDayType->addItem(kzUiText(k));
-    cbMonth = new QComboBox;
-    cbMonth->setObjectName(QStringLiteral("cbMonth"));
+    cbMonth = kzNamed(new QComboBox, "cbMonth");
     for (int m = 1; m <= 12; ++m)
         cbMonth->addItem(QStringLiteral("%1月").arg(m));
-    grid->addWidget(new QLabel(kzUiText("SchedulerRecurrence_Month")), 2, 0);
-    grid->addWidget(cbMonth, 2, 1);
-    grid->addWidget(rbByDayNumber, 3, 0);
-    grid->addWidget(seDayNumber, 3, 1);
-    grid->addWidget(rbByDayType, 4, 0);
-    grid->addWidget(cbWeek, 4, 1);
-    grid->addWidget(cbDayType, 4, 2);
-    layout->addLayout(grid);
-
-    auto *ends = new QGridLayout;
-    ends->addWidget(
-        new QLabel(kzUiText("SchedulerRecurrence_Start") + start.date().toString(QStringLiteral("yyyy-MM-dd"))), 0, 0,
-        1, 2);
-    rbEndAfter = new QRadioButton(kzUiText("SchedulerRecurrence_EndAfter"));
-    rbEndAfter->setObjectName(QStringLiteral("rbEndAfter"));
-    seCount = new QSpinBox;
-    seCount->setObjectName(QStringLiteral("seCount"));
+    rbEndAfter = kzNamed(new QRadioButton(kzUiText("SchedulerRecurrence_EndAfter")), "rbEndAfter");
+    seCount = kzNamed(new QSpinBox, "seCount");
     seCount->setRange(0, 9999);
-    rbEndBy = new QRadioButton(kzUiText("SchedulerRecurrence_EndBy"));
-    rbEndBy->setObjectName(QStringLiteral("rbEndBy"));
-    deEndBy = new QDateEdit;
-    deEndBy->setObjectName(QStringLiteral("deEndBy"));
+    rbEndBy = kzNamed(new QRadioButton(kzUiText("SchedulerRecurrence_EndBy")), "rbEndBy");
+    deEndBy = kzNamed(new QDateEdit, "deEndBy");
     deEndBy->setCalendarPopup(true);
     deEndBy->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    rbNoEnd = new QRadioButton(kzUiText("SchedulerRecurrence_NoEnd"));
-    rbNoEnd->setObjectName(QStringLiteral("rbNoEnd"));
-    ends->addWidget(rbEndAfter, 1, 0);
-    ends->addWidget(seCount, 1, 1);
-    ends->addWidget(rbEndBy, 2, 0);
-    ends->addWidget(deEndBy, 2, 1);
-    ends->addWidget(rbNoEnd, 3, 0);
-    layout->addLayout(ends);
-
-    auto *buttons = new QHBoxLayout;
-    btnOk = new QPushButton(kzUiText("SchedulerEventEditor_OK"));
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(kzUiText("SchedulerEventEditor_Cancel"));
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnRemove = new QPushButton(kzUiText("SchedulerRecurrence_Remove"));
-    btnRemove->setObjectName(QStringLiteral("btnRemove"));
+    rbNoEnd = kzNamed(new QRadioButton(kzUiText("SchedulerRecurrence_NoEnd")), "rbNoEnd");
+    btnOk = kzNamed(new QPushButton(kzUiText("SchedulerEventEditor_OK")), "btnOk");
+    btnCancel = kzNamed(new QPushButton(kzUiText("SchedulerEventEditor_Cancel")), "btnCancel");
+    btnRemove = kzNamed(new QPushButton(kzUiText("SchedulerRecurrence_Remove")), "btnRemove");
     btnRemove->setEnabled(hasPattern);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnRemove);
-    layout->addLayout(buttons);
+    const auto label = [](const QString &text) { return new QLabel(text); };
+    Column{
+        Row{rbDaily, rbWeekly, rbMonthly, rbYearly},
+        Grid{Field(label(kzUiText("SchedulerRecurrence_Every")), sePeriodicity), br, //
+             span(days, 4), br,                                                      //
+             Field(label(kzUiText("SchedulerRecurrence_Month")), cbMonth), br,       //
+             Field(rbByDayNumber, seDayNumber), br,                                  //
+             Field(rbByDayType, cbWeek), cbDayType},
+        Grid{
+            span(label(kzUiText("SchedulerRecurrence_Start") + start.date().toString(QStringLiteral("yyyy-MM-dd"))), 2),
+            br,                             //
+            Field(rbEndAfter, seCount), br, //
+            Field(rbEndBy, deEndBy), br,    //
+            rbNoEnd},
+        Row{Stretch{}, btnOk, btnCancel, btnRemove},
+    }
+        .attachTo(this);
     connect(btnOk, &QPushButton::clicked, this, [this] {
         if (check())
             accept();
@@ -244,7 +207,12 @@ TcxSchedulerRecurrenceEventEditorForm::TcxSchedulerRecurrenceEventEditorForm(con
             buttons->addButton(b);
     }
 
-    // The pattern into the fields.
+    loadPattern(p, start);
+    updateEnabled();
+}
+
+void TcxSchedulerRecurrenceEventEditorForm::loadPattern(const KzRecurrence::Pattern &p, const QDateTime &start)
+{
     (p.kind == KzRecurrence::Kind::Daily         ? rbDaily
          : p.kind == KzRecurrence::Kind::Weekly  ? rbWeekly
          : p.kind == KzRecurrence::Kind::Monthly ? rbMonthly
@@ -264,7 +232,6 @@ TcxSchedulerRecurrenceEventEditorForm::TcxSchedulerRecurrenceEventEditorForm(con
         ->setChecked(true);
     seCount->setValue(p.count);
     deEndBy->setDate(p.until.isValid() ? p.until : start.date().addMonths(1));
-    updateEnabled();
 }
 
 void TcxSchedulerRecurrenceEventEditorForm::updateEnabled()
@@ -333,6 +300,65 @@ TcxSchedulerEventEditorForm::TcxSchedulerEventEditorForm(TSchedulerDMForm *dm, K
 {
     setObjectName(QStringLiteral("cxSchedulerEventEditorForm"));
     setMinimumSize(458, 410);
+    createControls();
+    using namespace KzLayouting;
+    const auto label = [](const char *key) { return new QLabel(kzUiText(QString::fromLatin1(key))); };
+    QLabel *resourcesLabel = label("SchedulerEventEditor_Resources");
+    resourcesLabel->setVisible(m_info.ShowResources);
+    cbResources->setVisible(m_info.ShowResources);
+    // Caption and box in pairs, two pairs to a row.
+    // clang-format off
+    Column{
+        Grid{Field(label("SchedulerEventEditor_Subject"), span(teSubject, 3)), br,
+             Field(label("SchedulerEventEditor_Location"), teLocation),
+             Field(label("SchedulerEventEditor_Label"), icbLabel), br,
+             Field(lbCust_Name, Row{Cust_NameEdit, Cust_NameButton}),
+             Field(lbContact_Name, Row{Contact_NameEdit, Contact_NameButton}), br,
+             cbNote, Space{}, Field(lbNoteNumber, meNoteNumber), br,
+             Field(lbNote, span(meNote, 3)), br,
+             Field(label("SchedulerEventEditor_Start"), Row{deStart, teStart}), span(cbAllDayEvent, 2), br,
+             Field(label("SchedulerEventEditor_End"), Row{deEnd, teEnd}), br,
+             Field(label("SchedulerEventEditor_TaskComplete"), seTaskComplete),
+             Field(label("SchedulerEventEditor_TaskStatus"), cbxTaskStatus), br,
+             Field(label("SchedulerEventEditor_Recurrence"), span(lbRecurrencePattern, 3)), br,
+             Field(resourcesLabel, span(cbResources, 3)), br,
+             Field(cbReminder, cbReminderMinutesBeforeStart),
+             Field(label("SchedulerEventEditor_ShowTimeAs"), icbShowTimeAs)},
+        stretch(meMessage, 1),
+        lbInformation,
+        Row{btnOk, btnCancel, btnDelete, Stretch{}, btnRecurrence, btnFindTime},
+    }.attachTo(this);
+    // clang-format on
+
+    connect(btnOk, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::reject);
+    connect(btnDelete, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::DeleteClick);
+    connect(btnRecurrence, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::btnRecurrenceClick);
+    connect(btnFindTime, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::btnFindTimeClick);
+    connect(Cust_NameButton, &QPushButton::clicked, this,
+            &TcxSchedulerEventEditorForm::Cust_NameEditPropertiesButtonClick);
+    connect(Contact_NameButton, &QPushButton::clicked, this,
+            &TcxSchedulerEventEditorForm::Contact_NameEditPropertiesButtonClick);
+
+    loadRow();
+
+    trackChanges();
+
+    m_modified = false;
+    if (m_info.ReadOnly) {
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{teSubject, cbReminder, cbReminderMinutesBeforeStart, deStart, teStart,
+                                              deEnd, teEnd, cbAllDayEvent, cbResources, icbShowTimeAs, icbLabel,
+                                              btnCancel, btnDelete, btnRecurrence, Cust_NameButton, Contact_NameButton})
+            w->setEnabled(false);
+        meMessage->setReadOnly(true);
+    }
+    btnDelete->setEnabled(m_info.AllowDelete && !m_info.ReadOnly && m_ds.State() != KzDataSetState::Insert);
+    checkConflicts();
+}
+
+void TcxSchedulerEventEditorForm::createControls()
+{
     teSubject = kzNamed(new QLineEdit, "teSubject");
     teLocation = kzNamed(new QLineEdit, "teLocation");
     icbLabel = kzNamed(new QComboBox, "icbLabel");
@@ -398,82 +424,10 @@ TcxSchedulerEventEditorForm::TcxSchedulerEventEditorForm(TSchedulerDMForm *dm, K
     cbNote->setText(kzUiText("SchedulerForm_cbNote"));
     lbNoteNumber->setText(kzUiText("SchedulerForm_lbNoteNumber"));
     lbContact_Name->setText(kzUiText("ContactForm_Contact_Name"));
+}
 
-    auto *form = new QGridLayout;
-    int row = 0;
-    auto label = [](const char *key) { return new QLabel(kzUiText(QString::fromLatin1(key))); };
-    form->addWidget(label("SchedulerEventEditor_Subject"), row, 0);
-    form->addWidget(teSubject, row++, 1, 1, 3);
-    form->addWidget(label("SchedulerEventEditor_Location"), row, 0);
-    form->addWidget(teLocation, row, 1);
-    form->addWidget(label("SchedulerEventEditor_Label"), row, 2);
-    form->addWidget(icbLabel, row++, 3);
-    form->addWidget(lbCust_Name, row, 0);
-    auto *party = new QHBoxLayout;
-    party->addWidget(Cust_NameEdit);
-    party->addWidget(Cust_NameButton);
-    form->addLayout(party, row, 1);
-    form->addWidget(lbContact_Name, row, 2);
-    auto *contact = new QHBoxLayout;
-    contact->addWidget(Contact_NameEdit);
-    contact->addWidget(Contact_NameButton);
-    form->addLayout(contact, row++, 3);
-    form->addWidget(cbNote, row, 0);
-    form->addWidget(lbNoteNumber, row, 2);
-    form->addWidget(meNoteNumber, row++, 3);
-    form->addWidget(lbNote, row, 0);
-    form->addWidget(meNote, row++, 1, 1, 3);
-    form->addWidget(label("SchedulerEventEditor_Start"), row, 0);
-    auto *start = new QHBoxLayout;
-    start->addWidget(deStart);
-    start->addWidget(teStart);
-    form->addLayout(start, row, 1);
-    form->addWidget(cbAllDayEvent, row++, 2, 1, 2);
-    form->addWidget(label("SchedulerEventEditor_End"), row, 0);
-    auto *end = new QHBoxLayout;
-    end->addWidget(deEnd);
-    end->addWidget(teEnd);
-    form->addLayout(end, row++, 1);
-    form->addWidget(label("SchedulerEventEditor_TaskComplete"), row, 0);
-    form->addWidget(seTaskComplete, row, 1);
-    form->addWidget(label("SchedulerEventEditor_TaskStatus"), row, 2);
-    form->addWidget(cbxTaskStatus, row++, 3);
-    form->addWidget(label("SchedulerEventEditor_Recurrence"), row, 0);
-    form->addWidget(lbRecurrencePattern, row++, 1, 1, 3);
-    auto *resourcesLabel = label("SchedulerEventEditor_Resources");
-    form->addWidget(resourcesLabel, row, 0);
-    form->addWidget(cbResources, row++, 1, 1, 3);
-    resourcesLabel->setVisible(m_info.ShowResources);
-    cbResources->setVisible(m_info.ShowResources);
-    form->addWidget(cbReminder, row, 0);
-    form->addWidget(cbReminderMinutesBeforeStart, row, 1);
-    form->addWidget(label("SchedulerEventEditor_ShowTimeAs"), row, 2);
-    form->addWidget(icbShowTimeAs, row++, 3);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(meMessage, 1);
-    layout->addWidget(lbInformation);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnDelete);
-    buttons->addStretch();
-    buttons->addWidget(btnRecurrence);
-    buttons->addWidget(btnFindTime);
-    layout->addLayout(buttons);
-
-    connect(btnOk, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::reject);
-    connect(btnDelete, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::DeleteClick);
-    connect(btnRecurrence, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::btnRecurrenceClick);
-    connect(btnFindTime, &QPushButton::clicked, this, &TcxSchedulerEventEditorForm::btnFindTimeClick);
-    connect(Cust_NameButton, &QPushButton::clicked, this,
-            &TcxSchedulerEventEditorForm::Cust_NameEditPropertiesButtonClick);
-    connect(Contact_NameButton, &QPushButton::clicked, this,
-            &TcxSchedulerEventEditorForm::Contact_NameEditPropertiesButtonClick);
-
-    loadRow();
-
+void TcxSchedulerEventEditorForm::trackChanges()
+{
     // Every change marks the dialog modified and checks conflicts again.
     for (QLineEdit *e : {teSubject, teLocation, Cust_NameEdit, Contact_NameEdit})
         connect(e, &QLineEdit::textChanged, this, [this] { setModified(); });
@@ -509,18 +463,6 @@ TcxSchedulerEventEditorForm::TcxSchedulerEventEditorForm(TSchedulerDMForm *dm, K
     });
     connect(seTaskComplete, &QSpinBox::valueChanged, this, [this] { seTaskCompleteChange(); });
     connect(cbxTaskStatus, &QComboBox::currentIndexChanged, this, [this] { cbxTaskStatusChange(); });
-
-    m_modified = false;
-    if (m_info.ReadOnly) {
-        for (QWidget *w :
-             std::initializer_list<QWidget *>{teSubject, cbReminder, cbReminderMinutesBeforeStart, deStart, teStart,
-                                              deEnd, teEnd, cbAllDayEvent, cbResources, icbShowTimeAs, icbLabel,
-                                              btnCancel, btnDelete, btnRecurrence, Cust_NameButton, Contact_NameButton})
-            w->setEnabled(false);
-        meMessage->setReadOnly(true);
-    }
-    btnDelete->setEnabled(m_info.AllowDelete && !m_info.ReadOnly && m_ds.State() != KzDataSetState::Insert);
-    checkConflicts();
 }
 
 QString TcxSchedulerEventEditorForm::minutesText(int minutes)

@@ -50,6 +50,8 @@ public:
 
 private:
     void updateEnabled();
+    // The pattern into the fields (the end date a month on without one).
+    void loadPattern(const KzRecurrence::Pattern &p, const QDateTime &start);
     QDateTime m_start;
     bool m_removed = false;
 };
@@ -125,6 +127,9 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    void createControls();
+    // Every change marks the dialog modified and checks conflicts again.
+    void trackChanges();
     // The times stay inside what the entry's task links allow; otherwise the
     // range is shown.
     bool taskLinksAllowTimes();

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +23,7 @@
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzFieldBinding.h"
+#include "client/widgets/KzLayouting.h"
 #include "client/widgets/LookupForm.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzField.h"
@@ -144,43 +144,36 @@ TServiceEditForm::TServiceEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) :
     Button_OK = kzNewNamed<QPushButton>(this, "Button_OK");
     Button_Cancel = kzNewNamed<QPushButton>(this, "Button_Cancel");
 
-    auto *grid = new QGridLayout;
-    int row = 0;
-    const auto pair = [&](const char *keyA, QWidget *a, const char *keyB, QWidget *b) {
-        grid->addWidget(label(this, keyA), row, 0);
-        grid->addWidget(a, row, 1);
-        if (b) {
-            grid->addWidget(label(this, keyB), row, 2);
-            grid->addWidget(b, row, 3);
-        }
-        ++row;
-    };
-    pair("ServiceManagerForm_Service_Name", Edit_Service_Name, "ServiceManagerForm_User_Name", Edit_User_Name);
-    pair("ServiceManagerForm_Service_CustName", Edit_Service_CustName, "ServiceManagerForm_Service_Contact",
-         Edit_Service_Contact);
-    pair("ServiceManagerForm_Service_Phone", Edit_Service_Phone, "ServiceManagerForm_Service_Mobile",
-         Edit_Service_Mobile);
-    pair("ServiceManagerForm_Service_EMail", Edit_Service_EMail, "ServiceManagerForm_Service_QQ", Edit_Service_QQ);
-    pair("ServiceManagerForm_Service_MSN", Edit_Service_MSN, "ServiceManagerForm_Service_Type", Edit_Service_Type);
-    pair("ServiceManagerForm_Service_PRI", Edit_Service_PRI, "ServiceManagerForm_Service_State", Edit_Service_State);
-    pair("ServiceManagerForm_Service_FeedbackDate", Edit_Service_FeedbackDate,
-         "ServiceManagerForm_Service_WiseSolveDate", Edit_Service_WiseSolveDate);
-    grid->addWidget(label(this, "ServiceManagerForm_Service_Feedback"), row, 0);
-    grid->addWidget(Edit_Service_Feedback, row++, 1, 1, 3);
-    pair("ServiceManagerForm_Service_SolveDate", Edit_Service_SolveDate, "ServiceManagerForm_Service_SolveUserName",
-         Edit_Service_SolveUserName);
-    pair("ServiceManagerForm_Service_Satisfaction", Edit_Service_Satisfaction, nullptr, nullptr);
-    grid->addWidget(label(this, "ServiceManagerForm_Service_Memo"), row, 0);
-    grid->addWidget(Edit_Service_Memo, row++, 1, 1, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    using namespace KzLayouting;
+    const auto field = [this](const char *key, Item box) { return Field(label(this, key), std::move(box)); };
     // Wide enough for two numbers side by side in a one-line box.
     const int boxWidth = fontMetrics().horizontalAdvance(QStringLiteral("13800000000 13900000000")) + 40;
-    grid->setColumnMinimumWidth(1, boxWidth);
-    grid->setColumnMinimumWidth(3, boxWidth);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttonRow(Button_OK, Button_Cancel));
+    // clang-format off
+    Column{
+        Grid{field("ServiceManagerForm_Service_Name", Edit_Service_Name),
+             field("ServiceManagerForm_User_Name", Edit_User_Name), br,
+             field("ServiceManagerForm_Service_CustName", Edit_Service_CustName),
+             field("ServiceManagerForm_Service_Contact", Edit_Service_Contact), br,
+             field("ServiceManagerForm_Service_Phone", Edit_Service_Phone),
+             field("ServiceManagerForm_Service_Mobile", Edit_Service_Mobile), br,
+             field("ServiceManagerForm_Service_EMail", Edit_Service_EMail),
+             field("ServiceManagerForm_Service_QQ", Edit_Service_QQ), br,
+             field("ServiceManagerForm_Service_MSN", Edit_Service_MSN),
+             field("ServiceManagerForm_Service_Type", Edit_Service_Type), br,
+             field("ServiceManagerForm_Service_PRI", Edit_Service_PRI),
+             field("ServiceManagerForm_Service_State", Edit_Service_State), br,
+             field("ServiceManagerForm_Service_FeedbackDate", Edit_Service_FeedbackDate),
+             field("ServiceManagerForm_Service_WiseSolveDate", Edit_Service_WiseSolveDate), br,
+             field("ServiceManagerForm_Service_Feedback", span(Edit_Service_Feedback, 3)), br,
+             field("ServiceManagerForm_Service_SolveDate", Edit_Service_SolveDate),
+             field("ServiceManagerForm_Service_SolveUserName", Edit_Service_SolveUserName), br,
+             field("ServiceManagerForm_Service_Satisfaction", Edit_Service_Satisfaction), br,
+             field("ServiceManagerForm_Service_Memo", span(Edit_Service_Memo, 3))}
+            .columnStretch(1, 1).columnStretch(3, 1)
+            .columnMinimumWidth(1, boxWidth).columnMinimumWidth(3, boxWidth),
+        buttonRow(Button_OK, Button_Cancel),
+    }.attachTo(this);
+    // clang-format on
     resize(680, 600);
 
     connect(Button_OK, &QPushButton::clicked, this, [this] { kzRunCommand([this] { DoAction(); }); });
@@ -200,6 +193,13 @@ TServiceEditForm::TServiceEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) :
         Edit_Service_SolveUserName->addItem(QString());
         Edit_Service_SolveUserName->addItems(DM_ClientForm->UserNames());
     }
+    bindFields();
+    InitUI();
+    Edit_Service_Name->setFocus();
+}
+
+void TServiceEditForm::bindFields()
+{
     if (DM) {
         KzDataSource *source = DM->ServiceDataSource;
         const std::pair<QWidget *, const char *> bound[] = {
@@ -226,8 +226,6 @@ TServiceEditForm::TServiceEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) :
         for (const auto &[box, name] : bound)
             new KzFieldBinding(box, source, QString::fromLatin1(name));
     }
-    InitUI();
-    Edit_Service_Name->setFocus();
 }
 
 void TServiceEditForm::InitUI()

@@ -82,6 +82,7 @@ public:
     void FillContact();
 
 private:
+    void bindFields();
     void lookup(const char *fieldName);
     bool m_saved = false;
 };

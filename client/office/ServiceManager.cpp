@@ -16,10 +16,12 @@
 #include "client/core/KzUiText.h"
 #include "client/kit/KzDetailTabPages.h"
 #include "client/kit/KzGridCommands.h"
+#include "client/office/OfficeGridMenu.h"
 #include "client/office/ServiceManagerDM.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzField.h"
 
@@ -115,39 +117,20 @@ TServiceManagerForm::TServiceManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     Beginupdate();
     DM = kzDataModule<TServiceManagerDMForm>();
 
-    auto *top = new QHBoxLayout;
-    const auto addLabel = [&](const char *name) {
-        auto *l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
-        top->addWidget(l);
-    };
-    addLabel("Label_Source");
-    Edit_Source = new QComboBox(this);
-    Edit_Source->setObjectName(QStringLiteral("Edit_Source"));
-    top->addWidget(Edit_Source);
-    addLabel("Label_User_Name");
-    Edit_User_Name = new QComboBox(this);
-    Edit_User_Name->setObjectName(QStringLiteral("Edit_User_Name"));
+    Edit_Source = kzNewNamed<QComboBox>(this, "Edit_Source");
+    Edit_User_Name = kzNewNamed<QComboBox>(this, "Edit_User_Name");
     Edit_User_Name->setMinimumWidth(110);
-    top->addWidget(Edit_User_Name);
-    addLabel("Label_From");
-    Edit_From = new TKzDateEdit(this);
-    Edit_From->setObjectName(QStringLiteral("Edit_From"));
-    top->addWidget(Edit_From);
-    addLabel("Label_To");
-    Edit_To = new TKzDateEdit(this);
-    Edit_To->setObjectName(QStringLiteral("Edit_To"));
-    top->addWidget(Edit_To);
-    KzComboBox3 = new QComboBox(this);
-    KzComboBox3->setObjectName(QStringLiteral("KzComboBox3"));
-    top->addWidget(KzComboBox3);
-    addLabel("Label_Search");
-    Edit_Search = new QLineEdit(this);
-    Edit_Search->setObjectName(QStringLiteral("Edit_Search"));
-    top->addWidget(Edit_Search, 1);
-    Button_Search = new QPushButton(this);
-    Button_Search->setObjectName(QStringLiteral("Button_Search"));
-    top->addWidget(Button_Search);
+    QHBoxLayout *top = m_filter.build(
+        this,
+        {
+            {KzFilterPart::Source, Edit_Source, "Label_Source"},
+            {KzFilterPart::User, Edit_User_Name, "Label_User_Name"},
+            {KzFilterPart::From, Edit_From = kzNewNamed<TKzDateEdit>(this, "Edit_From"), "Label_From"},
+            {KzFilterPart::To, Edit_To = kzNewNamed<TKzDateEdit>(this, "Edit_To"), "Label_To"},
+            {KzFilterPart::Period, KzComboBox3 = kzNewNamed<QComboBox>(this, "KzComboBox3")},
+            {KzFilterPart::Keyword, Edit_Search = kzNewNamed<QLineEdit>(this, "Edit_Search"), "Label_Search", 1},
+            {KzFilterPart::Search, Button_Search = kzNewNamed<QPushButton>(this, "Button_Search")},
+        });
 
     KzGrid1 = makeGrid(this, "KzGrid1", kServiceColumns);
     // Before a login there is no registered module: the tabs then sit on
@@ -182,21 +165,8 @@ TServiceManagerForm::TServiceManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
                                         [grid] { return grid; });
     }
     const auto makeMenu = [this](const char *name, const QList<QList<const char *>> &groups, KzGridCommands *grid) {
-        auto *menu = new QMenu(this);
-        menu->setObjectName(QString::fromLatin1(name));
-        for (const QList<const char *> &group : groups) {
-            if (!menu->actions().isEmpty())
-                menu->addSeparator();
-            for (const char *command : group)
-                menu->addAction(DM->Action(QString::fromLatin1(command)));
-        }
-        const QList<QAction *> gridActions = grid->actions();
-        for (int i = 0; i < gridActions.size(); ++i) {
-            if (i == 0 || i == 2 || i == 3)
-                menu->addSeparator();
-            menu->addAction(gridActions[i]);
-        }
-        return menu;
+        return kzOfficeGridMenu(
+            this, name, groups, [this](const QString &command) { return DM->Action(command); }, *grid);
     };
     if (DM) {
         DM->SourceIndex = [this] { return Edit_Source->currentIndex() < 0 ? 0 : Edit_Source->currentIndex(); };
@@ -223,12 +193,8 @@ TServiceManagerForm::TServiceManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     }
     connect(Button_Search, &QPushButton::clicked, this, [this] { kzRunCommand([this] { Button_SearchClick(); }); });
     connect(KzComboBox3, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!DM_ClientForm || index < 0)
-            return;
-        QDate from = Edit_From->date(), to = Edit_To->date();
-        DM_ClientForm->StatwheelChange(from, to, index);
-        Edit_From->setDate(from);
-        Edit_To->setDate(to);
+        if (index >= 0)
+            m_filter.periodChange();
     });
     connect(KzGrid1->view(), &QAbstractItemView::doubleClicked, this,
             [this] { kzRunCommand([this] { KzGrid1DBTableView1DblClick(); }); });

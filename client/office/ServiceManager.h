@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "client/faces/IKzWorktableTarget.h"
+#include "client/widgets/KzFilterBar.h"
 #include "client/widgets/TMDIForm.h"
 
 class KzGridCommands;
@@ -69,6 +70,7 @@ public:
     void GetWorktableDataByEstimate(const QString &AUserName) override;
 
 private:
+    KzFilterBar m_filter;
     KzGridCommands *m_grids[4] = {};
     // The tab steps of the rows: captions, shown by their read rights.
     std::function<void()> m_tabsInitUI;

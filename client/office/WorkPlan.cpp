@@ -15,10 +15,12 @@
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
 #include "client/kit/KzGridCommands.h"
+#include "client/office/OfficeGridMenu.h"
 #include "client/office/WorkPlanDM.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzField.h"
 
@@ -100,32 +102,18 @@ TWorkPlanForm::TWorkPlanForm(QWidget *AOwner) : TMDIForm(AOwner)
     Beginupdate();
     DM = kzDataModule<TWorkPlanDMForm>();
 
-    auto *top = new QHBoxLayout;
-    const auto addLabel = [&](const char *name) {
-        auto *l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
-        top->addWidget(l);
-    };
-    addLabel("Label_Owner");
-    Combox_Owner = new QComboBox(this);
-    Combox_Owner->setObjectName(QStringLiteral("Combox_Owner"));
+    Combox_Owner = kzNewNamed<QComboBox>(this, "Combox_Owner");
     Combox_Owner->setMinimumWidth(120);
-    top->addWidget(Combox_Owner);
-    addLabel("Label_From");
-    DateEdit_from = new TKzDateEdit(this);
-    DateEdit_from->setObjectName(QStringLiteral("DateEdit_from"));
-    top->addWidget(DateEdit_from);
-    addLabel("Label_To");
-    DateEdit_to = new TKzDateEdit(this);
-    DateEdit_to->setObjectName(QStringLiteral("DateEdit_to"));
-    top->addWidget(DateEdit_to);
-    KzComboBox3 = new QComboBox(this);
-    KzComboBox3->setObjectName(QStringLiteral("KzComboBox3"));
-    top->addWidget(KzComboBox3);
-    Button_Search = new QPushButton(this);
-    Button_Search->setObjectName(QStringLiteral("Button_Search"));
-    top->addWidget(Button_Search);
-    top->addStretch();
+    QHBoxLayout *top = m_filter.build(
+        this,
+        {
+            {KzFilterPart::User, Combox_Owner, "Label_Owner"},
+            {KzFilterPart::From, DateEdit_from = kzNewNamed<TKzDateEdit>(this, "DateEdit_from"), "Label_From"},
+            {KzFilterPart::To, DateEdit_to = kzNewNamed<TKzDateEdit>(this, "DateEdit_to"), "Label_To"},
+            {KzFilterPart::Period, KzComboBox3 = kzNewNamed<QComboBox>(this, "KzComboBox3")},
+            {KzFilterPart::Search, Button_Search = kzNewNamed<QPushButton>(this, "Button_Search")},
+        },
+        true);
 
     KzGrid1 = workPlanMakeGrid(this, "KzGrid1", kPlanColumns);
     KzGrid2 = workPlanMakeGrid(this, "KzGrid2", kUserColumns);
@@ -161,21 +149,8 @@ TWorkPlanForm::TWorkPlanForm(QWidget *AOwner) : TMDIForm(AOwner)
                                          QStringLiteral("FullCollapseProgress")},
                                         [this] { return KzGrid3; });
     const auto makeMenu = [this](const char *name, const QList<QList<const char *>> &groups, KzGridCommands *grid) {
-        auto *menu = new QMenu(this);
-        menu->setObjectName(QString::fromLatin1(name));
-        for (const QList<const char *> &group : groups) {
-            if (!menu->actions().isEmpty())
-                menu->addSeparator();
-            for (const char *command : group)
-                menu->addAction(DM->Action(QString::fromLatin1(command)));
-        }
-        const QList<QAction *> gridActions = grid->actions();
-        for (int i = 0; i < gridActions.size(); ++i) {
-            if (i == 0 || i == 2 || i == 3)
-                menu->addSeparator();
-            menu->addAction(gridActions[i]);
-        }
-        return menu;
+        return kzOfficeGridMenu(
+            this, name, groups, [this](const QString &command) { return DM->Action(command); }, *grid);
     };
     if (DM) {
         Menu_Main =
@@ -190,15 +165,11 @@ TWorkPlanForm::TWorkPlanForm(QWidget *AOwner) : TMDIForm(AOwner)
         kzAttachGridMenu(KzGrid2, Menu_UserList, [this] { Menu_UserListPopup(); });
         kzAttachGridMenu(KzGrid3, Menu_Progress, [this] { Menu_ProgressPopup(); });
     }
-    connect(Button_Search, &QPushButton::clicked, this, [this] { kzRunCommand([this] { Button_SearchClick(); }); });
+    m_filter.onSearch(this, [this] { Button_SearchClick(); });
     connect(KzPageControl1, &QTabWidget::currentChanged, this, [this] { KzPageControl1Change(); });
     connect(KzComboBox3, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!DM_ClientForm || index < 0)
-            return;
-        QDate from = DateEdit_from->date(), to = DateEdit_to->date();
-        DM_ClientForm->StatwheelChange(from, to, index);
-        DateEdit_from->setDate(from);
-        DateEdit_to->setDate(to);
+        if (index >= 0)
+            m_filter.periodChange();
     });
     connect(KzGrid1->view(), &QAbstractItemView::doubleClicked, this,
             [this] { kzRunCommand([this] { KzGrid1DBTableView1DblClick(); }); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/faces/IKzWorktableTarget.h"
+#include "client/widgets/KzFilterBar.h"
 #include "client/widgets/TMDIForm.h"
 
 class KzGridCommands;
@@ -60,6 +61,7 @@ public:
     void GetWorktableDataByEstimate(const QString &AUserName) override;
 
 private:
+    KzFilterBar m_filter;
     KzGridCommands *m_planGrid = nullptr;
     KzGridCommands *m_userGrid = nullptr;
     KzGridCommands *m_progressGrid = nullptr;

@@ -3,8 +3,6 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -18,6 +16,8 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzFilterBar.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
 #include "common/dataset/KzDataSet.h"
@@ -87,36 +87,16 @@ TExpenseManagerForm::TExpenseManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
 {
     setObjectName(QStringLiteral("ExpenseManagerForm"));
     auto *layout = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    const auto label = [this, bar](const char *name) {
-        auto *l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
-        m_labels << l;
-        bar->addWidget(l);
-    };
-    ed_State = new TKzComboBox(this);
-    ed_State->setObjectName(QStringLiteral("ed_State"));
-    ed_From = new TKzDateEdit(this);
-    ed_From->setObjectName(QStringLiteral("ed_From"));
-    ed_To = new TKzDateEdit(this);
-    ed_To->setObjectName(QStringLiteral("ed_To"));
-    KzComboBox3 = new TKzComboBox(this);
-    KzComboBox3->setObjectName(QStringLiteral("KzComboBox3"));
-    ed_Search = new TKzEdit(this);
-    ed_Search->setObjectName(QStringLiteral("ed_Search"));
-    bn_Search = new TKzButton(this);
-    bn_Search->setObjectName(QStringLiteral("bn_Search"));
-    label("Label_State");
-    bar->addWidget(ed_State);
-    label("Label_From");
-    bar->addWidget(ed_From);
-    label("Label_To");
-    bar->addWidget(ed_To);
-    bar->addWidget(KzComboBox3);
-    label("Label_Search");
-    bar->addWidget(ed_Search, 1);
-    bar->addWidget(bn_Search);
-    layout->addLayout(bar);
+    layout->addLayout(m_filter.build(
+        this,
+        {
+            {KzFilterPart::State, ed_State = kzNewNamed<TKzComboBox>(this, "ed_State"), "Label_State"},
+            {KzFilterPart::From, ed_From = kzNewNamed<TKzDateEdit>(this, "ed_From"), "Label_From"},
+            {KzFilterPart::To, ed_To = kzNewNamed<TKzDateEdit>(this, "ed_To"), "Label_To"},
+            {KzFilterPart::Period, KzComboBox3 = kzNewNamed<TKzComboBox>(this, "KzComboBox3")},
+            {KzFilterPart::Keyword, ed_Search = kzNewNamed<TKzEdit>(this, "ed_Search"), "Label_Search", 1},
+            {KzFilterPart::Search, bn_Search = kzNewNamed<TKzButton>(this, "bn_Search")},
+        }));
 
     KzGrid1 = new TKzGrid(this);
     KzGrid1->setObjectName(QStringLiteral("KzGrid1"));
@@ -126,9 +106,8 @@ TExpenseManagerForm::TExpenseManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     layout->addWidget(KzGrid1, 1);
 
     buildCommands();
-    kzConnectCommand(bn_Search, &QPushButton::clicked, this, [this] { bn_SearchClick(); });
-    kzConnectCommand(ed_Search, &QLineEdit::returnPressed, this, [this] { bn_SearchClick(); });
-    kzConnectCommand(KzComboBox3, &QComboBox::activated, this, [this] { KzComboBox3Change(); });
+    m_filter.onSearch(this, [this] { bn_SearchClick(); });
+    m_filter.onPeriod(this, [this] { KzComboBox3Change(); });
     kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { KzGrid1DblClick(); });
     kzAttachGridMenu(KzGrid1, dxBarPopupMenu1, [this] { dxBarPopupMenu1Popup(); });
 }
@@ -194,8 +173,7 @@ void TExpenseManagerForm::InitUI()
 {
     TMDIForm::InitUI();
     setWindowTitle(kzUiText(QStringLiteral("ExpenseManagerForm_Caption")));
-    for (QLabel *l : std::as_const(m_labels))
-        l->setText(kzUiText(formKey(l->objectName())));
+    m_filter.setCaptions(formKey(QString()));
     bn_Search->setText(kzUiText(QStringLiteral("ExpenseManagerForm_bn_Search")));
     ed_State->clear();
     for (int i = 1; i <= 3; ++i)
@@ -270,13 +248,7 @@ void TExpenseManagerForm::bn_SearchClick()
 
 void TExpenseManagerForm::KzComboBox3Change()
 {
-    if (!DM_ClientForm)
-        return;
-    QDate from = ed_From->date();
-    QDate to = ed_To->date();
-    DM_ClientForm->StatwheelChange(from, to, KzComboBox3->currentIndex());
-    ed_From->setDate(from);
-    ed_To->setDate(to);
+    m_filter.periodChange();
 }
 
 void TExpenseManagerForm::dxBarPopupMenu1Popup()

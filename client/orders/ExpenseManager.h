@@ -7,10 +7,10 @@
 #include "client/faces/IKzWorktableTarget.h"
 #include "client/kit/KzColumnRows.h"
 #include "client/kit/KzModuleCommands.h"
+#include "client/widgets/KzFilterBar.h"
 #include "client/widgets/TMDIForm.h"
 
 class QAction;
-class QLabel;
 class QMenu;
 class KzGridCommands;
 class TExpenseManagerDMForm;
@@ -77,5 +77,5 @@ private:
     QPointer<TExpenseManagerDMForm> m_dm;
     KzGridCommands *m_gridCommands = nullptr;
     KzModuleCommands m_commands;
-    QList<QLabel *> m_labels;
+    KzFilterBar m_filter;
 };

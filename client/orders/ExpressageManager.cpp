@@ -4,7 +4,6 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -17,6 +16,7 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
 
 namespace {
@@ -100,7 +100,7 @@ TExpressageManagerForm::TExpressageManagerForm(QWidget *AOwner) : TMDIForm(AOwne
     KzPageControl2->addTab(Tab_Consignment, QString());
     auto *lower = new QVBoxLayout(Tab_Consignment);
     FilterBar bar1{};
-    lower->addWidget(makeFilterBar(Tab_Consignment, QString(), bar1));
+    lower->addWidget(makeFilterBar(Tab_Consignment, QString(), bar1, m_filter));
     cd_from = bar1.from;
     cd_To = bar1.to;
     KzComboBox3 = bar1.period;
@@ -118,7 +118,7 @@ TExpressageManagerForm::TExpressageManagerForm(QWidget *AOwner) : TMDIForm(AOwne
     KzPageControl1->addTab(cxTabSheet2, QString());
     auto *page2 = new QVBoxLayout(cxTabSheet2);
     FilterBar bar2{};
-    page2->addWidget(makeFilterBar(cxTabSheet2, QStringLiteral("1"), bar2));
+    page2->addWidget(makeFilterBar(cxTabSheet2, QStringLiteral("1"), bar2, m_filter1));
     cd_from1 = bar2.from;
     cd_To1 = bar2.to;
     KzComboBox1 = bar2.period;
@@ -128,6 +128,18 @@ TExpressageManagerForm::TExpressageManagerForm(QWidget *AOwner) : TMDIForm(AOwne
     KzGrid3 = makeGrid(cxTabSheet2, "KzGrid3", "cxGridDBTableView2", consignmentColumns(true));
     page2->addWidget(KzGrid3, 1);
 
+    buildCommands();
+    m_filter.onSearch(this, [this] { bn_searchClick(); });
+    m_filter1.onSearch(this, [this] { bn_search1Click(); });
+    m_filter.onPeriod(this, [this] { KzComboBox3Change(); });
+    m_filter1.onPeriod(this, [this] { KzComboBox1Change(); });
+    kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { KzGrid1DblClick(); });
+    kzConnectCommand(KzGrid2, &TKzGrid::doubleClicked, this, [this] { KzGrid2DblClick(); });
+    kzConnectCommand(KzGrid3, &TKzGrid::doubleClicked, this, [this] { KzGrid3DblClick(); });
+}
+
+void TExpressageManagerForm::buildCommands()
+{
     // Always enabled: the data module's command does nothing where it has
     // nothing to act on. Page 2's items share the captions of page 1's.
     using F = TExpressageManagerForm;
@@ -173,46 +185,24 @@ TExpressageManagerForm::TExpressageManagerForm(QWidget *AOwner) : TMDIForm(AOwne
                                {"Print_Consignment1", "Export_Consignment1", "SetGrid_Consignment1",
                                 "FullExpand_Consignment1", "FullCollapse_Consignment1"},
                                commands);
-
-    kzConnectCommand(bn_search, &QPushButton::clicked, this, [this] { bn_searchClick(); });
-    kzConnectCommand(ed_Search, &QLineEdit::returnPressed, this, [this] { bn_searchClick(); });
-    kzConnectCommand(bn_search1, &QPushButton::clicked, this, [this] { bn_search1Click(); });
-    kzConnectCommand(ed_Search1, &QLineEdit::returnPressed, this, [this] { bn_search1Click(); });
-    kzConnectCommand(KzComboBox3, &QComboBox::activated, this, [this] { KzComboBox3Change(); });
-    kzConnectCommand(KzComboBox1, &QComboBox::activated, this, [this] { KzComboBox1Change(); });
-    kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { KzGrid1DblClick(); });
-    kzConnectCommand(KzGrid2, &TKzGrid::doubleClicked, this, [this] { KzGrid2DblClick(); });
-    kzConnectCommand(KzGrid3, &TKzGrid::doubleClicked, this, [this] { KzGrid3DblClick(); });
 }
 
-QWidget *TExpressageManagerForm::makeFilterBar(QWidget *parent, const QString &suffix, FilterBar &bar)
+QWidget *TExpressageManagerForm::makeFilterBar(QWidget *parent, const QString &suffix, FilterBar &bar,
+                                               KzFilterBar &filter)
 {
     auto *box = new QWidget(parent);
-    auto *row = new QHBoxLayout(box);
+    const auto named = [&suffix](const char *name) { return QString::fromLatin1(name) + suffix; };
+    QHBoxLayout *row = filter.build(
+        box,
+        {
+            {KzFilterPart::From, bar.from = kzNewNamed<TKzDateEdit>(box, named("cd_from")), "Label_From"},
+            {KzFilterPart::To, bar.to = kzNewNamed<TKzDateEdit>(box, named("cd_To")), "Label_To"},
+            {KzFilterPart::Period, bar.period = new TKzComboBox(box)},
+            {KzFilterPart::Keyword, bar.search = kzNewNamed<TKzEdit>(box, named("ed_Search")), "Label_Search", 1},
+            {KzFilterPart::Search, bar.button = kzNewNamed<TKzButton>(box, named("bn_search"))},
+        });
     row->setContentsMargins(0, 0, 0, 0);
-    const auto label = [this, row, box](const char *name) {
-        auto *l = new QLabel(box);
-        l->setObjectName(QString::fromLatin1(name));
-        m_labels << l;
-        row->addWidget(l);
-    };
-    bar.from = new TKzDateEdit(box);
-    bar.from->setObjectName(QStringLiteral("cd_from") + suffix);
-    bar.to = new TKzDateEdit(box);
-    bar.to->setObjectName(QStringLiteral("cd_To") + suffix);
-    bar.period = new TKzComboBox(box);
-    bar.search = new TKzEdit(box);
-    bar.search->setObjectName(QStringLiteral("ed_Search") + suffix);
-    bar.button = new TKzButton(box);
-    bar.button->setObjectName(QStringLiteral("bn_search") + suffix);
-    label("Label_From");
-    row->addWidget(bar.from);
-    label("Label_To");
-    row->addWidget(bar.to);
-    row->addWidget(bar.period);
-    label("Label_Search");
-    row->addWidget(bar.search, 1);
-    row->addWidget(bar.button);
+    box->setLayout(row);
     return box;
 }
 
@@ -239,12 +229,7 @@ QMenu *TExpressageManagerForm::makeMenu(TKzGrid *grid, const char *menuName, con
                                   [grid = QPointer<TKzGrid>(grid)] { return grid.data(); });
     m_gridCommands << commands;
     m_commands.adopt(commands->actions());
-    menu->addSeparator();
-    menu->addActions({commands->action(KzGridCommands::Print), commands->action(KzGridCommands::Export)});
-    menu->addSeparator();
-    menu->addAction(commands->action(KzGridCommands::Columns));
-    menu->addSeparator();
-    menu->addActions({commands->action(KzGridCommands::Expand), commands->action(KzGridCommands::Collapse)});
+    commands->addTo(menu);
     kzAttachGridMenu(grid, menu);
     return menu;
 }
@@ -279,8 +264,8 @@ void TExpressageManagerForm::InitUI()
     KzPageControl1->setTabText(0, kzUiText(QStringLiteral("ExpressageManagerForm_Tab1")));
     KzPageControl1->setTabText(1, kzUiText(QStringLiteral("ExpressageManagerForm_Tab2")));
     KzPageControl2->setTabText(0, kzUiText(QStringLiteral("ExpressageManagerForm_Tab_Consignment")));
-    for (QLabel *l : std::as_const(m_labels))
-        l->setText(kzUiText(expressageManagerFormKey(l->objectName())));
+    m_filter.setCaptions(expressageManagerFormKey(QString()));
+    m_filter1.setCaptions(expressageManagerFormKey(QString()));
     bn_search->setText(kzUiText(QStringLiteral("ExpressageManagerForm_bn_search")));
     bn_search1->setText(kzUiText(QStringLiteral("ExpressageManagerForm_bn_search1")));
     m_commands.setCaptions();
@@ -363,25 +348,14 @@ void TExpressageManagerForm::bn_search1Click()
         m_dm->GetConsignment_1();
 }
 
-void TExpressageManagerForm::periodChange(TKzComboBox *period, TKzDateEdit *from, TKzDateEdit *to)
-{
-    if (!DM_ClientForm)
-        return;
-    QDate a = from->date();
-    QDate b = to->date();
-    DM_ClientForm->StatwheelChange(a, b, period->currentIndex());
-    from->setDate(a);
-    to->setDate(b);
-}
-
 void TExpressageManagerForm::KzComboBox3Change()
 {
-    periodChange(KzComboBox3, cd_from, cd_To);
+    m_filter.periodChange();
 }
 
 void TExpressageManagerForm::KzComboBox1Change()
 {
-    periodChange(KzComboBox1, cd_from1, cd_To1);
+    m_filter1.periodChange();
 }
 
 void TExpressageManagerForm::doubleClick(const char *itemName)

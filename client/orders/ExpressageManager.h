@@ -7,10 +7,10 @@
 #include "client/kit/KzColumnRows.h"
 #include "client/kit/KzModuleCommands.h"
 #include "client/orders/ExpressageManagerDM.h"
+#include "client/widgets/KzFilterBar.h"
 #include "client/widgets/TMDIForm.h"
 
 class QAction;
-class QLabel;
 class QMenu;
 class KzGridCommands;
 class TKzButton;
@@ -91,15 +91,16 @@ private:
         TKzEdit *search;
         TKzButton *button;
     };
-    QWidget *makeFilterBar(QWidget *parent, const QString &suffix, FilterBar &bar);
+    void buildCommands();
+    QWidget *makeFilterBar(QWidget *parent, const QString &suffix, FilterBar &bar, KzFilterBar &filter);
     TKzGrid *makeGrid(QWidget *parent, const char *name, const char *viewName, const QList<KzColumnRow> &columns);
     QMenu *makeMenu(TKzGrid *grid, const char *menuName, const QStringList &items, const QStringList &gridItems,
                     KzGridCommands *&commands);
     void doubleClick(const char *itemName);
-    void periodChange(TKzComboBox *period, TKzDateEdit *from, TKzDateEdit *to);
 
     QPointer<TExpressageManagerDMForm> m_dm;
     KzModuleCommands m_commands;
     QList<KzGridCommands *> m_gridCommands;
-    QList<QLabel *> m_labels;
+    KzFilterBar m_filter;  // page 1's
+    KzFilterBar m_filter1; // page 2's
 };

@@ -2,7 +2,6 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -26,6 +25,7 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
 #include "common/dataset/KzDataSet.h"
@@ -243,11 +243,10 @@ TPriorGatheringManagerForm::TPriorGatheringManagerForm(QWidget *AOwner) : TMDIFo
                              {items({"ViewOrder"}), items({"ViewCustomer"}), items({"AddSchedulerEvent", "SendNote"})},
                              "Order", [this] { dxBarPopupMenu5Popup(); });
 
-    kzConnectCommand(bn_Search, &QPushButton::clicked, this, [this] { bn_SearchClick(); });
-    kzConnectCommand(ed_CompanyName, &QLineEdit::returnPressed, this, [this] { bn_SearchClick(); });
-    kzConnectCommand(bn_Search1, &QPushButton::clicked, this, [this] { bn_Search1Click(); });
+    m_accountFilter.onSearch(this, [this] { bn_SearchClick(); });
+    m_orderFilter.onSearch(this, [this] { bn_Search1Click(); });
     kzConnectCommand(ed_Department, &QComboBox::activated, this, [this] { ed_DepartmentPropertiesEditValueChanged(); });
-    kzConnectCommand(KzComboBox3, &QComboBox::activated, this, [this] { KzComboBox3PropertiesEditValueChanged(); });
+    m_orderFilter.onPeriod(this, [this] { KzComboBox3PropertiesEditValueChanged(); });
     kzConnectCommand(KzPageControl1, &QTabWidget::currentChanged, this, [this] { KzPageControl1Change(); });
     kzConnectCommand(ed_OrderType, &QComboBox::currentIndexChanged, this, [this] { tellModule(); });
 }
@@ -257,37 +256,17 @@ QWidget *TPriorGatheringManagerForm::buildOrderTab()
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("tab_order"));
     auto *layout = new QVBoxLayout(tab);
-    auto *bar = new QHBoxLayout;
-    const auto label = [this, bar](const char *name) {
-        auto *l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
-        m_labels << l;
-        bar->addWidget(l);
-    };
-    ed_OrderType = new TKzComboBox(this);
-    ed_OrderType->setObjectName(QStringLiteral("ed_OrderType"));
-    ed_StateType = new TKzComboBox(this);
-    ed_StateType->setObjectName(QStringLiteral("ed_StateType"));
-    ed_DateFrom = new TKzDateEdit(this);
-    ed_DateFrom->setObjectName(QStringLiteral("ed_DateFrom"));
-    ed_DateTo = new TKzDateEdit(this);
-    ed_DateTo->setObjectName(QStringLiteral("ed_DateTo"));
-    KzComboBox3 = new TKzComboBox(this);
-    KzComboBox3->setObjectName(QStringLiteral("KzComboBox3"));
-    bn_Search1 = new TKzButton(this);
-    bn_Search1->setObjectName(QStringLiteral("bn_Search1"));
-    label("Label_OrderType");
-    bar->addWidget(ed_OrderType);
-    label("Label_StateType");
-    bar->addWidget(ed_StateType);
-    label("Label_DateFrom");
-    bar->addWidget(ed_DateFrom);
-    label("Label_DateTo");
-    bar->addWidget(ed_DateTo);
-    bar->addWidget(KzComboBox3);
-    bar->addWidget(bn_Search1);
-    bar->addStretch();
-    layout->addLayout(bar);
+    layout->addLayout(m_orderFilter.build(
+        this,
+        {
+            {KzFilterPart::Source, ed_OrderType = kzNewNamed<TKzComboBox>(this, "ed_OrderType"), "Label_OrderType"},
+            {KzFilterPart::State, ed_StateType = kzNewNamed<TKzComboBox>(this, "ed_StateType"), "Label_StateType"},
+            {KzFilterPart::From, ed_DateFrom = kzNewNamed<TKzDateEdit>(this, "ed_DateFrom"), "Label_DateFrom"},
+            {KzFilterPart::To, ed_DateTo = kzNewNamed<TKzDateEdit>(this, "ed_DateTo"), "Label_DateTo"},
+            {KzFilterPart::Period, KzComboBox3 = kzNewNamed<TKzComboBox>(this, "KzComboBox3")},
+            {KzFilterPart::Search, bn_Search1 = kzNewNamed<TKzButton>(this, "bn_Search1")},
+        },
+        true));
 
     auto *split = new QSplitter(Qt::Vertical, tab);
     cxGrid1 = grid("cxGrid1", orderColumnRows());
@@ -314,33 +293,16 @@ QWidget *TPriorGatheringManagerForm::buildAccountTab()
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("tab_customer"));
     auto *layout = new QVBoxLayout(tab);
-    auto *bar = new QHBoxLayout;
-    const auto label = [this, bar](const char *name) {
-        auto *l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
-        m_labels << l;
-        bar->addWidget(l);
-    };
-    ed_Type = new TKzComboBox(this);
-    ed_Type->setObjectName(QStringLiteral("ed_Type"));
-    ed_Department = new TKzComboBox(this);
-    ed_Department->setObjectName(QStringLiteral("ed_Department"));
-    ed_User = new TKzComboBox(this);
-    ed_User->setObjectName(QStringLiteral("ed_User"));
-    ed_CompanyName = new TKzEdit(this);
-    ed_CompanyName->setObjectName(QStringLiteral("ed_CompanyName"));
-    bn_Search = new TKzButton(this);
-    bn_Search->setObjectName(QStringLiteral("bn_Search"));
-    label("Label_Type");
-    bar->addWidget(ed_Type);
-    label("Label_Department");
-    bar->addWidget(ed_Department);
-    label("Label_User");
-    bar->addWidget(ed_User);
-    label("Label_CompanyName");
-    bar->addWidget(ed_CompanyName, 1);
-    bar->addWidget(bn_Search);
-    layout->addLayout(bar);
+    layout->addLayout(m_accountFilter.build(
+        this,
+        {
+            {KzFilterPart::Source, ed_Type = kzNewNamed<TKzComboBox>(this, "ed_Type"), "Label_Type"},
+            {KzFilterPart::Other, ed_Department = kzNewNamed<TKzComboBox>(this, "ed_Department"), "Label_Department"},
+            {KzFilterPart::User, ed_User = kzNewNamed<TKzComboBox>(this, "ed_User"), "Label_User"},
+            {KzFilterPart::Keyword, ed_CompanyName = kzNewNamed<TKzEdit>(this, "ed_CompanyName"), "Label_CompanyName",
+             1},
+            {KzFilterPart::Search, bn_Search = kzNewNamed<TKzButton>(this, "bn_Search")},
+        }));
 
     auto *split = new QSplitter(Qt::Vertical, tab);
     KzGrid1 = grid("KzGrid1", accountColumnRows());
@@ -445,8 +407,8 @@ void TPriorGatheringManagerForm::InitUI()
     cxPageControl1->setTabText(1, kzUiText(priorGatheringManagerFormKey(QStringLiteral("TabCustomer"))));
     KzPageControl1->setTabText(0, kzUiText(priorGatheringManagerFormKey(QStringLiteral("Tab_In"))));
     KzPageControl1->setTabText(1, kzUiText(priorGatheringManagerFormKey(QStringLiteral("Tab_Out"))));
-    for (QLabel *l : std::as_const(m_labels))
-        l->setText(kzUiText(priorGatheringManagerFormKey(l->objectName())));
+    m_orderFilter.setCaptions(priorGatheringManagerFormKey(QString()));
+    m_accountFilter.setCaptions(priorGatheringManagerFormKey(QString()));
     Label1->clear();
     bn_Search->setText(kzUiText(priorGatheringManagerFormKey(QStringLiteral("bn_Search"))));
     bn_Search1->setText(kzUiText(priorGatheringManagerFormKey(QStringLiteral("bn_Search1"))));
@@ -636,13 +598,7 @@ void TPriorGatheringManagerForm::ed_DepartmentPropertiesEditValueChanged()
 
 void TPriorGatheringManagerForm::KzComboBox3PropertiesEditValueChanged()
 {
-    if (!DM_ClientForm)
-        return;
-    QDate from = ed_DateFrom->date();
-    QDate to = ed_DateTo->date();
-    DM_ClientForm->StatwheelChange(from, to, KzComboBox3->currentIndex());
-    ed_DateFrom->setDate(from);
-    ed_DateTo->setDate(to);
+    m_orderFilter.periodChange();
 }
 
 void TPriorGatheringManagerForm::KzPageControl1Change()

@@ -6,6 +6,7 @@
 
 #include "client/kit/KzColumnRows.h"
 #include "client/kit/KzModuleCommands.h"
+#include "client/widgets/KzFilterBar.h"
 #include "client/widgets/TMDIForm.h"
 
 class QAction;
@@ -118,7 +119,8 @@ private:
     QPointer<TPriorGatheringManagerDMForm> m_dm;
     QList<KzGridCommands *> m_gridCommands;
     KzModuleCommands m_commands;
-    QList<QLabel *> m_labels;
+    KzFilterBar m_orderFilter;
+    KzFilterBar m_accountFilter;
     KzDataSource *m_orders = nullptr;
     KzDataSource *m_pays = nullptr;
     KzDataSource *m_accounts = nullptr;

@@ -96,6 +96,29 @@ TContractEditForm::TContractEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
     Button_Calendar = kzNamed(new QPushButton, QStringLiteral("Button_Calendar"));
     KzButton1->setDefault(true);
 
+    placeFields();
+    bindFields();
+    for (QWidget *box : std::initializer_list<QWidget *>{Edit_Cust, Edit_Contract_Contact_Name, Edit_Contract_Type,
+                                                         Edit_User_Name, Edit_Contract_Execute, Edit_Contract_Money})
+        box->setMinimumWidth(200);
+    Edit_Contract_Describing->setMinimumHeight(200);
+
+    kzConnectCommand(Edit_Cust, &TKzButtonEdit::ButtonClick, this, [this] { PartyButtonClick(); });
+    connect(Edit_Cust, &QLineEdit::textEdited, this, [this] { PartyChange(); });
+    kzConnectCommand(Edit_Contract_Contact_Name, &TKzButtonEdit::ButtonClick, this, [this] { ContactButtonClick(); });
+    kzConnectCommand(Edit_User_Name, &TKzButtonEdit::ButtonClick, this, [this] { OwnerButtonClick(); });
+    kzConnectCommand(Button_Calendar, &QPushButton::clicked, this, [this] { CalendarButtonClick(); });
+    QList<TKzDBButtonEdit *> lookups{Edit_Contract_Type, Edit_Contract_Execute};
+    lookups += Edit_Contract_Select;
+    for (TKzDBButtonEdit *box : lookups)
+        kzConnectCommand(box, &TKzButtonEdit::ButtonClick, this, [this, box] { LookupButtonClick(box); });
+    InitUI();
+}
+
+// Each box on its page under its caption; the reviewed mark and the
+// calendar button in the row of OK.
+void TContractEditForm::placeFields()
+{
     const auto f = [](const char *name) { return QString::fromLatin1(name); };
     QGridLayout *main = gridOf(Tab_Main);
     addField(main, 0, 0, f("Contract_Name"), Edit_Contract_Name, editKey(f("Contract_Name")), 0, 3);
@@ -142,23 +165,6 @@ TContractEditForm::TContractEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
     addFieldOutsideGrid(f("Contract_Reviewed"), Edit_Contract_Reviewed, editKey(f("Contract_Reviewed")))->hide();
     buttonRow()->insertWidget(0, Edit_Contract_Reviewed);
     buttonRow()->insertWidget(1, Button_Calendar);
-
-    bindFields();
-    for (QWidget *box : std::initializer_list<QWidget *>{Edit_Cust, Edit_Contract_Contact_Name, Edit_Contract_Type,
-                                                         Edit_User_Name, Edit_Contract_Execute, Edit_Contract_Money})
-        box->setMinimumWidth(200);
-    Edit_Contract_Describing->setMinimumHeight(200);
-
-    kzConnectCommand(Edit_Cust, &TKzButtonEdit::ButtonClick, this, [this] { PartyButtonClick(); });
-    connect(Edit_Cust, &QLineEdit::textEdited, this, [this] { PartyChange(); });
-    kzConnectCommand(Edit_Contract_Contact_Name, &TKzButtonEdit::ButtonClick, this, [this] { ContactButtonClick(); });
-    kzConnectCommand(Edit_User_Name, &TKzButtonEdit::ButtonClick, this, [this] { OwnerButtonClick(); });
-    kzConnectCommand(Button_Calendar, &QPushButton::clicked, this, [this] { CalendarButtonClick(); });
-    QList<TKzDBButtonEdit *> lookups{Edit_Contract_Type, Edit_Contract_Execute};
-    lookups += Edit_Contract_Select;
-    for (TKzDBButtonEdit *box : lookups)
-        kzConnectCommand(box, &TKzButtonEdit::ButtonClick, this, [this, box] { LookupButtonClick(box); });
-    InitUI();
 }
 
 TContractEditForm::~TContractEditForm()

@@ -80,6 +80,8 @@ public:
     QPushButton *Button_Calendar = nullptr;
 
 private:
+    void placeFields();
+
     TContractEditType FContractEditType = cetNew;
     bool Inited = false;
 };

@@ -2,7 +2,6 @@
 #include "client/widgets/KzFormUtils.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -202,28 +201,19 @@ TContractManagerForm::~TContractManagerForm()
 void TContractManagerForm::buildFilterBar()
 {
     auto *layout = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    cb_Date = new TKzComboBox(this);
-    Date_From = new TKzDateEdit(this);
-    Date_To = new TKzDateEdit(this);
-    cb_Period = new TKzComboBox(this);
-    cb_State = new TKzComboBox(this);
-    ed_Search = new TKzEdit(this);
-    bn_Search = new TKzButton(this);
-    bar->addWidget(kzNamed(cb_Date, "cb_Date"));
-    bar->addWidget(kzNamed(Date_From, "Date_From"));
-    auto *to = new QLabel(this);
-    to->setObjectName(QStringLiteral("Label_To"));
-    bar->addWidget(to);
-    bar->addWidget(kzNamed(Date_To, "Date_To"));
-    bar->addWidget(kzNamed(cb_Period, "cb_Period"));
-    bar->addWidget(kzNamed(cb_State, "cb_State"));
-    bar->addWidget(kzNamed(ed_Search, "ed_Search"), 1);
-    bar->addWidget(kzNamed(bn_Search, "bn_Search"));
-    layout->addLayout(bar);
-    kzConnectCommand(bn_Search, &QPushButton::clicked, this, [this] { bn_SearchClick(); });
-    kzConnectCommand(ed_Search, &QLineEdit::returnPressed, this, [this] { bn_SearchClick(); });
-    kzConnectCommand(cb_Period, &QComboBox::activated, this, [this] { PeriodChange(); });
+    layout->addLayout(
+        m_filter.build(this,
+                       {
+                           {KzFilterPart::Other, cb_Date = kzNewNamed<TKzComboBox>(this, "cb_Date")},
+                           {KzFilterPart::From, Date_From = kzNewNamed<TKzDateEdit>(this, "Date_From")},
+                           {KzFilterPart::To, Date_To = kzNewNamed<TKzDateEdit>(this, "Date_To"), "Label_To"},
+                           {KzFilterPart::Period, cb_Period = kzNewNamed<TKzComboBox>(this, "cb_Period")},
+                           {KzFilterPart::State, cb_State = kzNewNamed<TKzComboBox>(this, "cb_State")},
+                           {KzFilterPart::Keyword, ed_Search = kzNewNamed<TKzEdit>(this, "ed_Search"), {}, 1},
+                           {KzFilterPart::Search, bn_Search = kzNewNamed<TKzButton>(this, "bn_Search")},
+                       }));
+    m_filter.onSearch(this, [this] { bn_SearchClick(); });
+    m_filter.onPeriod(this, [this] { PeriodChange(); });
 }
 
 void TContractManagerForm::buildGrids()
@@ -544,13 +534,7 @@ void TContractManagerForm::bn_SearchClick()
 
 void TContractManagerForm::PeriodChange()
 {
-    if (!DM_ClientForm)
-        return;
-    QDate from = Date_From->date();
-    QDate to = Date_To->date();
-    DM_ClientForm->StatwheelChange(from, to, cb_Period->currentIndex());
-    Date_From->setDate(from);
-    Date_To->setDate(to);
+    m_filter.periodChange();
 }
 
 void TContractManagerForm::ContractPopup()

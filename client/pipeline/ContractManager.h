@@ -8,6 +8,7 @@
 #include "client/kit/KzBatchReview.h"
 #include "client/kit/KzModuleCommands.h"
 #include "client/pipeline/ContractManagerDM.h"
+#include "client/widgets/KzFilterBar.h"
 #include "client/widgets/TMDIForm.h"
 
 class KzGridCommands;
@@ -93,6 +94,7 @@ private:
     KzDataSet *tabDataSet(TCMTabType type) const;
 
     QPointer<TContractManagerDMForm> FDM;
+    KzFilterBar m_filter;
     KzModuleCommands m_commands;
     // Print, export, columns, expand and collapse of the contract grid, then
     // of each tab's grid in page order.

@@ -1,7 +1,6 @@
 #include "client/products/CostManager.h"
 #include "client/core/KzDataModule.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -108,26 +107,19 @@ TCostManagerForm::TCostManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     auto *layout = new QVBoxLayout(this);
     buildSearchBar();
     buildGrid();
-    auto *bar = new QHBoxLayout;
-    const auto add = [this, bar](const char *label, QWidget *control, int stretch = 0) {
-        if (label) {
-            auto *l = new QLabel(this);
-            l->setObjectName(QString::fromLatin1(label));
-            m_labels << l;
-            bar->addWidget(l);
-            if (control == Combo_Currency)
-                m_currencyLabel = l;
-        }
-        bar->addWidget(control, stretch);
-    };
-    add("Label_Period", Combo_Period);
-    add("Label_From", Edit_From);
-    add("Label_To", Edit_To);
-    add("Label_Product", Edit_ProductName, 1);
-    add("Label_Storage", Combo_Storage);
-    add("Label_Currency", Combo_Currency);
-    add(nullptr, Button_Search);
-    layout->addLayout(bar);
+    layout->addLayout(m_filter.build(this,
+                                     {
+                                         {KzFilterPart::Period, Combo_Period, "Label_Period"},
+                                         {KzFilterPart::From, Edit_From, "Label_From"},
+                                         {KzFilterPart::To, Edit_To, "Label_To"},
+                                         {KzFilterPart::Keyword, Edit_ProductName, "Label_Product", 1},
+                                         {KzFilterPart::Other, Combo_Storage, "Label_Storage"},
+                                         {KzFilterPart::Other, Combo_Currency, "Label_Currency"},
+                                         {KzFilterPart::Search, Button_Search},
+                                     }));
+    m_currencyLabel = m_filter.captions().constLast();
+    m_filter.onPeriod(this, [this] { Combo_PeriodChange(); });
+    m_filter.onSearch(this, [this] { Button_SearchClick(); });
     layout->addWidget(KzGrid1, 1);
 }
 
@@ -148,9 +140,6 @@ void TCostManagerForm::buildSearchBar()
     Combo_Currency->setObjectName(QStringLiteral("Combo_Currency"));
     Button_Search = new TKzButton(this);
     Button_Search->setObjectName(QStringLiteral("Button_Search"));
-    kzConnectCommand(Combo_Period, &QComboBox::activated, this, [this] { Combo_PeriodChange(); });
-    kzConnectCommand(Button_Search, &QPushButton::clicked, this, [this] { Button_SearchClick(); });
-    kzConnectCommand(Edit_ProductName, &QLineEdit::returnPressed, this, [this] { Button_SearchClick(); });
 }
 
 void TCostManagerForm::buildGrid()
@@ -207,8 +196,7 @@ void TCostManagerForm::InitUI()
 {
     TMDIForm::InitUI();
     setWindowTitle(kzUiText(QStringLiteral("CostManagerForm_Caption")));
-    for (QLabel *l : std::as_const(m_labels))
-        l->setText(kzUiText(formKey(l->objectName())));
+    m_filter.setCaptions(formKey(QString()));
     Button_Search->setText(kzUiText(QStringLiteral("CostManagerForm_Button_Search")));
     Combo_Period->clear();
     for (const char *key : kPeriodKeys)

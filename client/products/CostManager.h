@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointer>
 
+#include "client/widgets/KzFilterBar.h"
 #include "client/widgets/TMDIForm.h"
 
 class QLabel;
@@ -66,6 +67,6 @@ private:
     bool currencies() const;
 
     QPointer<TCostManagerDMForm> m_dm;
-    QList<QLabel *> m_labels;
+    KzFilterBar m_filter;
     QLabel *m_currencyLabel = nullptr;
 };

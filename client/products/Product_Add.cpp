@@ -1,8 +1,6 @@
 #include "client/products/Product_Add.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -24,6 +22,7 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzVariant.h"
 
@@ -133,7 +132,6 @@ TProduct_AddForm::TProduct_AddForm(QWidget *AOwner) : TSetForm(AOwner), m_pricin
     CustomerSource = new KzDataSource(&CustomerDataSet, this);
     ProvideSource = new KzDataSource(&ProvideDataSet, this);
 
-    auto *product = new QGridLayout;
     const QStringList productFields{QStringLiteral("Product_SerialNO"),  QStringLiteral("Product_Name"),
                                     QStringLiteral("Product_Type_Name"), QStringLiteral("Product_Spec"),
                                     QStringLiteral("Product_Unit"),      QStringLiteral("Product_Memo")};
@@ -150,10 +148,6 @@ TProduct_AddForm::TProduct_AddForm(QWidget *AOwner) : TSetForm(AOwner), m_pricin
     Edit_Product_Spec = productBoxes.at(3);
     Edit_Product_Unit = productBoxes.at(4);
     Edit_Product_Memo = productBoxes.at(5);
-    for (int i = 0; i < 5; ++i) {
-        product->addWidget(m_productLabels.at(i), i / 2, (i % 2) * 2);
-        product->addWidget(productBoxes.at(i), i / 2, (i % 2) * 2 + 1);
-    }
 
     Label_StorageNum = new QLabel(this);
     cxDBLabel6 = new TKzLabel(this);
@@ -165,13 +159,6 @@ TProduct_AddForm::TProduct_AddForm(QWidget *AOwner) : TSetForm(AOwner), m_pricin
     // It shows the product's setting; the line cannot change it.
     KzDBCheckBox1->setAttribute(Qt::WA_TransparentForMouseEvents);
     KzDBCheckBox1->setFocusPolicy(Qt::NoFocus);
-    auto *stock = new QHBoxLayout;
-    stock->addWidget(cxDBLabel6, 1);
-    stock->addWidget(KzDBCheckBox1);
-    product->addWidget(Label_StorageNum, 2, 2);
-    product->addLayout(stock, 2, 3);
-    product->addWidget(m_productLabels.at(5), 3, 0);
-    product->addWidget(Edit_Product_Memo, 3, 1, 1, 3);
 
     Label_Product_SourcePrice = new QLabel(this);
     Label_Product_SourcePrice->setObjectName(QStringLiteral("Label_Product_SourcePrice"));
@@ -195,19 +182,6 @@ TProduct_AddForm::TProduct_AddForm(QWidget *AOwner) : TSetForm(AOwner), m_pricin
     KzButton3->setAutoDefault(false);
     KzButton3->hide();
 
-    auto *prices = new QGridLayout;
-    prices->addWidget(Label_Price, 0, 0);
-    prices->addWidget(cxCurrencyEdit5, 0, 1);
-    prices->addWidget(Label_Agio, 0, 2);
-    prices->addWidget(cxCurrencyEdit3, 0, 3);
-    prices->addWidget(Label_Num, 1, 0);
-    prices->addWidget(KzEdit1, 1, 1);
-    prices->addWidget(Label_Total, 1, 2);
-    prices->addWidget(cxCurrencyEdit2, 1, 3);
-    prices->addWidget(Label_Product_SourcePrice, 2, 0);
-    prices->addWidget(cxCurrencyEdit4, 2, 1);
-    prices->addWidget(KzButton3, 2, 3, Qt::AlignRight);
-
     buildHistoryViews();
 
     KzButton1 = new QPushButton(this);
@@ -216,16 +190,22 @@ TProduct_AddForm::TProduct_AddForm(QWidget *AOwner) : TSetForm(AOwner), m_pricin
     KzButton2 = new QPushButton(this);
     KzButton2->setObjectName(QStringLiteral("KzButton2"));
     KzButton2->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(product);
-    layout->addLayout(prices);
-    layout->addWidget(Group_History);
-    layout->addLayout(buttons);
+    using namespace KzLayouting;
+    const QList<QLabel *> &labels = m_productLabels;
+    // clang-format off
+    Column{
+        Grid{Field(labels[0], Edit_Product_SerialNO), Field(labels[1], Edit_Product_Name), br,
+             Field(labels[2], Edit_Product_Type_Name), Field(labels[3], Edit_Product_Spec), br,
+             Field(labels[4], Edit_Product_Unit),
+             Field(Label_StorageNum, Row{stretch(cxDBLabel6, 1), KzDBCheckBox1}), br,
+             Field(labels[5], span(Edit_Product_Memo, 3))},
+        Grid{Field(Label_Price, cxCurrencyEdit5), Field(Label_Agio, cxCurrencyEdit3), br,
+             Field(Label_Num, KzEdit1), Field(Label_Total, cxCurrencyEdit2), br,
+             Field(Label_Product_SourcePrice, cxCurrencyEdit4), Space{}, align(KzButton3, Qt::AlignRight)},
+        Group_History,
+        Row{Stretch{}, KzButton1, KzButton2},
+    }.attachTo(this);
+    // clang-format on
 
     m_pricing.boxesChanged = [this] { showPricing(); };
     connectBoxes();

@@ -3,12 +3,10 @@
 
 #include <QDoubleValidator>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <iterator>
@@ -27,6 +25,7 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "client/widgets/SetGridForm.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -188,29 +187,14 @@ TProduct_AddBymoreFrom::TProduct_AddBymoreFrom(QWidget *AOwner)
     Timer1->setInterval(100);
     Timer1->setSingleShot(true);
 
-    auto *batch = new QHBoxLayout;
-    batch->addWidget(KzCheckBox1);
-    batch->addSpacing(12);
-    batch->addWidget(Label_Num);
-    batch->addWidget(ed_Num);
-    batch->addWidget(bn_Num);
-    batch->addSpacing(12);
-    batch->addWidget(Label_Agio);
-    batch->addWidget(ed_Agio);
-    batch->addWidget(bn_Agio);
-    batch->addStretch();
-    auto *history = new QVBoxLayout(GroupBox_History);
-    history->addWidget(KzGrid2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(KzButton1);
-    buttons->addStretch();
-    buttons->addWidget(Button_OK);
-    buttons->addWidget(Button_Cancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(KzGrid1, 3);
-    layout->addLayout(batch);
-    layout->addWidget(GroupBox_History, 2);
-    layout->addLayout(buttons);
+    using namespace KzLayouting;
+    Column{
+        stretch(KzGrid1, 3),
+        Row{KzCheckBox1, Space{12}, Label_Num, ed_Num, bn_Num, Space{12}, Label_Agio, ed_Agio, bn_Agio, Stretch{}},
+        stretch(group(GroupBox_History, Column{KzGrid2}), 2),
+        Row{KzButton1, Stretch{}, Button_OK, Button_Cancel},
+    }
+        .attachTo(this);
 
     connect(KzCheckBox1, &QCheckBox::toggled, this, [this] { KzCheckBox1Click(); });
     kzConnectCommand(bn_Num, &QPushButton::clicked, this, [this] { bn_NumClick(); });

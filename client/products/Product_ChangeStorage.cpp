@@ -1,12 +1,10 @@
 #include "client/products/Product_ChangeStorage.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -18,6 +16,8 @@
 #include "client/products/SetProduct_Serial.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzFormUtils.h"
+#include "client/widgets/KzLayouting.h"
 #include "client/widgets/KzMoneyFormat.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -89,90 +89,71 @@ TProduct_ChangeStorageForm::TProduct_ChangeStorageForm(QWidget *AOwner)
                                                                  AProduct_Serial);
     };
 
+    using namespace KzLayouting;
     // ---- what is moved: the module's current product
-    GroupBox_ProductInfo = new QGroupBox(this);
-    GroupBox_ProductInfo->setObjectName(QStringLiteral("GroupBox_ProductInfo"));
-    auto *info = new QGridLayout(GroupBox_ProductInfo);
-    const auto addInfo = [&](QLabel *&caption, QLabel *&value, const char *name, int row, int column) {
+    GroupBox_ProductInfo = kzNewNamed<QGroupBox>(this, "GroupBox_ProductInfo");
+    const auto info = [this](QLabel *&caption, QLabel *&value, const char *name) {
         caption = new QLabel(GroupBox_ProductInfo);
         value = valueLabel(GroupBox_ProductInfo, name);
-        info->addWidget(caption, row, column * 2);
-        info->addWidget(value, row, column * 2 + 1);
+        return Field(caption, value);
     };
-    addInfo(Label_Product_Name_Caption, Label_Product_Name, "Label_Product_Name", 0, 0);
-    addInfo(Label_Product_Type_Name_Caption, Label_Product_Type_Name, "Label_Product_Type_Name", 0, 1);
-    addInfo(Label_Product_Spec_Caption, Label_Product_Spec, "Label_Product_Spec", 1, 0);
-    addInfo(Label_Product_Unit_Caption, Label_Product_Unit, "Label_Product_Unit", 1, 1);
-    addInfo(Label_Product_Cost_Caption, Label_Product_Cost, "Label_Product_Cost", 2, 0);
-    addInfo(Label_Product_Price_Caption, Label_Product_Price, "Label_Product_Price", 2, 1);
-    addInfo(Label_Product_Num_Amount_Caption, Label_Product_Num_Amount, "Label_Product_Num_Amount", 3, 0);
+    // clang-format off
+    Grid productInfo{
+        info(Label_Product_Name_Caption, Label_Product_Name, "Label_Product_Name"),
+        info(Label_Product_Type_Name_Caption, Label_Product_Type_Name, "Label_Product_Type_Name"), br,
+        info(Label_Product_Spec_Caption, Label_Product_Spec, "Label_Product_Spec"),
+        info(Label_Product_Unit_Caption, Label_Product_Unit, "Label_Product_Unit"), br,
+        info(Label_Product_Cost_Caption, Label_Product_Cost, "Label_Product_Cost"),
+        info(Label_Product_Price_Caption, Label_Product_Price, "Label_Product_Price"), br,
+        info(Label_Product_Num_Amount_Caption, Label_Product_Num_Amount, "Label_Product_Num_Amount"),
+    };
+    // clang-format on
 
     // ---- the movement
-    GroupBox_Change = new QGroupBox(this);
-    GroupBox_Change->setObjectName(QStringLiteral("GroupBox_Change"));
-    auto *entry = new QGridLayout(GroupBox_Change);
+    GroupBox_Change = kzNewNamed<QGroupBox>(this, "GroupBox_Change");
     Label_Storage = new QLabel(GroupBox_Change);
-    Edit_Storage = new TKzComboBox(GroupBox_Change);
-    Edit_Storage->setObjectName(QStringLiteral("Edit_Storage"));
+    Edit_Storage = kzNewNamed<TKzComboBox>(GroupBox_Change, "Edit_Storage");
     Label_ChangeStorageType = new QLabel(GroupBox_Change);
-    Edit_ChangeStorageType = new TKzComboBox(GroupBox_Change);
-    Edit_ChangeStorageType->setObjectName(QStringLiteral("Edit_ChangeStorageType"));
+    Edit_ChangeStorageType = kzNewNamed<TKzComboBox>(GroupBox_Change, "Edit_ChangeStorageType");
     Label_Price = new QLabel(GroupBox_Change);
-    Edit_Price = new TKzDBCurrencyEdit(GroupBox_Change);
-    Edit_Price->setObjectName(QStringLiteral("Edit_Price"));
+    Edit_Price = kzNewNamed<TKzDBCurrencyEdit>(GroupBox_Change, "Edit_Price");
     // The stock is valued in the currency: more decimals are refused.
     Edit_Price->RefusesExtraDecimals = true;
     // A price is a number; anything else cannot be typed.
     Edit_Price->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("-?[0-9]{0,15}(\\.[0-9]{0,4})?")), Edit_Price));
     Label_Num = new QLabel(GroupBox_Change);
-    Edit_Num = new TKzEdit(GroupBox_Change);
-    Edit_Num->setObjectName(QStringLiteral("Edit_Num"));
+    Edit_Num = kzNewNamed<TKzEdit>(GroupBox_Change, "Edit_Num");
     Label_TotalCaption = new QLabel(GroupBox_Change);
     Label_Total = valueLabel(GroupBox_Change, "Label_Total");
     Label_Memo = new QLabel(GroupBox_Change);
-    Edit_Memo = new TKzMemo(GroupBox_Change);
-    Edit_Memo->setObjectName(QStringLiteral("Edit_Memo"));
+    Edit_Memo = kzNewNamed<TKzMemo>(GroupBox_Change, "Edit_Memo");
     Edit_Memo->setFixedHeight(60);
-    entry->addWidget(Label_Storage, 0, 0);
-    entry->addWidget(Edit_Storage, 0, 1);
-    entry->addWidget(Label_ChangeStorageType, 0, 2);
-    entry->addWidget(Edit_ChangeStorageType, 0, 3);
-    entry->addWidget(Label_Price, 1, 0);
-    entry->addWidget(Edit_Price, 1, 1);
-    entry->addWidget(Label_Num, 1, 2);
-    entry->addWidget(Edit_Num, 1, 3);
-    entry->addWidget(Label_TotalCaption, 2, 0);
-    entry->addWidget(Label_Total, 2, 1, 1, 3);
-    entry->addWidget(Label_Memo, 3, 0, Qt::AlignTop);
-    entry->addWidget(Edit_Memo, 3, 1, 1, 3);
     Label_Storage->setBuddy(Edit_Storage);
     Label_ChangeStorageType->setBuddy(Edit_ChangeStorageType);
     Label_Price->setBuddy(Edit_Price);
     Label_Num->setBuddy(Edit_Num);
     Label_Memo->setBuddy(Edit_Memo);
 
-    KzButton3 = new QPushButton(this);
-    KzButton3->setObjectName(QStringLiteral("KzButton3"));
+    KzButton3 = kzNewNamed<QPushButton>(this, "KzButton3");
     KzButton3->setAutoDefault(false);
-    KzButton1 = new QPushButton(this);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
+    KzButton1 = kzNewNamed<QPushButton>(this, "KzButton1");
     KzButton1->setDefault(true);
-    KzButton2 = new QPushButton(this);
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
+    KzButton2 = kzNewNamed<QPushButton>(this, "KzButton2");
     KzButton2->setAutoDefault(false);
-    // Without the serial button OK and Cancel close up to the right.
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(KzButton3);
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox_ProductInfo);
-    layout->addWidget(GroupBox_Change);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // clang-format off
+    Column{
+        group(GroupBox_ProductInfo, productInfo),
+        group(GroupBox_Change,
+              Grid{Field(Label_Storage, Edit_Storage), Field(Label_ChangeStorageType, Edit_ChangeStorageType), br,
+                   Field(Label_Price, Edit_Price), Field(Label_Num, Edit_Num), br,
+                   Field(Label_TotalCaption, span(Label_Total, 3)), br,
+                   Field(align(Label_Memo, Qt::AlignTop), span(Edit_Memo, 3))}),
+        // Without the serial button OK and Cancel close up to the right.
+        Row{KzButton3, Stretch{}, KzButton1, KzButton2},
+    }.attachTo(this);
+    // clang-format on
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(Edit_Price, &QLineEdit::textChanged, this, [this] { UpdateTotal(); });
     connect(Edit_Num, &QLineEdit::textChanged, this, [this] { UpdateTotal(); });

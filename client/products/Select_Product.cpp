@@ -2,12 +2,10 @@
 #include "client/kit/KzGridCommands.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -26,6 +24,7 @@
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "client/widgets/SetGridForm.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -75,6 +74,57 @@ auto makeDialog(QWidget *owner)
     return std::unique_ptr<T, decltype(free)>(CreateForm<T>(owner), free);
 }
 
+// The products to choose from: every column read-only, several rows at a time.
+TKzGrid *selectProductListGrid(QWidget *owner, KzDataSource *source)
+{
+    auto *grid = new TKzGrid(owner);
+    grid->setObjectName(QStringLiteral("KzGrid1"));
+    grid->setViewName(QStringLiteral("KzGrid1DBTableView1"));
+    const struct
+    {
+        const char *field;
+        int width;
+    } listColumns[] = {{"Product_Type_Name", 80},  {"Product_Name", 140}, {"Product_Spec", 90},
+                       {"Product_Unit", 50},       {"Product_Price", 80}, {"Product_SerialNO", 100},
+                       {"Product_Num_Amount", 70}, {"Product_ID", 100}};
+    for (const auto &column : listColumns)
+        grid->addColumn(QString::fromLatin1(column.field)).width = column.width;
+    grid->setColumnVisible(kProductIdColumn, false);
+    grid->setAllReadOnly(true);
+    grid->setNavigatorVisible(false);
+    grid->setCellSelect(false);
+    grid->setMultiSelect(true);
+    grid->setDataSource(source);
+    grid->setMinimumWidth(660);
+    return grid;
+}
+
+// The chosen products with their quantities and amounts summed below.
+TKzGrid *selectProductChosenGrid(QWidget *owner, KzDataSource *source)
+{
+    auto *grid = new TKzGrid(owner);
+    grid->setObjectName(QStringLiteral("cxGrid1"));
+    grid->setViewName(QStringLiteral("cxGridDBTableView1"));
+    grid->addColumn(QStringLiteral("Product_Name")).width = 120;
+    // A quantity is no amount of money: it shows as a plain number.
+    KzGridColumn &num = grid->addColumn(QStringLiteral("Product_Num"));
+    num.width = 60;
+    num.footerSummary = KzSummaryKind::Sum;
+    KzGridColumn &total = grid->addColumn(QStringLiteral("Product_Total"), QString(), KzGridEditor::Money);
+    total.width = 90;
+    total.footerSummary = KzSummaryKind::Sum;
+    grid->addColumn(kProductId);
+    grid->setColumnVisible(kProductIdColumn, false);
+    grid->setFooterVisible(true);
+    grid->setAllReadOnly(true);
+    grid->setNavigatorVisible(false);
+    grid->setCellSelect(false);
+    grid->setMultiSelect(true);
+    grid->setDataSource(source);
+    grid->setMinimumWidth(320);
+    return grid;
+}
+
 } // namespace
 
 TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
@@ -93,60 +143,21 @@ TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
     Panel_Storage->setObjectName(QStringLiteral("Panel_Storage"));
     KzComboBox1 = new TKzComboBox(Panel_Storage);
     KzComboBox1->setObjectName(QStringLiteral("KzComboBox1"));
-    auto *storageLayout = new QHBoxLayout(Panel_Storage);
-    storageLayout->setContentsMargins(0, 0, 0, 0);
-    storageLayout->addWidget(KzComboBox1);
+    KzLayouting::Row{KzComboBox1}.margins(0).attachTo(Panel_Storage);
     Panel_Storage->hide();
 
     KzTreeView1 = new TKzTreeView(this);
     KzTreeView1->setObjectName(QStringLiteral("KzTreeView1"));
     KzTreeView1->setHeaderHidden(true);
 
-    KzGrid1 = new TKzGrid(this);
-    KzGrid1->setObjectName(QStringLiteral("KzGrid1"));
-    KzGrid1->setViewName(QStringLiteral("KzGrid1DBTableView1"));
-    const struct
-    {
-        const char *field;
-        int width;
-    } listColumns[] = {{"Product_Type_Name", 80},  {"Product_Name", 140}, {"Product_Spec", 90},
-                       {"Product_Unit", 50},       {"Product_Price", 80}, {"Product_SerialNO", 100},
-                       {"Product_Num_Amount", 70}, {"Product_ID", 100}};
-    for (const auto &column : listColumns)
-        KzGrid1->addColumn(QString::fromLatin1(column.field)).width = column.width;
-    KzGrid1->setColumnVisible(kProductIdColumn, false);
-    KzGrid1->setAllReadOnly(true);
-    KzGrid1->setNavigatorVisible(false);
-    KzGrid1->setCellSelect(false);
-    KzGrid1->setMultiSelect(true);
-    KzGrid1->setDataSource(SourceDataSource);
-    KzGrid1->setMinimumWidth(660);
+    KzGrid1 = selectProductListGrid(this, SourceDataSource);
 
     Button_Add = selectProductMakeButton(this, QStringLiteral("Button_Add"));
     Button_Delete = selectProductMakeButton(this, QStringLiteral("Button_Delete"));
     for (QPushButton *button : {Button_Add, Button_Delete})
         button->setMaximumWidth(40);
 
-    cxGrid1 = new TKzGrid(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setViewName(QStringLiteral("cxGridDBTableView1"));
-    cxGrid1->addColumn(QStringLiteral("Product_Name")).width = 120;
-    // A quantity is no amount of money: it shows as a plain number.
-    KzGridColumn &num = cxGrid1->addColumn(QStringLiteral("Product_Num"));
-    num.width = 60;
-    num.footerSummary = KzSummaryKind::Sum;
-    KzGridColumn &total = cxGrid1->addColumn(QStringLiteral("Product_Total"), QString(), KzGridEditor::Money);
-    total.width = 90;
-    total.footerSummary = KzSummaryKind::Sum;
-    cxGrid1->addColumn(kProductId);
-    cxGrid1->setColumnVisible(kProductIdColumn, false);
-    cxGrid1->setFooterVisible(true);
-    cxGrid1->setAllReadOnly(true);
-    cxGrid1->setNavigatorVisible(false);
-    cxGrid1->setCellSelect(false);
-    cxGrid1->setMultiSelect(true);
-    cxGrid1->setDataSource(TargetDataSource);
-    cxGrid1->setMinimumWidth(320);
+    cxGrid1 = selectProductChosenGrid(this, TargetDataSource);
 
     KzButton2 = selectProductMakeButton(this, QStringLiteral("KzButton2"));
     KzButton3 = selectProductMakeButton(this, QStringLiteral("KzButton3"));
@@ -168,37 +179,22 @@ TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
     kzAttachGridMenu(KzGrid1, PopupMenu1);
     kzAttachGridMenu(cxGrid1, PopupMenu2);
 
-    auto *search = new QHBoxLayout;
-    search->addWidget(Label1);
-    search->addWidget(KzEdit1, 1);
-    search->addWidget(KzButton1);
+    using namespace KzLayouting;
     auto *left = new QWidget(this);
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(Panel_Storage);
-    leftLayout->addWidget(KzTreeView1);
+    Column{Panel_Storage, KzTreeView1}.margins(0).attachTo(left);
     auto *listSplit = new QSplitter(this);
     listSplit->addWidget(left);
     listSplit->addWidget(KzGrid1);
     listSplit->setStretchFactor(1, 1);
     listSplit->setSizes({150, 660});
-    auto *arrows = new QVBoxLayout;
-    arrows->addStretch();
-    arrows->addWidget(Button_Add);
-    arrows->addWidget(Button_Delete);
-    arrows->addStretch();
-    auto *middle = new QHBoxLayout;
-    middle->addWidget(listSplit, 5);
-    middle->addLayout(arrows);
-    middle->addWidget(cxGrid1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton2);
-    buttons->addWidget(KzButton3);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(search);
-    layout->addLayout(middle, 1);
-    layout->addLayout(buttons);
+    Column{
+        Row{Label1, stretch(KzEdit1, 1), KzButton1},
+        stretch(
+            Row{stretch(listSplit, 5), Column{Stretch{}, Button_Add, Button_Delete, Stretch{}}, stretch(cxGrid1, 2)},
+            1),
+        Row{Stretch{}, KzButton2, KzButton3},
+    }
+        .attachTo(this);
     resize(1230, 600);
 
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { Search(); });

@@ -31,9 +31,11 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridLayout.h"
 #include "client/widgets/KzGridModel.h"
+#include "client/widgets/KzLayouting.h"
 #include "client/widgets/KzLookAndFeel.h"
 #include "client/widgets/KzNavBar.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -316,21 +318,23 @@ QWidget *radioRow(TKzRadioGroup *group)
     return row;
 }
 
+// A strip's panel: two rows of captioned boxes, the second ending 10 pixels
+// on in its search button. The button comes without an owner so that the
+// keyboard reaches it after the boxes. Returns the captions made.
+QList<QLabel *> layStrip(QWidget *panel, KzLayouting::Row first, KzLayouting::Row second, QPushButton *button)
+{
+    using namespace KzLayouting;
+    first.addItem(Stretch{});
+    second.addItem(Space{10});
+    second.addItem(button);
+    second.addItem(Stretch{});
+    return Column{first, second}.margins(4).attachTo(panel);
+}
+
 } // namespace
 
-void TAnalyseForm::createCustomerTab()
+void TAnalyseForm::createCustomerNavBar()
 {
-    auto *layout = new QVBoxLayout(Tab_Customer);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    KzButton1 = new QPushButton(Panel1);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton1->setGeometry(817, 6, 70, 25);
-    kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
-
-    auto *body = new QHBoxLayout;
-    layout->addLayout(body, 1);
     dxNavBar1 = new KzNavBar(Tab_Customer);
     dxNavBar1->setObjectName(QStringLiteral("dxNavBar1"));
     for (const NavGroup &g : kCustomerGroups)
@@ -349,6 +353,22 @@ void TAnalyseForm::createCustomerTab()
     dxNavBar1->expandGroup(0);
     connect(dxNavBar1, &KzNavBar::itemClicked, this,
             [this](int tag) { kzRunCommand([this, tag] { navItemClicked(KzAnalyseTab::Customer, tag); }); });
+}
+
+void TAnalyseForm::createCustomerTab()
+{
+    auto *layout = new QVBoxLayout(Tab_Customer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    KzButton1 = new QPushButton(Panel1);
+    KzButton1->setObjectName(QStringLiteral("KzButton1"));
+    KzButton1->setGeometry(817, 6, 70, 25);
+    kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
+
+    auto *body = new QHBoxLayout;
+    layout->addLayout(body, 1);
+    createCustomerNavBar();
     body->addWidget(dxNavBar1);
     PageControl_Main = new TKzPageControl(Tab_Customer);
     PageControl_Main->setObjectName(QStringLiteral("PageControl_Main"));
@@ -420,6 +440,37 @@ void TAnalyseForm::createCustomerTab()
         g->setItemIndex(0);
 }
 
+void TAnalyseForm::createStripPanel(KzAnalyseTab tab, Strip &s, const QString &p)
+{
+    using KzLayouting::Field;
+    const auto caption = [&p](const char *pattern) { return QString::fromLatin1(pattern).arg(p); };
+    s.department = makeList(caption("cb_%1Department"));
+    s.user = makeList(caption("cb_%1User"));
+    s.period = makeList(caption("cb_%1Date"));
+    s.from = new TKzDateEdit;
+    s.from->setObjectName(caption("de_%1DateFrom"));
+    s.to = new TKzDateEdit;
+    s.to->setObjectName(caption("de_%1DateTo"));
+    s.from->setFixedWidth(110);
+    s.to->setFixedWidth(110);
+    s.country = makeList(caption("cb_%1Country"));
+    s.province = makeList(caption("cb_%1Province"));
+    s.city = makeList(caption("cb_%1City"));
+    KzLayouting::Row second{Field(caption("Label_%1Country"), s.country),
+                            Field(caption("Label_%1Province"), s.province), Field(caption("Label_%1City"), s.city)};
+    if (tab == KzAnalyseTab::Stock) {
+        s.storage = makeList(QStringLiteral("Edit_StorageName"));
+        second.addItem(Field(QStringLiteral("Label_StorageName"), s.storage));
+    }
+    static const char *const buttons[] = {"", "KzButton2", "KzButton3", "KzButton4"};
+    s.button = kzNewNamed<QPushButton>(buttons[int(tab)]);
+    s.labels = layStrip(s.panel,
+                        {Field(caption("Label_%1Department"), s.department), Field(caption("Label_%1User"), s.user),
+                         Field(caption("Label_%1Date"), s.period), Field(caption("Label_%1DateFrom"), s.from),
+                         Field(caption("Label_%1DateTo"), s.to)},
+                        second, s.button);
+}
+
 void TAnalyseForm::createStripTab(KzAnalyseTab tab)
 {
     const int t = int(tab);
@@ -433,51 +484,7 @@ void TAnalyseForm::createStripTab(KzAnalyseTab tab)
     s.panel = new QWidget(w);
     static const char *const panelNames[] = {"", "Panel31", "Panel41", "Panel51"};
     s.panel->setObjectName(QString::fromLatin1(panelNames[t]));
-    auto *rows = new QVBoxLayout(s.panel);
-    rows->setContentsMargins(4, 4, 4, 4);
-    auto *row1 = new QHBoxLayout;
-    auto *row2 = new QHBoxLayout;
-    rows->addLayout(row1);
-    rows->addLayout(row2);
-    const auto add = [&s, this](QHBoxLayout *row, const QString &labelName, QWidget *control) {
-        auto *label = new QLabel(s.panel);
-        label->setObjectName(labelName);
-        s.labels << label;
-        row->addWidget(label);
-        control->setParent(s.panel);
-        row->addWidget(control);
-    };
-    s.department = makeList(QStringLiteral("cb_%1Department").arg(p));
-    s.user = makeList(QStringLiteral("cb_%1User").arg(p));
-    s.period = makeList(QStringLiteral("cb_%1Date").arg(p));
-    s.from = new TKzDateEdit;
-    s.from->setObjectName(QStringLiteral("de_%1DateFrom").arg(p));
-    s.to = new TKzDateEdit;
-    s.to->setObjectName(QStringLiteral("de_%1DateTo").arg(p));
-    s.from->setFixedWidth(110);
-    s.to->setFixedWidth(110);
-    s.country = makeList(QStringLiteral("cb_%1Country").arg(p));
-    s.province = makeList(QStringLiteral("cb_%1Province").arg(p));
-    s.city = makeList(QStringLiteral("cb_%1City").arg(p));
-    add(row1, QStringLiteral("Label_%1Department").arg(p), s.department);
-    add(row1, QStringLiteral("Label_%1User").arg(p), s.user);
-    add(row1, QStringLiteral("Label_%1Date").arg(p), s.period);
-    add(row1, QStringLiteral("Label_%1DateFrom").arg(p), s.from);
-    add(row1, QStringLiteral("Label_%1DateTo").arg(p), s.to);
-    row1->addStretch();
-    add(row2, QStringLiteral("Label_%1Country").arg(p), s.country);
-    add(row2, QStringLiteral("Label_%1Province").arg(p), s.province);
-    add(row2, QStringLiteral("Label_%1City").arg(p), s.city);
-    if (tab == KzAnalyseTab::Stock) {
-        s.storage = makeList(QStringLiteral("Edit_StorageName"));
-        add(row2, QStringLiteral("Label_StorageName"), s.storage);
-    }
-    s.button = new QPushButton(s.panel);
-    static const char *const buttons[] = {"", "KzButton2", "KzButton3", "KzButton4"};
-    s.button->setObjectName(QString::fromLatin1(buttons[t]));
-    row2->addSpacing(10);
-    row2->addWidget(s.button);
-    row2->addStretch();
+    createStripPanel(tab, s, p);
     layout->addWidget(s.panel);
     connect(s.period, &QComboBox::currentIndexChanged, this,
             [this, tab] { kzRunCommand([this, tab] { periodChanged(tab); }); });
@@ -563,19 +570,6 @@ void TAnalyseForm::createProfitTab()
     layout->setContentsMargins(0, 0, 0, 0);
     auto *panel = new QWidget(Tab_Profit);
     panel->setObjectName(QStringLiteral("Panel37"));
-    auto *rows = new QVBoxLayout(panel);
-    rows->setContentsMargins(4, 4, 4, 4);
-    auto *row1 = new QHBoxLayout;
-    auto *row2 = new QHBoxLayout;
-    rows->addLayout(row1);
-    rows->addLayout(row2);
-    const auto add = [panel](QHBoxLayout *row, const char *labelName, QWidget *control) {
-        auto *label = new QLabel(panel);
-        label->setObjectName(QString::fromLatin1(labelName));
-        row->addWidget(label);
-        control->setParent(panel);
-        row->addWidget(control);
-    };
     const auto edit = [](const char *name) {
         auto *e = new TKzEdit;
         e->setObjectName(QString::fromLatin1(name));
@@ -594,20 +588,14 @@ void TAnalyseForm::createProfitTab()
     ed_ProductName = edit("ed_ProductName");
     ed_CustNO = edit("ed_CustNO");
     ed_CustName = edit("ed_CustName");
-    add(row1, "Label_Profit_DateFrom", ed_Profit_From);
-    add(row1, "Label_Profit_DateTo", ed_Profit_To);
-    add(row1, "Label_Profit_Storage", ed_Storage);
-    add(row1, "Label_Profit_User", ed_User);
-    row1->addStretch();
-    add(row2, "Label_Profit_ProductNO", ed_ProductNO);
-    add(row2, "Label_Profit_ProductName", ed_ProductName);
-    add(row2, "Label_Profit_CustNO", ed_CustNO);
-    add(row2, "Label_Profit_CustName", ed_CustName);
-    bn_Search = new QPushButton(panel);
-    bn_Search->setObjectName(QStringLiteral("bn_Search"));
-    row2->addSpacing(10);
-    row2->addWidget(bn_Search);
-    row2->addStretch();
+    bn_Search = kzNewNamed<QPushButton>("bn_Search");
+    using KzLayouting::Field;
+    layStrip(panel,
+             {Field("Label_Profit_DateFrom", ed_Profit_From), Field("Label_Profit_DateTo", ed_Profit_To),
+              Field("Label_Profit_Storage", ed_Storage), Field("Label_Profit_User", ed_User)},
+             {Field("Label_Profit_ProductNO", ed_ProductNO), Field("Label_Profit_ProductName", ed_ProductName),
+              Field("Label_Profit_CustNO", ed_CustNO), Field("Label_Profit_CustName", ed_CustName)},
+             bn_Search);
     kzConnectCommand(bn_Search, &QPushButton::clicked, this, [this] { bn_SearchClick(); });
     layout->addWidget(panel);
     cxPageControl1 = new TKzPageControl(Tab_Profit);

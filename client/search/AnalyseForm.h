@@ -198,7 +198,9 @@ private:
     };
 
     void createCustomerTab();
+    void createCustomerNavBar();
     void createStripTab(KzAnalyseTab tab);
+    void createStripPanel(KzAnalyseTab tab, Strip &s, const QString &p);
     void createProfitTab();
     void createMenus();
     QWidget *createPage(const KzAnalysePage &page, QWidget *top);

@@ -1,12 +1,10 @@
 #include "client/search/ReportManager.h"
 
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QSaveFile>
 #include <QSplitter>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <exception>
 
@@ -22,8 +20,10 @@
 #include "client/kit/KzGridCommands.h"
 #include "client/search/SetReport.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridParts.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -76,6 +76,40 @@ TReportManagerForm::TReportManagerForm(QWidget *AOwner) : TSetForm(AOwner)
     ReportTypeDataSource = new KzDataSource(&ReportTypeDataSet, this);
     ReportDataSource = new KzDataSource(&ReportDataSet, this);
 
+    createGrids();
+    using namespace KzLayouting;
+    auto *left = new QWidget(this);
+    Column{lb_ReportType, stretch(KzGrid1, 1)}.margins(0).attachTo(left);
+    auto *splitter = kzNamed(new QSplitter(Qt::Horizontal, this), "cxSplitter1");
+    splitter->addWidget(left);
+    splitter->addWidget(KzGrid2);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({180, 440});
+    Button_OK = kzNewNamed<TKzButton>(this, "Button_OK");
+    Button_Cancel = kzNewNamed<TKzButton>(this, "Button_Cancel");
+    Column{stretch(splitter, 1), Row{Stretch{1}, Button_OK, Button_Cancel}}.attachTo(this);
+    resize(640, 420);
+
+    createMenu();
+
+    // Moving through the types restarts the timer: the templates are read
+    // once, 50 ms after the last move.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(50);
+    connect(Timer1, &QTimer::timeout, this, [this] { kzRunCommand([this] { Timer1Timer(); }); });
+    ReportTypeDataSet.AfterScroll = [this](KzDataSet &) { Timer1->start(); };
+    ReportDataSet.AfterScroll = [this](KzDataSet &) { UpdateMenu(); };
+
+    connect(Button_OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    InitUI();
+    InitData();
+}
+
+void TReportManagerForm::createGrids()
+{
     lb_ReportType = new TKzLabel(this);
     lb_ReportType->setObjectName(QStringLiteral("lb_ReportType"));
     lb_ReportType->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -113,32 +147,10 @@ TReportManagerForm::TReportManagerForm(QWidget *AOwner) : TSetForm(AOwner)
         if (column.fieldName.compare(QLatin1String("ReportType"), Qt::CaseInsensitive) == 0)
             shown = kzUiText(shown == kDefault ? "ReportManagerForm_ReprotStyle_A" : "ReportManagerForm_ReprotStyle_B");
     };
+}
 
-    auto *left = new QWidget(this);
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(lb_ReportType);
-    leftLayout->addWidget(KzGrid1, 1);
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("cxSplitter1"));
-    splitter->addWidget(left);
-    splitter->addWidget(KzGrid2);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({180, 440});
-
-    Button_OK = new TKzButton(this);
-    Button_OK->setObjectName(QStringLiteral("Button_OK"));
-    Button_Cancel = new TKzButton(this);
-    Button_Cancel->setObjectName(QStringLiteral("Button_Cancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button_OK);
-    buttons->addWidget(Button_Cancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(splitter, 1);
-    layout->addLayout(buttons);
-    resize(640, 420);
-
+void TReportManagerForm::createMenu()
+{
     dxBarPopupMenu1 = new QMenu(this);
     dxBarPopupMenu1->setObjectName(QStringLiteral("dxBarPopupMenu1"));
     using W = TReportManagerForm;
@@ -161,21 +173,6 @@ TReportManagerForm::TReportManagerForm(QWidget *AOwner) : TSetForm(AOwner)
     dxBarPopupMenu1->addSeparator();
     dxBarPopupMenu1->addActions({Menu_Design, Menu_Restore, Menu_SaveAs});
     kzAttachGridMenu(KzGrid2, dxBarPopupMenu1, [this] { UpdateMenu(); });
-
-    // Moving through the types restarts the timer: the templates are read
-    // once, 50 ms after the last move.
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this, [this] { kzRunCommand([this] { Timer1Timer(); }); });
-    ReportTypeDataSet.AfterScroll = [this](KzDataSet &) { Timer1->start(); };
-    ReportDataSet.AfterScroll = [this](KzDataSet &) { UpdateMenu(); };
-
-    connect(Button_OK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    InitUI();
-    InitData();
 }
 
 QString TReportManagerForm::TypeCaption(const QString &typeName)

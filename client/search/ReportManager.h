@@ -73,6 +73,8 @@ public:
     std::function<QString()> ChooseSaveFile;
 
 private:
+    void createGrids();
+    void createMenu();
     void requireRight() const;
     bool hasTemplate() const;
     QString selectedTypeId() const;

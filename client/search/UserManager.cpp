@@ -1,6 +1,5 @@
 #include "client/search/UserManager.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -20,6 +19,7 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridColumn.h"
 #include "client/widgets/KzMoneyFormat.h"
@@ -90,43 +90,34 @@ TUserManagerForm::TUserManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     setObjectName(QStringLiteral("UserManagerForm"));
     resize(1000, 600);
     auto *layout = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    layout->addLayout(bar);
-
-    KzRadioGroup1 = new TKzRadioGroup(this);
-    KzRadioGroup1->setObjectName(QStringLiteral("KzRadioGroup1"));
+    KzRadioGroup1 = kzNewNamed<TKzRadioGroup>(this, "KzRadioGroup1");
     KzRadioGroup1->setItems({QString(), QString(), QString()});
     KzRadioGroup1->setItemIndex(0);
     // The three kinds stand in one row.
     if (auto *row = qobject_cast<QBoxLayout *>(KzRadioGroup1->layout()))
         row->setDirection(QBoxLayout::LeftToRight);
-    bar->addWidget(KzRadioGroup1);
-
-    const auto labelled = [this, bar](QLabel *&label, const char *name, QWidget *field) {
-        label = new QLabel(this);
-        label->setObjectName(QString::fromLatin1(name));
-        bar->addWidget(label);
-        bar->addWidget(field);
-    };
-    KzDateEdit1 = new TKzDateEdit(this);
-    KzDateEdit1->setObjectName(QStringLiteral("KzDateEdit1"));
-    KzDateEdit2 = new TKzDateEdit(this);
-    KzDateEdit2->setObjectName(QStringLiteral("KzDateEdit2"));
+    KzDateEdit1 = kzNewNamed<TKzDateEdit>(this, "KzDateEdit1");
+    KzDateEdit2 = kzNewNamed<TKzDateEdit>(this, "KzDateEdit2");
     KzDateEdit1->setFixedWidth(130);
     KzDateEdit2->setFixedWidth(130);
-    labelled(Label_DateStart, "Label_DateStart", KzDateEdit1);
-    labelled(Label_DateEnd, "Label_DateEnd", KzDateEdit2);
-    cxComboBox2 = new TKzComboBox(this);
-    cxComboBox2->setObjectName(QStringLiteral("cxComboBox2"));
+    cxComboBox2 = kzNewNamed<TKzComboBox>(this, "cxComboBox2");
     cxComboBox2->setMinimumWidth(90);
-    labelled(Label_CurrencyFormat, "Label_CurrencyFormat", cxComboBox2);
-    // Without several currencies the button stands 10 pixels after the end
-    // date: the hidden currency takes no room in the row.
-    bar->addSpacing(10);
-    Button_Search = new TKzButton(this);
-    Button_Search->setObjectName(QStringLiteral("Button_Search"));
-    bar->addWidget(Button_Search);
-    bar->addStretch();
+    layout->addLayout(
+        m_filter.build(this,
+                       {
+                           {KzFilterPart::Source, KzRadioGroup1},
+                           {KzFilterPart::From, KzDateEdit1, "Label_DateStart"},
+                           {KzFilterPart::To, KzDateEdit2, "Label_DateEnd"},
+                           {KzFilterPart::Other, cxComboBox2, "Label_CurrencyFormat"},
+                           // Without several currencies the button stands 10 pixels
+                           // after the end date: the hidden currency takes no room.
+                           {KzFilterPart::Other, KzLayouting::Space{10}},
+                           {KzFilterPart::Search, Button_Search = kzNewNamed<TKzButton>(this, "Button_Search")},
+                       },
+                       true));
+    Label_DateStart = m_filter.captions().at(0);
+    Label_DateEnd = m_filter.captions().at(1);
+    Label_CurrencyFormat = m_filter.captions().at(2);
     Label_CurrencyFormat->setVisible(false);
     cxComboBox2->setVisible(false);
 
@@ -159,7 +150,7 @@ TUserManagerForm::TUserManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
 
     connect(KzRadioGroup1, &TKzRadioGroup::OnChange, this,
             [this] { kzRunCommand([this] { KzRadioGroup1PropertiesChange(); }); });
-    kzConnectCommand(Button_Search, &QPushButton::clicked, this, [this] { Button_SearchClick(); });
+    m_filter.onSearch(this, [this] { Button_SearchClick(); });
 }
 
 void TUserManagerForm::InitUI()

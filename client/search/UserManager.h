@@ -4,6 +4,7 @@
 
 #include "client/kit/KzColumnRows.h"
 #include "client/kit/KzModuleCommands.h"
+#include "client/widgets/KzFilterBar.h"
 #include "client/widgets/TMDIForm.h"
 #include "common/dataset/KzDataSet.h"
 
@@ -55,5 +56,6 @@ public:
 
 private:
     KzModuleCommands m_commands;
+    KzFilterBar m_filter;
     KzGridCommands *m_gridCommands = nullptr;
 };

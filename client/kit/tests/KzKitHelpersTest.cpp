@@ -81,6 +81,21 @@ TEST(KitHelpers, AGridMenuOpensAfterItsStateAndNotWhenTheStateFails)
     EXPECT_EQ(recorder.errors, QStringList{QStringLiteral("不能打开菜单！")});
 }
 
+TEST(KitHelpers, TheGridCommandsEndAMenuInTheirThreeGroups)
+{
+    QWidget window;
+    KzGridCommands commands(&window, {"P", "E", "C", "X", "Y"}, [] { return nullptr; });
+    QMenu menu;
+    menu.addAction(QStringLiteral("own"));
+    commands.addTo(&menu);
+    QStringList items;
+    for (QAction *item : menu.actions())
+        items << (item->isSeparator()                ? QStringLiteral("|")
+                      : item->objectName().isEmpty() ? item->text()
+                                                     : item->objectName());
+    EXPECT_EQ(items, (QStringList{"own", "|", "P", "E", "|", "C", "|", "X", "Y"}));
+}
+
 } // namespace
 
 #include "KzKitHelpersTest.moc"

@@ -14,6 +14,7 @@
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
 #include "client/widgets/TRootForm.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 
 class UserManagerForm : public AnalyseClientTest
 {
@@ -190,6 +191,8 @@ TEST_P(UserManagerForm, AnotherCurrencyCountsOnlyItsOrdersAndContracts)
     EXPECT_FALSE(w.cxComboBox2->isHidden());
     w.cxComboBox2->setCurrentIndex(1);
     run(1);
+    if (GetParam() == TestRoad::LocalSqlite)
+        kzGrabWidget(&w, QStringLiteral("UserManagerForm-currency"));
     EXPECT_EQ(figures(), (QStringList{"张三|销售部|2|1|3|1|1|50|-|0|-", "李四|-|0|1|1|0|0|-|-|0|-"}));
     // a quote in a currency name is a value like any other
     w.cxComboBox2->setCurrentIndex(2);
