@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "client/admin/AdminRights.h"
 #include "client/admin/AdminScriptSteps.h"
 #include "client/admin/Backup.h"
 #include "client/admin/ChangePassword.h"
@@ -62,6 +63,7 @@ void kzRegisterAdminModule()
     // ---- system-log viewer (command 65)
     forms.window<TSystemLogForm>(KzFormCompletion::AtOnce);
     // ---- end of system-log viewer
+    kzAddAdminRights(kzRightRows());
     kzAddAdminScriptSteps(kzScriptSteps());
     kzAddAdminOptionsScriptSteps(kzScriptSteps());
 }

@@ -1,28 +1,22 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include "client/core/KzRights.h"
+#include "client/kit/KzRightRows.h"
 
 // The vocabulary of the rights matrix: which operations each right class
 // offers, on which page, in which panel and cell its check box stands, and
-// which UI text is its caption. One static table; the class names are the
-// client's (kzRightClassNames), their rows the database's Right_Class rows.
+// which UI text is its caption. Made from the rows the registered modules
+// brought (kzRightRows); the class names are the client's
+// (kzRightClassNames), their rows the database's Right_Class rows.
 
 // The operations in the order of the matrix pages: the four data pages, then
 // the System page.
 enum class KzRightOperation { ReadOnly = 0, New = 1, Edit = 2, Delete = 3, System = 4 };
-
-namespace KzRightPage {
-constexpr int ReadOnly = 0;
-constexpr int New = 1;
-constexpr int Edit = 2;
-constexpr int Delete = 3;
-constexpr int System = 4;
-constexpr int Count = 5;
-} // namespace KzRightPage
 
 struct KzRightOperationInfo
 {
@@ -55,6 +49,7 @@ struct KzRightPanel
 {
     int page = 0;
     int index = 0;
+    int rank = 0; // the registered rank
     QString titleKey;
     QList<int> boxes; // indexes into KzRightVocabulary::boxes()
 };
@@ -62,7 +57,9 @@ struct KzRightPanel
 class KzRightVocabulary
 {
 public:
+    // The vocabulary of the rows registered now.
     static const KzRightVocabulary &get();
+    explicit KzRightVocabulary(const KzRightRows &rows);
 
     // Every box, page by page, panel by panel, in cell order.
     const QList<KzRightBox> &boxes() const { return m_boxes; }
@@ -86,8 +83,8 @@ public:
     static constexpr int EditorBits = 63;
 
 private:
-    KzRightVocabulary();
     QList<KzRightBox> m_boxes;
+    QHash<QString, int> m_boxIndex;
     QList<KzRightPanel> m_panels[KzRightPage::Count];
     QStringList m_classes;
 };

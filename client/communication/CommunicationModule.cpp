@@ -1,5 +1,6 @@
 #include "client/communication/CommunicationModule.h"
 
+#include "client/communication/CommunicationRights.h"
 #include "client/communication/CommunicationScriptSteps.h"
 #include "client/communication/CommunicationServices.h"
 #include "client/communication/IMForm.h"
@@ -48,5 +49,6 @@ void kzRegisterCommunicationModule()
     // Mail, dialling and short messages for the other modules.
     static KzMessagingServices messaging;
     KzMessagingFace::install(&messaging);
+    kzAddCommunicationRights(kzRightRows());
     kzAddCommunicationScriptSteps(kzScriptSteps());
 }

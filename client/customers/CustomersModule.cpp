@@ -4,6 +4,7 @@
 #include "client/customers/CustomerAssign.h"
 #include "client/customers/CustomerManager.h"
 #include "client/customers/CustomerManagerDM.h"
+#include "client/customers/CustomerRights.h"
 #include "client/customers/CustomerScriptSteps.h"
 #include "client/customers/CustomersServices.h"
 #include "client/customers/SetCustomerGroup.h"
@@ -27,5 +28,6 @@ void kzRegisterCustomersModule()
     kzInstallCustomerContactDialog();
     static KzCustomersServices services;
     KzCustomersFace::install(&services);
+    kzAddCustomerRights(kzRightRows());
     kzAddCustomerScriptSteps(kzScriptSteps());
 }

@@ -6,6 +6,7 @@
 #include "client/office/Bulletin_Read.h"
 #include "client/office/DocumentManagerTemplate.h"
 #include "client/office/InfoManager.h"
+#include "client/office/OfficeRights.h"
 #include "client/office/OfficeScriptSteps.h"
 #include "client/office/OfficeServices.h"
 #include "client/office/Scheduler.h"
@@ -97,5 +98,6 @@ void kzRegisterOfficeModule()
     KzOfficeServices::setReadBulletin([](const QString &id) { TBulletin_ReadForm::ReadBulletin(id); });
     static KzOfficeDocumentServices documents;
     KzDocumentFace::install(&documents);
+    kzAddOfficeRights(kzRightRows());
     kzAddOfficeScriptSteps(kzScriptSteps());
 }

@@ -8,6 +8,7 @@
 #include "client/orders/ExpenseManager.h"
 #include "client/orders/ExpenseManagerDM.h"
 #include "client/orders/ExpressageManager.h"
+#include "client/orders/OrderRights.h"
 #include "client/orders/OrdersScriptSteps.h"
 #include "client/orders/OrdersServices.h"
 #include "client/orders/PaymentScriptSteps.h"
@@ -54,6 +55,7 @@ void kzRegisterOrdersModule()
     kzAddSalebackDocumentRow();
     static KzOrdersSalesServices services;
     KzSalesFace::install(&services);
+    kzAddOrderRights(kzRightRows());
     kzAddOrdersScriptSteps(kzScriptSteps());
     // The sale-order window and editor as the document steps find them.
     kzAddSaleOrderDocumentRow();

@@ -1,6 +1,7 @@
 #include "client/partners/PartnersModule.h"
 
 #include "client/partners/BatchUpdateFieldValue.h"
+#include "client/partners/PartnerRights.h"
 #include "client/widgets/TRootForm.h"
 
 #include "client/faces/KzFormRegistry.h"
@@ -51,5 +52,6 @@ void kzRegisterPartnersModule()
         GTChannel, [] { return std::make_unique<PartyGroupTreeHost<TChannelManagerDMForm, TChannelManagerForm>>(); });
     static KzPartnersModuleServices services;
     KzPartnersFace::install(&services);
+    kzAddPartnerRights(kzRightRows());
     kzAddPartnersScriptSteps(kzScriptSteps());
 }

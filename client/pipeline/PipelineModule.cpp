@@ -10,6 +10,7 @@
 #include "client/pipeline/ContractServices.h"
 #include "client/pipeline/MarketManager.h"
 #include "client/pipeline/MarketManagerDM.h"
+#include "client/pipeline/PipelineRights.h"
 #include "client/pipeline/PipelineScriptSteps.h"
 #include "client/pipeline/PipelineServices.h"
 #include "client/pipeline/ProjectDialogServices.h"
@@ -54,6 +55,7 @@ void kzRegisterPipelineModule()
     forms.window<TProjectManagerForm>(KzFormCompletion::AtOnce);
     forms.window<TProjectManagerForm_1>(KzFormCompletion::AtOnce);
     forms.window<TProjectManagerForm_2>(KzFormCompletion::AtOnce);
+    kzAddPipelineRights(kzRightRows());
     kzAddPipelineScriptSteps(kzScriptSteps());
     // ---- end of the project windows
 

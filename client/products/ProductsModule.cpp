@@ -7,6 +7,7 @@
 #include "client/products/CostManager.h"
 #include "client/products/CostScriptSteps.h"
 #include "client/products/ProductManager.h"
+#include "client/products/ProductRights.h"
 #include "client/products/ProductScriptSteps.h"
 #include "client/products/Product_RedressalManager.h"
 #include "client/products/Product_RedressalScriptSteps.h"
@@ -46,6 +47,7 @@ void kzRegisterProductsModule()
     // The stock-limit window the product data module's check opens, and its
     // script step.
     forms.dialog<TCheckProductStorageForm>();
+    kzAddProductRights(kzRightRows());
     kzAddCheckProductStorageScriptSteps(kzScriptSteps());
     static KzProductsServices services;
     KzProductsFace::install(&services);

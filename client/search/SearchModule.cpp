@@ -8,6 +8,7 @@
 #include "client/search/ReportManager.h"
 #include "client/search/SaveSearchTemplate.h"
 #include "client/search/SearchCenter.h"
+#include "client/search/SearchRights.h"
 #include "client/search/SearchScriptSteps.h"
 #include "client/search/SetReport.h"
 #include "client/search/UserManager.h"
@@ -24,5 +25,6 @@ void kzRegisterSearchModule()
     forms.dialog<TEnvelopePrintForm>();
     forms.dialog<TReportManagerForm>();
     forms.dialog<TSetReportForm>();
+    kzAddSearchRights(kzRightRows());
     kzAddSearchScriptSteps(kzScriptSteps());
 }

@@ -6,10 +6,11 @@
 #include <utility>
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/kit/KzRightRows.h"
 #include "client/kit/KzScriptSteps.h"
 
 // A module registered for one scope, as the program registers it at start:
-// the forms and the module's verbs are cleared, the module's one call runs,
+// the forms and the module's verbs and rights rows are cleared, the module's one call runs,
 // and both are cleared again when the scope ends, so the next fixture in the
 // same process registers the verbs again without "registered twice".
 // Header-only: the module's tests link the kit and the faces already.
@@ -32,6 +33,7 @@ private:
     void forget() const
     {
         kzScriptSteps().removeModule(m_module);
+        kzRightRows().removeModule(m_module);
         kzFormRegistry().clear();
     }
 

@@ -22,6 +22,7 @@
 #include "TestRows.h"
 #include "bench/bench_verdict.h"
 #include "client/admin/Right.h"
+#include "client/admin/tests/with-modules/EveryModuleRights.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "common/schema/KzSchema.h"
@@ -69,6 +70,8 @@ int main(int argc, char **argv)
         client.setUser_Name(QStringLiteral("admin"));
         client.setRight_Module_ID(QString(kzSystemGroupId));
         client.setUser_ID(QString(kzSystemUserId));
+        // The whole matrix: every module's rows, as the program registers them.
+        const KzEveryModuleRights rights;
         std::unique_ptr<TRightForm> window(CreateForm<TRightForm>());
         window->resize(1280, 800);
         window->PageControl1->setCurrentIndex(1);

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "EveryModuleRights.h"
 #include "client/admin/RightClasses.h"
 #include "client/core/KzRights.h"
 #include "common/schema/KzSchema.h"
@@ -12,6 +13,7 @@ namespace {
 // client's class names, the seeded Right_Class rows and the default UI texts.
 TEST(RightVocabulary, TheTableHoldsEveryClassAndEveryBoxInItsPlace)
 {
+    const KzEveryModuleRights rights;
     const KzRightVocabulary &vocabulary = KzRightVocabulary::get();
 
     // The classes: the client's 165, each in the table and in the seed.

@@ -6,9 +6,10 @@
 
 #include <memory>
 
-#include "AdminFixture.h"
+#include "EveryModuleRights.h"
 #include "client/admin/Right.h"
 #include "client/admin/RightClasses.h"
+#include "client/admin/tests/AdminFixture.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
 namespace {
@@ -69,6 +70,7 @@ protected:
     void click(const QString &name) { box(name)->click(); }
     void selectPage(const QString &boxName) { window->ShowPageOf(boxName); }
 
+    const KzEveryModuleRights rights;
     std::unique_ptr<TRightForm> window;
 };
 

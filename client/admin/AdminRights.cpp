@@ -1,0 +1,50 @@
+#include "client/admin/AdminRights.h"
+
+#include "client/kit/KzRightRows.h"
+
+namespace {
+
+// Data pages rank their panels 10 (customers) to 130 (suppliers); the System
+// page 10 (office) to 90 (other).
+const KzRightPanelRow kAdminRightRows[] = {
+    {.pages = KzRightOn::System,
+     .rank = 40,
+     .titleKey = "RightForm_System",
+     .cells = {{"rcBaseData"},
+               {"rcCustom"},
+               {"rcUser"},
+               {"rcRight"},
+               {"rcUI"},
+               {"rcSelf"},
+               {"rcSystemOptions"},
+               {"rcIndividuation"},
+               {"rcPrintModule"},
+               {"rcSystemLog"}}},
+    {.pages = KzRightOn::System,
+     .rank = 60,
+     .titleKey = "RightForm_DataIn",
+     .cells = {{"rcDataIn"},
+               {"rcDataInProduct"},
+               {"rcDataInProvide"},
+               {"rcDataInChannel"},
+               {"rcDataInActive"},
+               {"rcDataInAddressList"}}},
+    // The other panel of the System page: the frame's own, with sharing and assigning customers between.
+    {.pages = KzRightOn::System,
+     .rank = 90,
+     .titleKey = "RightForm_Other",
+     .cells = {{"rcIncoming"}, {"rcDataOut"}, {"rcPrint"}},
+     .part = 1},
+    {.pages = KzRightOn::System,
+     .rank = 90,
+     .titleKey = "RightForm_Other",
+     .cells = {{.name = "rcBackup", .captionKey = "RightForm_Backup"}},
+     .part = 4},
+};
+
+} // namespace
+
+void kzAddAdminRights(KzRightRows &rows)
+{
+    rows.add(QStringLiteral("admin"), kAdminRightRows);
+}
