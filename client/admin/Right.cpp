@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -18,6 +17,7 @@
 #include "client/core/KzCommand.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
@@ -71,6 +71,32 @@ const ColumnRow kScopeColumns[] = {
     {"User_Name", "RightForm_QueryUser_Name"},
 };
 
+// A read-only grid of the data module's rows, with a menu of its own.
+template <std::size_t N>
+TKzGrid *readOnlyGrid(const char *name, const ColumnRow (&columns)[N], KzDataSource *source)
+{
+    auto *grid = new TKzGrid;
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setViewName(QString::fromLatin1(name) + QStringLiteral("DBTableView1"));
+    for (const ColumnRow &c : columns)
+        grid->addColumn(QString::fromLatin1(c.field), QString(), c.editor);
+    grid->setAllReadOnly(true);
+    grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid->setDataSource(source);
+    return grid;
+}
+
+// A group tree beside what it selects, as both group tabs show them.
+QSplitter *treeBeside(QWidget *tree, QWidget *selected)
+{
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(tree);
+    splitter->addWidget(selected);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({180, 760});
+    return splitter;
+}
+
 TKzTreeView *groupTree(const char *name)
 {
     auto *tree = new TKzTreeView;
@@ -91,23 +117,31 @@ TRightForm::TRightForm(QWidget *AOwner) : TMDIForm(AOwner)
         module->InitData();
         return module.release();
     }));
+    makeTabs();
+    makeMenus();
+    connectCommands();
 
+    // What the data module asks of the window while it is open.
+    DM->RefreshTreeView = [this] { RefreshTreeView(); };
+    DM->RightState = [this] { return FRightState; };
+
+    // The boxes repaint once, when the window shows.
+    Beginupdate();
+    InitUI();
+    kzRunCommand([this] { InitData(); });
+}
+
+// The three tabs: the operators, the groups' operation rights (the group
+// tree beside the matrix) and the groups' data scopes (the tree beside the
+// operators in scope).
+void TRightForm::makeTabs()
+{
+    using namespace KzLayouting;
     PageControl1 = new TKzPageControl;
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-
-    // ---- tab 1: the operators
-    KzGrid1 = new TKzGrid;
-    KzGrid1->setObjectName(QStringLiteral("KzGrid1"));
-    KzGrid1->setViewName(QStringLiteral("KzGrid1DBTableView1"));
-    for (const ColumnRow &c : kOperatorColumns)
-        KzGrid1->addColumn(QString::fromLatin1(c.field), QString(), c.editor);
-    KzGrid1->setAllReadOnly(true);
-    KzGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    KzGrid1->setDataSource(DM->UserDataSource);
+    KzGrid1 = readOnlyGrid("KzGrid1", kOperatorColumns, DM->UserDataSource);
     PageControl1->addTab(KzGrid1, QString());
 
-    // ---- tab 2: the groups' operation rights
-    auto *groupTab = new QWidget;
     KzTreeView1 = groupTree("KzTreeView1");
     PageControl2 = new TKzPageControl;
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
@@ -118,51 +152,24 @@ TRightForm::TRightForm(QWidget *AOwner) : TMDIForm(AOwner)
     KzButton1->setObjectName(QStringLiteral("KzButton1"));
     KzButton2 = new QPushButton;
     KzButton2->setObjectName(QStringLiteral("KzButton2"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
     auto *matrix = new QWidget;
-    auto *matrixLayout = new QVBoxLayout(matrix);
-    matrixLayout->setContentsMargins(0, 0, 0, 0);
-    matrixLayout->addWidget(PageControl2, 1);
-    matrixLayout->addLayout(buttons);
-    auto *splitter = new QSplitter(Qt::Horizontal);
-    splitter->addWidget(KzTreeView1);
-    splitter->addWidget(matrix);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({180, 760});
-    auto *groupLayout = new QVBoxLayout(groupTab);
-    groupLayout->setContentsMargins(0, 0, 0, 0);
-    groupLayout->addWidget(splitter);
+    Column{stretch(PageControl2, 1), Row{Stretch{}, KzButton1, KzButton2}}.margins(0).attachTo(matrix);
+    auto *groupTab = new QWidget;
+    Column{treeBeside(KzTreeView1, matrix)}.margins(0).attachTo(groupTab);
     PageControl1->addTab(groupTab, QString());
 
-    // ---- tab 3: the groups' data scopes
-    auto *scopeTab = new QWidget;
     KzTreeView2 = groupTree("KzTreeView2");
-    KzGrid2 = new TKzGrid;
-    KzGrid2->setObjectName(QStringLiteral("KzGrid2"));
-    KzGrid2->setViewName(QStringLiteral("KzGrid2DBTableView1"));
-    for (const ColumnRow &c : kScopeColumns)
-        KzGrid2->addColumn(QString::fromLatin1(c.field), QString(), c.editor);
-    KzGrid2->setAllReadOnly(true);
-    KzGrid2->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    KzGrid2->setDataSource(DM->QueryGroupDataSource);
-    auto *scopeSplitter = new QSplitter(Qt::Horizontal);
-    scopeSplitter->addWidget(KzTreeView2);
-    scopeSplitter->addWidget(KzGrid2);
-    scopeSplitter->setStretchFactor(1, 1);
-    scopeSplitter->setSizes({180, 760});
-    auto *scopeLayout = new QVBoxLayout(scopeTab);
-    scopeLayout->setContentsMargins(0, 0, 0, 0);
-    scopeLayout->addWidget(scopeSplitter);
+    KzGrid2 = readOnlyGrid("KzGrid2", kScopeColumns, DM->QueryGroupDataSource);
+    auto *scopeTab = new QWidget;
+    Column{treeBeside(KzTreeView2, KzGrid2)}.margins(0).attachTo(scopeTab);
     PageControl1->addTab(scopeTab, QString());
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(PageControl1);
+    Column{PageControl1}.margins(0).attachTo(this);
+}
 
-    // ---- the menus show the data module's commands
+// The menus show the data module's commands.
+void TRightForm::makeMenus()
+{
     const auto menu = [this](const char *name, const auto &rows) {
         auto *m = new QMenu(this);
         m->setObjectName(QString::fromLatin1(name));
@@ -176,6 +183,10 @@ TRightForm::TRightForm(QWidget *AOwner) : TMDIForm(AOwner)
     PopupMenuUser = menu("PopupMenuUser", kUserMenu);
     PopupMenuRightGroup = menu("PopupMenuRightGroup", kGroupMenu);
     PopupMenuQueryRight = menu("PopupMenuQueryRight", kQueryMenu);
+}
+
+void TRightForm::connectCommands()
+{
     connect(KzGrid1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         PopupMenuUserPopup();
         PopupMenuUser->popup(KzGrid1->view()->viewport()->mapToGlobal(pos));
@@ -195,15 +206,6 @@ TRightForm::TRightForm(QWidget *AOwner) : TMDIForm(AOwner)
     kzConnectCommand(KzGrid2, &TKzGrid::doubleClicked, this, [this] { KzGrid2DBTableView1DblClick(); });
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
     kzConnectCommand(KzButton2, &QPushButton::clicked, this, [this] { KzButton2Click(); });
-
-    // What the data module asks of the window while it is open.
-    DM->RefreshTreeView = [this] { RefreshTreeView(); };
-    DM->RightState = [this] { return FRightState; };
-
-    // The boxes repaint once, when the window shows.
-    Beginupdate();
-    InitUI();
-    kzRunCommand([this] { InitData(); });
 }
 
 TRightForm::~TRightForm()

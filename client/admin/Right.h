@@ -79,6 +79,9 @@ public:
     QMenu *PopupMenuQueryRight = nullptr;
 
 private:
+    void makeTabs();
+    void makeMenus();
+    void connectCommands();
     void buildMatrix();
     void LayoutPanels();
     void FillRightBoxes();

@@ -122,9 +122,13 @@ TEST_P(RightMatrixWindowTest, ThePagesShowEveryPanelAndBoxInTheOrderOfBefore)
     }
     expectSameLines(shown, expected);
 
+    // The pictures at the size of a 1280 x 800 screen, once the window has
+    // taken in what its creation queued.
+    QCoreApplication::processEvents();
     window->PageControl1->setCurrentIndex(1);
     for (int page = 0; page < KzRightPage::Count; ++page) {
         window->ShowPageOf(window->Panels(page).first()->findChild<QCheckBox *>()->objectName());
+        window->resize(1280, 800);
         keepPicture(*window,
                     QStringLiteral("RightMatrix_Page%1_%2.png")
                         .arg(page)
