@@ -4,43 +4,21 @@
 
 namespace {
 
-// Data pages rank their panels 10 (customers) to 130 (suppliers); the System
-// page 10 (office) to 90 (other).
+// clang-format off
 const KzRightPanelRow kAdminRightRows[] = {
-    {.pages = KzRightOn::System,
-     .rank = 40,
-     .titleKey = "RightForm_System",
-     .cells = {{"rcBaseData"},
-               {"rcCustom"},
-               {"rcUser"},
-               {"rcRight"},
-               {"rcUI"},
-               {"rcSelf"},
-               {"rcSystemOptions"},
-               {"rcIndividuation"},
-               {"rcPrintModule"},
-               {"rcSystemLog"}}},
-    {.pages = KzRightOn::System,
-     .rank = 60,
-     .titleKey = "RightForm_DataIn",
-     .cells = {{"rcDataIn"},
-               {"rcDataInProduct"},
-               {"rcDataInProvide"},
-               {"rcDataInChannel"},
-               {"rcDataInActive"},
-               {"rcDataInAddressList"}}},
+    {.pages = KzRightOn::System, .rank = 40, .titleKey = "RightForm_System", .cells = {
+        {"rcBaseData"}, {"rcCustom"}, {"rcUser"}, {"rcRight"}, {"rcUI"}, {"rcSelf"}, {"rcSystemOptions"},
+        {"rcIndividuation"}, {"rcPrintModule"}, {"rcSystemLog"}}},
+    {.pages = KzRightOn::System, .rank = 60, .titleKey = "RightForm_DataIn", .cells = {
+        {"rcDataIn"}, {"rcDataInProduct"}, {"rcDataInProvide"}, {"rcDataInChannel"}, {"rcDataInActive"},
+        {"rcDataInAddressList"}}},
     // The other panel of the System page: the frame's own, with sharing and assigning customers between.
-    {.pages = KzRightOn::System,
-     .rank = 90,
-     .titleKey = "RightForm_Other",
-     .cells = {{"rcIncoming"}, {"rcDataOut"}, {"rcPrint"}},
-     .part = 1},
-    {.pages = KzRightOn::System,
-     .rank = 90,
-     .titleKey = "RightForm_Other",
-     .cells = {{.name = "rcBackup", .captionKey = "RightForm_Backup"}},
-     .part = 4},
+    {.pages = KzRightOn::System, .rank = 90, .part = 1, .titleKey = "RightForm_Other", .cells = {
+        {"rcIncoming"}, {"rcDataOut"}, {"rcPrint"}}},
+    {.pages = KzRightOn::System, .rank = 90, .part = 4, .titleKey = "RightForm_Other", .cells = {
+        {.name = "rcBackup", .captionKey = "RightForm_Backup"}}},
 };
+// clang-format on
 
 } // namespace
 

@@ -4,14 +4,12 @@
 
 namespace {
 
-// Data pages rank their panels 10 (customers) to 130 (suppliers); the System
-// page 10 (office) to 90 (other).
+// clang-format off
 const KzRightPanelRow kCommunicationRightRows[] = {
-    {.pages = KzRightOn::System,
-     .rank = 30,
-     .titleKey = "RightForm_CommunicateCenter",
-     .cells = {{"rcMail"}, {"rcMailOther"}, {"rcNote"}, {"rcNoteSend"}, {.name = "rcIM", .shown = false}}},
+    {.pages = KzRightOn::System, .rank = 30, .titleKey = "RightForm_CommunicateCenter", .cells = {
+        {"rcMail"}, {"rcMailOther"}, {"rcNote"}, {"rcNoteSend"}, {.name = "rcIM", .shown = false}}},
 };
+// clang-format on
 
 } // namespace
 

@@ -58,13 +58,19 @@ struct KzRightPanelRow
 {
     int pages; // KzRightOn bits
     // The panel's place on each of its pages, lowest first: the window's
-    // order does not depend on the order modules register in.
+    // order does not depend on the order modules register in. In use: the
+    // data pages 10 customers, 20 contacts, 30 what goes with a customer, 40
+    // contracts, 50 what goes with a contract, 60 opportunities, 70
+    // projects, 80 after-sale, 90 campaigns, 100 office, 110 channels, 120
+    // service, 130 suppliers; the System page 10 office, 20 search, 30
+    // communication, 40 system, 50 business, 60 import, 70 products, 80
+    // reviews, 90 other.
     int rank;
-    const char *titleKey;
-    std::initializer_list<KzRightCell> cells;
-    // A module's part of a shared panel (same pages' rank and title): the
+    // A module's part of a shared panel (same pages, rank and title): the
     // parts follow each other by this number.
     int part = 0;
+    const char *titleKey;
+    std::initializer_list<KzRightCell> cells;
 };
 
 // A registered panel part, as the window reads it.

@@ -4,32 +4,20 @@
 
 namespace {
 
-// Data pages rank their panels 10 (customers) to 130 (suppliers); the System
-// page 10 (office) to 90 (other).
+// clang-format off
 const KzRightPanelRow kOfficeRightRows[] = {
-    {.pages = KzRightOn::AllData,
-     .rank = 100,
-     .titleKey = "RightForm_MyOffice",
-     .cells = {{"rcAffiche"}, {"rcRepository"}}},
-    {.pages = KzRightOn::AllData,
-     .rank = 120,
-     .titleKey = "RightForm_rcService",
-     .cells = {{"rcService"},
-               {.name = "rcServiceUser", .offers = KzRightOn::ReadNewDelete},
-               {"rcServiceLog"},
-               {"rcServiceDocument"}}},
-    {.pages = KzRightOn::System,
-     .rank = 10,
-     .titleKey = "RightForm_MyOffice",
-     .cells = {{"rcCalendar"}, {"rcCalendarOther"}, {"rcDocument"}},
-     .part = 1},
-    {.pages = KzRightOn::System, .rank = 10, .titleKey = "RightForm_MyOffice", .cells = {{"rcWorkPlan"}}, .part = 3},
-    {.pages = KzRightOn::System,
-     .rank = 80,
-     .titleKey = "RightForm_Review",
-     .cells = {{"rcWorkPlanReview"}},
-     .part = 5},
+    {.pages = KzRightOn::AllData, .rank = 100, .titleKey = "RightForm_MyOffice", .cells = {
+        {"rcAffiche"}, {"rcRepository"}}},
+    {.pages = KzRightOn::AllData, .rank = 120, .titleKey = "RightForm_rcService", .cells = {
+        {"rcService"}, {.name = "rcServiceUser", .offers = KzRightOn::ReadNewDelete}, {"rcServiceLog"},
+        {"rcServiceDocument"}}},
+    {.pages = KzRightOn::System, .rank = 10, .part = 1, .titleKey = "RightForm_MyOffice", .cells = {
+        {"rcCalendar"}, {"rcCalendarOther"}, {"rcDocument"}}},
+    {.pages = KzRightOn::System, .rank = 10, .part = 3, .titleKey = "RightForm_MyOffice", .cells = {{"rcWorkPlan"}}},
+    {.pages = KzRightOn::System, .rank = 80, .part = 5, .titleKey = "RightForm_Review", .cells = {
+        {"rcWorkPlanReview"}}},
 };
+// clang-format on
 
 } // namespace
 

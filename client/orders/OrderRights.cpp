@@ -4,30 +4,21 @@
 
 namespace {
 
-// Data pages rank their panels 10 (customers) to 130 (suppliers); the System
-// page 10 (office) to 90 (other).
+// clang-format off
 const KzRightPanelRow kOrderRightRows[] = {
-    {.pages = KzRightOn::System,
-     .rank = 50,
-     .titleKey = "RightForm_Business",
-     .cells = {{"rcExpenseManager"}},
-     .part = 2},
-    {.pages = KzRightOn::System,
-     .rank = 50,
-     .titleKey = "RightForm_Business",
-     .cells = {{"rcSalePriorGathering"}},
-     .part = 5},
-    {.pages = KzRightOn::System, .rank = 70, .titleKey = "RightForm_Product", .cells = {{"rcSalesManager"}}, .part = 2},
-    {.pages = KzRightOn::System, .rank = 70, .titleKey = "RightForm_Product", .cells = {{"rcSaleback"}}, .part = 4},
-    {.pages = KzRightOn::System, .rank = 70, .titleKey = "RightForm_Product", .cells = {{"rcExpressage"}}, .part = 6},
+    {.pages = KzRightOn::System, .rank = 50, .part = 2, .titleKey = "RightForm_Business", .cells = {
+        {"rcExpenseManager"}}},
+    {.pages = KzRightOn::System, .rank = 50, .part = 5, .titleKey = "RightForm_Business", .cells = {
+        {"rcSalePriorGathering"}}},
+    {.pages = KzRightOn::System, .rank = 70, .part = 2, .titleKey = "RightForm_Product", .cells = {{"rcSalesManager"}}},
+    {.pages = KzRightOn::System, .rank = 70, .part = 4, .titleKey = "RightForm_Product", .cells = {{"rcSaleback"}}},
+    {.pages = KzRightOn::System, .rank = 70, .part = 6, .titleKey = "RightForm_Product", .cells = {{"rcExpressage"}}},
     // The review panel of the System page: each module brings the reviews of its documents.
-    {.pages = KzRightOn::System,
-     .rank = 80,
-     .titleKey = "RightForm_Review",
-     .cells = {{"rcSalesReview"}, {"rcSalebackReview"}},
-     .part = 1},
-    {.pages = KzRightOn::System, .rank = 80, .titleKey = "RightForm_Review", .cells = {{"rcExpenseReview"}}, .part = 4},
+    {.pages = KzRightOn::System, .rank = 80, .part = 1, .titleKey = "RightForm_Review", .cells = {
+        {"rcSalesReview"}, {"rcSalebackReview"}}},
+    {.pages = KzRightOn::System, .rank = 80, .part = 4, .titleKey = "RightForm_Review", .cells = {{"rcExpenseReview"}}},
 };
+// clang-format on
 
 } // namespace
 

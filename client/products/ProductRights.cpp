@@ -4,37 +4,22 @@
 
 namespace {
 
-// Data pages rank their panels 10 (customers) to 130 (suppliers); the System
-// page 10 (office) to 90 (other).
+// clang-format off
 const KzRightPanelRow kProductRightRows[] = {
-    {.pages = KzRightOn::System, .rank = 50, .titleKey = "RightForm_Business", .cells = {{"rcCostManager"}}, .part = 3},
+    {.pages = KzRightOn::System, .rank = 50, .part = 3, .titleKey = "RightForm_Business", .cells = {{"rcCostManager"}}},
     // The products panel of the System page, which the orders and pipeline modules fill as well.
-    {.pages = KzRightOn::System,
-     .rank = 70,
-     .titleKey = "RightForm_Product",
-     .cells = {{"rcGoodsView"}, {"rcGoods"}, {"rcGoodsCost"}, {"rcStorageWarning"}},
-     .part = 1},
-    {.pages = KzRightOn::System,
-     .rank = 70,
-     .titleKey = "RightForm_Product",
-     .cells = {{"rcStock"}, {"rcStockback"}},
-     .part = 5},
-    {.pages = KzRightOn::System,
-     .rank = 70,
-     .titleKey = "RightForm_Product",
-     .cells = {{.name = "rcRedressalManager", .captionKey = "RightForm_rcRedressal"}},
-     .part = 7},
-    {.pages = KzRightOn::System,
-     .rank = 80,
-     .titleKey = "RightForm_Review",
-     .cells = {{"rcStockReview"}, {"rcStockbackReview"}},
-     .part = 2},
-    {.pages = KzRightOn::System,
-     .rank = 80,
-     .titleKey = "RightForm_Review",
-     .cells = {{"rcRedressalReview"}},
-     .part = 6},
+    {.pages = KzRightOn::System, .rank = 70, .part = 1, .titleKey = "RightForm_Product", .cells = {
+        {"rcGoodsView"}, {"rcGoods"}, {"rcGoodsCost"}, {"rcStorageWarning"}}},
+    {.pages = KzRightOn::System, .rank = 70, .part = 5, .titleKey = "RightForm_Product", .cells = {
+        {"rcStock"}, {"rcStockback"}}},
+    {.pages = KzRightOn::System, .rank = 70, .part = 7, .titleKey = "RightForm_Product", .cells = {
+        {.name = "rcRedressalManager", .captionKey = "RightForm_rcRedressal"}}},
+    {.pages = KzRightOn::System, .rank = 80, .part = 2, .titleKey = "RightForm_Review", .cells = {
+        {"rcStockReview"}, {"rcStockbackReview"}}},
+    {.pages = KzRightOn::System, .rank = 80, .part = 6, .titleKey = "RightForm_Review", .cells = {
+        {"rcRedressalReview"}}},
 };
+// clang-format on
 
 } // namespace
 

@@ -19,7 +19,7 @@ const KzRightPanelRow kScratchRights[] = {
      .rank = 15,
      .titleKey = "RightForm_ScratchNotes",
      .cells = {{"rcScratchNote"}, {.name = "rcScratchLine", .offers = KzRightOn::ReadNewEdit}}},
-    {.pages = KzRightOn::System, .rank = 90, .titleKey = "RightForm_Other", .cells = {{"rcScratchExport"}}, .part = 3},
+    {.pages = KzRightOn::System, .rank = 90, .part = 3, .titleKey = "RightForm_Other", .cells = {{"rcScratchExport"}}},
 };
 
 // Page by page: "title: box(tag) box(tag) ..." per panel.

@@ -31,7 +31,7 @@ const KzRightPanelRow kNotes[] = {
      .rank = 10,
      .titleKey = "T_Notes",
      .cells = {{"rcNote"}, {.name = "rcNoteLine", .offers = KzRightOn::ReadNewEdit}}},
-    {.pages = KzRightOn::System, .rank = 50, .titleKey = "T_Review", .cells = {{"rcNoteReview"}}, .part = 1},
+    {.pages = KzRightOn::System, .rank = 50, .part = 1, .titleKey = "T_Review", .cells = {{"rcNoteReview"}}},
 };
 
 const KzRightPanelRow kTwiceInAPanel[] = {
@@ -63,9 +63,9 @@ const KzRightPanelRow kOffersDiffer[] = {{.pages = KzRightOn::ReadNewEdit,
 const KzRightPanelRow kRankTaken[] = {
     {.pages = KzRightOn::Delete, .rank = 10, .titleKey = "T_Tasks", .cells = {{"rcTask"}}}};
 const KzRightPanelRow kPanelOnTwoRanks[] = {
-    {.pages = KzRightOn::System, .rank = 60, .titleKey = "T_Review", .cells = {{"rcTaskReview"}}, .part = 2}};
+    {.pages = KzRightOn::System, .rank = 60, .part = 2, .titleKey = "T_Review", .cells = {{"rcTaskReview"}}}};
 const KzRightPanelRow kPartTwice[] = {
-    {.pages = KzRightOn::System, .rank = 50, .titleKey = "T_Review", .cells = {{"rcTaskReview"}}, .part = 1}};
+    {.pages = KzRightOn::System, .rank = 50, .part = 1, .titleKey = "T_Review", .cells = {{"rcTaskReview"}}}};
 const KzRightPanelRow kUnderscore[] = {
     {.pages = KzRightOn::ReadOnly, .rank = 20, .titleKey = "T_Tasks", .cells = {{"rcTask_Line"}}}};
 const KzRightPanelRow kNoName[] = {{.pages = KzRightOn::ReadOnly, .rank = 20, .titleKey = "T_Tasks", .cells = {{""}}}};
@@ -125,14 +125,14 @@ const KzRightPanelRow kTasks[] = {
      .cells = {{.name = "rcTask", .offers = KzRightOn::ReadDelete}, {.name = "rcTaskLog", .shown = false}}},
     {.pages = KzRightOn::Delete,
      .rank = 10,
+     .part = 1,
      .titleKey = "T_Notes",
-     .cells = {{.name = "rcTask", .offers = KzRightOn::ReadDelete}},
-     .part = 1},
+     .cells = {{.name = "rcTask", .offers = KzRightOn::ReadDelete}}},
     {.pages = KzRightOn::System,
      .rank = 50,
+     .part = 2,
      .titleKey = "T_Review",
-     .cells = {{.name = "rcTaskReview", .captionKey = "T_TaskReviewCaption"}},
-     .part = 2},
+     .cells = {{.name = "rcTaskReview", .captionKey = "T_TaskReviewCaption"}}},
 };
 
 TEST(KzRightRows, ThePagesFollowTheRanksWhateverTheOrderOfRegistration)
