@@ -68,6 +68,22 @@ TEST(RightRegistration, AModuleSeesItsOwnPanelsBesideAdminsInTheirRanks)
               QStringLiteral("RightForm_Backup"));
 }
 
+TEST(RightRegistration, TheRegistrationCallBringsTheRowsForTheFixturesScopeOnly)
+{
+    {
+        const KzRegisteredModule registered{QStringLiteral("admin"), kzRegisterAdminModule};
+        const KzRightVocabulary &vocabulary = KzRightVocabulary::get();
+        ASSERT_EQ(vocabulary.panels(KzRightPage::System).size(), 3);
+        EXPECT_NE(vocabulary.box(QStringLiteral("rcRight_System")), nullptr);
+        // The module's rows again (a fixture that registers it by hand):
+        // they take the place of its own, no "twice".
+        kzAddAdminRights(kzRightRows());
+        EXPECT_EQ(KzRightVocabulary::get().panels(KzRightPage::System).size(), 3);
+    }
+    for (int page = 0; page < KzRightPage::Count; ++page)
+        EXPECT_TRUE(KzRightVocabulary::get().panels(page).isEmpty()) << page;
+}
+
 // The rights window of a client where only the administration module
 // registered: its own panels, nothing of the modules that did not.
 class RightRegistrationWindowTest : public AdminClientTest
