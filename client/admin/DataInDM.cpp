@@ -567,26 +567,47 @@ void TDataInDMForm::checkLength(const KzField &field, const QString &caption)
                                 {caption, QString::number(field.AsString().size()), QString::number(field.Size())}));
 }
 
+namespace {
+
+// A mapping row that names a source column: the target field, the column
+// and the field's caption.
+struct MappedColumn
+{
+    QString field;
+    QString column;
+    QString caption;
+};
+
+QList<MappedColumn> mappedColumns(const KzDataSet &mapping)
+{
+    QList<MappedColumn> columns;
+    const int field = mapping.fieldIndex(QStringLiteral("FieldName"));
+    const int source = mapping.fieldIndex(QStringLiteral("SourceField"));
+    const int caption = mapping.fieldIndex(QStringLiteral("TargetField"));
+    for (int r = 0; r < mapping.RecordCount(); ++r) {
+        const QString column = mapping.valueAt(r, source).toString();
+        if (!column.isEmpty())
+            columns.append({mapping.valueAt(r, field).toString(), column, mapping.valueAt(r, caption).toString()});
+    }
+    return columns;
+}
+
+} // namespace
+
 QStringList TDataInDMForm::assignMapped(const Row &row, KzDataSet &mapping, KzDataSet &target, const QStringList &skip,
                                         UnitReport &report, const QString &callerReports)
 {
     QStringList notTaken;
-    const int field = mapping.fieldIndex(QStringLiteral("FieldName"));
-    const int sourceField = mapping.fieldIndex(QStringLiteral("SourceField"));
-    const int captionField = mapping.fieldIndex(QStringLiteral("TargetField"));
-    for (int r = 0; r < mapping.RecordCount(); ++r) {
-        const QString name = mapping.valueAt(r, field).toString();
-        const QString column = mapping.valueAt(r, sourceField).toString();
-        if (column.isEmpty() || skip.contains(name, Qt::CaseInsensitive))
+    for (const MappedColumn &mapped : mappedColumns(mapping)) {
+        if (skip.contains(mapped.field, Qt::CaseInsensitive))
             continue;
-        KzField *f = target.FindField(name);
+        KzField *f = target.FindField(mapped.field);
         if (!f)
             continue;
-        const bool ownReport = name.compare(callerReports, Qt::CaseInsensitive) != 0;
-        if (assignValue(row, sourceValue(row, column), *f, mapping.valueAt(r, captionField).toString(), report,
-                        ownReport)
+        const bool ownReport = mapped.field.compare(callerReports, Qt::CaseInsensitive) != 0;
+        if (assignValue(row, sourceValue(row, mapped.column), *f, mapped.caption, report, ownReport)
             == TAssigned::NotTaken)
-            notTaken << name;
+            notTaken << mapped.field;
     }
     return notTaken;
 }
@@ -1272,25 +1293,17 @@ bool TDataInDMForm::openProduct(KzDataSet &product, const QString &serial, const
 KzMoney TDataInDMForm::assignProductRow(const Row &row, KzDataSet &product, UnitReport &report)
 {
     KzMoney quantity;
-    const int field = ProductDataSet.fieldIndex(QStringLiteral("FieldName"));
-    const int source = ProductDataSet.fieldIndex(QStringLiteral("SourceField"));
-    const int captionField = ProductDataSet.fieldIndex(QStringLiteral("TargetField"));
-    for (int r = 0; r < ProductDataSet.RecordCount(); ++r) {
-        const QString column = ProductDataSet.valueAt(r, source).toString();
-        const QString fieldName = ProductDataSet.valueAt(r, field).toString();
-        if (column.isEmpty())
-            continue;
-        const QString caption = ProductDataSet.valueAt(r, captionField).toString();
-        if (fieldName.compare(QLatin1String("Product_Storage"), Qt::CaseInsensitive) == 0) {
-            const QVariant v = sourceValue(row, column);
+    for (const MappedColumn &mapped : mappedColumns(ProductDataSet)) {
+        if (mapped.field.compare(QLatin1String("Product_Storage"), Qt::CaseInsensitive) == 0) {
+            const QVariant v = sourceValue(row, mapped.column);
             const QString text = v.isNull() ? QString() : v.toString().remove(QChar(0xFFE5)).trimmed();
             KzMoney parsed;
             if (!text.isEmpty() && KzMoney::fromString(text, &parsed))
                 quantity = parsed;
             else if (!text.isEmpty())
-                report.change(row, kzFormatS(kzUiText("DataInForm_ValueNotTaken"), {caption, v.toString()}));
-        } else if (KzField *f = product.FindField(fieldName)) {
-            assignValue(row, sourceValue(row, column), *f, caption, report);
+                report.change(row, kzFormatS(kzUiText("DataInForm_ValueNotTaken"), {mapped.caption, v.toString()}));
+        } else if (KzField *f = product.FindField(mapped.field)) {
+            assignValue(row, sourceValue(row, mapped.column), *f, mapped.caption, report);
         }
     }
     return quantity;

@@ -299,13 +299,17 @@ void TRightDMForm::DeleteCurrentGroup()
 void TRightDMForm::UpdateRight()
 {
     requireRight();
-    if (kzEditing(RightGroupDataSet))
-        RightGroupDataSet.Post();
-    if (RightGroupDataSet.ChangeCount() == 0)
+    saveChanges(RightGroupDataSet, QStringLiteral("Right_Group"), QStringLiteral("Right_Group_ID"));
+}
+
+void TRightDMForm::saveChanges(KzDataSet &dataSet, const QString &table, const QString &key)
+{
+    if (kzEditing(dataSet))
+        dataSet.Post();
+    if (dataSet.ChangeCount() == 0)
         return;
     KzUnitOfWork work(*DM_DataAccessForm);
-    DM_DataAccessForm->UpdateData(QStringLiteral("Right_Group"), QStringLiteral("Right_Group_ID"), {&RightGroupDataSet},
-                                  QString());
+    DM_DataAccessForm->UpdateData(table, key, {&dataSet}, QString());
     work.commit();
 }
 
@@ -492,14 +496,7 @@ void TRightDMForm::QueryGroupEdit()
 void TRightDMForm::UpdateQueryGroup()
 {
     requireRight();
-    if (kzEditing(QueryGroupDataSet))
-        QueryGroupDataSet.Post();
-    if (QueryGroupDataSet.ChangeCount() == 0)
-        return;
-    KzUnitOfWork work(*DM_DataAccessForm);
-    DM_DataAccessForm->UpdateData(QStringLiteral("Right_QueryRight"), QStringLiteral("Right_QueryRight_ID"),
-                                  {&QueryGroupDataSet}, QString());
-    work.commit();
+    saveChanges(QueryGroupDataSet, QStringLiteral("Right_QueryRight"), QStringLiteral("Right_QueryRight_ID"));
 }
 
 void TRightDMForm::CancelQueryGroup()
