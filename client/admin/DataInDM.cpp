@@ -23,17 +23,13 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcImport)
 
-namespace {
+// The keys of new records (NewOrderedGUIDText) sort in the order they are
+// made: a unit's inserts then land at the end of each key index (the table's
+// own key and a contact's party key) instead of on a page each, so a commit
+// writes a few pages rather than hundreds (100,000 customers on the embedded
+// database: about a third of the time they took with random keys).
 
-// The keys of new records sort in the order they are made: a unit's inserts
-// then land at the end of each key index (the table's own key and a
-// contact's party key) instead of on a page each, so a commit writes a few
-// pages rather than hundreds (100,000 customers on the embedded database:
-// about a third of the time they took with random keys).
-QString newGuid()
-{
-    return NewOrderedGUIDText();
-}
+namespace {
 
 using Targets = QList<QPair<QString, QString>>; // field, caption key
 
@@ -220,8 +216,8 @@ TDataInDMForm::TDataInDMForm(QObject *owner) : TDM_RootForm(owner)
 {
     setObjectName(QString::fromLatin1(RegistryName));
     // One empty packet of the mapping columns for all nine sets.
-    const KzDataPacket empty =
-        DM_DataAccessForm->GetData(QStringLiteral("DataInForm_GetData"), {QStringLiteral("Lookup_ID")}, {newGuid()});
+    const KzDataPacket empty = DM_DataAccessForm->GetData(QStringLiteral("DataInForm_GetData"),
+                                                          {QStringLiteral("Lookup_ID")}, {NewOrderedGUIDText()});
     struct Pair
     {
         KzDataSet *set;
@@ -467,7 +463,7 @@ KzDataPacket TDataInDMForm::emptyPacket(const QString &query, const QString &key
     // One empty packet per query and run: its fields are all a new row needs.
     auto it = FEmptyPackets.constFind(query);
     if (it == FEmptyPackets.constEnd())
-        it = FEmptyPackets.insert(query, DM_DataAccessForm->GetData(query, {key}, {newGuid()}));
+        it = FEmptyPackets.insert(query, DM_DataAccessForm->GetData(query, {key}, {NewOrderedGUIDText()}));
     return *it;
 }
 
@@ -941,7 +937,7 @@ KzDataSet &TDataInDMForm::startNewParty(const PartyKind &kind, const QString &ow
                                         QString *partyId)
 {
     KzDataSet &party = scratch(FNewParty, kind.query, kind.key);
-    *partyId = newGuid();
+    *partyId = NewOrderedGUIDText();
     party.Append();
     party.FieldByName(kind.key).setAsString(*partyId);
     party.FieldByName(QStringLiteral("User_ID")).setValue(ownerId.isEmpty() ? QVariant() : QVariant(ownerId));
@@ -1127,7 +1123,7 @@ void TDataInDMForm::importContactRow(const QString &partyId, bool newParty, KzDa
         if (!contact.Active())
             contact.setData(emptyPacket(QStringLiteral("DataInForm_GetContact"), QStringLiteral("Contact_ID")));
         contact.Append();
-        contact.FieldByName(QStringLiteral("Contact_ID")).setAsString(newGuid());
+        contact.FieldByName(QStringLiteral("Contact_ID")).setAsString(NewOrderedGUIDText());
         contact.FieldByName(QStringLiteral("Cust_ID")).setAsString(partyId);
         contact.FieldByName(QStringLiteral("Contact_Name")).setAsString(name);
         checkLength(contact.FieldByName(QStringLiteral("Contact_Name")),
@@ -1179,7 +1175,7 @@ void TDataInDMForm::ImportProductData(const QString &storageName)
             if (known)
                 continue;
             ImportProduct_TypeDataSet.Append();
-            ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_ID")).setAsString(newGuid());
+            ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_ID")).setAsString(NewOrderedGUIDText());
             ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_ParentID"))
                 .setAsString(QStringLiteral("1"));
             ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_Name")).setAsString(typeName);
@@ -1283,7 +1279,7 @@ bool TDataInDMForm::openProduct(KzDataSet &product, const QString &serial, const
     }
     product.setData(emptyPacket(QStringLiteral("DataInForm_GetProduct"), QStringLiteral("Product_ID")));
     product.Append();
-    product.FieldByName(QStringLiteral("Product_ID")).setAsString(newGuid());
+    product.FieldByName(QStringLiteral("Product_ID")).setAsString(NewOrderedGUIDText());
     product.FieldByName(QStringLiteral("Product_Type_ID")).setAsString(typeId);
     return false;
 }
@@ -1320,7 +1316,7 @@ void TDataInDMForm::writeProductStock(KzDataSet &product, const QString &product
          {QStringLiteral("Product_ID"), QStringLiteral("Product_Storage_ID")}, {productId, storageId});
     if (stock.IsEmpty()) {
         stock.Append();
-        stock.FieldByName(QStringLiteral("Product_Num_ID")).setAsString(newGuid());
+        stock.FieldByName(QStringLiteral("Product_Num_ID")).setAsString(NewOrderedGUIDText());
         stock.FieldByName(QStringLiteral("Product_ID")).setAsString(productId);
         stock.FieldByName(QStringLiteral("Product_Storage_ID")).setAsString(storageId);
     } else {
@@ -1357,7 +1353,7 @@ void TDataInDMForm::importActiveRow(const Row &row, UnitReport &report)
 {
     KzDataSet active;
     active.setData(emptyPacket(QStringLiteral("DataInForm_GetActive"), QStringLiteral("Cust_Active_ID")));
-    const QString activeId = newGuid();
+    const QString activeId = NewOrderedGUIDText();
     active.Append();
     active.FieldByName(QStringLiteral("Cust_Active_ID")).setAsString(activeId);
     assignMapped(row, ActiveDataSet, active, {}, report);
@@ -1394,7 +1390,7 @@ void TDataInDMForm::importActiveRow(const Row &row, UnitReport &report)
     KzDataSet link;
     link.setData(emptyPacket(QStringLiteral("DataInForm_GetActiveList"), QStringLiteral("Cust_Active_List_ID")));
     link.Append();
-    link.FieldByName(QStringLiteral("Cust_Active_List_ID")).setAsString(newGuid());
+    link.FieldByName(QStringLiteral("Cust_Active_List_ID")).setAsString(NewOrderedGUIDText());
     link.FieldByName(QStringLiteral("Cust_Active_ID")).setAsString(activeId);
     link.FieldByName(QStringLiteral("Cust_ID")).setAsString(partyId);
     link.FieldByName(QStringLiteral("Active_Type")).setAsInteger(0);
@@ -1422,7 +1418,7 @@ void TDataInDMForm::ImportAddressListData()
         types.First();
         typeId = types.FieldByName(QStringLiteral("Lookup_ID")).AsString();
     } else {
-        typeId = newGuid();
+        typeId = NewOrderedGUIDText();
         types.Append();
         types.FieldByName(QStringLiteral("Entry")).setAsString(kzUiText("DataInForm_AddressListDefaultType"));
         types.FieldByName(QStringLiteral("Lookup_ID")).setAsString(typeId);
@@ -1462,7 +1458,7 @@ void TDataInDMForm::importAddressListRow(const QString &typeId, const QString &o
         entry.Edit();
     } else {
         entry.Append();
-        entry.FieldByName(QStringLiteral("Address_List_ID")).setAsString(newGuid());
+        entry.FieldByName(QStringLiteral("Address_List_ID")).setAsString(NewOrderedGUIDText());
         entry.FieldByName(QStringLiteral("User_ID")).setValue(ownerId.isEmpty() ? QVariant() : QVariant(ownerId));
         entry.FieldByName(QStringLiteral("Address_List_Type_ID")).setAsString(typeId);
         entry.FieldByName(QStringLiteral("Address_List_Name")).setAsString(name);
