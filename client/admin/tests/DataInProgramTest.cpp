@@ -3,24 +3,15 @@
 #include "ClientTestSupport.h"
 #include "ScriptedClientRun.h"
 #include "client/admin/tests/ImportWorkbooks.h"
+#include "client/admin/tests/PlaceProgramRun.h"
 #include "common/engine/TKzRemoteObject.h"
 
 namespace {
 
 // The whole program imports a workbook of customers and one of products
 // through the wizard: on the embedded default and over TCP.
-class DataInProgramRun : public ::testing::TestWithParam<ProgramPlace>
+class DataInProgramRun : public PlaceProgramRun
 {
-protected:
-    void SetUp() override
-    {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-    }
-    TestMainDb &db() { return place.db(); }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(DataInProgramRun, CustomersAndProductsFromWorkbooksThroughTheWizard)

@@ -2,20 +2,12 @@
 
 #include "ClientTestSupport.h"
 #include "ScriptedClientRun.h"
+#include "client/admin/tests/PlaceProgramRun.h"
 
 namespace {
 
-class RightProgramRun : public ::testing::TestWithParam<ProgramPlace>
+class RightProgramRun : public PlaceProgramRun
 {
-protected:
-    void SetUp() override
-    {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-    }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(RightProgramRun, AnOperatorOfANewGroupReachesTheCustomersButNotTheRights)

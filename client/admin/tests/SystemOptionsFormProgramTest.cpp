@@ -5,23 +5,14 @@
 
 #include "ClientTestSupport.h"
 #include "ScriptedClientRun.h"
+#include "client/admin/tests/PlaceProgramRun.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/schema/KzSchema.h"
 
 namespace {
 
-class SystemOptionsFormProgramRun : public ::testing::TestWithParam<ProgramPlace>
+class SystemOptionsFormProgramRun : public PlaceProgramRun
 {
-protected:
-    void SetUp() override
-    {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-    }
-    TestMainDb &db() { return place.db(); }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(SystemOptionsFormProgramRun, OptionsSavedThenAfterARestartATextAppliedAndTheDaysLogListed)
