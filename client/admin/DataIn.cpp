@@ -5,7 +5,6 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QSaveFile>
@@ -22,6 +21,7 @@
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "client/widgets/KzStoragePicker.h"
 #include "common/types/KzError.h"
 
@@ -48,36 +48,48 @@ TImportType typeOfTag(int tag)
 
 QWidget *formPage(const QList<QPair<QWidget *, QWidget *>> &rows)
 {
-    auto *page = new QWidget;
-    auto *grid = new QGridLayout(page);
-    int r = 0;
+    using namespace KzLayouting;
+    Grid form{};
     for (const auto &[label, field] : rows) {
         if (label && field) {
-            grid->addWidget(label, r, 0);
-            grid->addWidget(field, r, 1);
+            form.addItem(label).addItem(field);
         } else {
             QWidget *whole = label ? label : field;
             // A text over the whole line starts at its left.
             if (auto *text = qobject_cast<QLabel *>(whole))
                 text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            grid->addWidget(whole, r, 0, 1, 2);
+            form.addItem(span(whole, 2));
         }
-        ++r;
+        form.addItem(br);
     }
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(r, 1);
+    auto *page = new QWidget;
+    form.columnStretch(1, 1).rowStretch(int(rows.size()), 1).attachTo(page);
     return page;
 }
 
 // A file box and its browse button on one line.
 QWidget *fileLine(QLineEdit *edit, QPushButton *button)
 {
+    using namespace KzLayouting;
     auto *line = new QWidget;
-    auto *layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(edit, 1);
-    layout->addWidget(button);
+    Row{stretch(edit, 1), button}.margins(0).attachTo(line);
     return line;
+}
+
+TKzComboBox *combo(const char *name, bool editable = false)
+{
+    auto *c = kzNamed(new TKzComboBox, name);
+    c->setEditable(editable);
+    c->setMinimumWidth(220);
+    return c;
+}
+
+TKzEdit *edit(const char *name, bool masked = false)
+{
+    auto *e = kzNamed(new TKzEdit, name);
+    if (masked)
+        e->setEchoMode(QLineEdit::Password);
+    return e;
 }
 
 } // namespace
@@ -98,38 +110,40 @@ TDataInForm::TDataInForm(QWidget *AOwner) : TSetForm(AOwner)
     FEngine->OnIdle = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
 }
 
+// The wizard's pages in the order of their numbers (Tab_...), then its buttons.
 void TDataInForm::buildPages()
 {
     KzPageControl1 = kzNamed(new QStackedWidget, "KzPageControl1");
     KzRadioGroup2 = kzNamed(new TKzRadioGroup, "KzRadioGroup2");
     KzRadioGroup1 = kzNamed(new TKzRadioGroup, "KzRadioGroup1");
-
-    auto label = [this](const char *key) {
-        auto *l = new TKzLabel;
-        FCaptions.append({l, key});
-        return l;
-    };
-    auto combo = [](const char *name, bool editable = false) {
-        auto *c = kzNamed(new TKzComboBox, name);
-        c->setEditable(editable);
-        c->setMinimumWidth(220);
-        return c;
-    };
-    auto edit = [](const char *name, bool masked = false) {
-        auto *e = kzNamed(new TKzEdit, name);
-        if (masked)
-            e->setEchoMode(QLineEdit::Password);
-        return e;
-    };
-    auto button = [this](const char *name, const char *key) {
-        auto *b = kzNamed(new TKzButton, name);
-        FCaptions.append({b, key});
-        return b;
-    };
-
     // 0, 1: the kinds
     KzPageControl1->addWidget(formPage({{KzRadioGroup2, nullptr}}));
     KzPageControl1->addWidget(formPage({{KzRadioGroup1, nullptr}}));
+    buildSourcePages();
+    buildCustomerPage();
+    buildProgressAndResultPages();
+    buildOtherMappingPages();
+    layOutWindow();
+    connectCommands();
+}
+
+TKzLabel *TDataInForm::captionLabel(const char *key)
+{
+    auto *l = new TKzLabel;
+    FCaptions.append({l, key});
+    return l;
+}
+
+TKzButton *TDataInForm::captionButton(const char *name, const char *key)
+{
+    auto *b = kzNamed(new TKzButton, name);
+    FCaptions.append({b, key});
+    return b;
+}
+
+// 2 to 5: the settings of each kind of source.
+void TDataInForm::buildSourcePages()
+{
     // 2: SQL Server
     KzEdit1 = edit("KzEdit1");
     KzEdit2 = edit("KzEdit2", true);
@@ -138,34 +152,34 @@ void TDataInForm::buildPages()
     KzCheckBox1 = kzNamed(new TKzCheckBox, "KzCheckBox1");
     KzCheckBox1->setChecked(true);
     FCaptions.append({KzCheckBox1, "DataInForm_SQLServer_Validate"});
-    KzPageControl1->addWidget(formPage({{label("DataInForm_SQLServer_Servers"), KzComboBox1},
+    KzPageControl1->addWidget(formPage({{captionLabel("DataInForm_SQLServer_Servers"), KzComboBox1},
                                         {KzCheckBox1, nullptr},
-                                        {label("DataInForm_SQLServer_UserName"), KzEdit1},
-                                        {label("DataInForm_SQLServer_Password"), KzEdit2},
-                                        {label("DataInForm_SQLServer_DataBase"), KzComboBox2}}));
+                                        {captionLabel("DataInForm_SQLServer_UserName"), KzEdit1},
+                                        {captionLabel("DataInForm_SQLServer_Password"), KzEdit2},
+                                        {captionLabel("DataInForm_SQLServer_DataBase"), KzComboBox2}}));
     // 3: Access
     KzEdit4 = edit("KzEdit4");
-    KzButton4 = button("KzButton4", "DataInForm_Access_Open");
+    KzButton4 = captionButton("KzButton4", "DataInForm_Access_Open");
     KzEdit5 = edit("KzEdit5", true);
-    KzPageControl1->addWidget(formPage({{label("DataInForm_Access_FileName"), nullptr},
+    KzPageControl1->addWidget(formPage({{captionLabel("DataInForm_Access_FileName"), nullptr},
                                         {fileLine(KzEdit4, KzButton4), nullptr},
-                                        {label("DataInForm_Access_Password"), nullptr},
+                                        {captionLabel("DataInForm_Access_Password"), nullptr},
                                         {KzEdit5, nullptr}}));
     // 4: Excel
     KzEdit6 = edit("KzEdit6");
-    KzButton5 = button("KzButton5", "DataInForm_Excel_Open");
+    KzButton5 = captionButton("KzButton5", "DataInForm_Excel_Open");
     FormulaNote = kzNamed(new TKzLabel, "FormulaNote");
     FCaptions.append({FormulaNote, "DataInForm_FormulaAsEmpty"});
     ExcelFormatNote = kzNamed(new TKzLabel, "ExcelFormatNote");
     ExcelFormatNote->setWordWrap(true);
     FCaptions.append({ExcelFormatNote, "DataInForm_ExcelFormatNote"});
-    KzPageControl1->addWidget(formPage({{label("DataInForm_Excel_FileName"), nullptr},
+    KzPageControl1->addWidget(formPage({{captionLabel("DataInForm_Excel_FileName"), nullptr},
                                         {fileLine(KzEdit6, KzButton5), nullptr},
                                         {ExcelFormatNote, nullptr},
                                         {FormulaNote, nullptr}}));
     // 5: Other (a data source of the machine; its password in its own box)
     KzEdit7 = edit("KzEdit7");
-    KzButton6 = button("KzButton6", "DataInForm_Other_Open");
+    KzButton6 = captionButton("KzButton6", "DataInForm_Other_Open");
     KzEdit8 = edit("KzEdit8");
     KzEdit9 = edit("KzEdit9", true);
     OtherSetupNote = kzNamed(new TKzLabel, "OtherSetupNote");
@@ -175,92 +189,101 @@ void TDataInForm::buildPages()
     // listed, or a name typed.
     OtherCharset = combo("OtherCharset", true);
     KzPageControl1->addWidget(formPage({{OtherSetupNote, nullptr},
-                                        {label("DataInForm_Other_FileName"), nullptr},
+                                        {captionLabel("DataInForm_Other_FileName"), nullptr},
                                         {fileLine(KzEdit7, KzButton6), nullptr},
-                                        {label("DataInForm_Other_UserName"), KzEdit8},
-                                        {label("DataInForm_Other_Password"), KzEdit9},
-                                        {label("DataInForm_Other_Charset"), OtherCharset}}));
-    // 6: customers
+                                        {captionLabel("DataInForm_Other_UserName"), KzEdit8},
+                                        {captionLabel("DataInForm_Other_Password"), KzEdit9},
+                                        {captionLabel("DataInForm_Other_Charset"), OtherCharset}}));
+}
+
+// 6: customers
+void TDataInForm::buildCustomerPage()
+{
     KzComboBox3 = combo("KzComboBox3");
     KzComboBox4 = combo("KzComboBox4");
-    KzPageControl1->addWidget(mappingPage(Tab_Customer, KzComboBox3, {{label("DataInForm_Select_User"), KzComboBox4}},
-                                          {{FEngine->CustDataSource, "DataInForm_Select_CustInfo"},
-                                           {FEngine->ContactDataSource, "DataInForm_Select_ContactInfo"}},
-                                          "DataInForm_Select_CustTargetField", "DataInForm_Select_CustSourceField",
-                                          "DataInForm_Select_ContactTargetField",
-                                          "DataInForm_Select_ContactSourceField"));
-    // 7: progress
+    KzPageControl1->addWidget(
+        mappingPage(Tab_Customer, KzComboBox3, {{captionLabel("DataInForm_Select_User"), KzComboBox4}},
+                    {{FEngine->CustDataSource, "DataInForm_Select_CustInfo"},
+                     {FEngine->ContactDataSource, "DataInForm_Select_ContactInfo"}},
+                    "DataInForm_Select_CustTargetField", "DataInForm_Select_CustSourceField",
+                    "DataInForm_Select_ContactTargetField", "DataInForm_Select_ContactSourceField"));
+}
+
+// 7: progress, 8: result
+void TDataInForm::buildProgressAndResultPages()
+{
     KzProgressBar1 = kzNamed(new TKzProgressBar, "KzProgressBar1");
     cxLabel3 = kzNamed(new TKzLabel, "cxLabel3");
     KzPageControl1->addWidget(formPage({{cxLabel3, nullptr}, {KzProgressBar1, nullptr}}));
-    // 8: result
     KzMemo1 = kzNamed(new TKzMemo, "KzMemo1");
     KzMemo1->setReadOnly(true);
     KzMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    {
-        auto *page = new QWidget;
-        auto *layout = new QVBoxLayout(page);
-        layout->addWidget(KzMemo1);
-        KzPageControl1->addWidget(page);
-    }
+    auto *result = new QWidget;
+    KzLayouting::Column{KzMemo1}.attachTo(result);
+    KzPageControl1->addWidget(result);
+}
+
+// 9 to 13: the mappings of the other kinds.
+void TDataInForm::buildOtherMappingPages()
+{
     // 9: products
     KzComboBox5 = combo("KzComboBox5");
     KzComboBox10 = combo("KzComboBox10");
     KzPageControl1->addWidget(
-        mappingPage(Tab_Product, KzComboBox5, {{label("ProductManagerForm_Product_Storage_Name"), KzComboBox10}},
+        mappingPage(Tab_Product, KzComboBox5, {{captionLabel("ProductManagerForm_Product_Storage_Name"), KzComboBox10}},
                     {{FEngine->ProductDataSource, "DataInForm_Select_ProductInfo"}},
                     "DataInForm_Select_ProductTargetField", "DataInForm_Select_ProductSourceField", nullptr, nullptr));
     // 10: suppliers
     KzComboBox6 = combo("KzComboBox6");
     KzComboBox7 = combo("KzComboBox7");
-    KzPageControl1->addWidget(mappingPage(Tab_Provide, KzComboBox6, {{label("DataInForm_Select_User"), KzComboBox7}},
-                                          {{FEngine->ProvideDataSource, "DataInForm_Select_ProvideInfo"},
-                                           {FEngine->ProvideContactDataSource, "DataInForm_Select_ContactInfo"}},
-                                          "DataInForm_Select_CustTargetField", "DataInForm_Select_CustSourceField",
-                                          "DataInForm_Select_ContactTargetField",
-                                          "DataInForm_Select_ContactSourceField"));
+    KzPageControl1->addWidget(
+        mappingPage(Tab_Provide, KzComboBox6, {{captionLabel("DataInForm_Select_User"), KzComboBox7}},
+                    {{FEngine->ProvideDataSource, "DataInForm_Select_ProvideInfo"},
+                     {FEngine->ProvideContactDataSource, "DataInForm_Select_ContactInfo"}},
+                    "DataInForm_Select_CustTargetField", "DataInForm_Select_CustSourceField",
+                    "DataInForm_Select_ContactTargetField", "DataInForm_Select_ContactSourceField"));
     // 11: channels
     KzComboBox8 = combo("KzComboBox8");
     KzComboBox9 = combo("KzComboBox9");
-    KzPageControl1->addWidget(mappingPage(Tab_Channel, KzComboBox8, {{label("DataInForm_Select_User"), KzComboBox9}},
-                                          {{FEngine->ChannelDataSource, "DataInForm_Select_ChannelInfo"},
-                                           {FEngine->ChannelContactDataSource, "DataInForm_Select_ContactInfo"}},
-                                          "DataInForm_Select_CustTargetField", "DataInForm_Select_CustSourceField",
-                                          "DataInForm_Select_ContactTargetField",
-                                          "DataInForm_Select_ContactSourceField"));
+    KzPageControl1->addWidget(
+        mappingPage(Tab_Channel, KzComboBox8, {{captionLabel("DataInForm_Select_User"), KzComboBox9}},
+                    {{FEngine->ChannelDataSource, "DataInForm_Select_ChannelInfo"},
+                     {FEngine->ChannelContactDataSource, "DataInForm_Select_ContactInfo"}},
+                    "DataInForm_Select_CustTargetField", "DataInForm_Select_CustSourceField",
+                    "DataInForm_Select_ContactTargetField", "DataInForm_Select_ContactSourceField"));
     // 12: activities
     KzComboBox11 = combo("KzComboBox11");
     KzComboBox12 = combo("KzComboBox12");
     KzPageControl1->addWidget(
-        mappingPage(Tab_Active, KzComboBox11, {{label("DataInForm_Select_ActiveType"), KzComboBox12}},
+        mappingPage(Tab_Active, KzComboBox11, {{captionLabel("DataInForm_Select_ActiveType"), KzComboBox12}},
                     {{FEngine->ActiveDataSource, "DataInForm_Select_ActiveInfo"}},
                     "DataInForm_Select_ProductTargetField", "DataInForm_Select_ProductSourceField", nullptr, nullptr));
     // 13: address book
     KzComboBox13 = combo("KzComboBox13");
     KzComboBox14 = combo("KzComboBox14");
     KzComboBox15 = combo("KzComboBox15");
-    KzPageControl1->addWidget(mappingPage(
-        Tab_AddressList, KzComboBox13,
-        {{label("DataInForm_Select_User"), KzComboBox14}, {label("DataInForm_Select_AddressListType"), KzComboBox15}},
-        {{FEngine->AddressListDataSource, "DataInForm_Select_AddressListInfo"}}, "DataInForm_Select_ProductTargetField",
-        "DataInForm_Select_ProductSourceField", nullptr, nullptr));
+    KzPageControl1->addWidget(mappingPage(Tab_AddressList, KzComboBox13,
+                                          {{captionLabel("DataInForm_Select_User"), KzComboBox14},
+                                           {captionLabel("DataInForm_Select_AddressListType"), KzComboBox15}},
+                                          {{FEngine->AddressListDataSource, "DataInForm_Select_AddressListInfo"}},
+                                          "DataInForm_Select_ProductTargetField",
+                                          "DataInForm_Select_ProductSourceField", nullptr, nullptr));
+}
 
-    KzButton7 = button("KzButton7", "DataInForm_Save");
-    KzButton1 = button("KzButton1", "DataInForm_Prior");
-    KzButton2 = button("KzButton2", "DataInForm_Next");
-    KzButton3 = button("KzButton3", "DataInForm_Cancel");
+void TDataInForm::layOutWindow()
+{
+    using namespace KzLayouting;
+    KzButton7 = captionButton("KzButton7", "DataInForm_Save");
+    KzButton1 = captionButton("KzButton1", "DataInForm_Prior");
+    KzButton2 = captionButton("KzButton2", "DataInForm_Next");
+    KzButton3 = captionButton("KzButton3", "DataInForm_Cancel");
     KzButton2->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(KzButton7);
-    buttons->addStretch(1);
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    buttons->addWidget(KzButton3);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(KzPageControl1, 1);
-    layout->addLayout(buttons);
+    Column{stretch(KzPageControl1, 1), Row{KzButton7, Stretch{1}, KzButton1, KzButton2, KzButton3}}.attachTo(this);
     resize(760, 520);
+}
 
+void TDataInForm::connectCommands()
+{
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
     kzConnectCommand(KzButton2, &QPushButton::clicked, this, [this] { KzButton2Click(); });
     connect(KzButton3, &QPushButton::clicked, this, &QDialog::reject);

@@ -114,6 +114,15 @@ private:
     };
 
     void buildPages();
+    void buildSourcePages();
+    void buildCustomerPage();
+    void buildProgressAndResultPages();
+    void buildOtherMappingPages();
+    void layOutWindow();
+    void connectCommands();
+    // A label or button captioned by InitUI with the UI text of `key`.
+    TKzLabel *captionLabel(const char *key);
+    TKzButton *captionButton(const char *name, const char *key);
     QWidget *mappingPage(int page, TKzComboBox *table, const QList<QPair<TKzLabel *, TKzComboBox *>> &choices,
                          const QList<QPair<KzDataSource *, const char *>> &grids, const char *targetKey,
                          const char *sourceKey, const char *contactTargetKey, const char *contactSourceKey);

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 #include "client/core/DM_Client.h"
 #include "client/core/DM_ClientStock.h"
 #include "client/core/DM_DataAccess.h"
@@ -21,17 +23,13 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcImport)
 
-namespace {
+// The keys of new records (NewOrderedGUIDText) sort in the order they are
+// made: a unit's inserts then land at the end of each key index (the table's
+// own key and a contact's party key) instead of on a page each, so a commit
+// writes a few pages rather than hundreds (100,000 customers on the embedded
+// database: about a third of the time they took with random keys).
 
-// The keys of new records sort in the order they are made: a unit's inserts
-// then land at the end of each key index (the table's own key and a
-// contact's party key) instead of on a page each, so a commit writes a few
-// pages rather than hundreds (100,000 customers on the embedded database:
-// about a third of the time they took with random keys).
-QString newGuid()
-{
-    return NewOrderedGUIDText();
-}
+namespace {
 
 using Targets = QList<QPair<QString, QString>>; // field, caption key
 
@@ -218,8 +216,8 @@ TDataInDMForm::TDataInDMForm(QObject *owner) : TDM_RootForm(owner)
 {
     setObjectName(QString::fromLatin1(RegistryName));
     // One empty packet of the mapping columns for all nine sets.
-    const KzDataPacket empty =
-        DM_DataAccessForm->GetData(QStringLiteral("DataInForm_GetData"), {QStringLiteral("Lookup_ID")}, {newGuid()});
+    const KzDataPacket empty = DM_DataAccessForm->GetData(QStringLiteral("DataInForm_GetData"),
+                                                          {QStringLiteral("Lookup_ID")}, {NewOrderedGUIDText()});
     struct Pair
     {
         KzDataSet *set;
@@ -465,7 +463,7 @@ KzDataPacket TDataInDMForm::emptyPacket(const QString &query, const QString &key
     // One empty packet per query and run: its fields are all a new row needs.
     auto it = FEmptyPackets.constFind(query);
     if (it == FEmptyPackets.constEnd())
-        it = FEmptyPackets.insert(query, DM_DataAccessForm->GetData(query, {key}, {newGuid()}));
+        it = FEmptyPackets.insert(query, DM_DataAccessForm->GetData(query, {key}, {NewOrderedGUIDText()}));
     return *it;
 }
 
@@ -565,26 +563,47 @@ void TDataInDMForm::checkLength(const KzField &field, const QString &caption)
                                 {caption, QString::number(field.AsString().size()), QString::number(field.Size())}));
 }
 
+namespace {
+
+// A mapping row that names a source column: the target field, the column
+// and the field's caption.
+struct MappedColumn
+{
+    QString field;
+    QString column;
+    QString caption;
+};
+
+QList<MappedColumn> mappedColumns(const KzDataSet &mapping)
+{
+    QList<MappedColumn> columns;
+    const int field = mapping.fieldIndex(QStringLiteral("FieldName"));
+    const int source = mapping.fieldIndex(QStringLiteral("SourceField"));
+    const int caption = mapping.fieldIndex(QStringLiteral("TargetField"));
+    for (int r = 0; r < mapping.RecordCount(); ++r) {
+        const QString column = mapping.valueAt(r, source).toString();
+        if (!column.isEmpty())
+            columns.append({mapping.valueAt(r, field).toString(), column, mapping.valueAt(r, caption).toString()});
+    }
+    return columns;
+}
+
+} // namespace
+
 QStringList TDataInDMForm::assignMapped(const Row &row, KzDataSet &mapping, KzDataSet &target, const QStringList &skip,
                                         UnitReport &report, const QString &callerReports)
 {
     QStringList notTaken;
-    const int field = mapping.fieldIndex(QStringLiteral("FieldName"));
-    const int sourceField = mapping.fieldIndex(QStringLiteral("SourceField"));
-    const int captionField = mapping.fieldIndex(QStringLiteral("TargetField"));
-    for (int r = 0; r < mapping.RecordCount(); ++r) {
-        const QString name = mapping.valueAt(r, field).toString();
-        const QString column = mapping.valueAt(r, sourceField).toString();
-        if (column.isEmpty() || skip.contains(name, Qt::CaseInsensitive))
+    for (const MappedColumn &mapped : mappedColumns(mapping)) {
+        if (skip.contains(mapped.field, Qt::CaseInsensitive))
             continue;
-        KzField *f = target.FindField(name);
+        KzField *f = target.FindField(mapped.field);
         if (!f)
             continue;
-        const bool ownReport = name.compare(callerReports, Qt::CaseInsensitive) != 0;
-        if (assignValue(row, sourceValue(row, column), *f, mapping.valueAt(r, captionField).toString(), report,
-                        ownReport)
+        const bool ownReport = mapped.field.compare(callerReports, Qt::CaseInsensitive) != 0;
+        if (assignValue(row, sourceValue(row, mapped.column), *f, mapped.caption, report, ownReport)
             == TAssigned::NotTaken)
-            notTaken << name;
+            notTaken << mapped.field;
     }
     return notTaken;
 }
@@ -764,38 +783,58 @@ QString TDataInDMForm::claimNumber(const QString &option, const QString &typed)
 
 // ---------------------------------------------------------------- customers, suppliers, channels
 
+namespace {
+
+// The names each kind of party is imported under.
+struct PartyNames
+{
+    TImportType type;
+    const char *table, *key, *nameField, *serialField, *dateField, *query, *findQuery, *serialOption, *captionKey;
+};
+// clang-format off
+const PartyNames kPartyNames[] = {
+    {TImportType::itCustomer, "Customers", "Cust_ID", "Cust_Name", "Cust_SerialNO", "Cust_RegTime",
+     "DataInForm_GetCustomer", "DataInForm_FindCustomer", "CustomerNO", "DataInForm_ImportCustomer"},
+    {TImportType::itProvide, "Provide", "Provide_ID", "Provide_Name", "Provide_SerialNO", "Provide_RegTime",
+     "DataInForm_GetProvide", "DataInForm_FindProvide", "ProvideNO", "DataInForm_ImportProvide"},
+    {TImportType::itChannel, "Channel", "Channel_ID", "Channel_Name", "Channel_SerialNO", "Channel_RegTime",
+     "DataInForm_GetChannel", "DataInForm_FindChannel", "ChannelNO", "DataInForm_ImportChannel"},
+};
+// clang-format on
+
+} // namespace
+
 void TDataInDMForm::ImportData()
 {
-    importParty({QStringLiteral("Customers"), QStringLiteral("Cust_ID"), QStringLiteral("Cust_Name"),
-                 QStringLiteral("Cust_SerialNO"), QStringLiteral("Cust_RegTime"),
-                 QStringLiteral("DataInForm_GetCustomer"), QStringLiteral("DataInForm_FindCustomer"),
-                 QStringLiteral("CustomerNO"), QStringLiteral("DataInForm_ImportCustomer"), &CustDataSet,
-                 &ContactDataSet, true},
-                TImportType::itCustomer);
+    importParty(TImportType::itCustomer, CustDataSet, ContactDataSet);
 }
 
 void TDataInDMForm::ImportProvideData()
 {
-    importParty({QStringLiteral("Provide"), QStringLiteral("Provide_ID"), QStringLiteral("Provide_Name"),
-                 QStringLiteral("Provide_SerialNO"), QStringLiteral("Provide_RegTime"),
-                 QStringLiteral("DataInForm_GetProvide"), QStringLiteral("DataInForm_FindProvide"),
-                 QStringLiteral("ProvideNO"), QStringLiteral("DataInForm_ImportProvide"), &ProvideDataSet,
-                 &ProvideContactDataSet, false},
-                TImportType::itProvide);
+    importParty(TImportType::itProvide, ProvideDataSet, ProvideContactDataSet);
 }
 
 void TDataInDMForm::ImportChannelData()
 {
-    importParty({QStringLiteral("Channel"), QStringLiteral("Channel_ID"), QStringLiteral("Channel_Name"),
-                 QStringLiteral("Channel_SerialNO"), QStringLiteral("Channel_RegTime"),
-                 QStringLiteral("DataInForm_GetChannel"), QStringLiteral("DataInForm_FindChannel"),
-                 QStringLiteral("ChannelNO"), QStringLiteral("DataInForm_ImportChannel"), &ChannelDataSet,
-                 &ChannelContactDataSet, false},
-                TImportType::itChannel);
+    importParty(TImportType::itChannel, ChannelDataSet, ChannelContactDataSet);
 }
 
-void TDataInDMForm::importParty(const PartyKind &kind, TImportType type)
+void TDataInDMForm::importParty(TImportType type, KzDataSet &mapping, KzDataSet &contactMapping)
 {
+    const PartyNames &names = *std::find_if(std::begin(kPartyNames), std::end(kPartyNames),
+                                            [type](const PartyNames &n) { return n.type == type; });
+    const PartyKind kind{.table = QLatin1String(names.table),
+                         .key = QLatin1String(names.key),
+                         .nameField = QLatin1String(names.nameField),
+                         .serialField = QLatin1String(names.serialField),
+                         .dateField = QLatin1String(names.dateField),
+                         .query = QLatin1String(names.query),
+                         .findQuery = QLatin1String(names.findQuery),
+                         .serialOption = QLatin1String(names.serialOption),
+                         .captionKey = QLatin1String(names.captionKey),
+                         .mapping = &mapping,
+                         .contactMapping = &contactMapping,
+                         .customer = type == TImportType::itCustomer};
     requireRight(type);
     requireTable();
     startReport();
@@ -829,16 +868,54 @@ void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId
 {
     const QString name = mappedValue(row, *kind.mapping, kind.nameField).toString().trimmed();
     if (name.isEmpty()) {
-        // Said with the contact the row names, which goes with it.
-        const QString contact = MappedSource(*kind.contactMapping, QStringLiteral("Contact_Name")).isEmpty()
-            ? QString()
-            : mappedText(row, *kind.contactMapping, QStringLiteral("Contact_Name"));
-        const QString caption = captionOf(*kind.mapping, kind.nameField);
-        report.skip(row,
-                    contact.isEmpty() ? kzFormatS(kzUiText("DataInForm_SkipNoName"), {caption})
-                                      : kzFormatS(kzUiText("DataInForm_SkipNoNameContact"), {caption, contact}));
+        skipNamelessParty(kind, row, report);
         return;
     }
+    lockPartyName(kind, name);
+    // The whole record is read only for a name that exists.
+    KzDataSet found;
+    load(found, kind.findQuery, {kind.nameField}, {name});
+    if (!found.IsEmpty())
+        load(found, kind.query, {kind.nameField}, {name});
+    const bool isNew = found.IsEmpty();
+    QString partyId;
+    KzDataSet &target = isNew ? startNewParty(kind, ownerId, name, &partyId) : editFoundParty(kind, found, &partyId);
+    if (!isNew)
+        report.reported << name;
+    const QString held = fieldText(target.FieldByName(kind.serialField));
+    // The registration date's report depends on what the record does with
+    // a date the row could not give: said in the steps below.
+    const QStringList notTaken = assignMapped(row, *kind.mapping, target, {kind.nameField}, report, kind.dateField);
+    const bool dateNotTaken = notTaken.contains(kind.dateField, Qt::CaseInsensitive);
+    if (isNew) {
+        if (!completeNewParty(kind, row, target, dateNotTaken, report))
+            return;
+    } else {
+        completeFoundParty(kind, row, target, held, dateNotTaken, report);
+    }
+    target.Post();
+    writeParty(kind, name, partyId, isNew, target, row, report);
+}
+
+QString TDataInDMForm::fieldText(const KzField &field)
+{
+    return field.IsNull() ? QString() : field.AsString();
+}
+
+// Said with the contact the row names, which goes with it.
+void TDataInDMForm::skipNamelessParty(const PartyKind &kind, const Row &row, UnitReport &report)
+{
+    const QString contact = MappedSource(*kind.contactMapping, QStringLiteral("Contact_Name")).isEmpty()
+        ? QString()
+        : mappedText(row, *kind.contactMapping, QStringLiteral("Contact_Name"));
+    const QString caption = captionOf(*kind.mapping, kind.nameField);
+    report.skip(row,
+                contact.isEmpty() ? kzFormatS(kzUiText("DataInForm_SkipNoName"), {caption})
+                                  : kzFormatS(kzUiText("DataInForm_SkipNoNameContact"), {caption, contact}));
+}
+
+void TDataInDMForm::lockPartyName(const PartyKind &kind, const QString &name)
+{
     // Who else imports or saves this name waits until this unit ends.
     if (!FUnitLockedNames.contains(name.toLower()))
         kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), kind.nameField, name);
@@ -846,97 +923,108 @@ void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId
     // in the database like any other: the pending parties are written first.
     if (FBatch.names.contains(name.toLower()))
         flushBatch();
-    // The whole record is read only for a name that exists.
-    KzDataSet found;
-    load(found, kind.findQuery, {kind.nameField}, {name});
-    if (!found.IsEmpty())
-        load(found, kind.query, {kind.nameField}, {name});
-    KzDataSet *party = nullptr;
-    KzDataSet *target = &found;
-    QString partyId;
-    if (!found.IsEmpty()) {
-        report.reported << name;
-        found.First();
-        partyId = found.FieldByName(kind.key).AsString();
-        found.Edit();
-    } else {
-        party = &scratch(FNewParty, kind.query, kind.key);
-        partyId = newGuid();
-        party->Append();
-        party->FieldByName(kind.key).setAsString(partyId);
-        party->FieldByName(QStringLiteral("User_ID")).setValue(ownerId.isEmpty() ? QVariant() : QVariant(ownerId));
-        if (kind.customer)
-            for (int i = 1; i <= 24; ++i)
-                party->FieldByName(QStringLiteral("Cust_Demand%1").arg(i)).setAsBoolean(false);
-        party->FieldByName(kind.nameField).setAsString(name);
-        checkLength(party->FieldByName(kind.nameField), captionOf(*kind.mapping, kind.nameField));
-        target = party;
-    }
-    const auto textOf = [](const KzField &f) { return f.IsNull() ? QString() : f.AsString(); };
-    const QString held = textOf(target->FieldByName(kind.serialField));
-    // The registration date's report depends on what the record does with
-    // a date the row could not give: said below.
-    const QStringList notTaken = assignMapped(row, *kind.mapping, *target, {kind.nameField}, report, kind.dateField);
-    const bool dateNotTaken = notTaken.contains(kind.dateField, Qt::CaseInsensitive);
-    const auto dateGiven = [&] { return mappedText(row, *kind.mapping, kind.dateField); };
-    KzField &serial = target->FieldByName(kind.serialField);
-    if (target == &found) {
-        if (dateNotTaken)
-            report.change(row,
-                          kzFormatS(kzUiText("DataInForm_ValueNotTaken"),
-                                    {captionOf(*kind.mapping, kind.dateField), dateGiven()}));
-        const QString typed = textOf(serial);
-        if (typed.isEmpty())
-            serial.setAsString(claimNumber(kind.serialOption));
-        else if (typed != held)
-            // A number the row gives a record that had none is claimed as a
-            // typed one: checked under the series' lock like any other.
-            serial.setAsString(claimNumber(kind.serialOption, typed));
-    } else {
-        KzField &date = target->FieldByName(kind.dateField);
-        if (date.IsNull()) {
-            date.setAsDateTime(QDateTime(DM_ClientForm->GetDate(), QTime(0, 0)));
-            // A date the row gave that was no date: said so, and that the
-            // record got today's.
-            if (dateNotTaken)
-                report.change(row,
-                              kzFormatS(kzUiText("DataInForm_DateBecameToday"),
-                                        {captionOf(*kind.mapping, kind.dateField), dateGiven(),
-                                         date.AsDateTime().toString(QStringLiteral("yyyy-MM-dd"))}));
-        }
-        const QString typed = serial.IsNull() ? QString() : serial.AsString();
-        if (!typed.isEmpty()) {
-            flushBatch();
-            KzDataSet holder;
-            load(holder, kind.query, {kind.serialField}, {typed});
-            if (!holder.IsEmpty()) {
-                report.reported << holder.FieldByName(kind.serialField).AsString();
-                report.skip(row,
-                            kzFormatS(kzUiText("DataInForm_SkipSerialTaken"),
-                                      {captionOf(*kind.mapping, kind.serialField), typed}));
-                return;
-            }
-        }
+}
+
+KzDataSet &TDataInDMForm::editFoundParty(const PartyKind &kind, KzDataSet &found, QString *partyId)
+{
+    found.First();
+    *partyId = found.FieldByName(kind.key).AsString();
+    found.Edit();
+    return found;
+}
+
+KzDataSet &TDataInDMForm::startNewParty(const PartyKind &kind, const QString &ownerId, const QString &name,
+                                        QString *partyId)
+{
+    KzDataSet &party = scratch(FNewParty, kind.query, kind.key);
+    *partyId = NewOrderedGUIDText();
+    party.Append();
+    party.FieldByName(kind.key).setAsString(*partyId);
+    party.FieldByName(QStringLiteral("User_ID")).setValue(ownerId.isEmpty() ? QVariant() : QVariant(ownerId));
+    if (kind.customer)
+        for (int i = 1; i <= 24; ++i)
+            party.FieldByName(QStringLiteral("Cust_Demand%1").arg(i)).setAsBoolean(false);
+    party.FieldByName(kind.nameField).setAsString(name);
+    checkLength(party.FieldByName(kind.nameField), captionOf(*kind.mapping, kind.nameField));
+    return party;
+}
+
+// A record that exists keeps its date; its number is claimed when it had
+// none or the row gives another.
+void TDataInDMForm::completeFoundParty(const PartyKind &kind, const Row &row, KzDataSet &target, const QString &held,
+                                       bool dateNotTaken, UnitReport &report)
+{
+    if (dateNotTaken)
+        report.change(
+            row,
+            kzFormatS(kzUiText("DataInForm_ValueNotTaken"),
+                      {captionOf(*kind.mapping, kind.dateField), mappedText(row, *kind.mapping, kind.dateField)}));
+    KzField &serial = target.FieldByName(kind.serialField);
+    const QString typed = fieldText(serial);
+    if (typed.isEmpty())
+        serial.setAsString(claimNumber(kind.serialOption));
+    else if (typed != held)
+        // A number the row gives a record that had none is claimed as a
+        // typed one: checked under the series' lock like any other.
         serial.setAsString(claimNumber(kind.serialOption, typed));
+}
+
+// A new record gets today's date when the row gives none, and its number;
+// false when the number the row gives is another record's (the row skipped).
+bool TDataInDMForm::completeNewParty(const PartyKind &kind, const Row &row, KzDataSet &target, bool dateNotTaken,
+                                     UnitReport &report)
+{
+    KzField &date = target.FieldByName(kind.dateField);
+    if (date.IsNull()) {
+        date.setAsDateTime(QDateTime(DM_ClientForm->GetDate(), QTime(0, 0)));
+        // A date the row gave that was no date: said so, and that the
+        // record got today's.
+        if (dateNotTaken)
+            report.change(
+                row,
+                kzFormatS(kzUiText("DataInForm_DateBecameToday"),
+                          {captionOf(*kind.mapping, kind.dateField), mappedText(row, *kind.mapping, kind.dateField),
+                           date.AsDateTime().toString(QStringLiteral("yyyy-MM-dd"))}));
     }
-    target->Post();
+    KzField &serial = target.FieldByName(kind.serialField);
+    const QString typed = fieldText(serial);
+    if (!typed.isEmpty()) {
+        flushBatch();
+        KzDataSet holder;
+        load(holder, kind.query, {kind.serialField}, {typed});
+        if (!holder.IsEmpty()) {
+            report.reported << holder.FieldByName(kind.serialField).AsString();
+            report.skip(
+                row,
+                kzFormatS(kzUiText("DataInForm_SkipSerialTaken"), {captionOf(*kind.mapping, kind.serialField), typed}));
+            return false;
+        }
+    }
+    serial.setAsString(claimNumber(kind.serialOption, typed));
+    return true;
+}
+
+// The row's contact goes with its party: a new one joins the unit's pending
+// rows, one that exists is written at once.
+void TDataInDMForm::writeParty(const PartyKind &kind, const QString &name, const QString &partyId, bool isNew,
+                               KzDataSet &target, const Row &row, UnitReport &report)
+{
     KzDataSet foundContact;
-    KzDataSet &contact = party
+    KzDataSet &contact = isNew
         ? scratch(FNewContact, QStringLiteral("DataInForm_GetContact"), QStringLiteral("Contact_ID"))
         : foundContact;
     if (!MappedSource(*kind.contactMapping, QStringLiteral("Contact_Name")).isEmpty())
-        importContactRow(partyId, party != nullptr, *kind.contactMapping, row, contact, report);
+        importContactRow(partyId, isNew, *kind.contactMapping, row, contact, report);
     ++report.imported;
-    if (party) {
-        batchParty(kind, name, *party, contact);
+    if (isNew) {
+        batchParty(kind, name, target, contact);
         return;
     }
-    // A party that exists is written at once, with its contact.
     if (contact.Active() && contact.ChangeCount() > 0)
         DM_DataAccessForm->UpdateData(kind.table + QLatin1String(",Contact"), kind.key + QLatin1String(",Contact_ID"),
-                                      {target, &contact}, QString());
+                                      {&target, &contact}, QString());
     else
-        DM_DataAccessForm->UpdateData(kind.table, kind.key, {target}, QString());
+        DM_DataAccessForm->UpdateData(kind.table, kind.key, {&target}, QString());
 }
 
 KzDataSet &TDataInDMForm::scratch(std::unique_ptr<KzDataSet> &slot, const QString &query, const QString &key)
@@ -1035,7 +1123,7 @@ void TDataInDMForm::importContactRow(const QString &partyId, bool newParty, KzDa
         if (!contact.Active())
             contact.setData(emptyPacket(QStringLiteral("DataInForm_GetContact"), QStringLiteral("Contact_ID")));
         contact.Append();
-        contact.FieldByName(QStringLiteral("Contact_ID")).setAsString(newGuid());
+        contact.FieldByName(QStringLiteral("Contact_ID")).setAsString(NewOrderedGUIDText());
         contact.FieldByName(QStringLiteral("Cust_ID")).setAsString(partyId);
         contact.FieldByName(QStringLiteral("Contact_Name")).setAsString(name);
         checkLength(contact.FieldByName(QStringLiteral("Contact_Name")),
@@ -1087,7 +1175,7 @@ void TDataInDMForm::ImportProductData(const QString &storageName)
             if (known)
                 continue;
             ImportProduct_TypeDataSet.Append();
-            ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_ID")).setAsString(newGuid());
+            ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_ID")).setAsString(NewOrderedGUIDText());
             ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_ParentID"))
                 .setAsString(QStringLiteral("1"));
             ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_Name")).setAsString(typeName);
@@ -1114,86 +1202,24 @@ void TDataInDMForm::ImportProductData(const QString &storageName)
 
 void TDataInDMForm::importProductRow(const QString &storageId, const Row &row, UnitReport &report)
 {
-    const QVariant typeValue = mappedValue(row, ProductDataSet, QStringLiteral("Product_Type_Name"));
-    const QString typeName = typeValue.isNull() ? QString() : typeValue.toString();
-    QString typeId;
-    const int nameField = ImportProduct_TypeDataSet.fieldIndex(QStringLiteral("Product_Type_Name"));
-    const int idField = ImportProduct_TypeDataSet.fieldIndex(QStringLiteral("Product_Type_ID"));
-    const int parentField = ImportProduct_TypeDataSet.fieldIndex(QStringLiteral("Product_Type_ParentID"));
-    for (int r = 0; r < ImportProduct_TypeDataSet.RecordCount() && typeId.isEmpty(); ++r)
-        if (!typeName.isEmpty() && ImportProduct_TypeDataSet.valueAt(r, nameField).toString() == typeName
-            && ImportProduct_TypeDataSet.valueAt(r, parentField).toString() == QLatin1String("1"))
-            typeId = ImportProduct_TypeDataSet.valueAt(r, idField).toString();
-    if (typeId.isEmpty()) {
-        const QString caption = captionOf(ProductDataSet, QStringLiteral("Product_Type_Name"));
-        if (typeName.isEmpty()) {
-            report.skip(row, kzFormatS(kzUiText("DataInForm_SkipNoName"), {caption}));
-            return;
-        }
-        // A name the type pass left out: longer than a type's name may be.
-        const int size = ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_Name")).Size();
-        throw KzError(kzFormatS(kzUiText("DataInForm_TextTooLong"),
-                                {caption, QString::number(typeName.size()), QString::number(size)}));
-    }
-    const QVariant nameValue = mappedValue(row, ProductDataSet, QStringLiteral("Product_Name"));
-    const QString name = nameValue.isNull() ? QString() : nameValue.toString();
+    const QString typeId = productTypeOf(row, report);
+    if (typeId.isEmpty())
+        return;
+    const QString name = fieldText(mappedValue(row, ProductDataSet, QStringLiteral("Product_Name")));
     if (name.isEmpty()) {
         report.skip(
             row,
             kzFormatS(kzUiText("DataInForm_SkipNoName"), {captionOf(ProductDataSet, QStringLiteral("Product_Name"))}));
         return;
     }
-    const QString serialColumn = MappedSource(ProductDataSet, QStringLiteral("Product_SerialNO"));
-    const QVariant serialValue = sourceValue(row, serialColumn);
+    const QVariant serialValue = sourceValue(row, MappedSource(ProductDataSet, QStringLiteral("Product_SerialNO")));
     const QString serial = serialValue.isNull() ? QString() : serialValue.toString().trimmed();
-
     KzDataSet product;
-    bool existing = false;
-    if (!serial.isEmpty()) {
-        // The number's holder waits for this unit, as a save of that number would.
-        kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), QStringLiteral("Product_SerialNO"), serial);
-        load(product, QStringLiteral("DataInForm_GetProduct"), {QStringLiteral("Product_SerialNO")}, {serial});
-        existing = !product.IsEmpty();
-    }
-    QString productId;
-    if (existing) {
+    const bool existing = openProduct(product, serial, typeId);
+    if (existing)
         report.reported << name;
-        product.First();
-        productId = product.FieldByName(QStringLiteral("Product_ID")).AsString();
-        product.Edit();
-    } else {
-        product.setData(emptyPacket(QStringLiteral("DataInForm_GetProduct"), QStringLiteral("Product_ID")));
-        productId = newGuid();
-        product.Append();
-        product.FieldByName(QStringLiteral("Product_ID")).setAsString(productId);
-        product.FieldByName(QStringLiteral("Product_Type_ID")).setAsString(typeId);
-    }
-    KzMoney quantity;
-    bool hasQuantity = false;
-    {
-        const int field = ProductDataSet.fieldIndex(QStringLiteral("FieldName"));
-        const int source = ProductDataSet.fieldIndex(QStringLiteral("SourceField"));
-        const int captionField = ProductDataSet.fieldIndex(QStringLiteral("TargetField"));
-        for (int r = 0; r < ProductDataSet.RecordCount(); ++r) {
-            const QString column = ProductDataSet.valueAt(r, source).toString();
-            const QString fieldName = ProductDataSet.valueAt(r, field).toString();
-            if (column.isEmpty())
-                continue;
-            const QString caption = ProductDataSet.valueAt(r, captionField).toString();
-            if (fieldName.compare(QLatin1String("Product_Storage"), Qt::CaseInsensitive) == 0) {
-                const QVariant v = sourceValue(row, column);
-                const QString text = v.isNull() ? QString() : v.toString().remove(QChar(0xFFE5)).trimmed();
-                KzMoney parsed;
-                if (!text.isEmpty() && KzMoney::fromString(text, &parsed))
-                    quantity = parsed;
-                else if (!text.isEmpty())
-                    report.change(row, kzFormatS(kzUiText("DataInForm_ValueNotTaken"), {caption, v.toString()}));
-                hasQuantity = quantity != KzMoney();
-            } else if (KzField *f = product.FindField(fieldName)) {
-                assignValue(row, sourceValue(row, column), *f, caption, report);
-            }
-        }
-    }
+    const QString productId = product.FieldByName(QStringLiteral("Product_ID")).AsString();
+    const KzMoney quantity = assignProductRow(row, product, report);
     KzField &serialField = product.FieldByName(QStringLiteral("Product_SerialNO"));
     if (!existing)
         serialField.setAsString(claimNumber(QStringLiteral("ProductNO"), serial));
@@ -1201,19 +1227,96 @@ void TDataInDMForm::importProductRow(const QString &storageId, const Row &row, U
         serialField.setAsString(claimNumber(QStringLiteral("ProductNO")));
     product.Post();
     ++report.imported;
-    if (!hasQuantity) {
+    if (quantity == KzMoney()) {
         DM_DataAccessForm->UpdateData(QStringLiteral("Product"), QStringLiteral("Product_ID"), {&product}, QString());
         return;
     }
-    // The stock row under the product's lock, re-read in this unit; the
-    // amount is saved with its old value as the condition.
+    writeProductStock(product, productId, storageId, quantity);
+}
+
+QString TDataInDMForm::fieldText(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+// The type the row names, among those directly under the root; empty when
+// the row names none (the row skipped).
+QString TDataInDMForm::productTypeOf(const Row &row, UnitReport &report)
+{
+    const QString typeName = fieldText(mappedValue(row, ProductDataSet, QStringLiteral("Product_Type_Name")));
+    const int nameField = ImportProduct_TypeDataSet.fieldIndex(QStringLiteral("Product_Type_Name"));
+    const int idField = ImportProduct_TypeDataSet.fieldIndex(QStringLiteral("Product_Type_ID"));
+    const int parentField = ImportProduct_TypeDataSet.fieldIndex(QStringLiteral("Product_Type_ParentID"));
+    if (!typeName.isEmpty())
+        for (int r = 0; r < ImportProduct_TypeDataSet.RecordCount(); ++r)
+            if (ImportProduct_TypeDataSet.valueAt(r, nameField).toString() == typeName
+                && ImportProduct_TypeDataSet.valueAt(r, parentField).toString() == QLatin1String("1"))
+                return ImportProduct_TypeDataSet.valueAt(r, idField).toString();
+    const QString caption = captionOf(ProductDataSet, QStringLiteral("Product_Type_Name"));
+    if (typeName.isEmpty()) {
+        report.skip(row, kzFormatS(kzUiText("DataInForm_SkipNoName"), {caption}));
+        return QString();
+    }
+    // A name the type pass left out: longer than a type's name may be.
+    const int size = ImportProduct_TypeDataSet.FieldByName(QStringLiteral("Product_Type_Name")).Size();
+    throw KzError(kzFormatS(kzUiText("DataInForm_TextTooLong"),
+                            {caption, QString::number(typeName.size()), QString::number(size)}));
+}
+
+// The product of the row's number, made current for editing, or a new one of
+// the type; true when it exists.
+bool TDataInDMForm::openProduct(KzDataSet &product, const QString &serial, const QString &typeId)
+{
+    if (!serial.isEmpty()) {
+        // The number's holder waits for this unit, as a save of that number would.
+        kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), QStringLiteral("Product_SerialNO"), serial);
+        load(product, QStringLiteral("DataInForm_GetProduct"), {QStringLiteral("Product_SerialNO")}, {serial});
+        if (!product.IsEmpty()) {
+            product.First();
+            product.Edit();
+            return true;
+        }
+    }
+    product.setData(emptyPacket(QStringLiteral("DataInForm_GetProduct"), QStringLiteral("Product_ID")));
+    product.Append();
+    product.FieldByName(QStringLiteral("Product_ID")).setAsString(NewOrderedGUIDText());
+    product.FieldByName(QStringLiteral("Product_Type_ID")).setAsString(typeId);
+    return false;
+}
+
+// The mapped columns into the product's fields; returns the stock quantity
+// the row gives (zero for none).
+KzMoney TDataInDMForm::assignProductRow(const Row &row, KzDataSet &product, UnitReport &report)
+{
+    KzMoney quantity;
+    for (const MappedColumn &mapped : mappedColumns(ProductDataSet)) {
+        if (mapped.field.compare(QLatin1String("Product_Storage"), Qt::CaseInsensitive) == 0) {
+            const QVariant v = sourceValue(row, mapped.column);
+            const QString text = v.isNull() ? QString() : v.toString().remove(QChar(0xFFE5)).trimmed();
+            KzMoney parsed;
+            if (!text.isEmpty() && KzMoney::fromString(text, &parsed))
+                quantity = parsed;
+            else if (!text.isEmpty())
+                report.change(row, kzFormatS(kzUiText("DataInForm_ValueNotTaken"), {mapped.caption, v.toString()}));
+        } else if (KzField *f = product.FindField(mapped.field)) {
+            assignValue(row, sourceValue(row, mapped.column), *f, mapped.caption, report);
+        }
+    }
+    return quantity;
+}
+
+// The stock row under the product's lock, re-read in this unit; the amount
+// is saved with its old value as the condition.
+void TDataInDMForm::writeProductStock(KzDataSet &product, const QString &productId, const QString &storageId,
+                                      const KzMoney &quantity)
+{
     DM_ClientForm->StockServices().LockProducts({productId});
     KzDataSet stock;
     load(stock, QStringLiteral("DataInForm_GetProductNum"),
          {QStringLiteral("Product_ID"), QStringLiteral("Product_Storage_ID")}, {productId, storageId});
     if (stock.IsEmpty()) {
         stock.Append();
-        stock.FieldByName(QStringLiteral("Product_Num_ID")).setAsString(newGuid());
+        stock.FieldByName(QStringLiteral("Product_Num_ID")).setAsString(NewOrderedGUIDText());
         stock.FieldByName(QStringLiteral("Product_ID")).setAsString(productId);
         stock.FieldByName(QStringLiteral("Product_Storage_ID")).setAsString(storageId);
     } else {
@@ -1250,7 +1353,7 @@ void TDataInDMForm::importActiveRow(const Row &row, UnitReport &report)
 {
     KzDataSet active;
     active.setData(emptyPacket(QStringLiteral("DataInForm_GetActive"), QStringLiteral("Cust_Active_ID")));
-    const QString activeId = newGuid();
+    const QString activeId = NewOrderedGUIDText();
     active.Append();
     active.FieldByName(QStringLiteral("Cust_Active_ID")).setAsString(activeId);
     assignMapped(row, ActiveDataSet, active, {}, report);
@@ -1287,7 +1390,7 @@ void TDataInDMForm::importActiveRow(const Row &row, UnitReport &report)
     KzDataSet link;
     link.setData(emptyPacket(QStringLiteral("DataInForm_GetActiveList"), QStringLiteral("Cust_Active_List_ID")));
     link.Append();
-    link.FieldByName(QStringLiteral("Cust_Active_List_ID")).setAsString(newGuid());
+    link.FieldByName(QStringLiteral("Cust_Active_List_ID")).setAsString(NewOrderedGUIDText());
     link.FieldByName(QStringLiteral("Cust_Active_ID")).setAsString(activeId);
     link.FieldByName(QStringLiteral("Cust_ID")).setAsString(partyId);
     link.FieldByName(QStringLiteral("Active_Type")).setAsInteger(0);
@@ -1315,7 +1418,7 @@ void TDataInDMForm::ImportAddressListData()
         types.First();
         typeId = types.FieldByName(QStringLiteral("Lookup_ID")).AsString();
     } else {
-        typeId = newGuid();
+        typeId = NewOrderedGUIDText();
         types.Append();
         types.FieldByName(QStringLiteral("Entry")).setAsString(kzUiText("DataInForm_AddressListDefaultType"));
         types.FieldByName(QStringLiteral("Lookup_ID")).setAsString(typeId);
@@ -1355,7 +1458,7 @@ void TDataInDMForm::importAddressListRow(const QString &typeId, const QString &o
         entry.Edit();
     } else {
         entry.Append();
-        entry.FieldByName(QStringLiteral("Address_List_ID")).setAsString(newGuid());
+        entry.FieldByName(QStringLiteral("Address_List_ID")).setAsString(NewOrderedGUIDText());
         entry.FieldByName(QStringLiteral("User_ID")).setValue(ownerId.isEmpty() ? QVariant() : QVariant(ownerId));
         entry.FieldByName(QStringLiteral("Address_List_Type_ID")).setAsString(typeId);
         entry.FieldByName(QStringLiteral("Address_List_Name")).setAsString(name);

@@ -16,6 +16,7 @@
 
 class KzDataSource;
 class KzField;
+class KzMoney;
 
 // The kind of an import (the wizard's first page).
 enum class TImportType { itProduct, itCustomer, itChannel, itProvide, itActive, itAddressList };
@@ -190,12 +191,32 @@ private:
     // Refuses the row when the field's text is longer than its column.
     static void checkLength(const KzField &field, const QString &caption);
     static QString captionOf(KzDataSet &mapping, const QString &fieldName);
-    void importParty(const PartyKind &kind, TImportType type);
+    void importParty(TImportType type, KzDataSet &mapping, KzDataSet &contactMapping);
     void importPartyRow(const PartyKind &kind, const QString &ownerId, const Row &row, UnitReport &report);
+    // The steps of a party's row.
+    void skipNamelessParty(const PartyKind &kind, const Row &row, UnitReport &report);
+    void lockPartyName(const PartyKind &kind, const QString &name);
+    KzDataSet &editFoundParty(const PartyKind &kind, KzDataSet &found, QString *partyId);
+    KzDataSet &startNewParty(const PartyKind &kind, const QString &ownerId, const QString &name, QString *partyId);
+    void completeFoundParty(const PartyKind &kind, const Row &row, KzDataSet &target, const QString &held,
+                            bool dateNotTaken, UnitReport &report);
+    bool completeNewParty(const PartyKind &kind, const Row &row, KzDataSet &target, bool dateNotTaken,
+                          UnitReport &report);
+    void writeParty(const PartyKind &kind, const QString &name, const QString &partyId, bool isNew, KzDataSet &target,
+                    const Row &row, UnitReport &report);
     void importContactRow(const QString &partyId, bool newParty, KzDataSet &mapping, const Row &row, KzDataSet &contact,
                           UnitReport &report);
     QString claimNumber(const QString &option, const QString &typed = QString());
     void importProductRow(const QString &storageId, const Row &row, UnitReport &report);
+    // The steps of a product's row.
+    QString productTypeOf(const Row &row, UnitReport &report);
+    bool openProduct(KzDataSet &product, const QString &serial, const QString &typeId);
+    KzMoney assignProductRow(const Row &row, KzDataSet &product, UnitReport &report);
+    void writeProductStock(KzDataSet &product, const QString &productId, const QString &storageId,
+                           const KzMoney &quantity);
+    // A field's or a value's text; empty for NULL.
+    static QString fieldText(const KzField &field);
+    static QString fieldText(const QVariant &value);
     void importActiveRow(const Row &row, UnitReport &report);
     void importAddressListRow(const QString &typeId, const QString &ownerId, const Row &row, UnitReport &report);
     QString GetStorageID(const QString &storageName);

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <optional>
 #include <vector>
 
 #include <sql.h>
@@ -284,6 +285,23 @@ std::vector<SQLWCHAR> toW(const QString &text)
     return out;
 }
 
+// How ODBC gives a column in pieces of one element type: as UTF-16 text, each
+// piece closed by a terminator, or as raw bytes.
+template <typename Element>
+struct OdbcPieces;
+template <>
+struct OdbcPieces<SQLWCHAR>
+{
+    static constexpr SQLSMALLINT cType = SQL_C_WCHAR;
+    static constexpr SQLLEN terminatorBytes = sizeof(SQLWCHAR);
+};
+template <>
+struct OdbcPieces<char>
+{
+    static constexpr SQLSMALLINT cType = SQL_C_BINARY;
+    static constexpr SQLLEN terminatorBytes = 0;
+};
+
 // The driver's own words, for the log.
 QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
 {
@@ -474,31 +492,11 @@ public:
 
     QVariant wideColumn(SQLHSTMT st, SQLUSMALLINT c, qint64 row)
     {
-        QString value;
-        SQLWCHAR buffer[4096];
-        for (;;) {
-            SQLLEN indicator = 0;
-            const SQLRETURN rc = SQLGetData(st, c, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
-            if (rc == SQL_NO_DATA)
-                break;
-            if (!SQL_SUCCEEDED(rc))
-                fail(st, row);
-            if (indicator == SQL_NULL_DATA)
-                return QVariant();
-            qsizetype chars;
-            if (indicator == SQL_NO_TOTAL || indicator >= SQLLEN(sizeof buffer))
-                chars = qsizetype(sizeof buffer / sizeof(SQLWCHAR)) - 1;
-            else
-                chars = qsizetype(indicator / SQLLEN(sizeof(SQLWCHAR)));
-            value += fromW(buffer, chars);
-            if (value.size() > KzImportBounds::current().textCharacters)
-                throw KzError(importText("DataInForm_ValueTooLong",
-                                         {QString::number(row), QString::number(c),
-                                          QString::number(KzImportBounds::current().textCharacters)}));
-            if (rc == SQL_SUCCESS)
-                break;
-        }
-        return value;
+        const std::optional<std::vector<SQLWCHAR>> text =
+            columnInPieces<SQLWCHAR>(st, c, row, KzImportBounds::current().textCharacters);
+        if (!text)
+            return QVariant();
+        return fromW(text->data(), qsizetype(text->size()));
     }
 
     // A narrow text or binary column: its bytes exactly as stored (a
@@ -508,40 +506,56 @@ public:
     QVariant bytesColumn(SQLHSTMT st, SQLUSMALLINT c, qint64 row)
     {
         const qint64 bound = qint64(KzImportBounds::current().textCharacters);
-        const auto tooLong = [&] {
-            return KzError(importText("DataInForm_ValueTooLong",
-                                      {QString::number(row), QString::number(c), QString::number(bound)}));
-        };
-        QByteArray bytes;
-        char buffer[8192];
-        for (;;) {
-            SQLLEN indicator = 0;
-            const SQLRETURN rc = SQLGetData(st, c, SQL_C_BINARY, buffer, sizeof buffer, &indicator);
-            if (rc == SQL_NO_DATA)
-                break;
-            if (!SQL_SUCCEEDED(rc))
-                fail(st, row);
-            if (indicator == SQL_NULL_DATA)
-                return QVariant();
-            const qsizetype got = indicator == SQL_NO_TOTAL || indicator > SQLLEN(sizeof buffer)
-                ? qsizetype(sizeof buffer)
-                : qsizetype(indicator);
-            bytes.append(buffer, got);
-            // Four bytes at most per character in any set this reads.
-            if (bytes.size() > 4 * bound)
-                throw tooLong();
-            if (rc == SQL_SUCCESS)
-                break;
-        }
-        const KzSourceText text = kzDecodeSourceText(bytes, m_charset);
+        // Four bytes at most per character in any set this reads.
+        const std::optional<std::vector<char>> bytes = columnInPieces<char>(st, c, row, 4 * bound);
+        if (!bytes)
+            return QVariant();
+        const KzSourceText text = kzDecodeSourceText(QByteArray(bytes->data(), qsizetype(bytes->size())), m_charset);
         if (!text.ok) {
             qCInfo(lcImport).noquote() << "ODBC source" << m_name << "row" << row << "column" << c << "is no text in"
                                        << (m_charset.isEmpty() ? QStringLiteral("UTF-8/GBK") : m_charset);
             return kzUnreadableValue();
         }
         if (text.text.size() > bound)
-            throw tooLong();
+            throw valueTooLong(c, row);
         return text.text;
+    }
+
+    KzError valueTooLong(SQLUSMALLINT c, qint64 row) const
+    {
+        return KzError(importText(
+            "DataInForm_ValueTooLong",
+            {QString::number(row), QString::number(c), QString::number(KzImportBounds::current().textCharacters)}));
+    }
+
+    // One column's data as the driver gives it in pieces of `Element` (UTF-16
+    // units or bytes), until the last piece; more than `maxElements` of them
+    // is a value too long. No value for NULL.
+    template <typename Element>
+    std::optional<std::vector<Element>> columnInPieces(SQLHSTMT st, SQLUSMALLINT c, qint64 row, qint64 maxElements)
+    {
+        using Pieces = OdbcPieces<Element>;
+        Element buffer[8192 / sizeof(Element)];
+        // A text piece ends in a terminator that is no data.
+        const SQLLEN room = SQLLEN(sizeof buffer) - Pieces::terminatorBytes;
+        std::vector<Element> data;
+        for (;;) {
+            SQLLEN indicator = 0;
+            const SQLRETURN rc = SQLGetData(st, c, Pieces::cType, buffer, sizeof buffer, &indicator);
+            if (rc == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(rc))
+                fail(st, row);
+            if (indicator == SQL_NULL_DATA)
+                return std::nullopt;
+            const SQLLEN got = indicator == SQL_NO_TOTAL || indicator > room ? room : indicator;
+            data.insert(data.end(), buffer, buffer + got / SQLLEN(sizeof(Element)));
+            if (qint64(data.size()) > maxElements)
+                throw valueTooLong(c, row);
+            if (rc == SQL_SUCCESS)
+                break;
+        }
+        return data;
     }
 
     QVariant value(SQLHSTMT st, SQLUSMALLINT c, SQLSMALLINT type, qint64 row)

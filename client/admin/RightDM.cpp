@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "client/admin/AdminQueries.h"
 #include "client/admin/ChangePassword.h"
 #include "client/admin/RightGroupEdit.h"
 #include "client/admin/RightQueryGroup.h"
@@ -25,11 +26,6 @@ namespace {
 const QLatin1String kModuleId("Right_Module_ID");
 const QLatin1String kPassword("Right_UserRight_PassWord");
 const QLatin1String kOperatorKey("Right_UserRight_ID");
-
-bool anyRow(const QString &queryName, const QVariantList &params, const QVariantList &values)
-{
-    return !DM_DataAccessForm->GetData(queryName, params, values).rows.isEmpty();
-}
 
 void dropPending(KzDataSet &ds)
 {
@@ -192,8 +188,9 @@ void TRightDMForm::ValidateRightGroup(const QString &name)
     // Under the name's lock row: another administrator saving the same name
     // waits until this unit ends, then finds it.
     kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), QStringLiteral("Right_Module_Name"), name);
-    if (anyRow(QStringLiteral("RightDM_RightModuleIsExist"),
-               {QStringLiteral("Right_Module_Name"), QStringLiteral("Right_Module_ID<>")}, {name, CurrentGroupId()}))
+    if (kzAdminAnyRow(QStringLiteral("RightDM_RightModuleIsExist"),
+                      {QStringLiteral("Right_Module_Name"), QStringLiteral("Right_Module_ID<>")},
+                      {name, CurrentGroupId()}))
         throw KzError(kzUiText(QStringLiteral("RightFormRightGroupExisted")));
 }
 
@@ -243,7 +240,7 @@ void TRightDMForm::DeleteRightGroup()
     if (DM_ClientForm && groupId == DM_ClientForm->Right_Module_ID())
         throw KzError(kzUiText(QStringLiteral("RightFormIsUsed")));
     // Asked of the database, not of the operators loaded at opening.
-    if (anyRow(QStringLiteral("RightDM_RightModuleIsUsed"), {QString(kModuleId)}, {groupId}))
+    if (kzAdminAnyRow(QStringLiteral("RightDM_RightModuleIsUsed"), {QString(kModuleId)}, {groupId}))
         throw KzError(kzUiText(QStringLiteral("RightFormDeleteRightGroup")));
     if (QueryMessage(kzUiText(QStringLiteral("RightForm_DeleteRightGroupQuestion"))) != KzClientMessages::Yes)
         return;
@@ -263,7 +260,7 @@ void TRightDMForm::DeleteCurrentGroup()
         // The group's lock row: an operator saved into it meanwhile has
         // committed, or waits and then finds no group.
         kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), QString(kModuleId), groupId);
-        if (anyRow(QStringLiteral("RightDM_RightModuleIsUsed"), {QString(kModuleId)}, {groupId}))
+        if (kzAdminAnyRow(QStringLiteral("RightDM_RightModuleIsUsed"), {QString(kModuleId)}, {groupId}))
             throw KzError(kzUiText(QStringLiteral("RightFormDeleteRightGroup")));
         RightModuleDataSet.Delete();
         RightGroupDataSet.setFilter(QStringLiteral("Right_Module_ID=") + kzQuotedLiteral(groupId));
@@ -299,13 +296,17 @@ void TRightDMForm::DeleteCurrentGroup()
 void TRightDMForm::UpdateRight()
 {
     requireRight();
-    if (kzEditing(RightGroupDataSet))
-        RightGroupDataSet.Post();
-    if (RightGroupDataSet.ChangeCount() == 0)
+    saveChanges(RightGroupDataSet, QStringLiteral("Right_Group"), QStringLiteral("Right_Group_ID"));
+}
+
+void TRightDMForm::saveChanges(KzDataSet &dataSet, const QString &table, const QString &key)
+{
+    if (kzEditing(dataSet))
+        dataSet.Post();
+    if (dataSet.ChangeCount() == 0)
         return;
     KzUnitOfWork work(*DM_DataAccessForm);
-    DM_DataAccessForm->UpdateData(QStringLiteral("Right_Group"), QStringLiteral("Right_Group_ID"), {&RightGroupDataSet},
-                                  QString());
+    DM_DataAccessForm->UpdateData(table, key, {&dataSet}, QString());
     work.commit();
 }
 
@@ -362,11 +363,11 @@ void TRightDMForm::ValidateRightUser()
     // being deleted under the new operator.
     kzLockValue(calls, QStringLiteral("Right_UserRight"), userId);
     kzLockValue(calls, QString(kModuleId), groupId);
-    if (anyRow(QStringLiteral("RightDM_RightUserIsExist"),
-               {QStringLiteral("User_ID"), kOperatorKey + QStringLiteral("<>")},
-               {userId, kzFieldText(UserDataSet, QString(kOperatorKey))}))
+    if (kzAdminAnyRow(QStringLiteral("RightDM_RightUserIsExist"),
+                      {QStringLiteral("User_ID"), kOperatorKey + QStringLiteral("<>")},
+                      {userId, kzFieldText(UserDataSet, QString(kOperatorKey))}))
         throw KzError(kzUiText(QStringLiteral("RightForm_UserRightExist")));
-    if (!anyRow(QStringLiteral("RightDM_RightModuleIsExist"), {QString(kModuleId)}, {groupId}))
+    if (!kzAdminAnyRow(QStringLiteral("RightDM_RightModuleIsExist"), {QString(kModuleId)}, {groupId}))
         throw KzError(kzUiText(QStringLiteral("RightForm_UserRightRightModuleEmpty")));
 }
 
@@ -492,14 +493,7 @@ void TRightDMForm::QueryGroupEdit()
 void TRightDMForm::UpdateQueryGroup()
 {
     requireRight();
-    if (kzEditing(QueryGroupDataSet))
-        QueryGroupDataSet.Post();
-    if (QueryGroupDataSet.ChangeCount() == 0)
-        return;
-    KzUnitOfWork work(*DM_DataAccessForm);
-    DM_DataAccessForm->UpdateData(QStringLiteral("Right_QueryRight"), QStringLiteral("Right_QueryRight_ID"),
-                                  {&QueryGroupDataSet}, QString());
-    work.commit();
+    saveChanges(QueryGroupDataSet, QStringLiteral("Right_QueryRight"), QStringLiteral("Right_QueryRight_ID"));
 }
 
 void TRightDMForm::CancelQueryGroup()

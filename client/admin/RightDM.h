@@ -107,6 +107,8 @@ public:
 
 private:
     void requireRight() const;
+    // Posts an open edit and saves the set's changes in one unit of work.
+    void saveChanges(KzDataSet &dataSet, const QString &table, const QString &key);
     TRightState windowState() const;
     void ValidateRightGroup(const QString &name);
     void ValidateRightUser();

@@ -4,6 +4,7 @@
 
 #include "client/admin/RightDM.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopedFlag.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "common/dataset/KzDataSet.h"
@@ -37,15 +38,16 @@ TRightUserEditForm::TRightUserEditForm(TRightDMForm *module, QWidget *AOwner) : 
     bindFields();
 
     // The department and group names, in row order; nothing chosen yet.
-    m_quiet = true;
-    QStringList names;
-    FillStringsFromField(DM->DepartmentList, names, QStringLiteral("fieldvalue"));
-    KzComboBox1->addItems(names);
-    FillStringsFromField(DM->RightModuleDataSet, names, QStringLiteral("Right_Module_Name"));
-    KzComboBox3->addItems(names);
-    for (TKzComboBox *box : {KzComboBox1, KzComboBox2, KzComboBox3})
-        box->setCurrentIndex(-1);
-    m_quiet = false;
+    {
+        const KzScopedFlag quiet(m_quiet);
+        QStringList names;
+        FillStringsFromField(DM->DepartmentList, names, QStringLiteral("fieldvalue"));
+        KzComboBox1->addItems(names);
+        FillStringsFromField(DM->RightModuleDataSet, names, QStringLiteral("Right_Module_Name"));
+        KzComboBox3->addItems(names);
+        for (TKzComboBox *box : {KzComboBox1, KzComboBox2, KzComboBox3})
+            box->setCurrentIndex(-1);
+    }
 
     connect(KzComboBox1, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_quiet)
@@ -70,9 +72,8 @@ void TRightUserEditForm::InitUI()
 
 void TRightUserEditForm::quietlySelect(TKzComboBox *box, const QString &text)
 {
-    m_quiet = true;
+    const KzScopedFlag quiet(m_quiet);
     box->setCurrentIndex(text.isEmpty() ? -1 : box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    m_quiet = false;
 }
 
 void TRightUserEditForm::setOperatorField(const QString &field, const QVariant &value)
@@ -92,16 +93,17 @@ void TRightUserEditForm::SelectOperator()
 void TRightUserEditForm::KzComboBox1PropertiesChange()
 {
     const QString department = KzComboBox1->currentText();
-    m_quiet = true;
-    KzComboBox2->clear();
-    const KzDataSet &users = DM->UserList;
-    const int name = users.fieldIndex(QStringLiteral("User_Name"));
-    const int dept = users.fieldIndex(QStringLiteral("DepartmentName"));
-    for (int r = 0; name >= 0 && dept >= 0 && r < users.RecordCount(); ++r)
-        if (users.valueAt(r, dept).toString() == department)
-            KzComboBox2->addItem(users.valueAt(r, name).toString());
-    KzComboBox2->setCurrentIndex(-1);
-    m_quiet = false;
+    {
+        const KzScopedFlag quiet(m_quiet);
+        KzComboBox2->clear();
+        const KzDataSet &users = DM->UserList;
+        const int name = users.fieldIndex(QStringLiteral("User_Name"));
+        const int dept = users.fieldIndex(QStringLiteral("DepartmentName"));
+        for (int r = 0; name >= 0 && dept >= 0 && r < users.RecordCount(); ++r)
+            if (users.valueAt(r, dept).toString() == department)
+                KzComboBox2->addItem(users.valueAt(r, name).toString());
+        KzComboBox2->setCurrentIndex(-1);
+    }
     if (KzComboBox1->currentIndex() >= 0)
         setOperatorField(QStringLiteral("DepartmentName"), department);
     // The operator's user stays chosen when he is of this department.

@@ -2,11 +2,8 @@
 #include "client/widgets/KzFormUtils.h"
 
 #include <QDialog>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QRegularExpressionValidator>
 #include <QSet>
-#include <QVBoxLayout>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -18,6 +15,7 @@
 #include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
@@ -140,13 +138,27 @@ bool isInteger(const QString &text, int *value)
     return ok;
 }
 
+// The switch boxes a page of the window shows, in the order of the save.
+QList<TKzCheckBox *> switchesOn(const TSystemOptionsForm &form, Page page)
+{
+    QList<TKzCheckBox *> boxes;
+    const auto pick = [&](const SwitchRow &def) {
+        if (def.page == page)
+            boxes << form.SwitchBox(QLatin1String(def.key));
+    };
+    for (const SwitchRow &def : kSwitchesBefore)
+        pick(def);
+    for (const SwitchRow &def : kSwitchesAfter)
+        pick(def);
+    return boxes;
+}
+
 } // namespace
 
 TSystemOptionsForm::TSystemOptionsForm(QWidget *AOwner) : TSetForm(AOwner)
 {
     setObjectName(QStringLiteral("SystemOptionsForm"));
     ClientDataSet1.setName(QStringLiteral("ClientDataSet1"));
-    auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
 
     PageControl = kzNamed(new TKzPageControl, QStringLiteral("PageControl"));
     Tab_Serial = kzNamed(new QWidget, QStringLiteral("Tab_Serial"));
@@ -156,9 +168,38 @@ TSystemOptionsForm::TSystemOptionsForm(QWidget *AOwner) : TSetForm(AOwner)
     PageControl->addTab(Tab_Customer, QString());
     PageControl->addTab(Tab_Other, QString());
 
-    // ---- serial numbers: prefix label, prefix, length label, length, automatic
-    auto *serial = new QGridLayout(Tab_Serial);
-    serial->setColumnStretch(1, 1);
+    makeSwitches();
+    buildSerialPage();
+    buildCustomerPage(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    buildOtherPage();
+    layOutWindow();
+    connectCommands();
+
+    InitUI();
+    InitData();
+    PageControl->setCurrentIndex(0);
+}
+
+void TSystemOptionsForm::makeSwitches()
+{
+    const auto make = [this](const SwitchRow &def) {
+        auto *box = kzNamed(new TKzCheckBox, QLatin1String(def.key));
+        m_switches << box;
+        if (def.page == Page::Bottom)
+            ShowUser = box;
+    };
+    for (const SwitchRow &def : kSwitchesBefore)
+        make(def);
+    for (const SwitchRow &def : kSwitchesAfter)
+        make(def);
+}
+
+// A row for each numbered kind: prefix label, prefix, length label, length,
+// automatic.
+void TSystemOptionsForm::buildSerialPage()
+{
+    using namespace KzLayouting;
+    Grid serial{};
     for (const SerialDef &def : kSerials) {
         SerialRow row;
         row.valueKey = QLatin1String(def.valueKey);
@@ -169,19 +210,23 @@ TSystemOptionsForm::TSystemOptionsForm(QWidget *AOwner) : TSetForm(AOwner)
         row.length = kzNamed(new TKzEdit, QLatin1String(def.lengthEdit));
         row.length->setMaximumWidth(60);
         row.automatic = kzNamed(new TKzCheckBox, row.switchKey);
-        const int r = SerialRows.size();
-        serial->addWidget(row.prefixLabel, r, 0);
-        serial->addWidget(row.prefix, r, 1);
-        serial->addWidget(row.lengthLabel, r, 2);
-        serial->addWidget(row.length, r, 3);
-        serial->addWidget(row.automatic, r, 4);
+        serial.addItem(row.prefixLabel)
+            .addItem(row.prefix)
+            .addItem(row.lengthLabel)
+            .addItem(row.length)
+            .addItem(row.automatic)
+            .addItem(br);
         SerialRows << row;
     }
-    serial->setRowStretch(SerialRows.size(), 1);
+    serial.columnStretch(1, 1).rowStretch(int(SerialRows.size()), 1).attachTo(Tab_Serial);
+}
 
-    // ---- customer strategies, the picker size and the customer switches
-    auto *customer = new QGridLayout(Tab_Customer);
-    customer->setColumnStretch(2, 1);
+// The customer strategies (a row each), the picker size, the customer
+// switches (a row each, across the page).
+void TSystemOptionsForm::buildCustomerPage(QValidator *digits)
+{
+    using namespace KzLayouting;
+    Grid customer{};
     for (const StrategyDef &def : kStrategies) {
         const QString area = QLatin1String(def.area);
         StrategyRow row;
@@ -192,75 +237,59 @@ TSystemOptionsForm::TSystemOptionsForm(QWidget *AOwner) : TSetForm(AOwner)
         row.days->setMaximumWidth(60);
         row.text2 = kzNamed(new TKzLabel, QStringLiteral("Label_") + area + QStringLiteral("Text2"));
         row.state = kzNamed(new TKzRadioGroup, QStringLiteral("Radio_") + area);
-        const int r = StrategyRows.size();
-        customer->addWidget(row.text1, r, 0);
-        customer->addWidget(row.days, r, 1);
-        customer->addWidget(row.text2, r, 2);
-        customer->addWidget(row.state, r, 3);
+        customer.addItem(row.text1).addItem(row.days).addItem(row.text2).addItem(row.state).addItem(br);
         StrategyRows << row;
     }
     Label_SelectNum = kzNamed(new TKzLabel, QStringLiteral("Label_SelectNum"));
     Edit_SelectNum = kzNamed(new TKzEdit, QStringLiteral("Edit_SelectNum"));
     Edit_SelectNum->setValidator(digits);
     Edit_SelectNum->setMaximumWidth(60);
-    int r = StrategyRows.size();
-    customer->addWidget(Label_SelectNum, r, 0, 1, 1);
-    customer->addWidget(Edit_SelectNum, r, 1);
-    ++r;
+    customer.addItem(Label_SelectNum).addItem(Edit_SelectNum).addItem(br);
+    int rows = int(StrategyRows.size()) + 1;
+    for (TKzCheckBox *box : switchesOn(*this, Page::Customer)) {
+        customer.addItem(span(box, 4)).addItem(br);
+        ++rows;
+    }
+    customer.columnStretch(2, 1).rowStretch(rows, 1).attachTo(Tab_Customer);
+}
 
-    auto *other = new QGridLayout(Tab_Other);
-    int otherCount = 0;
-    const auto addSwitch = [&](const SwitchRow &def) {
-        auto *box = kzNamed(new TKzCheckBox, QLatin1String(def.key));
-        m_switches << box;
-        if (def.page == Page::Customer)
-            customer->addWidget(box, r++, 0, 1, 4);
-        else if (def.page == Page::Other) {
-            other->addWidget(box, otherCount / 2, otherCount % 2);
-            ++otherCount;
-        } else
-            ShowUser = box;
-    };
-    for (const SwitchRow &def : kSwitchesBefore)
-        addSwitch(def);
-    for (const SwitchRow &def : kSwitchesAfter)
-        addSwitch(def);
-    customer->setRowStretch(r, 1);
-
-    // ---- decimals and the points and currency buttons
-    int o = (otherCount + 1) / 2;
+// The other switches two a row, then the decimals and the points and
+// currency buttons across the page.
+void TSystemOptionsForm::buildOtherPage()
+{
+    using namespace KzLayouting;
+    Grid other{};
+    const QList<TKzCheckBox *> boxes = switchesOn(*this, Page::Other);
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        other.addItem(boxes[i]);
+        if (i % 2 == 1 || i == boxes.size() - 1)
+            other.addItem(br);
+    }
     Label_CurrencyDecimals = kzNamed(new TKzLabel, QStringLiteral("Label_CurrencyDecimals"));
     Combobox_CurrencyDecimals = kzNamed(new TKzComboBox, QStringLiteral("Combobox_CurrencyDecimals"));
     for (int decimals = 0; decimals <= 5; ++decimals)
         Combobox_CurrencyDecimals->addItem(QString::number(decimals));
-    auto *decimals = new QHBoxLayout;
-    decimals->addWidget(Label_CurrencyDecimals);
-    decimals->addWidget(Combobox_CurrencyDecimals);
-    decimals->addStretch(1);
-    other->addLayout(decimals, o++, 0, 1, 2);
     IntegralConfig = kzNamed(new TKzButton, QStringLiteral("IntegralConfig"));
     IntegralClear = kzNamed(new TKzButton, QStringLiteral("IntegralClear"));
     MoneyTypeConfig = kzNamed(new TKzButton, QStringLiteral("MoneyTypeConfig"));
-    auto *buttonsOther = new QHBoxLayout;
-    buttonsOther->addWidget(IntegralConfig);
-    buttonsOther->addWidget(IntegralClear);
-    buttonsOther->addWidget(MoneyTypeConfig);
-    buttonsOther->addStretch(1);
-    other->addLayout(buttonsOther, o++, 0, 1, 2);
-    other->setRowStretch(o, 1);
+    other.addItem(span(Row{Label_CurrencyDecimals, Combobox_CurrencyDecimals, Stretch{1}}, 2))
+        .addItem(br)
+        .addItem(span(Row{IntegralConfig, IntegralClear, MoneyTypeConfig, Stretch{1}}, 2))
+        .rowStretch(int(boxes.size() + 1) / 2 + 2, 1)
+        .attachTo(Tab_Other);
+}
 
+void TSystemOptionsForm::layOutWindow()
+{
+    using namespace KzLayouting;
     KzButton1 = kzNamed(new TKzButton, QStringLiteral("KzButton1"));
     KzButton1->setDefault(true);
     KzButton2 = kzNamed(new TKzButton, QStringLiteral("KzButton2"));
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(ShowUser);
-    bottom->addStretch(1);
-    bottom->addWidget(KzButton1);
-    bottom->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl);
-    layout->addLayout(bottom);
+    Column{PageControl, Row{ShowUser, Stretch{1}, KzButton1, KzButton2}}.attachTo(this);
+}
 
+void TSystemOptionsForm::connectCommands()
+{
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
     connect(KzButton2, &QPushButton::clicked, this, [this] { KzButton2Click(); });
     kzConnectCommand(IntegralConfig, &QPushButton::clicked, this, [this] { IntegralConfigClick(); });
@@ -271,10 +300,6 @@ TSystemOptionsForm::TSystemOptionsForm(QWidget *AOwner) : TSetForm(AOwner)
         IntegralClear->setEnabled(on);
     });
     connect(SwitchBox(QStringLiteral("UseMoneyType")), &QCheckBox::toggled, MoneyTypeConfig, &QWidget::setEnabled);
-
-    InitUI();
-    InitData();
-    PageControl->setCurrentIndex(0);
 }
 
 TKzCheckBox *TSystemOptionsForm::SwitchBox(const QString &key) const

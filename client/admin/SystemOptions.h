@@ -7,6 +7,7 @@
 #include "client/widgets/TSetForm.h"
 #include "common/dataset/KzDataSet.h"
 
+class QValidator;
 class QWidget;
 
 // The options every client and user share (Lookup rows of FieldName
@@ -81,6 +82,13 @@ public:
     TKzButton *KzButton2 = nullptr;
 
 private:
+    // The window's parts, made in this order by the constructor.
+    void makeSwitches();
+    void buildSerialPage();
+    void buildCustomerPage(QValidator *digits);
+    void buildOtherPage();
+    void layOutWindow();
+    void connectCommands();
     // Refuses repeated prefixes and bad numbers, focusing the edit at fault.
     void checkEntries();
     // Writes every key into the copy and sends it in one unit of work.

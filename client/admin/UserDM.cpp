@@ -1,6 +1,7 @@
 #include "client/admin/UserDM.h"
 #include "client/core/KzWhereParams.h"
 
+#include "client/admin/AdminQueries.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
@@ -28,11 +29,6 @@ QString trimField(KzDataSet &ds, const QString &name)
     if (trimmed != text)
         field.setAsString(trimmed);
     return trimmed;
-}
-
-bool userDMAnyRow(const QString &queryName, const QVariantList &params, const QVariantList &values)
-{
-    return !DM_DataAccessForm->GetData(queryName, params, values).rows.isEmpty();
 }
 
 } // namespace
@@ -129,9 +125,9 @@ void TUser_DM::ValidateDepartment(const QString &name)
     // Under the name's lock row: another administrator saving the same name
     // waits until this unit ends, then finds it.
     kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), QString(kDepartment), name);
-    if (userDMAnyRow(QStringLiteral("UserDM_DepartmentIsExist"),
-                     {QStringLiteral("fieldname"), QStringLiteral("fieldvalue"), QStringLiteral("lookup_id<>")},
-                     {QString(kDepartment), name, kzFieldText(DepartmentDataSet, QStringLiteral("lookup_id"))}))
+    if (kzAdminAnyRow(QStringLiteral("UserDM_DepartmentIsExist"),
+                      {QStringLiteral("fieldname"), QStringLiteral("fieldvalue"), QStringLiteral("lookup_id<>")},
+                      {QString(kDepartment), name, kzFieldText(DepartmentDataSet, QStringLiteral("lookup_id"))}))
         throw KzError(kzUiText(QStringLiteral("UserForm_DepartmentIsExist")));
 }
 
@@ -250,8 +246,8 @@ void TUser_DM::ValidateUserRecord(const QString &name)
     if (kzFieldText(UserDataSet, QString(kDepartment)).isEmpty())
         throw KzError(kzUiText(QStringLiteral("UserForm_DepartmentEmpty")));
     kzLockValue(KzSerialCalls::of(*DM_DataAccessForm), QStringLiteral("User_Name"), name);
-    if (userDMAnyRow(QStringLiteral("UserDM_UserIsExist"), {QStringLiteral("User_Name"), QStringLiteral("User_ID<>")},
-                     {name, kzFieldText(UserDataSet, QStringLiteral("User_ID"))}))
+    if (kzAdminAnyRow(QStringLiteral("UserDM_UserIsExist"), {QStringLiteral("User_Name"), QStringLiteral("User_ID<>")},
+                      {name, kzFieldText(UserDataSet, QStringLiteral("User_ID"))}))
         throw KzError(kzUiText(QStringLiteral("UserForm_UserIsExist")));
 }
 

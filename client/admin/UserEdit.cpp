@@ -7,6 +7,7 @@
 
 #include "client/admin/UserDM.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopedFlag.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzDateEdit.h"
@@ -124,18 +125,17 @@ void TUserEditForm::InitUI()
 
 void TUserEditForm::fillSexes()
 {
-    m_filling = true;
+    const KzScopedFlag filling(m_filling);
     Edit_User_Sex->clear();
     Edit_User_Sex->addItems(
         {kzUiText(QStringLiteral("Address_ListEditFom_Sex1")), kzUiText(QStringLiteral("Address_ListEditFom_Sex2"))});
     Edit_User_Sex->setCurrentIndex(Edit_User_Sex->findText(kzFieldText(DM->UserDataSet, QStringLiteral("User_Sex"))));
-    m_filling = false;
 }
 
 void TUserEditForm::fillDepartments()
 {
     // The names of the module's departments; the box starts on the row's.
-    m_filling = true;
+    const KzScopedFlag filling(m_filling);
     Edit_Department->clear();
     const KzDataSet &departments = DM->DepartmentDataSet;
     const int id = departments.Active() ? departments.fieldIndex(QStringLiteral("lookup_id")) : -1;
@@ -145,7 +145,6 @@ void TUserEditForm::fillDepartments()
             Edit_Department->addItem(departments.valueAt(r, name).toString(), departments.valueAt(r, id));
     Edit_Department->setCurrentIndex(
         Edit_Department->findData(kzFieldText(DM->UserDataSet, QStringLiteral("Department"))));
-    m_filling = false;
 }
 
 void TUserEditForm::FormShow(QObject *Sender)

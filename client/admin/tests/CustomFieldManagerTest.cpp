@@ -16,6 +16,7 @@
 #include "client/widgets/TMDIForm.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
+#include "common/types/KzError.h"
 
 namespace {
 
@@ -385,6 +386,120 @@ TEST(UiTextAreas, KeyListsMatchWholeKeysOrPrefixesCaseSensitively)
     kzAppendKeyList(list, QString());
     kzAppendKeyList(list, QStringLiteral("B*"));
     EXPECT_EQ(list, QStringLiteral("A,B*"));
+}
+
+// Every key a list names is a default text (a prefix item, the start of one),
+// so the area shows what it names; the four listed below name tabs and a view
+// the client has no text for and show nothing.
+TEST(UiTextAreas, EveryKeyAnAreaListsIsADefaultText)
+{
+    QSet<QString> defaults;
+    for (const KzUiText &t : kzDefaultUiTexts())
+        defaults.insert(t.key);
+    QSet<QString> missing;
+    for (const KzUiTextArea &area : kzUiTextAreas())
+        for (const QString &item : area.keyList.split(u',', Qt::SkipEmptyParts)) {
+            const bool found = item.endsWith(u'*')
+                ? std::any_of(defaults.begin(), defaults.end(),
+                              [&](const QString &k) { return k.startsWith(item.chopped(1)); })
+                : defaults.contains(item);
+            if (!found)
+                missing.insert(item);
+        }
+    const QSet<QString> withoutText{"ProjectManagerForm_Expense_Chance", "ProjectManagerForm_Expense_Project",
+                                    "ProjectManagerForm_Expense_SaleAfter", "SetProduct_Redressal_View"};
+    EXPECT_EQ(missing, withoutText);
+}
+
+TEST(UiTextAreas, ATableJoinsEachParentsListAsItsRowsSay)
+{
+    const QString first = QStringLiteral("\uFEFF# a comment\n"
+                                         "area Root\n"
+                                         "\n"
+                                         "area Main under Root\n"
+                                         "    @MainToolbar\n"
+                                         "    MainForm_CurrentUser\n"
+                                         "area MainMenu under Main\n"
+                                         "    A_One B*\n"
+                                         "area MainToolbar under Main\n"
+                                         "  # a comment inside a list\n"
+                                         "    X_One\n"
+                                         "area Customer under Root\n"
+                                         "area Customer_List under Customer\n"
+                                         "\tT_One \t T_Two\n"
+                                         "area Customer_Contact under Customer\n"
+                                         "area Customer_Tab under Customer\n"
+                                         "    U_One\n");
+    // A second file goes on below the areas of the first; Windows line ends.
+    const QString second = QStringLiteral("area Chance under Customer\r\n    P_One\r\n");
+    const QList<KzUiTextArea> areas = kzParseUiTextAreas({{"one.txt", first}, {"two.txt", second}});
+    struct Expected
+    {
+        const char *name, *parent, *list;
+    };
+    const Expected expected[] = {
+        {"Root", "", ""},
+        // Its own list, the toolbar's where it names it, and not the menu's.
+        {"Main", "Root", "X_One,MainForm_CurrentUser"},
+        {"MainMenu", "Main", "A_One,B*"},
+        {"MainToolbar", "Main", "X_One"},
+        // Without a list of its own: all its areas' lists, the empty one left out.
+        {"Customer", "Root", "T_One,T_Two,U_One,P_One"},
+        {"Customer_List", "Customer", "T_One,T_Two"},
+        {"Customer_Contact", "Customer", ""},
+        {"Customer_Tab", "Customer", "U_One"},
+        {"Chance", "Customer", "P_One"},
+    };
+    ASSERT_EQ(areas.size(), std::size(expected));
+    for (qsizetype i = 0; i < areas.size(); ++i) {
+        const Expected &e = expected[i];
+        EXPECT_EQ(areas[i].name, QString::fromLatin1(e.name));
+        EXPECT_EQ(areas[i].parent, QString::fromLatin1(e.parent)) << e.name;
+        EXPECT_EQ(areas[i].keyList, QString::fromLatin1(e.list)) << e.name;
+        EXPECT_EQ(areas[i].defaultCaption, kzDefaultUiText(kzUiTextAreaCaptionKey(areas[i].name))) << e.name;
+    }
+    EXPECT_EQ(areas[1].defaultCaption, QStringLiteral("主界面"));
+}
+
+TEST(UiTextAreas, AMalformedTableIsRefusedAtTheRowAtFault)
+{
+    struct Case
+    {
+        const char *text, *error;
+    };
+    const Case cases[] = {
+        {"area Root\narea Main under Nowhere\n", "bad.txt:2: parent Nowhere of area Main is no area given before it"},
+        {"area Root\narea MainMenu under Main\narea Main under Root\n",
+         "bad.txt:2: parent Main of area MainMenu is no area given before it"},
+        {"area Root\narea Main\n", "bad.txt:2: area Main has no parent: only the first area is the root"},
+        {"area Main under Root\n", "bad.txt:1: the first area, Main, is the root and stands under no parent"},
+        {"area Root\narea Main under Root\narea Main under Root\n", "bad.txt:3: area Main given twice"},
+        {"area Root\narea Main beneath Root\n", "bad.txt:2: expected \"area <name> under <parent>\""},
+        {"area Root\nMain under Root\n", "bad.txt:2: expected \"area <name> under <parent>\""},
+        {"area Root\narea Main under Root Customer\n", "bad.txt:2: expected \"area <name> under <parent>\""},
+        {"area Root\narea Main-Menu under Root\n", "bad.txt:2: \"Main-Menu\" is not a valid area name"},
+        {"area Root\narea NoSuchArea under Root\n",
+         "bad.txt:2: area NoSuchArea has no caption: no default text has the key CustomFieldManagerForm_NoSuchArea"},
+        {"    A_One\narea Root\n", "bad.txt:1: a key list before the first area"},
+        {"area Root\n    A_One\n", "bad.txt:2: the root Root shows every text and takes no key list"},
+        {"area Root\narea Main under Root\n    A_One,B_Two\n",
+         "bad.txt:3: \"A_One,B_Two\" is neither a key, a key prefix closed by \"*\" nor \"@<area>\""},
+        {"area Root\narea Main under Root\n    A*B\n",
+         "bad.txt:3: \"A*B\" is neither a key, a key prefix closed by \"*\" nor \"@<area>\""},
+        {"area Root\narea Main under Root\n    @MainMenu\narea MainMenu under Root\n",
+         "bad.txt:3: @MainMenu in the list of area Main names none of its areas"},
+        {"area Root\narea Main under Root\n    A_One\n    @Nowhere\n",
+         "bad.txt:4: @Nowhere in the list of area Main names none of its areas"},
+        {"# nothing but a comment\n", "the UI-text area table has no areas"},
+    };
+    for (const Case &c : cases) {
+        try {
+            kzParseUiTextAreas({{QStringLiteral("bad.txt"), QString::fromUtf8(c.text)}});
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const KzError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.error)) << c.text;
+        }
+    }
 }
 
 } // namespace

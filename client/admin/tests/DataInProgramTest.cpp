@@ -1,37 +1,17 @@
 #include <QStringList>
 
-#include <memory>
-
 #include "ClientTestSupport.h"
 #include "ScriptedClientRun.h"
 #include "client/admin/tests/ImportWorkbooks.h"
+#include "client/admin/tests/PlaceProgramRun.h"
 #include "common/engine/TKzRemoteObject.h"
 
 namespace {
 
 // The whole program imports a workbook of customers and one of products
 // through the wizard: on the embedded default and over TCP.
-enum class ImportPlace { EmbeddedDefault, ServerOverTcp };
-
-class DataInProgramRun : public ::testing::TestWithParam<ImportPlace>
+class DataInProgramRun : public PlaceProgramRun
 {
-protected:
-    void SetUp() override
-    {
-        if (GetParam() == ImportPlace::EmbeddedDefault) {
-            folder.makeJet();
-            return;
-        }
-        if (!TestPgServer::available())
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-        server = std::make_unique<TestAppServer>(TKzDBType::ADO);
-        folder.makeNetwork(server->port());
-    }
-    TestMainDb &db() { return server ? server->db() : *folder.db; }
-
-    std::unique_ptr<TestAppServer> server;
-    ClientFolder folder;
-    ScriptedClientRun client;
 };
 
 TEST_P(DataInProgramRun, CustomersAndProductsFromWorkbooksThroughTheWizard)
@@ -48,7 +28,7 @@ TEST_P(DataInProgramRun, CustomersAndProductsFromWorkbooksThroughTheWizard)
         QStringLiteral("import customer excel ") + data + QStringLiteral("customers.xls 客户 admin"),
         QStringLiteral("quit"),
     };
-    const ProgramRun r = client.run(folder.path(), steps);
+    const ProgramRun r = client.run(place.path(), steps);
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
     const QStringList lines = ScriptedClientRun::scriptLines(r);
     EXPECT_TRUE(lines.contains(QStringLiteral("script: import result 共读取6行：导入5行，跳过1行，未能保存0行。")))
@@ -67,10 +47,7 @@ TEST_P(DataInProgramRun, CustomersAndProductsFromWorkbooksThroughTheWizard)
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, DataInProgramRun,
-                         ::testing::Values(ImportPlace::EmbeddedDefault, ImportPlace::ServerOverTcp),
-                         [](const ::testing::TestParamInfo<ImportPlace> &info) {
-                             return info.param == ImportPlace::EmbeddedDefault ? std::string("EmbeddedDefault")
-                                                                               : std::string("ServerOverTcp");
-                         });
+                         ::testing::Values(ProgramPlace::EmbeddedDefault, ProgramPlace::ServerOverTcp),
+                         programPlaceName);
 
 } // namespace

@@ -286,6 +286,16 @@ TEST(ImportSourceOdbc, PostgresTypesAsText)
     EXPECT_EQ(rows.at(0).at(4).toString(), QStringLiteral("1200.5"));
     EXPECT_EQ(rows.at(0).at(5).toString(), QStringLiteral("0.1"));
     EXPECT_EQ(rows.at(0).at(6).toString(), QStringLiteral("13900000001"));
+    // The driver gives texts as Unicode, and those are bounded as they are
+    // read: "13900000001" fits eleven characters, "甲公司" stops its row at two.
+    {
+        BoundsScope bounds;
+        KzImportBounds::current().textCharacters = 11;
+        EXPECT_EQ(allRows(*source, QStringLiteral("来源")).size(), 1);
+        KzImportBounds::current().textCharacters = 2;
+        EXPECT_EQ(errorOf([&] { allRows(*source, QStringLiteral("来源")); }),
+                  QStringLiteral("第1行第1列超过2个字符，导入已在此行停止，此前各行已经导入。"));
+    }
     source.reset();
     pg.dropDatabase(name);
 }

@@ -1,40 +1,13 @@
 #include <QStringList>
 
-#include <memory>
-
 #include "ClientTestSupport.h"
 #include "ScriptedClientRun.h"
+#include "client/admin/tests/PlaceProgramRun.h"
 
 namespace {
 
-// Where the client finds its data: the embedded default or an application
-// server over TCP.
-enum class RightPlace { EmbeddedDefault, ServerOverTcp };
-
-std::string rightPlaceName(const ::testing::TestParamInfo<RightPlace> &info)
+class RightProgramRun : public PlaceProgramRun
 {
-    return info.param == RightPlace::EmbeddedDefault ? "EmbeddedDefault" : "ServerOverTcp";
-}
-
-class RightProgramRun : public ::testing::TestWithParam<RightPlace>
-{
-protected:
-    void SetUp() override
-    {
-        if (GetParam() == RightPlace::EmbeddedDefault) {
-            folder.makeJet();
-            return;
-        }
-        if (!TestPgServer::available())
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-        server = std::make_unique<TestAppServer>(TKzDBType::ADO);
-        folder.makeNetwork(server->port());
-    }
-    TestMainDb &db() { return server ? server->db() : *folder.db; }
-
-    std::unique_ptr<TestAppServer> server;
-    ClientFolder folder;
-    ScriptedClientRun client;
 };
 
 TEST_P(RightProgramRun, AnOperatorOfANewGroupReachesTheCustomersButNotTheRights)
@@ -59,7 +32,7 @@ TEST_P(RightProgramRun, AnOperatorOfANewGroupReachesTheCustomersButNotTheRights)
         QStringLiteral("group-delete 销售组"),
         QStringLiteral("quit"),
     };
-    const ProgramRun r = client.run(folder.path(), steps);
+    const ProgramRun r = client.run(place.path(), steps);
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
     const QStringList lines = ScriptedClientRun::scriptLines(r);
     ASSERT_EQ(lines.size(), steps.size()) << r.log.toStdString();
@@ -84,7 +57,7 @@ TEST_P(RightProgramRun, AnOperatorOfANewGroupReachesTheCustomersButNotTheRights)
         QStringLiteral("command 11"),
         QStringLiteral("quit"),
     };
-    const ProgramRun s = client.run(folder.path(), second);
+    const ProgramRun s = client.run(place.path(), second);
     ASSERT_EQ(s.exitCode, 0) << s.log.toStdString();
     const QStringList secondLines = ScriptedClientRun::scriptLines(s);
     ASSERT_EQ(secondLines.size(), second.size()) << s.log.toStdString();
@@ -94,6 +67,7 @@ TEST_P(RightProgramRun, AnOperatorOfANewGroupReachesTheCustomersButNotTheRights)
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, RightProgramRun,
-                         ::testing::Values(RightPlace::EmbeddedDefault, RightPlace::ServerOverTcp), rightPlaceName);
+                         ::testing::Values(ProgramPlace::EmbeddedDefault, ProgramPlace::ServerOverTcp),
+                         programPlaceName);
 
 } // namespace

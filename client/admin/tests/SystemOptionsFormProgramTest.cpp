@@ -3,41 +3,16 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <memory>
-
 #include "ClientTestSupport.h"
 #include "ScriptedClientRun.h"
+#include "client/admin/tests/PlaceProgramRun.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/schema/KzSchema.h"
 
 namespace {
 
-enum class OptionsPlace { EmbeddedDefault, ServerOverTcp };
-
-std::string optionsPlaceName(const ::testing::TestParamInfo<OptionsPlace> &info)
+class SystemOptionsFormProgramRun : public PlaceProgramRun
 {
-    return info.param == OptionsPlace::EmbeddedDefault ? "EmbeddedDefault" : "ServerOverTcp";
-}
-
-class SystemOptionsFormProgramRun : public ::testing::TestWithParam<OptionsPlace>
-{
-protected:
-    void SetUp() override
-    {
-        if (GetParam() == OptionsPlace::EmbeddedDefault) {
-            folder.makeJet();
-            return;
-        }
-        if (!TestPgServer::available())
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-        server = std::make_unique<TestAppServer>(TKzDBType::ADO);
-        folder.makeNetwork(server->port());
-    }
-    TestMainDb &db() { return server ? server->db() : *folder.db; }
-
-    std::unique_ptr<TestAppServer> server;
-    ClientFolder folder;
-    ScriptedClientRun client;
 };
 
 TEST_P(SystemOptionsFormProgramRun, OptionsSavedThenAfterARestartATextAppliedAndTheDaysLogListed)
@@ -51,7 +26,7 @@ TEST_P(SystemOptionsFormProgramRun, OptionsSavedThenAfterARestartATextAppliedAnd
                        "SalesForecastStrategyEnabled=no/30 SaleStrategyEnabled=no/30 SelectNum=50"),
         QStringLiteral("quit"),
     };
-    const ProgramRun r = client.run(folder.path(), first);
+    const ProgramRun r = client.run(place.path(), first);
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
     QStringList lines = ScriptedClientRun::scriptLines(r);
     ASSERT_EQ(lines.size(), first.size()) << r.log.toStdString();
@@ -73,7 +48,7 @@ TEST_P(SystemOptionsFormProgramRun, OptionsSavedThenAfterARestartATextAppliedAnd
         QStringLiteral("log-find ") + today + QLatin1Char(' ') + today,
         QStringLiteral("quit"),
     };
-    const ProgramRun again = client.run(folder.path(), second);
+    const ProgramRun again = client.run(place.path(), second);
     ASSERT_EQ(again.exitCode, 0) << again.log.toStdString();
     lines = ScriptedClientRun::scriptLines(again);
     ASSERT_EQ(lines.size(), second.size()) << again.log.toStdString();
@@ -112,12 +87,12 @@ QStringList optionRows(const QString &connStr, KzDialect dialect)
 // nothing, every option as the fresh database holds it.
 TEST_P(SystemOptionsFormProgramRun, OnAFreshDatabaseTheUntouchedDialogSavesAndChangesNothing)
 {
-    QString dataFolder = folder.path();
+    QString dataFolder = place.path();
     QString connStr;
     KzDialect dialect = KzDialect::PostgreSQL;
     QStringList steps{QStringLiteral("login 管理部 admin ") + QString::fromLatin1(kTestSystemPassword)};
     QTemporaryDir fresh;
-    if (GetParam() == OptionsPlace::EmbeddedDefault) {
+    if (GetParam() == ProgramPlace::EmbeddedDefault) {
         // The first run makes the single-user database itself.
         dataFolder = fresh.filePath(QStringLiteral("kz"));
         connStr = QDir(dataFolder).filePath(QStringLiteral("KzData.kz"));
@@ -127,7 +102,7 @@ TEST_P(SystemOptionsFormProgramRun, OnAFreshDatabaseTheUntouchedDialogSavesAndCh
         connStr = db().connStr();
     }
     const QStringList before =
-        GetParam() == OptionsPlace::EmbeddedDefault ? QStringList() : optionRows(connStr, dialect);
+        GetParam() == ProgramPlace::EmbeddedDefault ? QStringList() : optionRows(connStr, dialect);
     steps << QStringLiteral("options") << QStringLiteral("quit");
     const ProgramRun r = client.run(dataFolder, steps);
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
@@ -156,7 +131,7 @@ TEST_P(SystemOptionsFormProgramRun, OnAFreshDatabaseTheUntouchedDialogSavesAndCh
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SystemOptionsFormProgramRun,
-                         ::testing::Values(OptionsPlace::EmbeddedDefault, OptionsPlace::ServerOverTcp),
-                         optionsPlaceName);
+                         ::testing::Values(ProgramPlace::EmbeddedDefault, ProgramPlace::ServerOverTcp),
+                         programPlaceName);
 
 } // namespace
