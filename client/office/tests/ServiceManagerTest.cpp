@@ -372,7 +372,7 @@ TEST_P(ServiceManager, ContactNumbersAreOneLineBoxesWithADropDownMemo)
     dm->Search({});
     TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
         auto &dialog = dynamic_cast<TServiceEditForm &>(d);
-        for (KzPopupMemoBox *box : {dialog.Edit_Service_Phone, dialog.Edit_Service_Mobile, dialog.Edit_Service_EMail,
+        for (KzPopupMemoEdit *box : {dialog.Edit_Service_Phone, dialog.Edit_Service_Mobile, dialog.Edit_Service_EMail,
                                     dialog.Edit_Service_QQ, dialog.Edit_Service_MSN})
             EXPECT_EQ(box->sizeHint().height(), dialog.Edit_Service_Name->sizeHint().height())
                 << box->objectName().toStdString();
@@ -381,19 +381,19 @@ TEST_P(ServiceManager, ContactNumbersAreOneLineBoxesWithADropDownMemo)
         QTest::keyClicks(dialog.Edit_Service_Phone, QStringLiteral("5"));
         messages.errors.clear(); // Enter pressed OK, which found the subject empty
 
-        KzPopupMemoBox::setRunner([](QPlainTextEdit &memo) {
+        KzPopupMemoEdit::setRunner([](QPlainTextEdit &memo) {
             memo.setPlainText(QStringLiteral("13800000000\n13900000000"));
             kzGrabWidget(memo.window(), QStringLiteral("service-number-memo"));
             return true;
         });
         dialog.Edit_Service_Mobile->openPopup();
-        KzPopupMemoBox::setRunner([](QPlainTextEdit &memo) {
+        KzPopupMemoEdit::setRunner([](QPlainTextEdit &memo) {
             EXPECT_EQ(memo.toPlainText(), QStringLiteral("13800000000\n13900000000"));
             memo.setPlainText(QStringLiteral("作废"));
             return false;
         });
         dialog.Edit_Service_Mobile->openPopup();
-        KzPopupMemoBox::setRunner({});
+        KzPopupMemoEdit::setRunner({});
         EXPECT_EQ(dialog.Edit_Service_Mobile->text(), QStringLiteral("13800000000\n13900000000"));
 
         type(dialog.Edit_Service_Name, QStringLiteral("报修"));
