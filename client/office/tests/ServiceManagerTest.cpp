@@ -373,7 +373,7 @@ TEST_P(ServiceManager, ContactNumbersAreOneLineBoxesWithADropDownMemo)
     TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
         auto &dialog = dynamic_cast<TServiceEditForm &>(d);
         for (KzPopupMemoEdit *box : {dialog.Edit_Service_Phone, dialog.Edit_Service_Mobile, dialog.Edit_Service_EMail,
-                                    dialog.Edit_Service_QQ, dialog.Edit_Service_MSN})
+                                     dialog.Edit_Service_QQ, dialog.Edit_Service_MSN})
             EXPECT_EQ(box->sizeHint().height(), dialog.Edit_Service_Name->sizeHint().height())
                 << box->objectName().toStdString();
         QTest::keyClicks(dialog.Edit_Service_Phone, QStringLiteral("010-1234"));
