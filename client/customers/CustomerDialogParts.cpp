@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopedFlag.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/LookupForm.h"
@@ -109,15 +110,13 @@ void TKzDBImageComboBox::choose(int index)
         refresh();
         return;
     }
-    m_updating = true;
     try {
+        const KzScopedFlag updating(m_updating);
         if (!kzEditing(*f->DataSet()))
             f->DataSet()->Edit();
         f->setValue(itemData(index));
     } catch (...) {
-        m_updating = false;
         refresh();
         throw;
     }
-    m_updating = false;
 }

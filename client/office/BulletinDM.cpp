@@ -7,6 +7,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopedFlag.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzSchedulerServices.h"
 #include "client/office/BulletinEdit.h"
@@ -210,17 +211,15 @@ void TBulletinDMForm::Bulletin_DeleteExecute()
         return;
     const QString key = BulletinDataSet.FieldByName(QStringLiteral("Bulletin_ID")).AsString();
     BulletinDataSet.Delete();
-    m_saving = true;
     try {
+        const KzScopedFlag saving(m_saving);
         // The bulletin's row and, by its key, every recipient row: one transaction.
         DM_DataAccessForm->UpdateData(kTables, QStringLiteral("Bulletin_ID,Bulletin_ID"),
                                       {&BulletinDataSet, &BulletinDataSet}, QString());
     } catch (...) {
-        m_saving = false;
         BulletinDataSet.CancelUpdates();
         throw;
     }
-    m_saving = false;
     while (Bulletin_ListDataSet.DeleteUnloggedByKey(QStringLiteral("Bulletin_ID"), key)) {
     }
     BulletinDataSetAfterScroll();
@@ -230,15 +229,9 @@ void TBulletinDMForm::Bulletin_SaveExecute()
 {
     BulletinDataSet.CheckBrowseMode();
     Bulletin_ListDataSet.CheckBrowseMode();
-    m_saving = true;
-    try {
-        DM_DataAccessForm->UpdateData(kTables, QStringLiteral("Bulletin_ID,Bulletin_List_ID"),
-                                      {&BulletinDataSet, &Bulletin_ListDataSet}, QString());
-    } catch (...) {
-        m_saving = false;
-        throw;
-    }
-    m_saving = false;
+    const KzScopedFlag saving(m_saving);
+    DM_DataAccessForm->UpdateData(kTables, QStringLiteral("Bulletin_ID,Bulletin_List_ID"),
+                                  {&BulletinDataSet, &Bulletin_ListDataSet}, QString());
 }
 
 void TBulletinDMForm::Bulletin_CancelExecute()

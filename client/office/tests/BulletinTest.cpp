@@ -22,6 +22,7 @@
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
+#include "common/types/KzError.h"
 
 namespace {
 
@@ -183,6 +184,28 @@ TEST_P(BulletinBoard, TheReadMarkIsTheUsersRowAlone)
     EXPECT_EQ(rows(QStringLiteral("Bulletin_List")), 3);
     ASSERT_TRUE(dm->Bulletin_ListDataSet.Locate(QStringLiteral("User_ID"), me));
     EXPECT_TRUE(dm->Bulletin_ListDataSet.FieldByName(QStringLiteral("Bulletin_List_Readed")).AsBoolean());
+}
+
+// A save the database refuses (a key already stored) does not leave the
+// board "saving": the 30-second timer stores the read mark afterwards.
+TEST_P(BulletinBoard, AFailedSaveLeavesTheReadMarkTimerWorking)
+{
+    if (!ready)
+        return;
+    storeBulletin(QStringLiteral("B-1"), QStringLiteral("李四"), {me, userB});
+    dm->InitData();
+    dm->BulletinDataSet.Append();
+    dm->BulletinDataSet.FieldByName(QStringLiteral("Bulletin_ID")).setAsString(QStringLiteral("B-1"));
+    dm->BulletinDataSet.FieldByName(QStringLiteral("Bulletin_Title")).setAsString(QStringLiteral("重复"));
+    dm->BulletinDataSet.Post();
+    EXPECT_THROW(dm->Bulletin_SaveExecute(), KzError);
+    dm->BulletinDataSet.CancelUpdates();
+    dm->Bulletin_ListDataSet.CancelUpdates();
+    ASSERT_TRUE(dm->BulletinDataSet.Locate(QStringLiteral("Bulletin_ID"), QStringLiteral("B-1")));
+    dm->BulletinDataSetAfterScroll();
+    dm->Timer1Timer();
+    EXPECT_EQ(rows(QStringLiteral("Bulletin_List"), QStringLiteral("User_ID = ?1 and Bulletin_List_Readed <> 0"), {me}),
+              1);
 }
 
 // Deleting a bulletin removes every recipient row with it.
