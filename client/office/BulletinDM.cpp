@@ -2,7 +2,6 @@
 #include "client/core/KzWhereParams.h"
 
 #include <QAction>
-#include <QUuid>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -12,13 +11,9 @@
 #include "client/faces/KzSchedulerServices.h"
 #include "client/office/BulletinEdit.h"
 #include "common/dataset/KzField.h"
+#include "common/util/KzUtils.h"
 
 namespace {
-
-QString newKey()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 TBulletinDMForm::EditRunner &editRunner()
 {
@@ -99,7 +94,7 @@ void TBulletinDMForm::BulletinDataSetAfterScroll()
     if (BulletinDataSet.Active() && !BulletinDataSet.IsEmpty())
         key = BulletinDataSet.FieldByName(QStringLiteral("Bulletin_ID")).AsString();
     if (key.isEmpty()) {
-        FNewBulletin_ID = newKey();
+        FNewBulletin_ID = NewGUIDText();
         key = FNewBulletin_ID;
     }
     Bulletin_ListDataSet.DisableControls();
@@ -185,7 +180,7 @@ void TBulletinDMForm::Bulletin_AddExecute()
     BulletinDataSet.FieldByName(QStringLiteral("Bulletin_Time")).setValue(DM_ClientForm->GetDateTime());
     // The author reads it from the start.
     Bulletin_ListDataSet.Append();
-    Bulletin_ListDataSet.FieldByName(QStringLiteral("Bulletin_List_ID")).setAsString(newKey());
+    Bulletin_ListDataSet.FieldByName(QStringLiteral("Bulletin_List_ID")).setAsString(NewGUIDText());
     Bulletin_ListDataSet.FieldByName(QStringLiteral("Bulletin_ID")).setAsString(key);
     Bulletin_ListDataSet.FieldByName(QStringLiteral("User_ID")).setAsString(DM_ClientForm->User_ID());
     Bulletin_ListDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(DM_ClientForm->User_Name());

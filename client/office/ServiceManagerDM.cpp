@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QUuid>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -21,22 +20,13 @@
 #include "client/widgets/Select_User.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
 
 namespace {
-
-QString serviceManagerDMNewKey()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 QString serviceManagerDMField(const KzDataSet &rows, const char *name)
 {
     return rows.FieldByName(QString::fromLatin1(name)).AsString();
-}
-
-bool serviceManagerDMHasRows(const KzDataSet &rows)
-{
-    return rows.Active() && !rows.IsEmpty();
 }
 
 // The non-empty lines of a memo of numbers or addresses.
@@ -85,7 +75,7 @@ void TServiceManagerDMForm::setUserPicker(UserPicker picker)
 
 bool TServiceManagerDMForm::hasCases() const
 {
-    return serviceManagerDMHasRows(ServiceDataSet);
+    return kzHasRows(ServiceDataSet);
 }
 
 QString TServiceManagerDMForm::CurrentService_ID() const
@@ -199,20 +189,20 @@ void TServiceManagerDMForm::LoadUserList(const QString &Service_ID)
 {
     UserListDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("ServiceManagerDMForm_GetUserList"),
                                                        {QStringLiteral("Service_UserList.Service_ID")},
-                                                       {Service_ID.isEmpty() ? serviceManagerDMNewKey() : Service_ID}));
+                                                       {Service_ID.isEmpty() ? NewGUIDText() : Service_ID}));
 }
 
 void TServiceManagerDMForm::LoadLogList(const QString &Service_ID)
 {
     LogDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("ServiceManagerDMForm_GetLogList"), {kServiceKey},
-                                                  {Service_ID.isEmpty() ? serviceManagerDMNewKey() : Service_ID}));
+                                                  {Service_ID.isEmpty() ? NewGUIDText() : Service_ID}));
 }
 
 void TServiceManagerDMForm::LoadDocumentList(const QString &Service_ID)
 {
     DocumentDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("ServiceManagerDMForm_GetDocument"),
                                                        {QStringLiteral("Service_Document_List.Service_ID")},
-                                                       {Service_ID.isEmpty() ? serviceManagerDMNewKey() : Service_ID}));
+                                                       {Service_ID.isEmpty() ? NewGUIDText() : Service_ID}));
 }
 
 // ---- cases
@@ -221,7 +211,7 @@ void TServiceManagerDMForm::NewService()
 {
     const int source = SourceIndex ? SourceIndex() : 0;
     ServiceDataSet.Append();
-    ServiceDataSet.FieldByName(kServiceKey).setAsString(serviceManagerDMNewKey());
+    ServiceDataSet.FieldByName(kServiceKey).setAsString(NewGUIDText());
     ServiceDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(DM_ClientForm->User_Name());
     ServiceDataSet.FieldByName(QStringLiteral("Service_FeedbackDate")).setValue(DM_ClientForm->GetDate());
     ServiceDataSet.FieldByName(QStringLiteral("Service_Source")).setValue(source);
@@ -349,7 +339,7 @@ void TServiceManagerDMForm::AddUserList()
         LoadDetail();
     }
     UserListDataSet.Append();
-    UserListDataSet.FieldByName(QStringLiteral("Service_UserList_ID")).setAsString(serviceManagerDMNewKey());
+    UserListDataSet.FieldByName(QStringLiteral("Service_UserList_ID")).setAsString(NewGUIDText());
     UserListDataSet.FieldByName(kServiceKey).setAsString(id);
     UserListDataSet.FieldByName(QStringLiteral("User_ID")).setAsString(userId);
     UserListDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(userName);
@@ -366,7 +356,7 @@ void TServiceManagerDMForm::AddUserList()
 
 void TServiceManagerDMForm::DeleteUserList()
 {
-    if (!serviceManagerDMHasRows(UserListDataSet))
+    if (!kzHasRows(UserListDataSet))
         return;
     if (QueryMessage(kzUiText("ServiceManagerForm_DeleteUserListQuestion")) == KzClientMessages::No)
         return;
@@ -389,7 +379,7 @@ void TServiceManagerDMForm::appendLog()
         LoadDetail();
     }
     LogDataSet.Append();
-    LogDataSet.FieldByName(kLogKey).setAsString(serviceManagerDMNewKey());
+    LogDataSet.FieldByName(kLogKey).setAsString(NewGUIDText());
     LogDataSet.FieldByName(kServiceKey).setAsString(CurrentService_ID());
     LogDataSet.FieldByName(QStringLiteral("Service_UserName")).setAsString(DM_ClientForm->User_Name());
     LogDataSet.FieldByName(QStringLiteral("Service_Department")).setAsString(DM_ClientForm->Department());
@@ -418,7 +408,7 @@ void TServiceManagerDMForm::NewLog()
 
 void TServiceManagerDMForm::EditLog()
 {
-    if (!serviceManagerDMHasRows(LogDataSet))
+    if (!kzHasRows(LogDataSet))
         return;
     LogDataSet.Edit();
     TService_LogEditForm dialog(this);
@@ -440,7 +430,7 @@ void TServiceManagerDMForm::SaveLog()
 
 void TServiceManagerDMForm::DeleteLog()
 {
-    if (!serviceManagerDMHasRows(LogDataSet))
+    if (!kzHasRows(LogDataSet))
         return;
     if (QueryMessage(kzUiText("ServiceManagerForm_DeleteLogQuestion")) == KzClientMessages::No)
         return;
@@ -479,7 +469,7 @@ void TServiceManagerDMForm::AddCallLog(const QString &, const QString &ActiveTit
 // The current entry's call recording, through the customer module's player.
 void TServiceManagerDMForm::RecordPlay()
 {
-    if (serviceManagerDMHasRows(LogDataSet) && !serviceManagerDMField(LogDataSet, "Shorthand_Record_ID").isEmpty())
+    if (kzHasRows(LogDataSet) && !serviceManagerDMField(LogDataSet, "Shorthand_Record_ID").isEmpty())
         KzCustomersFace::get().RecordPlayEx(serviceManagerDMField(LogDataSet, "Shorthand_Record_ID"));
 }
 
@@ -490,7 +480,7 @@ void TServiceManagerDMForm::RecordStop()
 
 void TServiceManagerDMForm::RecordSave()
 {
-    if (serviceManagerDMHasRows(LogDataSet) && !serviceManagerDMField(LogDataSet, "Shorthand_Record_ID").isEmpty())
+    if (kzHasRows(LogDataSet) && !serviceManagerDMField(LogDataSet, "Shorthand_Record_ID").isEmpty())
         KzCustomersFace::get().RecordSaveEx(serviceManagerDMField(LogDataSet, "Shorthand_Record_ID"));
 }
 
@@ -513,7 +503,7 @@ void TServiceManagerDMForm::NewDocument()
         LoadDetail();
     }
     DocumentDataSet.Append();
-    DocumentDataSet.FieldByName(QStringLiteral("Service_Document_List_ID")).setAsString(serviceManagerDMNewKey());
+    DocumentDataSet.FieldByName(QStringLiteral("Service_Document_List_ID")).setAsString(NewGUIDText());
     DocumentDataSet.FieldByName(kServiceKey).setAsString(CurrentService_ID());
     DocumentDataSet.FieldByName(QStringLiteral("Document_ID")).setAsString(fileId);
     for (const char *name : {"Document_File_Name", "Document_File_Size", "Document_ModifyTime", "User_Name"})
@@ -532,7 +522,7 @@ void TServiceManagerDMForm::NewDocument()
 
 void TServiceManagerDMForm::ViewDocument()
 {
-    if (!serviceManagerDMHasRows(DocumentDataSet))
+    if (!kzHasRows(DocumentDataSet))
         return;
     KzDataSet file;
     file.setData(DM_DataAccessForm->GetData(QStringLiteral("DocumentManagerTemplateDM_GetFile"),
@@ -549,7 +539,7 @@ void TServiceManagerDMForm::DeleteDocument()
 {
     if (QueryMessage(kzUiText("ServiceManagerForm_DeleteDocumentQuestion")) == KzClientMessages::No)
         return;
-    if (!serviceManagerDMHasRows(DocumentDataSet))
+    if (!kzHasRows(DocumentDataSet))
         return;
     DocumentDataSet.Delete();
     try {
@@ -595,7 +585,7 @@ void TServiceManagerDMForm::ToPhone_1()
     if (!hasCases())
         return;
     IKzMessagingServices::PhoneRequest request;
-    if (serviceManagerDMHasRows(UserListDataSet)) {
+    if (kzHasRows(UserListDataSet)) {
         request.Contact_Name = serviceManagerDMField(UserListDataSet, "User_Name");
         request.Numbers = lines(serviceManagerDMField(UserListDataSet, "User_PhoneWork"))
             + lines(serviceManagerDMField(UserListDataSet, "User_Mobile"));
@@ -616,7 +606,7 @@ void TServiceManagerDMForm::SendNote_1()
 {
     if (hasCases())
         KzMessagingFace::get().CreateByServiceUser_ID(
-            serviceManagerDMHasRows(UserListDataSet) ? serviceManagerDMField(UserListDataSet, "User_ID") : QString());
+            kzHasRows(UserListDataSet) ? serviceManagerDMField(UserListDataSet, "User_ID") : QString());
 }
 
 void TServiceManagerDMForm::SendMail()
@@ -631,7 +621,7 @@ void TServiceManagerDMForm::SendMail()
 
 void TServiceManagerDMForm::SendMail_1()
 {
-    if (!serviceManagerDMHasRows(UserListDataSet))
+    if (!kzHasRows(UserListDataSet))
         return;
     const QStringList to = lines(serviceManagerDMField(UserListDataSet, "User_Mail"));
     if (to.isEmpty())

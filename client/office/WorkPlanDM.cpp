@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QUuid>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -16,13 +15,9 @@
 #include "client/widgets/Select_User.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
 
 namespace {
-
-QString workPlanDMNewKey()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 QString workPlanDMField(const KzDataSet &rows, const char *name)
 {
@@ -137,11 +132,11 @@ void TWorkPlanDMForm::LoadDetail()
         UserListDataSet.setData(DM_DataAccessForm->GetData(
             QStringLiteral("WorkPlanDMForm_GetWorkPlanUserList"),
             {plan.isEmpty() ? QStringLiteral("WorkPlan_UserList_ID") : QStringLiteral("WorkPlan_ID")},
-            {plan.isEmpty() ? workPlanDMNewKey() : plan}));
+            {plan.isEmpty() ? NewGUIDText() : plan}));
     else
         ProgressDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("WorkPlanDMForm_GetProgressList"),
                                                            {plan.isEmpty() ? kProgressKey : kPlanKey},
-                                                           {plan.isEmpty() ? workPlanDMNewKey() : plan}));
+                                                           {plan.isEmpty() ? NewGUIDText() : plan}));
 }
 
 void TWorkPlanDMForm::reloadAndRethrow()
@@ -176,7 +171,7 @@ bool TWorkPlanDMForm::storedReview(const QString &table, const QString &key, boo
 void TWorkPlanDMForm::NewWorkPlan()
 {
     WorkPlanDataSet.Append();
-    WorkPlanDataSet.FieldByName(kPlanKey).setAsString(workPlanDMNewKey());
+    WorkPlanDataSet.FieldByName(kPlanKey).setAsString(NewGUIDText());
     WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Owner")).setAsString(DM_ClientForm->User_Name());
     WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Date")).setValue(DM_ClientForm->GetDate());
     WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Review")).setValue(false);
@@ -318,7 +313,7 @@ void TWorkPlanDMForm::AddUserList()
         LoadDetail();
     }
     UserListDataSet.Append();
-    UserListDataSet.FieldByName(QStringLiteral("WorkPlan_UserList_ID")).setAsString(workPlanDMNewKey());
+    UserListDataSet.FieldByName(QStringLiteral("WorkPlan_UserList_ID")).setAsString(NewGUIDText());
     UserListDataSet.FieldByName(kPlanKey).setAsString(plan);
     UserListDataSet.FieldByName(QStringLiteral("User_ID")).setAsString(userId);
     UserListDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(userName);
@@ -361,7 +356,7 @@ void TWorkPlanDMForm::NewProgress()
         LoadDetail();
     }
     ProgressDataSet.Append();
-    ProgressDataSet.FieldByName(kProgressKey).setAsString(workPlanDMNewKey());
+    ProgressDataSet.FieldByName(kProgressKey).setAsString(NewGUIDText());
     ProgressDataSet.FieldByName(kPlanKey).setAsString(plan);
     ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_User_Name")).setAsString(DM_ClientForm->User_Name());
     ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_Date")).setValue(DM_ClientForm->GetDate());

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "client/widgets/KzGridModel.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
 
 namespace {
 
@@ -206,6 +208,56 @@ TEST_P(BulletinBoard, AFailedSaveLeavesTheReadMarkTimerWorking)
     dm->Timer1Timer();
     EXPECT_EQ(rows(QStringLiteral("Bulletin_List"), QStringLiteral("User_ID = ?1 and Bulletin_List_Readed <> 0"), {me}),
               1);
+}
+
+// New rows take the client's key form (as every other module's); a board
+// that holds bulletins keyed by an earlier client in lower case reads, marks
+// and deletes them beside the new ones.
+TEST_P(BulletinBoard, NewKeysTakeTheClientsFormBesideStoredLowerCaseOnes)
+{
+    if (!ready)
+        return;
+    const QString old = QStringLiteral("0f3c2a4e-9b1d-4c6e-8a2f-5d7e9c1b3a50");
+    storeBulletin(old, QStringLiteral("李四"), {});
+    for (const QString &user : {me, userB})
+        kzInsertRow(db(), QStringLiteral("Bulletin_List"),
+                    {{QStringLiteral("Bulletin_List_ID"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                     {QStringLiteral("Bulletin_ID"), old},
+                     {QStringLiteral("User_ID"), user}});
+    dm->InitData();
+    TBulletinDMForm::setEditRunner([&](TBulletinEditForm &dialog) {
+        KzScriptActions::typeInto(dialog, QStringLiteral("KzDBEdit1"), QStringLiteral("新公告"));
+        dialog.KzDBMemo1->setPlainText(QStringLiteral("内容"));
+        dialog.AddReaders({userB});
+        dialog.DoAction();
+    });
+    dm->Bulletin_AddExecute();
+    KzDataSet stored;
+    stored.setData(
+        db().query(QStringLiteral("select b.Bulletin_ID, l.Bulletin_List_ID from Bulletin b join "
+                                  "Bulletin_List l on l.Bulletin_ID = b.Bulletin_ID where b.Bulletin_ID <> %1")
+                       .arg(db().p(1)),
+                   {old}));
+    ASSERT_EQ(stored.RecordCount(), 2);
+    for (stored.First(); !stored.Eof(); stored.Next())
+        for (const char *key : {"Bulletin_ID", "Bulletin_List_ID"}) {
+            const QString value = stored.FieldByName(QString::fromLatin1(key)).AsString();
+            EXPECT_TRUE(IsGUIDText(value)) << value.toStdString();
+            EXPECT_EQ(value, value.toUpper()) << key;
+        }
+
+    ASSERT_TRUE(dm->BulletinDataSet.Locate(QStringLiteral("Bulletin_ID"), old));
+    dm->BulletinDataSetAfterScroll();
+    dm->Timer1Timer();
+    EXPECT_EQ(
+        rows(QStringLiteral("Bulletin_List"), QStringLiteral("Bulletin_ID = ?1 and Bulletin_List_Readed <> 0"), {old}),
+        1);
+    KzClientMessages::setQuestionHook([](const QString &, const QString &) { return KzClientMessages::Yes; });
+    dm->Bulletin_DeleteExecute();
+    KzClientMessages::setQuestionHook({});
+    EXPECT_EQ(rows(QStringLiteral("Bulletin_List"), QStringLiteral("Bulletin_ID = ?1"), {old}), 0);
+    EXPECT_EQ(rows(QStringLiteral("Bulletin")), 1);
+    EXPECT_EQ(rows(QStringLiteral("Bulletin_List")), 2);
 }
 
 // Deleting a bulletin removes every recipient row with it.
