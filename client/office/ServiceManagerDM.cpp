@@ -8,7 +8,6 @@
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
-#include "client/core/KzUnitOfWork.h"
 #include "client/core/KzWhereParams.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzDocumentServices.h"
@@ -233,13 +232,7 @@ void TServiceManagerDMForm::EditService()
 void TServiceManagerDMForm::SaveService()
 {
     ServiceDataSet.CheckBrowseMode();
-    try {
-        DM_DataAccessForm->UpdateData(kService, kServiceKey, {&ServiceDataSet}, QString());
-    } catch (...) {
-        // The row stays as typed so that the dialog can be corrected.
-        ServiceDataSet.Edit();
-        throw;
-    }
+    storeOrKeepTyped(ServiceDataSet, kService, kServiceKey);
 }
 
 void TServiceManagerDMForm::DeleteService()
@@ -249,18 +242,11 @@ void TServiceManagerDMForm::DeleteService()
     if (QueryMessage(kzUiText("ServiceManagerForm_DeleteServiceQuestion")) == KzClientMessages::No)
         return;
     ServiceDataSet.Delete();
-    try {
-        // The case, its staff and its log in one transaction; document links
-        // and recordings stay.
-        KzUnitOfWork work(*DM_DataAccessForm);
-        DM_DataAccessForm->UpdateData(QStringLiteral("Service,Service_UserList,ServiceLog"),
-                                      QStringLiteral("Service_ID,Service_ID,Service_ID"),
-                                      {&ServiceDataSet, &ServiceDataSet, &ServiceDataSet}, QString());
-        work.commit();
-    } catch (...) {
-        ServiceDataSet.CancelUpdates();
-        throw;
-    }
+    // The case, its staff and its log in one transaction; document links
+    // and recordings stay.
+    storeOrUndo(ServiceDataSet, QStringLiteral("Service,Service_UserList,ServiceLog"),
+                QStringLiteral("Service_ID,Service_ID,Service_ID"),
+                {&ServiceDataSet, &ServiceDataSet, &ServiceDataSet});
     LoadDetail();
 }
 
@@ -344,13 +330,7 @@ void TServiceManagerDMForm::AddUserList()
     UserListDataSet.FieldByName(QStringLiteral("User_ID")).setAsString(userId);
     UserListDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(userName);
     UserListDataSet.Post();
-    try {
-        DM_DataAccessForm->UpdateData(QStringLiteral("Service_UserList"), QStringLiteral("Service_UserList_ID"),
-                                      {&UserListDataSet}, QString());
-    } catch (...) {
-        UserListDataSet.CancelUpdates();
-        throw;
-    }
+    storeOrUndo(UserListDataSet, QStringLiteral("Service_UserList"), QStringLiteral("Service_UserList_ID"));
     Timer1->start();
 }
 
@@ -361,13 +341,7 @@ void TServiceManagerDMForm::DeleteUserList()
     if (QueryMessage(kzUiText("ServiceManagerForm_DeleteUserListQuestion")) == KzClientMessages::No)
         return;
     UserListDataSet.Delete();
-    try {
-        DM_DataAccessForm->UpdateData(QStringLiteral("Service_UserList"), QStringLiteral("Service_UserList_ID"),
-                                      {&UserListDataSet}, QString());
-    } catch (...) {
-        UserListDataSet.CancelUpdates();
-        throw;
-    }
+    storeOrUndo(UserListDataSet, QStringLiteral("Service_UserList"), QStringLiteral("Service_UserList_ID"));
 }
 
 // ---- log
@@ -384,16 +358,6 @@ void TServiceManagerDMForm::appendLog()
     LogDataSet.FieldByName(QStringLiteral("Service_UserName")).setAsString(DM_ClientForm->User_Name());
     LogDataSet.FieldByName(QStringLiteral("Service_Department")).setAsString(DM_ClientForm->Department());
     LogDataSet.FieldByName(QStringLiteral("Service_Date")).setValue(DM_ClientForm->GetDate());
-}
-
-void TServiceManagerDMForm::saveLogRows()
-{
-    try {
-        DM_DataAccessForm->UpdateData(kLog, kLogKey, {&LogDataSet}, QString());
-    } catch (...) {
-        LogDataSet.Edit();
-        throw;
-    }
 }
 
 void TServiceManagerDMForm::NewLog()
@@ -425,7 +389,7 @@ void TServiceManagerDMForm::SaveLog()
             .setAsString(evaluated ? DM_ClientForm->User_Name() : QString());
     }
     LogDataSet.CheckBrowseMode();
-    saveLogRows();
+    storeOrKeepTyped(LogDataSet, kLog, kLogKey);
 }
 
 void TServiceManagerDMForm::DeleteLog()
@@ -435,17 +399,9 @@ void TServiceManagerDMForm::DeleteLog()
     if (QueryMessage(kzUiText("ServiceManagerForm_DeleteLogQuestion")) == KzClientMessages::No)
         return;
     LogDataSet.Delete();
-    try {
-        // The entry and its call recording in one transaction.
-        KzUnitOfWork work(*DM_DataAccessForm);
-        DM_DataAccessForm->UpdateData(QStringLiteral("ServiceLog,Shorthand_Record"),
-                                      QStringLiteral("ServiceLog_ID,Shorthand_Record_ID"), {&LogDataSet, &LogDataSet},
-                                      QString());
-        work.commit();
-    } catch (...) {
-        LogDataSet.CancelUpdates();
-        throw;
-    }
+    // The entry and its call recording in one transaction.
+    storeOrUndo(LogDataSet, QStringLiteral("ServiceLog,Shorthand_Record"),
+                QStringLiteral("ServiceLog_ID,Shorthand_Record_ID"), {&LogDataSet, &LogDataSet});
 }
 
 void TServiceManagerDMForm::AddCallLog(const QString &, const QString &ActiveTitle, const QString &Shorthand_Record_ID,
@@ -458,12 +414,7 @@ void TServiceManagerDMForm::AddCallLog(const QString &, const QString &ActiveTit
     LogDataSet.FieldByName(QStringLiteral("Service_Result")).setAsString(MSG);
     LogDataSet.FieldByName(QStringLiteral("Shorthand_Record_ID")).setAsString(Shorthand_Record_ID);
     LogDataSet.Post();
-    try {
-        DM_DataAccessForm->UpdateData(kLog, kLogKey, {&LogDataSet}, QString());
-    } catch (...) {
-        LogDataSet.CancelUpdates();
-        throw;
-    }
+    storeOrUndo(LogDataSet, kLog, kLogKey);
 }
 
 // The current entry's call recording, through the customer module's player.
@@ -511,13 +462,7 @@ void TServiceManagerDMForm::NewDocument()
             if (const KzField *from = file.FindField(QString::fromLatin1(name)))
                 f->setValue(from->Value());
     DocumentDataSet.Post();
-    try {
-        DM_DataAccessForm->UpdateData(QStringLiteral("Service_Document_List"),
-                                      QStringLiteral("Service_Document_List_ID"), {&DocumentDataSet}, QString());
-    } catch (...) {
-        DocumentDataSet.CancelUpdates();
-        throw;
-    }
+    storeOrUndo(DocumentDataSet, QStringLiteral("Service_Document_List"), QStringLiteral("Service_Document_List_ID"));
 }
 
 void TServiceManagerDMForm::ViewDocument()
@@ -542,13 +487,7 @@ void TServiceManagerDMForm::DeleteDocument()
     if (!kzHasRows(DocumentDataSet))
         return;
     DocumentDataSet.Delete();
-    try {
-        DM_DataAccessForm->UpdateData(QStringLiteral("Service_Document_List"),
-                                      QStringLiteral("Service_Document_List_ID"), {&DocumentDataSet}, QString());
-    } catch (...) {
-        DocumentDataSet.CancelUpdates();
-        throw;
-    }
+    storeOrUndo(DocumentDataSet, QStringLiteral("Service_Document_List"), QStringLiteral("Service_Document_List_ID"));
 }
 
 // ---- the contact and the staff member

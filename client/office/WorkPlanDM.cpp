@@ -193,20 +193,25 @@ void TWorkPlanDMForm::EditWorkPlan()
 
 void TWorkPlanDMForm::SavePlan()
 {
-    WorkPlanDataSet.CheckBrowseMode();
-    const bool isNew = WorkPlanDataSet.UpdateStatus() == KzUpdateStatus::Inserted;
-    const QString key = CurrentWorkPlan_ID();
+    saveUnreviewed(WorkPlanDataSet, kPlan, kPlanKey);
+}
+
+void TWorkPlanDMForm::saveUnreviewed(KzDataSet &rows, const QString &table, const QString &keyField)
+{
+    rows.CheckBrowseMode();
+    const bool isNew = rows.UpdateStatus() == KzUpdateStatus::Inserted;
+    const QString key = rows.FieldByName(keyField).AsString();
     try {
         KzUnitOfWork work(*DM_DataAccessForm);
         if (!isNew) {
             bool exists = false;
-            if (storedReview(kPlan, key, &exists) || !exists)
+            if (storedReview(table, key, &exists) || !exists)
                 throw KzError(kzUiText("DM_ClientForm_CheckOrderStateError"));
         }
-        DM_DataAccessForm->UpdateData(kPlan, kPlanKey, {&WorkPlanDataSet}, QString());
+        DM_DataAccessForm->UpdateData(table, keyField, {&rows}, QString());
         work.commit();
     } catch (...) {
-        WorkPlanDataSet.CancelUpdates();
+        rows.CancelUpdates();
         reloadAndRethrow();
     }
 }
@@ -318,13 +323,7 @@ void TWorkPlanDMForm::AddUserList()
     UserListDataSet.FieldByName(QStringLiteral("User_ID")).setAsString(userId);
     UserListDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(userName);
     UserListDataSet.Post();
-    try {
-        DM_DataAccessForm->UpdateData(QStringLiteral("WorkPlan_UserList"), QStringLiteral("WorkPlan_UserList_ID"),
-                                      {&UserListDataSet}, QString());
-    } catch (...) {
-        UserListDataSet.CancelUpdates();
-        throw;
-    }
+    storeOrUndo(UserListDataSet, QStringLiteral("WorkPlan_UserList"), QStringLiteral("WorkPlan_UserList_ID"));
     Timer1->start();
 }
 
@@ -335,13 +334,7 @@ void TWorkPlanDMForm::DeleteUserList()
     if (QueryMessage(kzUiText("WorkPlanForm_DeleteUserListQuestion")) == KzClientMessages::No)
         return;
     UserListDataSet.Delete();
-    try {
-        DM_DataAccessForm->UpdateData(QStringLiteral("WorkPlan_UserList"), QStringLiteral("WorkPlan_UserList_ID"),
-                                      {&UserListDataSet}, QString());
-    } catch (...) {
-        UserListDataSet.CancelUpdates();
-        throw;
-    }
+    storeOrUndo(UserListDataSet, QStringLiteral("WorkPlan_UserList"), QStringLiteral("WorkPlan_UserList_ID"));
 }
 
 // ---- progress
@@ -385,22 +378,7 @@ void TWorkPlanDMForm::SaveProgress()
         ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_EstimateUser"))
             .setAsString(evaluated ? DM_ClientForm->User_Name() : QString());
     }
-    ProgressDataSet.CheckBrowseMode();
-    const bool isNew = ProgressDataSet.UpdateStatus() == KzUpdateStatus::Inserted;
-    const QString key = workPlanDMField(ProgressDataSet, "WorkPlanProgress_ID");
-    try {
-        KzUnitOfWork work(*DM_DataAccessForm);
-        if (!isNew) {
-            bool exists = false;
-            if (storedReview(kProgress, key, &exists) || !exists)
-                throw KzError(kzUiText("DM_ClientForm_CheckOrderStateError"));
-        }
-        DM_DataAccessForm->UpdateData(kProgress, kProgressKey, {&ProgressDataSet}, QString());
-        work.commit();
-    } catch (...) {
-        ProgressDataSet.CancelUpdates();
-        reloadAndRethrow();
-    }
+    saveUnreviewed(ProgressDataSet, kProgress, kProgressKey);
 }
 
 void TWorkPlanDMForm::DeleteProgress()
