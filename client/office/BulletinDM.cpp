@@ -10,6 +10,7 @@
 #include "client/core/KzUiText.h"
 #include "client/faces/KzSchedulerServices.h"
 #include "client/office/BulletinEdit.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/util/KzUtils.h"
 
@@ -78,7 +79,7 @@ void TBulletinDMForm::InitData()
 
 QString TBulletinDMForm::CurrentBulletin_ID() const
 {
-    if (BulletinDataSet.Active() && !BulletinDataSet.IsEmpty()) {
+    if (kzHasRows(BulletinDataSet)) {
         const QString key = BulletinDataSet.FieldByName(QStringLiteral("Bulletin_ID")).AsString();
         if (!key.isEmpty())
             return key;
@@ -91,7 +92,7 @@ void TBulletinDMForm::BulletinDataSetAfterScroll()
     if (!m_canFilter || !Bulletin_ListDataSet.Active())
         return;
     QString key;
-    if (BulletinDataSet.Active() && !BulletinDataSet.IsEmpty())
+    if (kzHasRows(BulletinDataSet))
         key = BulletinDataSet.FieldByName(QStringLiteral("Bulletin_ID")).AsString();
     if (key.isEmpty()) {
         FNewBulletin_ID = NewGUIDText();

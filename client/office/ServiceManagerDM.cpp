@@ -17,16 +17,12 @@
 #include "client/kit/KzPreparedDialog.h"
 #include "client/office/ServiceEdit.h"
 #include "client/widgets/Select_User.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
 namespace {
-
-QString serviceManagerDMField(const KzDataSet &rows, const char *name)
-{
-    return rows.FieldByName(QString::fromLatin1(name)).AsString();
-}
 
 // The non-empty lines of a memo of numbers or addresses.
 QStringList lines(const QString &memo)
@@ -79,7 +75,7 @@ bool TServiceManagerDMForm::hasCases() const
 
 QString TServiceManagerDMForm::CurrentService_ID() const
 {
-    return hasCases() ? serviceManagerDMField(ServiceDataSet, "Service_ID") : QString();
+    return hasCases() ? kzFieldText(ServiceDataSet, "Service_ID") : QString();
 }
 
 int TServiceManagerDMForm::CurrentSource() const
@@ -256,15 +252,9 @@ void TServiceManagerDMForm::ViewCustomer()
         return;
     // The window of the case's own kind of party.
     switch (CurrentSource()) {
-    case 1:
-        KzPartnersFace::get().ShowChannelByChannel_Name(serviceManagerDMField(ServiceDataSet, "Service_CustName"));
-        break;
-    case 2:
-        KzPartnersFace::get().ShowProvideByProvide_Name(serviceManagerDMField(ServiceDataSet, "Service_CustName"));
-        break;
-    default:
-        KzCustomersFace::get().ShowCustomerByCust_ID(serviceManagerDMField(ServiceDataSet, "Service_CustID"));
-        break;
+    case 1: KzPartnersFace::get().ShowChannelByChannel_Name(kzFieldText(ServiceDataSet, "Service_CustName")); break;
+    case 2: KzPartnersFace::get().ShowProvideByProvide_Name(kzFieldText(ServiceDataSet, "Service_CustName")); break;
+    default: KzCustomersFace::get().ShowCustomerByCust_ID(kzFieldText(ServiceDataSet, "Service_CustID")); break;
     }
 }
 
@@ -382,9 +372,9 @@ void TServiceManagerDMForm::EditLog()
 
 void TServiceManagerDMForm::SaveLog()
 {
-    if (LogDataSet.State() == KzDataSetState::Insert || LogDataSet.State() == KzDataSetState::Edit) {
+    if (kzEditing(LogDataSet)) {
         // Whoever saves a written evaluation is its evaluator; none, no evaluator.
-        const bool evaluated = !serviceManagerDMField(LogDataSet, "Service_Estimate").trimmed().isEmpty();
+        const bool evaluated = !kzFieldText(LogDataSet, "Service_Estimate").trimmed().isEmpty();
         LogDataSet.FieldByName(QStringLiteral("Service_EstimateUser"))
             .setAsString(evaluated ? DM_ClientForm->User_Name() : QString());
     }
@@ -420,8 +410,8 @@ void TServiceManagerDMForm::AddCallLog(const QString &, const QString &ActiveTit
 // The current entry's call recording, through the customer module's player.
 void TServiceManagerDMForm::RecordPlay()
 {
-    if (kzHasRows(LogDataSet) && !serviceManagerDMField(LogDataSet, "Shorthand_Record_ID").isEmpty())
-        KzCustomersFace::get().RecordPlayEx(serviceManagerDMField(LogDataSet, "Shorthand_Record_ID"));
+    if (kzHasRows(LogDataSet) && !kzFieldText(LogDataSet, "Shorthand_Record_ID").isEmpty())
+        KzCustomersFace::get().RecordPlayEx(kzFieldText(LogDataSet, "Shorthand_Record_ID"));
 }
 
 void TServiceManagerDMForm::RecordStop()
@@ -431,8 +421,8 @@ void TServiceManagerDMForm::RecordStop()
 
 void TServiceManagerDMForm::RecordSave()
 {
-    if (kzHasRows(LogDataSet) && !serviceManagerDMField(LogDataSet, "Shorthand_Record_ID").isEmpty())
-        KzCustomersFace::get().RecordSaveEx(serviceManagerDMField(LogDataSet, "Shorthand_Record_ID"));
+    if (kzHasRows(LogDataSet) && !kzFieldText(LogDataSet, "Shorthand_Record_ID").isEmpty())
+        KzCustomersFace::get().RecordSaveEx(kzFieldText(LogDataSet, "Shorthand_Record_ID"));
 }
 
 // ---- documents
@@ -472,11 +462,11 @@ void TServiceManagerDMForm::ViewDocument()
     KzDataSet file;
     file.setData(DM_DataAccessForm->GetData(QStringLiteral("DocumentManagerTemplateDM_GetFile"),
                                             {QStringLiteral("Document_File_ID")},
-                                            {serviceManagerDMField(DocumentDataSet, "Document_ID")}));
+                                            {kzFieldText(DocumentDataSet, "Document_ID")}));
     if (file.IsEmpty())
         return; // the stored file is gone
     // The stored name decides neither where the copy goes nor whether it runs.
-    KzDocumentFiles::View(DM_ClientForm->GetTempDir(), serviceManagerDMField(file, "Document_File_Name"),
+    KzDocumentFiles::View(DM_ClientForm->GetTempDir(), kzFieldText(file, "Document_File_Name"),
                           file.FieldByName(QStringLiteral("Document_File_Body")).Value().toByteArray());
 }
 
@@ -509,10 +499,10 @@ void TServiceManagerDMForm::ToPhone()
     if (!hasCases())
         return;
     IKzMessagingServices::PhoneRequest request;
-    request.Cust_Name = serviceManagerDMField(ServiceDataSet, "Service_CustName");
-    request.Contact_Name = serviceManagerDMField(ServiceDataSet, "Service_Contact");
-    request.Numbers = lines(serviceManagerDMField(ServiceDataSet, "Service_Mobile"))
-        + lines(serviceManagerDMField(ServiceDataSet, "Service_Phone"));
+    request.Cust_Name = kzFieldText(ServiceDataSet, "Service_CustName");
+    request.Contact_Name = kzFieldText(ServiceDataSet, "Service_Contact");
+    request.Numbers =
+        lines(kzFieldText(ServiceDataSet, "Service_Mobile")) + lines(kzFieldText(ServiceDataSet, "Service_Phone"));
     request.AddActive = [this](const QString &Subject, const QString &Content, const QString &Record) {
         AddCallLog(QString(), Subject, Record, Content);
     };
@@ -525,9 +515,9 @@ void TServiceManagerDMForm::ToPhone_1()
         return;
     IKzMessagingServices::PhoneRequest request;
     if (kzHasRows(UserListDataSet)) {
-        request.Contact_Name = serviceManagerDMField(UserListDataSet, "User_Name");
-        request.Numbers = lines(serviceManagerDMField(UserListDataSet, "User_PhoneWork"))
-            + lines(serviceManagerDMField(UserListDataSet, "User_Mobile"));
+        request.Contact_Name = kzFieldText(UserListDataSet, "User_Name");
+        request.Numbers =
+            lines(kzFieldText(UserListDataSet, "User_PhoneWork")) + lines(kzFieldText(UserListDataSet, "User_Mobile"));
     }
     request.AddActive = [this](const QString &Subject, const QString &Content, const QString &Record) {
         AddCallLog(QString(), Subject, Record, Content);
@@ -545,14 +535,14 @@ void TServiceManagerDMForm::SendNote_1()
 {
     if (hasCases())
         KzMessagingFace::get().CreateByServiceUser_ID(
-            kzHasRows(UserListDataSet) ? serviceManagerDMField(UserListDataSet, "User_ID") : QString());
+            kzHasRows(UserListDataSet) ? kzFieldText(UserListDataSet, "User_ID") : QString());
 }
 
 void TServiceManagerDMForm::SendMail()
 {
     if (!hasCases())
         return;
-    const QStringList to = lines(serviceManagerDMField(ServiceDataSet, "Service_EMail"));
+    const QStringList to = lines(kzFieldText(ServiceDataSet, "Service_EMail"));
     if (to.isEmpty())
         throw KzError(kzUiText("ServiceManagerForm_MailNotFound"));
     KzMessagingFace::get().CreateByMailAddress(to);
@@ -562,7 +552,7 @@ void TServiceManagerDMForm::SendMail_1()
 {
     if (!kzHasRows(UserListDataSet))
         return;
-    const QStringList to = lines(serviceManagerDMField(UserListDataSet, "User_Mail"));
+    const QStringList to = lines(kzFieldText(UserListDataSet, "User_Mail"));
     if (to.isEmpty())
         throw KzError(kzUiText("ServiceManagerForm_MailNotFound"));
     KzMessagingFace::get().CreateByMailAddress(to);

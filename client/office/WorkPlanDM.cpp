@@ -13,16 +13,12 @@
 #include "client/kit/KzPreparedDialog.h"
 #include "client/office/WorkPlanEdit.h"
 #include "client/widgets/Select_User.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
 namespace {
-
-QString workPlanDMField(const KzDataSet &rows, const char *name)
-{
-    return rows.FieldByName(QString::fromLatin1(name)).AsString();
-}
 
 TWorkPlanDMForm::UserPicker &workPlanDMUserPicker()
 {
@@ -58,7 +54,7 @@ QString TWorkPlanDMForm::CurrentWorkPlan_ID() const
 {
     if (!WorkPlanDataSet.Active() || WorkPlanDataSet.IsEmpty())
         return QString();
-    return workPlanDMField(WorkPlanDataSet, "WorkPlan_ID");
+    return kzFieldText(WorkPlanDataSet, "WorkPlan_ID");
 }
 
 // ---- lists
@@ -101,7 +97,7 @@ QStringList TWorkPlanDMForm::FillUserList()
     users.setData(DM_DataAccessForm->GetData(QStringLiteral("WorkPlanDMForm_GetUserList"), {}, {}));
     QStringList names;
     for (users.First(); !users.Eof(); users.Next())
-        names << workPlanDMField(users, "User_Name");
+        names << kzFieldText(users, "User_Name");
     return names;
 }
 
@@ -372,9 +368,9 @@ void TWorkPlanDMForm::EditProgress()
 
 void TWorkPlanDMForm::SaveProgress()
 {
-    if (ProgressDataSet.State() == KzDataSetState::Insert || ProgressDataSet.State() == KzDataSetState::Edit) {
+    if (kzEditing(ProgressDataSet)) {
         // Whoever writes an evaluation is its evaluator; none, no evaluator.
-        const bool evaluated = !workPlanDMField(ProgressDataSet, "WorkPlanProgress_Estimate").trimmed().isEmpty();
+        const bool evaluated = !kzFieldText(ProgressDataSet, "WorkPlanProgress_Estimate").trimmed().isEmpty();
         ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_EstimateUser"))
             .setAsString(evaluated ? DM_ClientForm->User_Name() : QString());
     }
@@ -387,7 +383,7 @@ void TWorkPlanDMForm::DeleteProgress()
         return;
     if (QueryMessage(kzUiText("WorkPlanForm_DeleteWorkPlanProgressQuestion")) == KzClientMessages::No)
         return;
-    const QString key = workPlanDMField(ProgressDataSet, "WorkPlanProgress_ID");
+    const QString key = kzFieldText(ProgressDataSet, "WorkPlanProgress_ID");
     try {
         KzUnitOfWork work(*DM_DataAccessForm);
         bool exists = false;
