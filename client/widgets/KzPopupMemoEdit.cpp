@@ -15,16 +15,6 @@
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 
-namespace {
-
-KzPopupMemoEdit::Runner &popupRunner()
-{
-    static KzPopupMemoEdit::Runner runner;
-    return runner;
-}
-
-} // namespace
-
 KzPopupMemoEdit::KzPopupMemoEdit(QWidget *parent) : TKzDBButtonEdit(parent)
 {
     kzConnectCommand(this, &TKzButtonEdit::ButtonClick, this, [this] { openPopup(); });
@@ -32,7 +22,7 @@ KzPopupMemoEdit::KzPopupMemoEdit(QWidget *parent) : TKzDBButtonEdit(parent)
 
 void KzPopupMemoEdit::setRunner(Runner runner)
 {
-    popupRunner() = std::move(runner);
+    s_runner = std::move(runner);
 }
 
 void KzPopupMemoEdit::openPopup()
@@ -59,7 +49,7 @@ void KzPopupMemoEdit::openPopup()
     popup.resize(qMax(width(), 260), 150);
     popup.move(mapToGlobal(QPoint(0, height())));
     memo->setFocus();
-    const bool accepted = popupRunner() ? popupRunner()(*memo) : popup.exec() == QDialog::Accepted;
+    const bool accepted = s_runner ? s_runner(*memo) : popup.exec() == QDialog::Accepted;
     if (accepted)
         acceptPopupText(memo->toPlainText());
 }

@@ -32,4 +32,7 @@ public:
     // return whether OK was pressed.
     using Runner = std::function<bool(QPlainTextEdit &memo)>;
     static void setRunner(Runner runner);
+
+private:
+    static inline Runner s_runner;
 };
