@@ -38,14 +38,14 @@ TContactEditForm::TContactEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
     DBDate_Contact_Birthday = kzNamed(new TKzDBDateEdit, "DBDate_Contact_Birthday");
     BE_Department = kzNamed(new TKzDBButtonEdit, "BE_Department");
     BE_Func = kzNamed(new TKzDBButtonEdit, "BE_Func");
-    Popup_Contact_PhoneWork = kzNamed(new TKzDBPopupMemoEdit, "Popup_Contact_PhoneWork");
-    Popup_Contact_Mobile = kzNamed(new TKzDBPopupMemoEdit, "Popup_Contact_Mobile");
-    Popup_Contact_PhoneHome = kzNamed(new TKzDBPopupMemoEdit, "Popup_Contact_PhoneHome");
-    Popup_Contact_Mail = kzNamed(new TKzDBPopupMemoEdit, "Popup_Contact_Mail");
-    Popup_Contact_QQ = kzNamed(new TKzDBPopupMemoEdit, "Popup_Contact_QQ");
-    Popup_Contact_Fax = kzNamed(new TKzDBPopupMemoEdit, "Popup_Contact_Fax");
-    Popup_Contact_ICQ = kzNamed(new TKzDBPopupMemoEdit, "Popup_Contact_ICQ");
-    Popup_Contact_MSN = kzNamed(new TKzDBPopupMemoEdit, "Popup_Contact_MSN");
+    Popup_Contact_PhoneWork = kzNamed(new KzPopupMemoEdit, "Popup_Contact_PhoneWork");
+    Popup_Contact_Mobile = kzNamed(new KzPopupMemoEdit, "Popup_Contact_Mobile");
+    Popup_Contact_PhoneHome = kzNamed(new KzPopupMemoEdit, "Popup_Contact_PhoneHome");
+    Popup_Contact_Mail = kzNamed(new KzPopupMemoEdit, "Popup_Contact_Mail");
+    Popup_Contact_QQ = kzNamed(new KzPopupMemoEdit, "Popup_Contact_QQ");
+    Popup_Contact_Fax = kzNamed(new KzPopupMemoEdit, "Popup_Contact_Fax");
+    Popup_Contact_ICQ = kzNamed(new KzPopupMemoEdit, "Popup_Contact_ICQ");
+    Popup_Contact_MSN = kzNamed(new KzPopupMemoEdit, "Popup_Contact_MSN");
     DBEdit_Contact_Address = kzNamed(new TKzDBEdit, "DBEdit_Contact_Address");
     DBCheck_Contact_IsMain = kzNamed(new TKzDBCheckBox, "DBCheck_Contact_IsMain");
     DBEdit_Contact_TextCustom1 = kzNamed(new TKzDBEdit, "DBEdit_Contact_TextCustom1");
@@ -106,7 +106,7 @@ void TContactEditForm::addControl(QGridLayout *grid, int row, int column, const 
     addField(grid, row, column, field, editor, QLatin1String("ContactForm_") + field, group, columnSpan);
     if (maxLength > 0)
         limitLength(field, maxLength);
-    if (auto *popup = qobject_cast<TKzDBPopupMemoEdit *>(editor))
+    if (auto *popup = qobject_cast<KzPopupMemoEdit *>(editor))
         popup->setMinimumWidth(160);
 }
 
@@ -137,7 +137,7 @@ void TContactEditForm::InitUI()
     Button_AddRemind->setText(kzUiText(QStringLiteral("ContactForm_AddRemind")));
     // The pop-up editor's length message names the box.
     for (const FieldControl &c : fieldControls()) {
-        if (auto *popup = qobject_cast<TKzDBPopupMemoEdit *>(c.editor))
+        if (auto *popup = qobject_cast<KzPopupMemoEdit *>(c.editor))
             popup->Caption = kzUiText(c.captionKey);
     }
 }

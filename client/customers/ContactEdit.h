@@ -5,8 +5,7 @@
 
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzFieldForm.h"
-
-class TKzDBPopupMemoEdit;
+#include "client/widgets/KzPopupMemoEdit.h"
 
 // What an edit dialog of the customer module is opened for.
 enum TCustomerEditType { cetNewCustomer, cetNewContact, cetEditCustomer, cetEditContact };
@@ -56,14 +55,14 @@ public:
     TKzDBDateEdit *DBDate_Contact_Birthday = nullptr;
     TKzDBButtonEdit *BE_Department = nullptr;
     TKzDBButtonEdit *BE_Func = nullptr;
-    TKzDBPopupMemoEdit *Popup_Contact_PhoneWork = nullptr;
-    TKzDBPopupMemoEdit *Popup_Contact_Mobile = nullptr;
-    TKzDBPopupMemoEdit *Popup_Contact_PhoneHome = nullptr;
-    TKzDBPopupMemoEdit *Popup_Contact_Mail = nullptr;
-    TKzDBPopupMemoEdit *Popup_Contact_QQ = nullptr;
-    TKzDBPopupMemoEdit *Popup_Contact_Fax = nullptr;
-    TKzDBPopupMemoEdit *Popup_Contact_ICQ = nullptr;
-    TKzDBPopupMemoEdit *Popup_Contact_MSN = nullptr;
+    KzPopupMemoEdit *Popup_Contact_PhoneWork = nullptr;
+    KzPopupMemoEdit *Popup_Contact_Mobile = nullptr;
+    KzPopupMemoEdit *Popup_Contact_PhoneHome = nullptr;
+    KzPopupMemoEdit *Popup_Contact_Mail = nullptr;
+    KzPopupMemoEdit *Popup_Contact_QQ = nullptr;
+    KzPopupMemoEdit *Popup_Contact_Fax = nullptr;
+    KzPopupMemoEdit *Popup_Contact_ICQ = nullptr;
+    KzPopupMemoEdit *Popup_Contact_MSN = nullptr;
     TKzDBEdit *DBEdit_Contact_Address = nullptr;
     TKzDBCheckBox *DBCheck_Contact_IsMain = nullptr;
     TKzDBEdit *DBEdit_Contact_TextCustom1 = nullptr;

@@ -1,12 +1,10 @@
 #include "client/customers/CustomerDialogParts.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QPlainTextEdit>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopedFlag.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/LookupForm.h"
@@ -21,12 +19,6 @@ KzDialogRunner &customerDialogPartsDialogRunner()
 {
     static KzDialogRunner runner;
     return runner;
-}
-
-void customerDialogPartsEditWhenNeeded(KzDataSet *dataSet)
-{
-    if (!kzEditing(*dataSet))
-        dataSet->Edit();
 }
 
 } // namespace
@@ -51,48 +43,6 @@ void kzOpenLookupList(KzField *field)
     form->setLookupFieldName(field->FieldName());
     form->setLookupField(field);
     kzRunCustomerDialog(form.get());
-}
-
-// ---- TKzDBPopupMemoEdit
-
-TKzDBPopupMemoEdit::TKzDBPopupMemoEdit(QWidget *parent) : TKzDBButtonEdit(parent)
-{
-    kzConnectCommand(this, &TKzButtonEdit::ButtonClick, this, [this] { openPopup(); });
-}
-
-void TKzDBPopupMemoEdit::acceptPopupText(const QString &text)
-{
-    KzField *field = binding() ? binding()->field() : nullptr;
-    if (!field || isReadOnly())
-        return;
-    if (maxLength() > 0 && text.size() > maxLength())
-        throw KzError(
-            kzFormatS(kzUiText(QStringLiteral("ContactForm_TextTooLong")), {Caption, QString::number(maxLength())}));
-    customerDialogPartsEditWhenNeeded(field->DataSet());
-    field->setAsString(text);
-}
-
-void TKzDBPopupMemoEdit::openPopup()
-{
-    QDialog popup(this, Qt::Popup);
-    auto *memo = new QPlainTextEdit(&popup);
-    memo->setObjectName(QStringLiteral("PopupMemo"));
-    memo->setPlainText(text());
-    memo->setReadOnly(isReadOnly());
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto *buttons = new QDialogButtonBox(&popup);
-    buttons->addButton(kzUiText(QStringLiteral("ContactForm_Button1")), QDialogButtonBox::AcceptRole);
-    buttons->addButton(kzUiText(QStringLiteral("ContactForm_Button2")), QDialogButtonBox::RejectRole);
-    auto *layout = new QVBoxLayout(&popup);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(memo);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &popup, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &popup, &QDialog::reject);
-    popup.resize(qMax(width(), 240), 140);
-    popup.move(mapToGlobal(QPoint(0, height())));
-    if (kzRunCustomerDialog(&popup) == QDialog::Accepted)
-        acceptPopupText(memo->toPlainText());
 }
 
 // ---- TKzDBDateTimeEdit
@@ -160,14 +110,13 @@ void TKzDBImageComboBox::choose(int index)
         refresh();
         return;
     }
-    m_updating = true;
     try {
-        customerDialogPartsEditWhenNeeded(f->DataSet());
+        const KzScopedFlag updating(m_updating);
+        if (!kzEditing(*f->DataSet()))
+            f->DataSet()->Edit();
         f->setValue(itemData(index));
     } catch (...) {
-        m_updating = false;
         refresh();
         throw;
     }
-    m_updating = false;
 }

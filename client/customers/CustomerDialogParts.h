@@ -28,25 +28,6 @@ int kzRunCustomerDialog(QDialog *dialog);
 // Opens the lookup list of the field's own name over the field, modally.
 void kzOpenLookupList(KzField *field);
 
-// A one-line box whose button opens a multi-line editor of its text; the
-// edited text goes back into the bound field, checked against MaxLength.
-class TKzDBPopupMemoEdit : public TKzDBButtonEdit
-{
-    Q_OBJECT
-public:
-    explicit TKzDBPopupMemoEdit(QWidget *parent = nullptr);
-
-    // The label named by the length message.
-    QString Caption;
-
-    // Takes a text as the pop-up editor would give it back: into the bound
-    // field (edit state when needed), refused when too long.
-    void acceptPopupText(const QString &text);
-
-private:
-    void openPopup();
-};
-
 // A date-and-time box bound to a field.
 class TKzDBDateTimeEdit : public TKzDateEdit, public KzDataAware
 {

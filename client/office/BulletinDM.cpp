@@ -2,22 +2,19 @@
 #include "client/core/KzWhereParams.h"
 
 #include <QAction>
-#include <QUuid>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopedFlag.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzSchedulerServices.h"
 #include "client/office/BulletinEdit.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
+#include "common/util/KzUtils.h"
 
 namespace {
-
-QString newKey()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 TBulletinDMForm::EditRunner &editRunner()
 {
@@ -82,7 +79,7 @@ void TBulletinDMForm::InitData()
 
 QString TBulletinDMForm::CurrentBulletin_ID() const
 {
-    if (BulletinDataSet.Active() && !BulletinDataSet.IsEmpty()) {
+    if (kzHasRows(BulletinDataSet)) {
         const QString key = BulletinDataSet.FieldByName(QStringLiteral("Bulletin_ID")).AsString();
         if (!key.isEmpty())
             return key;
@@ -95,10 +92,10 @@ void TBulletinDMForm::BulletinDataSetAfterScroll()
     if (!m_canFilter || !Bulletin_ListDataSet.Active())
         return;
     QString key;
-    if (BulletinDataSet.Active() && !BulletinDataSet.IsEmpty())
+    if (kzHasRows(BulletinDataSet))
         key = BulletinDataSet.FieldByName(QStringLiteral("Bulletin_ID")).AsString();
     if (key.isEmpty()) {
-        FNewBulletin_ID = newKey();
+        FNewBulletin_ID = NewGUIDText();
         key = FNewBulletin_ID;
     }
     Bulletin_ListDataSet.DisableControls();
@@ -184,7 +181,7 @@ void TBulletinDMForm::Bulletin_AddExecute()
     BulletinDataSet.FieldByName(QStringLiteral("Bulletin_Time")).setValue(DM_ClientForm->GetDateTime());
     // The author reads it from the start.
     Bulletin_ListDataSet.Append();
-    Bulletin_ListDataSet.FieldByName(QStringLiteral("Bulletin_List_ID")).setAsString(newKey());
+    Bulletin_ListDataSet.FieldByName(QStringLiteral("Bulletin_List_ID")).setAsString(NewGUIDText());
     Bulletin_ListDataSet.FieldByName(QStringLiteral("Bulletin_ID")).setAsString(key);
     Bulletin_ListDataSet.FieldByName(QStringLiteral("User_ID")).setAsString(DM_ClientForm->User_ID());
     Bulletin_ListDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(DM_ClientForm->User_Name());
@@ -210,17 +207,15 @@ void TBulletinDMForm::Bulletin_DeleteExecute()
         return;
     const QString key = BulletinDataSet.FieldByName(QStringLiteral("Bulletin_ID")).AsString();
     BulletinDataSet.Delete();
-    m_saving = true;
     try {
+        const KzScopedFlag saving(m_saving);
         // The bulletin's row and, by its key, every recipient row: one transaction.
         DM_DataAccessForm->UpdateData(kTables, QStringLiteral("Bulletin_ID,Bulletin_ID"),
                                       {&BulletinDataSet, &BulletinDataSet}, QString());
     } catch (...) {
-        m_saving = false;
         BulletinDataSet.CancelUpdates();
         throw;
     }
-    m_saving = false;
     while (Bulletin_ListDataSet.DeleteUnloggedByKey(QStringLiteral("Bulletin_ID"), key)) {
     }
     BulletinDataSetAfterScroll();
@@ -230,15 +225,9 @@ void TBulletinDMForm::Bulletin_SaveExecute()
 {
     BulletinDataSet.CheckBrowseMode();
     Bulletin_ListDataSet.CheckBrowseMode();
-    m_saving = true;
-    try {
-        DM_DataAccessForm->UpdateData(kTables, QStringLiteral("Bulletin_ID,Bulletin_List_ID"),
-                                      {&BulletinDataSet, &Bulletin_ListDataSet}, QString());
-    } catch (...) {
-        m_saving = false;
-        throw;
-    }
-    m_saving = false;
+    const KzScopedFlag saving(m_saving);
+    DM_DataAccessForm->UpdateData(kTables, QStringLiteral("Bulletin_ID,Bulletin_List_ID"),
+                                  {&BulletinDataSet, &Bulletin_ListDataSet}, QString());
 }
 
 void TBulletinDMForm::Bulletin_CancelExecute()

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QUuid>
 #include <QVBoxLayout>
 
 #include "client/core/DM_Client.h"
@@ -19,6 +18,7 @@
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
 
 namespace {
 
@@ -145,8 +145,7 @@ void TBulletinEditForm::addReader(int sourceRow)
         return; // a reader once
     KzDataSet &list = DM->Bulletin_ListDataSet;
     list.Append();
-    list.FieldByName(QStringLiteral("Bulletin_List_ID"))
-        .setAsString(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    list.FieldByName(QStringLiteral("Bulletin_List_ID")).setAsString(NewGUIDText());
     list.FieldByName(QStringLiteral("Bulletin_ID")).setAsString(DM->CurrentBulletin_ID());
     list.FieldByName(QStringLiteral("User_ID")).setAsString(userId);
     list.FieldByName(QStringLiteral("User_Name")).setValue(SourceDataSet.valueAt(sourceRow, name));

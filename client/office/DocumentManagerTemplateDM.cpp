@@ -498,15 +498,10 @@ bool TDocumentManagerTemplateDMForm::SaveNewFolder(TFolderNode *parent, const QS
     row.FieldByName(QStringLiteral("Folder_Create_User_ID")).setValue(DM_ClientForm->User_ID());
     row.FieldByName(QStringLiteral("Folder_CreateTime")).setValue(DM_ClientForm->GetDateTime());
     row.Post();
-    try {
-        KzUnitOfWork work(*DM_DataAccessForm);
+    storeInOneUnit([&] {
         DM_DataAccessForm->UpdateData(QStringLiteral("Document_Folder"), QStringLiteral("Folder_ID"), {&row},
                                       QString());
-        work.commit();
-    } catch (...) {
-        reloadAfterFailure();
-        throw;
-    }
+    });
     // The new folder under every node showing the parent folder.
     for (TFolderNode *node : nodesOf(parent->attr.Folder_ID)) {
         TFolderAttribute a;
@@ -549,15 +544,10 @@ bool TDocumentManagerTemplateDMForm::RenameFolder(TFolderNode *folder, const QSt
     row.Edit();
     row.FieldByName(QStringLiteral("Folder_Name")).setValue(name);
     row.Post();
-    try {
-        KzUnitOfWork work(*DM_DataAccessForm);
+    storeInOneUnit([&] {
         DM_DataAccessForm->UpdateData(QStringLiteral("Document_Folder"), QStringLiteral("Folder_ID"), {&row},
                                       QString());
-        work.commit();
-    } catch (...) {
-        reloadAfterFailure();
-        throw;
-    }
+    });
     for (TFolderNode *node : nodesOf(folder->attr.Folder_ID)) {
         node->attr.Folder_Name = name;
         node->setText(0, name);
@@ -576,16 +566,11 @@ bool TDocumentManagerTemplateDMForm::DeleteFolder(TFolderNode *folder, bool ask)
     const QString id = folder->attr.Folder_ID;
     // The subtree is found by the database inside the unit, so subfolders
     // another user made since this tree was read go too.
-    try {
-        KzUnitOfWork work(*DM_DataAccessForm);
+    storeInOneUnit([&] {
         DM_DataAccessForm->ExecSQL(QStringLiteral("DocumentManagerTemplateDM_FolderDelete"), {}, {},
                                    QStringLiteral("&Folder_ID"), {kzQuotedLiteral(id)},
                                    QStringLiteral("Document_Folder"));
-        work.commit();
-    } catch (...) {
-        reloadAfterFailure();
-        throw;
-    }
+    });
     const QList<TFolderNode *> nodes = nodesOf(id);
     for (TFolderNode *node : nodes)
         delete node;
@@ -762,15 +747,10 @@ bool TDocumentManagerTemplateDMForm::RenameFile(const QString &Document_File_ID,
     file.Edit();
     file.FieldByName(QStringLiteral("Document_File_Name")).setValue(name);
     file.Post();
-    try {
-        KzUnitOfWork work(*DM_DataAccessForm);
+    storeInOneUnit([&] {
         DM_DataAccessForm->UpdateData(QStringLiteral("Document_File"), QStringLiteral("Document_File_ID"), {&file},
                                       QString());
-        work.commit();
-    } catch (...) {
-        reloadAfterFailure();
-        throw;
-    }
+    });
     if (QTreeWidgetItem *item = listItemOf(Document_File_ID))
         item->setText(dlName, name);
     return true;
@@ -782,18 +762,25 @@ bool TDocumentManagerTemplateDMForm::DeleteFile(const QString &Document_File_ID,
         return false;
     if (ask && QueryMessage(kzUiText("DocumentManagerForm_FileDeleteQuestion")) == KzClientMessages::No)
         return false;
-    try {
-        KzUnitOfWork work(*DM_DataAccessForm);
+    storeInOneUnit([&] {
         DM_DataAccessForm->ExecSQL(QStringLiteral("DocumentManagerTemplateDM_DeleteFile"), {}, {},
                                    QStringLiteral("&Document_File_ID"), {kzQuotedLiteral(Document_File_ID)},
                                    QStringLiteral("document_file"));
+    });
+    delete listItemOf(Document_File_ID);
+    return true;
+}
+
+void TDocumentManagerTemplateDMForm::storeInOneUnit(const std::function<void()> &store)
+{
+    try {
+        KzUnitOfWork work(*DM_DataAccessForm);
+        store();
         work.commit();
     } catch (...) {
         reloadAfterFailure();
         throw;
     }
-    delete listItemOf(Document_File_ID);
-    return true;
 }
 
 void TDocumentManagerTemplateDMForm::reloadAfterFailure()

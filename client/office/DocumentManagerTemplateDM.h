@@ -151,6 +151,8 @@ private:
     void replaceStored(TFolderNode *folder, const QString &name, const QByteArray &body);
     // After a failed unit the tree and the list show what the database holds.
     void reloadAfterFailure();
+    // Runs `store` in one unit; a failure reloads (above) and is passed on.
+    void storeInOneUnit(const std::function<void()> &store);
 
     KzModuleCommands m_commands;
 };

@@ -5,17 +5,19 @@
 
 #include <functional>
 
+#include "client/core/DM_DataAccess.h"
 #include "client/core/DM_Root.h"
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzUnitOfWork.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzError.h"
 
 // What the office's list data modules (service cases, work plans) share:
 // the detail timer, which loads the details of the current record 100 ms
 // after the record or the window's tab changed, so that a burst of moves
-// loads once; and the dialogs, which tests and scripted runs answer instead
-// of their modal loops (one answerer per module class). `Module` has a
-// public LoadDetail().
+// loads once; the dialogs, which tests and scripted runs answer instead of
+// their modal loops (one answerer per module class); and the two ways a
+// list's changes are stored. `Module` has a public LoadDetail().
 template <typename Module>
 class TOfficeListDMForm : public TDM_RootForm
 {
@@ -46,6 +48,38 @@ protected:
     void followList(KzDataSet &list)
     {
         list.AfterScroll = [this](KzDataSet &) { Timer1->start(); };
+    }
+
+    // Stores the changes of `rows` into `tables` by `keys` (comma-separated,
+    // one list each; none given: `rows` alone), several tables in one unit.
+    // A failure undoes the changes, the list as stored, and is passed on.
+    static void storeOrUndo(KzDataSet &rows, const QString &tables, const QString &keys, QList<KzDataSet *> lists = {})
+    {
+        if (lists.isEmpty())
+            lists = {&rows};
+        try {
+            if (lists.size() > 1) {
+                KzUnitOfWork work(*DM_DataAccessForm);
+                DM_DataAccessForm->UpdateData(tables, keys, lists, QString());
+                work.commit();
+            } else {
+                DM_DataAccessForm->UpdateData(tables, keys, lists, QString());
+            }
+        } catch (...) {
+            rows.CancelUpdates();
+            throw;
+        }
+    }
+    // Stores a dialog's row; a failure leaves it as typed, in edit state, so
+    // that the dialog can be corrected, and is passed on.
+    static void storeOrKeepTyped(KzDataSet &rows, const QString &table, const QString &key)
+    {
+        try {
+            DM_DataAccessForm->UpdateData(table, key, {&rows}, QString());
+        } catch (...) {
+            rows.Edit();
+            throw;
+        }
     }
 
     void runDialog(QDialog &dialog)

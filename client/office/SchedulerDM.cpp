@@ -7,6 +7,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopedFlag.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzMessagingServices.h"
@@ -325,9 +326,7 @@ void TSchedulerDMForm::DeleteOccurrence(KzDataSet &ds, const QString &patternId,
             break;
         }
     }
-    const bool saved = FCustomEvent;
-    FCustomEvent = true; // a deleted occurrence is no new activity of a party
-    const auto restore = qScopeGuard([&] { FCustomEvent = saved; });
+    const KzScopedFlag custom(FCustomEvent); // a deleted occurrence is no new activity of a party
     ds.Append();
     ds.FieldByName(QStringLiteral("Cust_Active_Type"))
         .setAsString(KzScheduling::textOfEventType(KzScheduling::EventType::Exception));
@@ -597,9 +596,7 @@ void TSchedulerDMForm::writeReminderChange(const QString &id, const KzReminders:
     if (!locate(SchedulerDataSet, id))
         return;
     // The reminder's own state is no change of the activity to mirror.
-    const bool saved = FCustomEvent;
-    FCustomEvent = true;
-    const auto restore = qScopeGuard([&] { FCustomEvent = saved; });
+    const KzScopedFlag custom(FCustomEvent);
     KzDataSet &ds = SchedulerDataSet;
     ds.Edit();
     ds.FieldByName(QStringLiteral("Cust_Active_Option")).setAsInteger(change.options);

@@ -18,12 +18,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzScopedFlag.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzPartnersServices.h"
@@ -499,8 +499,7 @@ std::optional<int> TcxSchedulerEventEditorForm::parseMinutes(const QString &text
 
 void TcxSchedulerEventEditorForm::loadRow()
 {
-    m_loading = true;
-    const auto done = qScopeGuard([this] { m_loading = false; });
+    const KzScopedFlag loading(m_loading);
     const KzDataSet &ds = m_ds;
     // The party's kind and text: customer, then supplier, then channel.
     const auto cust = textOf(ds, "Cust_Name");
@@ -678,9 +677,10 @@ void TcxSchedulerEventEditorForm::StartDateChanged()
     qint64 days = FDuration / 86400;
     if (allDay)
         days = std::max<qint64>(days - 1, 0);
-    m_loading = true;
-    deEnd->setDate(deStart->date().addDays(days));
-    m_loading = false;
+    {
+        const KzScopedFlag loading(m_loading);
+        deEnd->setDate(deStart->date().addDays(days));
+    }
     FDuration = startOf().secsTo(finishOf());
     setModified();
 }
@@ -689,10 +689,11 @@ void TcxSchedulerEventEditorForm::seTaskCompleteChange()
 {
     if (FIsUpdating || m_loading)
         return;
-    FIsUpdating = true;
-    const int v = seTaskComplete->value();
-    cbxTaskStatus->setCurrentIndex(v == 0 ? 0 : v == 100 ? 2 : 1);
-    FIsUpdating = false;
+    {
+        const KzScopedFlag updating(FIsUpdating);
+        const int v = seTaskComplete->value();
+        cbxTaskStatus->setCurrentIndex(v == 0 ? 0 : v == 100 ? 2 : 1);
+    }
     setModified();
 }
 
@@ -700,15 +701,16 @@ void TcxSchedulerEventEditorForm::cbxTaskStatusChange()
 {
     if (FIsUpdating || m_loading)
         return;
-    FIsUpdating = true;
-    const int s = cbxTaskStatus->currentIndex();
-    if (s == 0)
-        seTaskComplete->setValue(0);
-    else if (s == 2)
-        seTaskComplete->setValue(100);
-    else if (s == 1 && (seTaskComplete->value() == 0 || seTaskComplete->value() == 100))
-        seTaskComplete->setValue(25);
-    FIsUpdating = false;
+    {
+        const KzScopedFlag updating(FIsUpdating);
+        const int s = cbxTaskStatus->currentIndex();
+        if (s == 0)
+            seTaskComplete->setValue(0);
+        else if (s == 2)
+            seTaskComplete->setValue(100);
+        else if (s == 1 && (seTaskComplete->value() == 0 || seTaskComplete->value() == 100))
+            seTaskComplete->setValue(25);
+    }
     setModified();
 }
 
@@ -807,12 +809,13 @@ void TcxSchedulerEventEditorForm::btnFindTimeClick()
             }
         }
         if (free) {
-            m_loading = true;
-            deStart->setDate(s.date());
-            teStart->setTime(s.time());
-            deEnd->setDate(s.addSecs(length).date());
-            teEnd->setTime(s.addSecs(length).time());
-            m_loading = false;
+            {
+                const KzScopedFlag loading(m_loading);
+                deStart->setDate(s.date());
+                teStart->setTime(s.time());
+                deEnd->setDate(s.addSecs(length).date());
+                teEnd->setTime(s.addSecs(length).time());
+            }
             setModified();
             return;
         }

@@ -31,29 +31,6 @@
 
 namespace {
 
-QLabel *label(QWidget *owner, const char *key)
-{
-    auto *l = new QLabel(owner);
-    l->setProperty("captionKey", QString::fromLatin1(key));
-    return l;
-}
-
-void setLabelCaptions(QWidget *form)
-{
-    for (QLabel *l : form->findChildren<QLabel *>())
-        if (const QString key = l->property("captionKey").toString(); !key.isEmpty())
-            l->setText(kzUiText(key));
-}
-
-QHBoxLayout *buttonRow(QPushButton *ok, QPushButton *cancel)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
-}
-
 QPlainTextEdit *memo(QWidget *owner, const char *name, int height)
 {
     auto *m = kzNewNamed<QPlainTextEdit>(owner, name);
@@ -61,63 +38,11 @@ QPlainTextEdit *memo(QWidget *owner, const char *name, int height)
     return m;
 }
 
-KzPopupMemoBox::Runner &popupRunner()
-{
-    static KzPopupMemoBox::Runner r;
-    return r;
-}
-
 } // namespace
-
-// ---- the one-line box with its drop-down memo
-
-KzPopupMemoBox::KzPopupMemoBox(QWidget *parent) : TKzButtonEdit(parent)
-{
-    connect(this, &TKzButtonEdit::ButtonClick, this, [this] { kzRunCommand([this] { openPopup(); }); });
-}
-
-void KzPopupMemoBox::setRunner(Runner runner)
-{
-    popupRunner() = std::move(runner);
-}
-
-void KzPopupMemoBox::openPopup()
-{
-    QDialog popup(this, Qt::Popup);
-    popup.setObjectName(QStringLiteral("PopupMemo"));
-    auto *memo = kzNewNamed<QPlainTextEdit>(&popup, "Memo");
-    memo->setPlainText(text());
-    memo->setReadOnly(isReadOnly());
-    auto *ok = kzNewNamed<QPushButton>(&popup, "Button_OK");
-    ok->setText(kzUiText("ServiceEditForm_OK"));
-    auto *cancel = kzNewNamed<QPushButton>(&popup, "Button_Cancel");
-    cancel->setText(kzUiText("ServiceEditForm_Cancel"));
-    connect(ok, &QPushButton::clicked, &popup, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, &popup, &QDialog::reject);
-    auto *layout = new QVBoxLayout(&popup);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(memo);
-    layout->addLayout(buttonRow(ok, cancel));
-    popup.resize(qMax(width(), 260), 150);
-    popup.move(mapToGlobal(QPoint(0, height())));
-    memo->setFocus();
-    const bool accepted = popupRunner() ? popupRunner()(*memo) : popup.exec() == QDialog::Accepted;
-    if (accepted && !isReadOnly())
-        acceptPopupText(memo->toPlainText());
-}
-
-void KzPopupMemoBox::acceptPopupText(const QString &text)
-{
-    if (text == this->text())
-        return;
-    setText(text);
-    // The field takes what the user gave, as when it is typed into the box.
-    Q_EMIT textEdited(text);
-}
 
 // ---- the case dialog
 
-TServiceEditForm::TServiceEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) : TSetForm(AOwner), DM(dm)
+TServiceEditForm::TServiceEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) : TOfficeEditForm(AOwner), DM(dm)
 {
     setObjectName(QStringLiteral("ServiceEditForm"));
     Edit_Service_Name = kzNewNamed<QLineEdit>(this, "Edit_Service_Name");
@@ -126,11 +51,11 @@ TServiceEditForm::TServiceEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) :
     Edit_User_Name->setReadOnly(true);
     Edit_Service_CustName = kzNewNamed<TKzButtonEdit>(this, "Edit_Service_CustName");
     Edit_Service_Contact = kzNewNamed<TKzButtonEdit>(this, "Edit_Service_Contact");
-    Edit_Service_Phone = kzNewNamed<KzPopupMemoBox>(this, "Edit_Service_Phone");
-    Edit_Service_Mobile = kzNewNamed<KzPopupMemoBox>(this, "Edit_Service_Mobile");
-    Edit_Service_EMail = kzNewNamed<KzPopupMemoBox>(this, "Edit_Service_EMail");
-    Edit_Service_QQ = kzNewNamed<KzPopupMemoBox>(this, "Edit_Service_QQ");
-    Edit_Service_MSN = kzNewNamed<KzPopupMemoBox>(this, "Edit_Service_MSN");
+    Edit_Service_Phone = kzNewNamed<KzPopupMemoEdit>(this, "Edit_Service_Phone");
+    Edit_Service_Mobile = kzNewNamed<KzPopupMemoEdit>(this, "Edit_Service_Mobile");
+    Edit_Service_EMail = kzNewNamed<KzPopupMemoEdit>(this, "Edit_Service_EMail");
+    Edit_Service_QQ = kzNewNamed<KzPopupMemoEdit>(this, "Edit_Service_QQ");
+    Edit_Service_MSN = kzNewNamed<KzPopupMemoEdit>(this, "Edit_Service_MSN");
     Edit_Service_Type = kzNewNamed<TKzButtonEdit>(this, "Edit_Service_Type");
     Edit_Service_PRI = kzNewNamed<TKzButtonEdit>(this, "Edit_Service_PRI");
     Edit_Service_State = kzNewNamed<TKzButtonEdit>(this, "Edit_Service_State");
@@ -141,11 +66,10 @@ TServiceEditForm::TServiceEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) :
     Edit_Service_SolveUserName = kzNewNamed<QComboBox>(this, "Edit_Service_SolveUserName");
     Edit_Service_Satisfaction = kzNewNamed<TKzButtonEdit>(this, "Edit_Service_Satisfaction");
     Edit_Service_Memo = memo(this, "Edit_Service_Memo", 80);
-    Button_OK = kzNewNamed<QPushButton>(this, "Button_OK");
-    Button_Cancel = kzNewNamed<QPushButton>(this, "Button_Cancel");
+    makeButtons();
 
     using namespace KzLayouting;
-    const auto field = [this](const char *key, Item box) { return Field(label(this, key), std::move(box)); };
+    const auto field = [this](const char *key, Item box) { return Field(captionLabel(key), std::move(box)); };
     // Wide enough for two numbers side by side in a one-line box.
     const int boxWidth = fontMetrics().horizontalAdvance(QStringLiteral("13800000000 13900000000")) + 40;
     // clang-format off
@@ -171,13 +95,11 @@ TServiceEditForm::TServiceEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) :
              field("ServiceManagerForm_Service_Memo", span(Edit_Service_Memo, 3))}
             .columnStretch(1, 1).columnStretch(3, 1)
             .columnMinimumWidth(1, boxWidth).columnMinimumWidth(3, boxWidth),
-        buttonRow(Button_OK, Button_Cancel),
+        buttonRow(),
     }.attachTo(this);
     // clang-format on
     resize(680, 600);
 
-    connect(Button_OK, &QPushButton::clicked, this, [this] { kzRunCommand([this] { DoAction(); }); });
-    connect(Button_Cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(Edit_Service_CustName, &TKzButtonEdit::ButtonClick, this,
             [this] { kzRunCommand([this] { Edit_Service_CustNamePropertiesButtonClick(); }); });
     connect(Edit_Service_Contact, &TKzButtonEdit::ButtonClick, this,
@@ -231,10 +153,7 @@ void TServiceEditForm::bindFields()
 void TServiceEditForm::InitUI()
 {
     TSetForm::InitUI();
-    setWindowTitle(kzUiText("ServiceEditForm_Caption"));
-    setLabelCaptions(this);
-    Button_OK->setText(kzUiText("ServiceEditForm_OK"));
-    Button_Cancel->setText(kzUiText("ServiceEditForm_Cancel"));
+    setCaptions("ServiceEditForm_Caption", "ServiceEditForm_OK", "ServiceEditForm_Cancel");
 }
 
 void TServiceEditForm::lookup(const char *fieldName)
@@ -317,19 +236,18 @@ void TServiceEditForm::DoAction()
             throw KzError(kzUiText(key));
     DM->ServiceDataSet.FieldByName(QStringLiteral("Service_Name")).setAsString(Edit_Service_Name->text().trimmed());
     DM->SaveService();
-    m_saved = true;
-    accept();
+    acceptSaved();
 }
 
 void TServiceEditForm::CancelAction()
 {
-    if (DM && DM->ServiceDataSet.Active())
-        DM->ServiceDataSet.CancelUpdates();
+    if (DM)
+        discardUnsaved(DM->ServiceDataSet);
 }
 
 // ---- the log dialog
 
-TService_LogEditForm::TService_LogEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) : TSetForm(AOwner), DM(dm)
+TService_LogEditForm::TService_LogEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) : TOfficeEditForm(AOwner), DM(dm)
 {
     setObjectName(QStringLiteral("Service_LogEditForm"));
     Edit_Service_UserName = kzNewNamed<QLineEdit>(this, "Edit_Service_UserName");
@@ -341,27 +259,24 @@ TService_LogEditForm::TService_LogEditForm(TServiceManagerDMForm *dm, QWidget *A
     Edit_Service_Result = kzNewNamed<QPlainTextEdit>(this, "Edit_Service_Result");
     Edit_Service_Estimate = kzNewNamed<QPlainTextEdit>(this, "Edit_Service_Estimate");
     Label_EstimateUser = kzNewNamed<QLabel>(this, "Label_EstimateUser");
-    Button_OK = kzNewNamed<QPushButton>(this, "Button_OK");
-    Button_Cancel = kzNewNamed<QPushButton>(this, "Button_Cancel");
+    makeButtons();
 
     auto *form = new QFormLayout;
     auto *who = new QHBoxLayout;
     who->addWidget(Edit_Service_UserName);
-    who->addWidget(label(this, "ServiceManagerForm_Service_Department"));
+    who->addWidget(captionLabel("ServiceManagerForm_Service_Department"));
     who->addWidget(Edit_Service_Department);
-    who->addWidget(label(this, "ServiceManagerForm_Service_Date"));
+    who->addWidget(captionLabel("ServiceManagerForm_Service_Date"));
     who->addWidget(Edit_Service_Date);
-    form->addRow(label(this, "ServiceManagerForm_Service_UserName"), who);
-    form->addRow(label(this, "ServiceManagerForm_Service_Describing"), Edit_Service_Describing);
-    form->addRow(label(this, "ServiceManagerForm_Service_Result"), Edit_Service_Result);
-    form->addRow(label(this, "ServiceManagerForm_Service_Estimate"), Edit_Service_Estimate);
-    form->addRow(label(this, "ServiceManagerForm_Service_EstimateUser"), Label_EstimateUser);
+    form->addRow(captionLabel("ServiceManagerForm_Service_UserName"), who);
+    form->addRow(captionLabel("ServiceManagerForm_Service_Describing"), Edit_Service_Describing);
+    form->addRow(captionLabel("ServiceManagerForm_Service_Result"), Edit_Service_Result);
+    form->addRow(captionLabel("ServiceManagerForm_Service_Estimate"), Edit_Service_Estimate);
+    form->addRow(captionLabel("ServiceManagerForm_Service_EstimateUser"), Label_EstimateUser);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttonRow(Button_OK, Button_Cancel));
+    layout->addLayout(buttonRow());
     resize(620, 480);
-    connect(Button_OK, &QPushButton::clicked, this, [this] { kzRunCommand([this] { DoAction(); }); });
-    connect(Button_Cancel, &QPushButton::clicked, this, [this] { reject(); });
 
     if (DM) {
         KzDataSource *source = DM->LogDataSource;
@@ -380,10 +295,7 @@ TService_LogEditForm::TService_LogEditForm(TServiceManagerDMForm *dm, QWidget *A
 void TService_LogEditForm::InitUI()
 {
     TSetForm::InitUI();
-    setWindowTitle(kzUiText("Service_LogEditForm_Caption"));
-    setLabelCaptions(this);
-    Button_OK->setText(kzUiText("Service_LogEditForm_OK"));
-    Button_Cancel->setText(kzUiText("Service_LogEditForm_Cancel"));
+    setCaptions("Service_LogEditForm_Caption", "Service_LogEditForm_OK", "Service_LogEditForm_Cancel");
 }
 
 void TService_LogEditForm::DoAction()
@@ -395,12 +307,11 @@ void TService_LogEditForm::DoAction()
     rows.FieldByName(QStringLiteral("Service_Result")).setAsString(Edit_Service_Result->toPlainText());
     rows.FieldByName(QStringLiteral("Service_Estimate")).setAsString(Edit_Service_Estimate->toPlainText());
     DM->SaveLog();
-    m_saved = true;
-    accept();
+    acceptSaved();
 }
 
 void TService_LogEditForm::CancelAction()
 {
-    if (DM && DM->LogDataSet.Active())
-        DM->LogDataSet.CancelUpdates();
+    if (DM)
+        discardUnsaved(DM->LogDataSet);
 }

@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSplitter>
-#include <QVBoxLayout>
 
 #include "client/core/DM_Client.h"
 #include "client/core/KzDataModule.h"
@@ -16,24 +14,17 @@
 #include "client/core/KzUiText.h"
 #include "client/kit/KzDetailTabPages.h"
 #include "client/kit/KzGridCommands.h"
-#include "client/office/OfficeGridMenu.h"
 #include "client/office/ServiceManagerDM.h"
-#include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 
 namespace {
 
-struct Column
-{
-    const char *field;
-    const char *captionKey;
-};
-
-const Column kServiceColumns[] = {
+const QList<KzOfficeColumn> kServiceColumns = {
     {"Service_Name", "ServiceManagerForm_Service_Name"},
     {"User_Name", "ServiceManagerForm_User_Name"},
     {"Service_State", "ServiceManagerForm_Service_State"},
@@ -54,28 +45,6 @@ const Column kServiceColumns[] = {
     {"Service_Satisfaction", "ServiceManagerForm_Service_Satisfaction"},
     {"Service_Memo", "ServiceManagerForm_Service_Memo"},
 };
-template <size_t N>
-TKzGrid *makeGrid(QWidget *owner, const char *name, const Column (&columns)[N])
-{
-    auto *grid = new TKzGrid(owner);
-    grid->setObjectName(QString::fromLatin1(name));
-    for (const Column &c : columns)
-        grid->addColumn(QString::fromLatin1(c.field), QString(), KzGridEditor::Text,
-                        QStringLiteral("Grid_") + QLatin1String(c.field))
-            .width = QLatin1String(c.field).endsWith(QLatin1String("Date")) ? 110 : 120;
-    grid->setAllReadOnly(true);
-    grid->setCellSelect(false);
-    grid->setNavigatorVisible(false);
-    grid->setNewItemRowVisible(false);
-    return grid;
-}
-
-template <size_t N>
-void setCaptions(TKzGrid *grid, const Column (&columns)[N])
-{
-    for (const Column &c : columns)
-        grid->setColumnCaption(QStringLiteral("Grid_") + QLatin1String(c.field), kzUiText(c.captionKey));
-}
 
 // The case's tabs: a tab switch starts the data module's detail timer
 // instead of loading at once, so a burst of switches and moves loads once.
@@ -99,11 +68,6 @@ protected:
     }
 };
 
-bool hasRows(const KzDataSet &rows)
-{
-    return rows.Active() && !rows.IsEmpty();
-}
-
 bool right(const char *rightClass, TRightSetType type, TUserRightOper oper)
 {
     return DM_ClientForm && DM_ClientForm->HasRight(QString::fromLatin1(rightClass), type, oper);
@@ -111,10 +75,9 @@ bool right(const char *rightClass, TRightSetType type, TUserRightOper oper)
 
 } // namespace
 
-TServiceManagerForm::TServiceManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
+TServiceManagerForm::TServiceManagerForm(QWidget *AOwner)
+    : TOfficeListForm(AOwner, "ServiceManagerForm", "InsertLog_Service")
 {
-    setObjectName(QStringLiteral("ServiceManagerForm"));
-    Beginupdate();
     DM = kzDataModule<TServiceManagerDMForm>();
 
     Edit_Source = kzNewNamed<QComboBox>(this, "Edit_Source");
@@ -132,7 +95,7 @@ TServiceManagerForm::TServiceManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
             {KzFilterPart::Search, Button_Search = kzNewNamed<QPushButton>(this, "Button_Search")},
         });
 
-    KzGrid1 = makeGrid(this, "KzGrid1", kServiceColumns);
+    KzGrid1 = makeGrid("KzGrid1", kServiceColumns, 110);
     // Before a login there is no registered module: the tabs then sit on
     // an empty one of the window's own and stay empty.
     auto *tabs = new ServiceDetailTabs(DM ? *DM : *new TServiceManagerDMForm(this), this);
@@ -143,63 +106,38 @@ TServiceManagerForm::TServiceManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     KzGrid2 = KzPageControl1->View(QStringLiteral("TabServiceUserList"));
     KzGrid3 = KzPageControl1->View(QStringLiteral("TabServiceLog"));
     KzGrid4 = KzPageControl1->View(QStringLiteral("TabServiceDocument"));
-    auto *splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(KzGrid1);
-    splitter->addWidget(KzPageControl1);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(top);
-    layout->addWidget(splitter, 1);
+    layOut(top, KzGrid1, KzPageControl1);
 
-    const char *suffixes[] = {"Main", "UserList", "Log", "Document"};
-    TKzGrid *grids[] = {KzGrid1, KzGrid2, KzGrid3, KzGrid4};
-    for (int i = 0; i < 4; ++i) {
-        const QString s = QString::fromLatin1(suffixes[i]);
-        TKzGrid *grid = grids[i];
-        m_grids[i] = new KzGridCommands(this,
-                                        {QStringLiteral("Print") + s, QStringLiteral("Export") + s,
-                                         QStringLiteral("SetGrid") + s, QStringLiteral("FullExpand") + s,
-                                         QStringLiteral("FullCollapse") + s},
-                                        [grid] { return grid; });
-    }
-    const auto makeMenu = [this](const char *name, const QList<QList<const char *>> &groups, KzGridCommands *grid) {
-        return kzOfficeGridMenu(
-            this, name, groups, [this](const QString &command) { return DM->Action(command); }, *grid);
-    };
+    KzGridCommands *mainGrid = addGridCommands("Main", KzGrid1);
+    KzGridCommands *userGrid = addGridCommands("UserList", KzGrid2);
+    KzGridCommands *logGrid = addGridCommands("Log", KzGrid3);
+    KzGridCommands *documentGrid = addGridCommands("Document", KzGrid4);
     if (DM) {
+        m_command = [this](const QString &command) { return DM->Action(command); };
         DM->SourceIndex = [this] { return Edit_Source->currentIndex() < 0 ? 0 : Edit_Source->currentIndex(); };
-        Menu_Main = makeMenu("Menu_Main",
-                             {{"NewService", "EditService", "DeleteService"},
-                              {"ViewCustomer"},
-                              {"OpenQQ", "OpenMSN", "ToPhone"},
-                              {"SendNote", "SendMail"}},
-                             m_grids[0]);
-        Menu_UserList =
-            makeMenu("Menu_UserList", {{"AddUserList", "DeleteUserList"}, {"ToPhone_1"}, {"SendNote_1", "SendMail_1"}},
-                     m_grids[1]);
-        Menu_Log = makeMenu(
-            "Menu_Log", {{"NewLog", "EditLog", "DeleteLog"}, {"RecordPlay", "RecordStop", "RecordSave"}}, m_grids[2]);
-        Menu_Document = makeMenu("Menu_Document", {{"NewDocument", "ViewDocument", "DeleteDocument"}}, m_grids[3]);
+        Menu_Main = addGridMenu(KzGrid1, "Menu_Main",
+                                {{"NewService", "EditService", "DeleteService"},
+                                 {"ViewCustomer"},
+                                 {"OpenQQ", "OpenMSN", "ToPhone"},
+                                 {"SendNote", "SendMail"}},
+                                mainGrid, [this] { Menu_MainPopup(); });
+        Menu_UserList = addGridMenu(KzGrid2, "Menu_UserList",
+                                    {{"AddUserList", "DeleteUserList"}, {"ToPhone_1"}, {"SendNote_1", "SendMail_1"}},
+                                    userGrid, [this] { Menu_UserListPopup(); });
+        Menu_Log = addGridMenu(KzGrid3, "Menu_Log",
+                               {{"NewLog", "EditLog", "DeleteLog"}, {"RecordPlay", "RecordStop", "RecordSave"}},
+                               logGrid, [this] { Menu_LogPopup(); });
+        Menu_Document = addGridMenu(KzGrid4, "Menu_Document", {{"NewDocument", "ViewDocument", "DeleteDocument"}},
+                                    documentGrid, [this] { Menu_DocumentPopup(); });
         KzGrid1->setDataSource(DM->ServiceDataSource);
         KzGrid2->setDataSource(DM->UserListDataSource);
         KzGrid3->setDataSource(DM->LogDataSource);
         KzGrid4->setDataSource(DM->DocumentDataSource);
-        kzAttachGridMenu(KzGrid1, Menu_Main, [this] { Menu_MainPopup(); });
-        kzAttachGridMenu(KzGrid2, Menu_UserList, [this] { Menu_UserListPopup(); });
-        kzAttachGridMenu(KzGrid3, Menu_Log, [this] { Menu_LogPopup(); });
-        kzAttachGridMenu(KzGrid4, Menu_Document, [this] { Menu_DocumentPopup(); });
     }
     connect(Button_Search, &QPushButton::clicked, this, [this] { kzRunCommand([this] { Button_SearchClick(); }); });
-    connect(KzComboBox3, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0)
-            m_filter.periodChange();
-    });
-    connect(KzGrid1->view(), &QAbstractItemView::doubleClicked, this,
-            [this] { kzRunCommand([this] { KzGrid1DBTableView1DblClick(); }); });
-    connect(KzGrid3->view(), &QAbstractItemView::doubleClicked, this,
-            [this] { kzRunCommand([this] { KzGrid3DBTableView1DblClick(); }); });
+    connectPeriods(KzComboBox3);
+    onDoubleClick(KzGrid1, [this] { KzGrid1DBTableView1DblClick(); });
+    onDoubleClick(KzGrid3, [this] { KzGrid3DBTableView1DblClick(); });
 
     InitUI();
     InitData();
@@ -220,7 +158,7 @@ void TServiceManagerForm::InitUI()
         Edit_Source->addItems({kzUiText("ServiceManagerForm_Source1"), kzUiText("ServiceManagerForm_Source2"),
                                kzUiText("ServiceManagerForm_Source3")});
     m_tabsInitUI();
-    setCaptions(KzGrid1, kServiceColumns);
+    setColumnCaptions(KzGrid1, kServiceColumns);
     if (DM) {
         const std::pair<const char *, const char *> captions[] = {
             {"NewService", "ServiceManagerForm_NewService"},
@@ -251,14 +189,11 @@ void TServiceManagerForm::InitUI()
             DM->Action(QString::fromLatin1(name))->setText(kzUiText(key));
     }
     for (int i = 0; i < 3; ++i)
-        m_grids[i]->setCaptions(QStringLiteral("ServiceManagerForm_Print"),
-                                QStringLiteral("ServiceManagerForm_Export"));
-    m_grids[3]->setCaptions(QStringLiteral("ServiceManagerForm_PrintDocument"),
-                            QStringLiteral("ServiceManagerForm_ExportDocument"));
-    if (DM_ClientForm && KzComboBox3->count() == 0) {
-        const QSignalBlocker quiet(KzComboBox3);
-        FillStatwheel(*DM_ClientForm, KzComboBox3);
-    }
+        m_gridCommands[i]->setCaptions(QStringLiteral("ServiceManagerForm_Print"),
+                                       QStringLiteral("ServiceManagerForm_Export"));
+    m_gridCommands[3]->setCaptions(QStringLiteral("ServiceManagerForm_PrintDocument"),
+                                   QStringLiteral("ServiceManagerForm_ExportDocument"));
+    fillPeriods(KzComboBox3);
 }
 
 void TServiceManagerForm::InitData()
@@ -266,15 +201,8 @@ void TServiceManagerForm::InitData()
     TMDIForm::InitData();
     if (!DM)
         return;
-    // The period preset puts the current month into the date boxes.
-    QDate from, to;
-    DM_ClientForm->StatwheelChange(from, to, KzComboBox3->currentIndex());
-    Edit_From->setDate(from);
-    Edit_To->setDate(to);
-    Edit_User_Name->clear();
-    Edit_User_Name->addItem(kzUiText("ServiceManagerForm_All"));
-    Edit_User_Name->addItems(DM_ClientForm->UserNames());
-    Edit_User_Name->setCurrentIndex(0);
+    presetDates(KzComboBox3, Edit_From, Edit_To);
+    fillUsers(Edit_User_Name, "ServiceManagerForm_All", DM_ClientForm->UserNames());
 }
 
 void TServiceManagerForm::ApplyRight()
@@ -302,14 +230,11 @@ void TServiceManagerForm::ApplyRight()
     DM->Action(QStringLiteral("SendNote_1"))->setVisible(note);
     DM->Action(QStringLiteral("SendMail"))->setVisible(mail);
     DM->Action(QStringLiteral("SendMail_1"))->setVisible(mail);
-    const auto granted = [](const QString &rightClass) {
-        return DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
-    };
+    applyGridRights();
     // Without the right the print and export items are not shown at all.
-    const bool print = granted(QStringLiteral("rcPrint"));
-    const bool exportRows = granted(QStringLiteral("rcDataOut"));
-    for (KzGridCommands *grid : m_grids) {
-        grid->applyRights(granted);
+    const bool print = right("rcPrint", rtSystem, roReadOnly);
+    const bool exportRows = right("rcDataOut", rtSystem, roReadOnly);
+    for (KzGridCommands *grid : m_gridCommands) {
         grid->action(KzGridCommands::Print)->setVisible(print);
         grid->action(KzGridCommands::Export)->setVisible(exportRows);
     }
@@ -319,7 +244,7 @@ void TServiceManagerForm::ApplyRight()
 void TServiceManagerForm::Menu_MainPopup()
 {
     ApplyRight();
-    if (!hasRows(DM->ServiceDataSet)) {
+    if (!kzHasRows(DM->ServiceDataSet)) {
         DM->Action(QStringLiteral("EditService"))->setEnabled(false);
         DM->Action(QStringLiteral("DeleteService"))->setEnabled(false);
     }
@@ -328,19 +253,18 @@ void TServiceManagerForm::Menu_MainPopup()
 void TServiceManagerForm::Menu_UserListPopup()
 {
     ApplyRight();
-    if (!hasRows(DM->UserListDataSet))
+    if (!kzHasRows(DM->UserListDataSet))
         DM->Action(QStringLiteral("DeleteUserList"))->setEnabled(false);
 }
 
 void TServiceManagerForm::Menu_LogPopup()
 {
     ApplyRight();
-    if (!hasRows(DM->LogDataSet)) {
+    if (!kzHasRows(DM->LogDataSet)) {
         DM->Action(QStringLiteral("EditLog"))->setEnabled(false);
         DM->Action(QStringLiteral("DeleteLog"))->setEnabled(false);
     }
-    const bool recorded = DM->LogDataSet.Active() && !DM->LogDataSet.IsEmpty()
-        && !DM->LogDataSet.FieldByName(QStringLiteral("Shorthand_Record_ID")).AsString().isEmpty();
+    const bool recorded = !kzFieldText(DM->LogDataSet, QStringLiteral("Shorthand_Record_ID")).isEmpty();
     for (const char *name : {"RecordPlay", "RecordStop", "RecordSave"})
         DM->Action(QString::fromLatin1(name))->setEnabled(recorded);
 }
@@ -350,7 +274,7 @@ void TServiceManagerForm::Menu_DocumentPopup()
     ApplyRight();
     if (!DM->DocumentDataSet.Active())
         DM->Action(QStringLiteral("NewDocument"))->setEnabled(false);
-    if (!hasRows(DM->DocumentDataSet)) {
+    if (!kzHasRows(DM->DocumentDataSet)) {
         DM->Action(QStringLiteral("ViewDocument"))->setEnabled(false);
         DM->Action(QStringLiteral("DeleteDocument"))->setEnabled(false);
     }
@@ -359,17 +283,13 @@ void TServiceManagerForm::Menu_DocumentPopup()
 void TServiceManagerForm::KzGrid1DBTableView1DblClick()
 {
     Menu_MainPopup();
-    QAction *edit = DM->Action(QStringLiteral("EditService"));
-    if (edit->isEnabled() && edit->isVisible())
-        edit->trigger();
+    triggerIfOffered(DM->Action(QStringLiteral("EditService")));
 }
 
 void TServiceManagerForm::KzGrid3DBTableView1DblClick()
 {
     Menu_LogPopup();
-    QAction *edit = DM->Action(QStringLiteral("EditLog"));
-    if (edit->isEnabled() && edit->isVisible())
-        edit->trigger();
+    triggerIfOffered(DM->Action(QStringLiteral("EditLog")));
 }
 
 KzServiceFilter TServiceManagerForm::Filter() const
@@ -411,36 +331,4 @@ void TServiceManagerForm::RefreshData()
 {
     // Nothing fetched again: the list stays as the last search left it.
     TMDIForm::RefreshData();
-}
-
-void TServiceManagerForm::StoreUI()
-{
-    TMDIForm::StoreUI();
-    DM_ClientForm->SaveGridUI({KzGrid1, KzGrid2, KzGrid3, KzGrid4});
-}
-
-void TServiceManagerForm::RestoreUI()
-{
-    TMDIForm::RestoreUI();
-    DM_ClientForm->LoadGridUI({KzGrid1, KzGrid2, KzGrid3, KzGrid4});
-}
-
-void TServiceManagerForm::FormCreate(QObject *Sender)
-{
-    TMDIForm::FormCreate(Sender);
-    SetSystemLogByOpen(QStringLiteral("InsertLog_Service"));
-}
-
-void TServiceManagerForm::FormShow(QObject *Sender)
-{
-    TMDIForm::FormShow(Sender);
-    KzPageControl1->setCurrentIndex(0);
-    kzRunCommand([this] { Button_SearchClick(); });
-    Endupdate();
-}
-
-void TServiceManagerForm::FormDestroy(QObject *Sender)
-{
-    kzRunCommand([this] { SetSystemLogByClose(QStringLiteral("InsertLog_Service")); });
-    TMDIForm::FormDestroy(Sender);
 }

@@ -2,11 +2,8 @@
 
 #include <functional>
 
-#include "client/faces/IKzWorktableTarget.h"
-#include "client/widgets/KzFilterBar.h"
-#include "client/widgets/TMDIForm.h"
+#include "client/office/OfficeListForm.h"
 
-class KzGridCommands;
 class QComboBox;
 class QLineEdit;
 class QMenu;
@@ -21,7 +18,7 @@ struct KzServiceFilter;
 // dates and text, their staff, log and documents in three tabs, the menus
 // narrowed by the rights and the rows there are, and the worktable's entry
 // points.
-class TServiceManagerForm : public TMDIForm, public IKzWorktableTarget
+class TServiceManagerForm : public TOfficeListForm
 {
     Q_OBJECT
 
@@ -49,16 +46,11 @@ public:
     void InitUI() override;
     void InitData() override;
     void ApplyRight() override;
-    void StoreUI() override;
-    void RestoreUI() override;
     void RefreshData() override;
-    void FormCreate(QObject *Sender) override;
-    void FormShow(QObject *Sender) override;
-    void FormDestroy(QObject *Sender) override;
 
     // The filters as the window shows them.
     KzServiceFilter Filter() const;
-    void Button_SearchClick();
+    void Button_SearchClick() override;
     void Menu_MainPopup();
     void Menu_UserListPopup();
     void Menu_LogPopup();
@@ -70,8 +62,6 @@ public:
     void GetWorktableDataByEstimate(const QString &AUserName) override;
 
 private:
-    KzFilterBar m_filter;
-    KzGridCommands *m_grids[4] = {};
     // The tab steps of the rows: captions, shown by their read rights.
     std::function<void()> m_tabsInitUI;
     std::function<void()> m_tabsApplyRight;

@@ -2,14 +2,12 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QUuid>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
-#include "client/core/KzUnitOfWork.h"
 #include "client/core/KzWhereParams.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzDocumentServices.h"
@@ -19,25 +17,12 @@
 #include "client/kit/KzPreparedDialog.h"
 #include "client/office/ServiceEdit.h"
 #include "client/widgets/Select_User.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
 
 namespace {
-
-QString serviceManagerDMNewKey()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-QString serviceManagerDMField(const KzDataSet &rows, const char *name)
-{
-    return rows.FieldByName(QString::fromLatin1(name)).AsString();
-}
-
-bool serviceManagerDMHasRows(const KzDataSet &rows)
-{
-    return rows.Active() && !rows.IsEmpty();
-}
 
 // The non-empty lines of a memo of numbers or addresses.
 QStringList lines(const QString &memo)
@@ -85,12 +70,12 @@ void TServiceManagerDMForm::setUserPicker(UserPicker picker)
 
 bool TServiceManagerDMForm::hasCases() const
 {
-    return serviceManagerDMHasRows(ServiceDataSet);
+    return kzHasRows(ServiceDataSet);
 }
 
 QString TServiceManagerDMForm::CurrentService_ID() const
 {
-    return hasCases() ? serviceManagerDMField(ServiceDataSet, "Service_ID") : QString();
+    return hasCases() ? kzFieldText(ServiceDataSet, "Service_ID") : QString();
 }
 
 int TServiceManagerDMForm::CurrentSource() const
@@ -199,20 +184,20 @@ void TServiceManagerDMForm::LoadUserList(const QString &Service_ID)
 {
     UserListDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("ServiceManagerDMForm_GetUserList"),
                                                        {QStringLiteral("Service_UserList.Service_ID")},
-                                                       {Service_ID.isEmpty() ? serviceManagerDMNewKey() : Service_ID}));
+                                                       {Service_ID.isEmpty() ? NewGUIDText() : Service_ID}));
 }
 
 void TServiceManagerDMForm::LoadLogList(const QString &Service_ID)
 {
     LogDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("ServiceManagerDMForm_GetLogList"), {kServiceKey},
-                                                  {Service_ID.isEmpty() ? serviceManagerDMNewKey() : Service_ID}));
+                                                  {Service_ID.isEmpty() ? NewGUIDText() : Service_ID}));
 }
 
 void TServiceManagerDMForm::LoadDocumentList(const QString &Service_ID)
 {
     DocumentDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("ServiceManagerDMForm_GetDocument"),
                                                        {QStringLiteral("Service_Document_List.Service_ID")},
-                                                       {Service_ID.isEmpty() ? serviceManagerDMNewKey() : Service_ID}));
+                                                       {Service_ID.isEmpty() ? NewGUIDText() : Service_ID}));
 }
 
 // ---- cases
@@ -221,7 +206,7 @@ void TServiceManagerDMForm::NewService()
 {
     const int source = SourceIndex ? SourceIndex() : 0;
     ServiceDataSet.Append();
-    ServiceDataSet.FieldByName(kServiceKey).setAsString(serviceManagerDMNewKey());
+    ServiceDataSet.FieldByName(kServiceKey).setAsString(NewGUIDText());
     ServiceDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(DM_ClientForm->User_Name());
     ServiceDataSet.FieldByName(QStringLiteral("Service_FeedbackDate")).setValue(DM_ClientForm->GetDate());
     ServiceDataSet.FieldByName(QStringLiteral("Service_Source")).setValue(source);
@@ -243,13 +228,7 @@ void TServiceManagerDMForm::EditService()
 void TServiceManagerDMForm::SaveService()
 {
     ServiceDataSet.CheckBrowseMode();
-    try {
-        DM_DataAccessForm->UpdateData(kService, kServiceKey, {&ServiceDataSet}, QString());
-    } catch (...) {
-        // The row stays as typed so that the dialog can be corrected.
-        ServiceDataSet.Edit();
-        throw;
-    }
+    storeOrKeepTyped(ServiceDataSet, kService, kServiceKey);
 }
 
 void TServiceManagerDMForm::DeleteService()
@@ -259,18 +238,11 @@ void TServiceManagerDMForm::DeleteService()
     if (QueryMessage(kzUiText("ServiceManagerForm_DeleteServiceQuestion")) == KzClientMessages::No)
         return;
     ServiceDataSet.Delete();
-    try {
-        // The case, its staff and its log in one transaction; document links
-        // and recordings stay.
-        KzUnitOfWork work(*DM_DataAccessForm);
-        DM_DataAccessForm->UpdateData(QStringLiteral("Service,Service_UserList,ServiceLog"),
-                                      QStringLiteral("Service_ID,Service_ID,Service_ID"),
-                                      {&ServiceDataSet, &ServiceDataSet, &ServiceDataSet}, QString());
-        work.commit();
-    } catch (...) {
-        ServiceDataSet.CancelUpdates();
-        throw;
-    }
+    // The case, its staff and its log in one transaction; document links
+    // and recordings stay.
+    storeOrUndo(ServiceDataSet, QStringLiteral("Service,Service_UserList,ServiceLog"),
+                QStringLiteral("Service_ID,Service_ID,Service_ID"),
+                {&ServiceDataSet, &ServiceDataSet, &ServiceDataSet});
     LoadDetail();
 }
 
@@ -280,15 +252,9 @@ void TServiceManagerDMForm::ViewCustomer()
         return;
     // The window of the case's own kind of party.
     switch (CurrentSource()) {
-    case 1:
-        KzPartnersFace::get().ShowChannelByChannel_Name(serviceManagerDMField(ServiceDataSet, "Service_CustName"));
-        break;
-    case 2:
-        KzPartnersFace::get().ShowProvideByProvide_Name(serviceManagerDMField(ServiceDataSet, "Service_CustName"));
-        break;
-    default:
-        KzCustomersFace::get().ShowCustomerByCust_ID(serviceManagerDMField(ServiceDataSet, "Service_CustID"));
-        break;
+    case 1: KzPartnersFace::get().ShowChannelByChannel_Name(kzFieldText(ServiceDataSet, "Service_CustName")); break;
+    case 2: KzPartnersFace::get().ShowProvideByProvide_Name(kzFieldText(ServiceDataSet, "Service_CustName")); break;
+    default: KzCustomersFace::get().ShowCustomerByCust_ID(kzFieldText(ServiceDataSet, "Service_CustID")); break;
     }
 }
 
@@ -349,35 +315,23 @@ void TServiceManagerDMForm::AddUserList()
         LoadDetail();
     }
     UserListDataSet.Append();
-    UserListDataSet.FieldByName(QStringLiteral("Service_UserList_ID")).setAsString(serviceManagerDMNewKey());
+    UserListDataSet.FieldByName(QStringLiteral("Service_UserList_ID")).setAsString(NewGUIDText());
     UserListDataSet.FieldByName(kServiceKey).setAsString(id);
     UserListDataSet.FieldByName(QStringLiteral("User_ID")).setAsString(userId);
     UserListDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(userName);
     UserListDataSet.Post();
-    try {
-        DM_DataAccessForm->UpdateData(QStringLiteral("Service_UserList"), QStringLiteral("Service_UserList_ID"),
-                                      {&UserListDataSet}, QString());
-    } catch (...) {
-        UserListDataSet.CancelUpdates();
-        throw;
-    }
+    storeOrUndo(UserListDataSet, QStringLiteral("Service_UserList"), QStringLiteral("Service_UserList_ID"));
     Timer1->start();
 }
 
 void TServiceManagerDMForm::DeleteUserList()
 {
-    if (!serviceManagerDMHasRows(UserListDataSet))
+    if (!kzHasRows(UserListDataSet))
         return;
     if (QueryMessage(kzUiText("ServiceManagerForm_DeleteUserListQuestion")) == KzClientMessages::No)
         return;
     UserListDataSet.Delete();
-    try {
-        DM_DataAccessForm->UpdateData(QStringLiteral("Service_UserList"), QStringLiteral("Service_UserList_ID"),
-                                      {&UserListDataSet}, QString());
-    } catch (...) {
-        UserListDataSet.CancelUpdates();
-        throw;
-    }
+    storeOrUndo(UserListDataSet, QStringLiteral("Service_UserList"), QStringLiteral("Service_UserList_ID"));
 }
 
 // ---- log
@@ -389,21 +343,11 @@ void TServiceManagerDMForm::appendLog()
         LoadDetail();
     }
     LogDataSet.Append();
-    LogDataSet.FieldByName(kLogKey).setAsString(serviceManagerDMNewKey());
+    LogDataSet.FieldByName(kLogKey).setAsString(NewGUIDText());
     LogDataSet.FieldByName(kServiceKey).setAsString(CurrentService_ID());
     LogDataSet.FieldByName(QStringLiteral("Service_UserName")).setAsString(DM_ClientForm->User_Name());
     LogDataSet.FieldByName(QStringLiteral("Service_Department")).setAsString(DM_ClientForm->Department());
     LogDataSet.FieldByName(QStringLiteral("Service_Date")).setValue(DM_ClientForm->GetDate());
-}
-
-void TServiceManagerDMForm::saveLogRows()
-{
-    try {
-        DM_DataAccessForm->UpdateData(kLog, kLogKey, {&LogDataSet}, QString());
-    } catch (...) {
-        LogDataSet.Edit();
-        throw;
-    }
 }
 
 void TServiceManagerDMForm::NewLog()
@@ -418,7 +362,7 @@ void TServiceManagerDMForm::NewLog()
 
 void TServiceManagerDMForm::EditLog()
 {
-    if (!serviceManagerDMHasRows(LogDataSet))
+    if (!kzHasRows(LogDataSet))
         return;
     LogDataSet.Edit();
     TService_LogEditForm dialog(this);
@@ -428,34 +372,26 @@ void TServiceManagerDMForm::EditLog()
 
 void TServiceManagerDMForm::SaveLog()
 {
-    if (LogDataSet.State() == KzDataSetState::Insert || LogDataSet.State() == KzDataSetState::Edit) {
+    if (kzEditing(LogDataSet)) {
         // Whoever saves a written evaluation is its evaluator; none, no evaluator.
-        const bool evaluated = !serviceManagerDMField(LogDataSet, "Service_Estimate").trimmed().isEmpty();
+        const bool evaluated = !kzFieldText(LogDataSet, "Service_Estimate").trimmed().isEmpty();
         LogDataSet.FieldByName(QStringLiteral("Service_EstimateUser"))
             .setAsString(evaluated ? DM_ClientForm->User_Name() : QString());
     }
     LogDataSet.CheckBrowseMode();
-    saveLogRows();
+    storeOrKeepTyped(LogDataSet, kLog, kLogKey);
 }
 
 void TServiceManagerDMForm::DeleteLog()
 {
-    if (!serviceManagerDMHasRows(LogDataSet))
+    if (!kzHasRows(LogDataSet))
         return;
     if (QueryMessage(kzUiText("ServiceManagerForm_DeleteLogQuestion")) == KzClientMessages::No)
         return;
     LogDataSet.Delete();
-    try {
-        // The entry and its call recording in one transaction.
-        KzUnitOfWork work(*DM_DataAccessForm);
-        DM_DataAccessForm->UpdateData(QStringLiteral("ServiceLog,Shorthand_Record"),
-                                      QStringLiteral("ServiceLog_ID,Shorthand_Record_ID"), {&LogDataSet, &LogDataSet},
-                                      QString());
-        work.commit();
-    } catch (...) {
-        LogDataSet.CancelUpdates();
-        throw;
-    }
+    // The entry and its call recording in one transaction.
+    storeOrUndo(LogDataSet, QStringLiteral("ServiceLog,Shorthand_Record"),
+                QStringLiteral("ServiceLog_ID,Shorthand_Record_ID"), {&LogDataSet, &LogDataSet});
 }
 
 void TServiceManagerDMForm::AddCallLog(const QString &, const QString &ActiveTitle, const QString &Shorthand_Record_ID,
@@ -468,19 +404,14 @@ void TServiceManagerDMForm::AddCallLog(const QString &, const QString &ActiveTit
     LogDataSet.FieldByName(QStringLiteral("Service_Result")).setAsString(MSG);
     LogDataSet.FieldByName(QStringLiteral("Shorthand_Record_ID")).setAsString(Shorthand_Record_ID);
     LogDataSet.Post();
-    try {
-        DM_DataAccessForm->UpdateData(kLog, kLogKey, {&LogDataSet}, QString());
-    } catch (...) {
-        LogDataSet.CancelUpdates();
-        throw;
-    }
+    storeOrUndo(LogDataSet, kLog, kLogKey);
 }
 
 // The current entry's call recording, through the customer module's player.
 void TServiceManagerDMForm::RecordPlay()
 {
-    if (serviceManagerDMHasRows(LogDataSet) && !serviceManagerDMField(LogDataSet, "Shorthand_Record_ID").isEmpty())
-        KzCustomersFace::get().RecordPlayEx(serviceManagerDMField(LogDataSet, "Shorthand_Record_ID"));
+    if (kzHasRows(LogDataSet) && !kzFieldText(LogDataSet, "Shorthand_Record_ID").isEmpty())
+        KzCustomersFace::get().RecordPlayEx(kzFieldText(LogDataSet, "Shorthand_Record_ID"));
 }
 
 void TServiceManagerDMForm::RecordStop()
@@ -490,8 +421,8 @@ void TServiceManagerDMForm::RecordStop()
 
 void TServiceManagerDMForm::RecordSave()
 {
-    if (serviceManagerDMHasRows(LogDataSet) && !serviceManagerDMField(LogDataSet, "Shorthand_Record_ID").isEmpty())
-        KzCustomersFace::get().RecordSaveEx(serviceManagerDMField(LogDataSet, "Shorthand_Record_ID"));
+    if (kzHasRows(LogDataSet) && !kzFieldText(LogDataSet, "Shorthand_Record_ID").isEmpty())
+        KzCustomersFace::get().RecordSaveEx(kzFieldText(LogDataSet, "Shorthand_Record_ID"));
 }
 
 // ---- documents
@@ -513,7 +444,7 @@ void TServiceManagerDMForm::NewDocument()
         LoadDetail();
     }
     DocumentDataSet.Append();
-    DocumentDataSet.FieldByName(QStringLiteral("Service_Document_List_ID")).setAsString(serviceManagerDMNewKey());
+    DocumentDataSet.FieldByName(QStringLiteral("Service_Document_List_ID")).setAsString(NewGUIDText());
     DocumentDataSet.FieldByName(kServiceKey).setAsString(CurrentService_ID());
     DocumentDataSet.FieldByName(QStringLiteral("Document_ID")).setAsString(fileId);
     for (const char *name : {"Document_File_Name", "Document_File_Size", "Document_ModifyTime", "User_Name"})
@@ -521,27 +452,21 @@ void TServiceManagerDMForm::NewDocument()
             if (const KzField *from = file.FindField(QString::fromLatin1(name)))
                 f->setValue(from->Value());
     DocumentDataSet.Post();
-    try {
-        DM_DataAccessForm->UpdateData(QStringLiteral("Service_Document_List"),
-                                      QStringLiteral("Service_Document_List_ID"), {&DocumentDataSet}, QString());
-    } catch (...) {
-        DocumentDataSet.CancelUpdates();
-        throw;
-    }
+    storeOrUndo(DocumentDataSet, QStringLiteral("Service_Document_List"), QStringLiteral("Service_Document_List_ID"));
 }
 
 void TServiceManagerDMForm::ViewDocument()
 {
-    if (!serviceManagerDMHasRows(DocumentDataSet))
+    if (!kzHasRows(DocumentDataSet))
         return;
     KzDataSet file;
     file.setData(DM_DataAccessForm->GetData(QStringLiteral("DocumentManagerTemplateDM_GetFile"),
                                             {QStringLiteral("Document_File_ID")},
-                                            {serviceManagerDMField(DocumentDataSet, "Document_ID")}));
+                                            {kzFieldText(DocumentDataSet, "Document_ID")}));
     if (file.IsEmpty())
         return; // the stored file is gone
     // The stored name decides neither where the copy goes nor whether it runs.
-    KzDocumentFiles::View(DM_ClientForm->GetTempDir(), serviceManagerDMField(file, "Document_File_Name"),
+    KzDocumentFiles::View(DM_ClientForm->GetTempDir(), kzFieldText(file, "Document_File_Name"),
                           file.FieldByName(QStringLiteral("Document_File_Body")).Value().toByteArray());
 }
 
@@ -549,16 +474,10 @@ void TServiceManagerDMForm::DeleteDocument()
 {
     if (QueryMessage(kzUiText("ServiceManagerForm_DeleteDocumentQuestion")) == KzClientMessages::No)
         return;
-    if (!serviceManagerDMHasRows(DocumentDataSet))
+    if (!kzHasRows(DocumentDataSet))
         return;
     DocumentDataSet.Delete();
-    try {
-        DM_DataAccessForm->UpdateData(QStringLiteral("Service_Document_List"),
-                                      QStringLiteral("Service_Document_List_ID"), {&DocumentDataSet}, QString());
-    } catch (...) {
-        DocumentDataSet.CancelUpdates();
-        throw;
-    }
+    storeOrUndo(DocumentDataSet, QStringLiteral("Service_Document_List"), QStringLiteral("Service_Document_List_ID"));
 }
 
 // ---- the contact and the staff member
@@ -580,10 +499,10 @@ void TServiceManagerDMForm::ToPhone()
     if (!hasCases())
         return;
     IKzMessagingServices::PhoneRequest request;
-    request.Cust_Name = serviceManagerDMField(ServiceDataSet, "Service_CustName");
-    request.Contact_Name = serviceManagerDMField(ServiceDataSet, "Service_Contact");
-    request.Numbers = lines(serviceManagerDMField(ServiceDataSet, "Service_Mobile"))
-        + lines(serviceManagerDMField(ServiceDataSet, "Service_Phone"));
+    request.Cust_Name = kzFieldText(ServiceDataSet, "Service_CustName");
+    request.Contact_Name = kzFieldText(ServiceDataSet, "Service_Contact");
+    request.Numbers =
+        lines(kzFieldText(ServiceDataSet, "Service_Mobile")) + lines(kzFieldText(ServiceDataSet, "Service_Phone"));
     request.AddActive = [this](const QString &Subject, const QString &Content, const QString &Record) {
         AddCallLog(QString(), Subject, Record, Content);
     };
@@ -595,10 +514,10 @@ void TServiceManagerDMForm::ToPhone_1()
     if (!hasCases())
         return;
     IKzMessagingServices::PhoneRequest request;
-    if (serviceManagerDMHasRows(UserListDataSet)) {
-        request.Contact_Name = serviceManagerDMField(UserListDataSet, "User_Name");
-        request.Numbers = lines(serviceManagerDMField(UserListDataSet, "User_PhoneWork"))
-            + lines(serviceManagerDMField(UserListDataSet, "User_Mobile"));
+    if (kzHasRows(UserListDataSet)) {
+        request.Contact_Name = kzFieldText(UserListDataSet, "User_Name");
+        request.Numbers =
+            lines(kzFieldText(UserListDataSet, "User_PhoneWork")) + lines(kzFieldText(UserListDataSet, "User_Mobile"));
     }
     request.AddActive = [this](const QString &Subject, const QString &Content, const QString &Record) {
         AddCallLog(QString(), Subject, Record, Content);
@@ -616,14 +535,14 @@ void TServiceManagerDMForm::SendNote_1()
 {
     if (hasCases())
         KzMessagingFace::get().CreateByServiceUser_ID(
-            serviceManagerDMHasRows(UserListDataSet) ? serviceManagerDMField(UserListDataSet, "User_ID") : QString());
+            kzHasRows(UserListDataSet) ? kzFieldText(UserListDataSet, "User_ID") : QString());
 }
 
 void TServiceManagerDMForm::SendMail()
 {
     if (!hasCases())
         return;
-    const QStringList to = lines(serviceManagerDMField(ServiceDataSet, "Service_EMail"));
+    const QStringList to = lines(kzFieldText(ServiceDataSet, "Service_EMail"));
     if (to.isEmpty())
         throw KzError(kzUiText("ServiceManagerForm_MailNotFound"));
     KzMessagingFace::get().CreateByMailAddress(to);
@@ -631,9 +550,9 @@ void TServiceManagerDMForm::SendMail()
 
 void TServiceManagerDMForm::SendMail_1()
 {
-    if (!serviceManagerDMHasRows(UserListDataSet))
+    if (!kzHasRows(UserListDataSet))
         return;
-    const QStringList to = lines(serviceManagerDMField(UserListDataSet, "User_Mail"));
+    const QStringList to = lines(kzFieldText(UserListDataSet, "User_Mail"));
     if (to.isEmpty())
         throw KzError(kzUiText("ServiceManagerForm_MailNotFound"));
     KzMessagingFace::get().CreateByMailAddress(to);

@@ -118,7 +118,6 @@ private:
     void createCommands();
     bool hasCases() const;
     void appendLog();
-    void saveLogRows();
     // True when the user is already on the staff of the current case.
     bool onStaff(const QString &User_ID);
 

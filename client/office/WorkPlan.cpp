@@ -6,100 +6,63 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "client/core/DM_Client.h"
 #include "client/core/KzDataModule.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
 #include "client/kit/KzGridCommands.h"
-#include "client/office/OfficeGridMenu.h"
 #include "client/office/WorkPlanDM.h"
-#include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 
 namespace {
 
-struct WorkPlanColumn
-{
-    const char *field;
-    const char *captionKey;
-    bool check;
-};
-
-const WorkPlanColumn kPlanColumns[] = {
-    {"WorkPlan_Title", "WorkPlanForm_Title", false},
-    {"WorkPlan_Date", "WorkPlanForm_WorkPlan_Date", false},
-    {"WorkPlan_Content", "WorkPlanForm_WorkPlan_Content", false},
-    {"WorkPlan_Owner", "WorkPlanForm_Owner", false},
-    {"WorkPlan_BeginDate", "WorkPlanForm_BeginDate", false},
-    {"WorkPlan_EndDate", "WorkPlanForm_EndDate", false},
+const QList<KzOfficeColumn> kPlanColumns = {
+    {"WorkPlan_Title", "WorkPlanForm_Title"},
+    {"WorkPlan_Date", "WorkPlanForm_WorkPlan_Date"},
+    {"WorkPlan_Content", "WorkPlanForm_WorkPlan_Content"},
+    {"WorkPlan_Owner", "WorkPlanForm_Owner"},
+    {"WorkPlan_BeginDate", "WorkPlanForm_BeginDate"},
+    {"WorkPlan_EndDate", "WorkPlanForm_EndDate"},
     {"WorkPlan_Review", "WorkPlanForm_WorkPlan_Review", true},
-    {"WorkPlan_ReviewUser", "WorkPlanForm_ReviewUser", false},
-    {"WorkPlan_Memo", "WorkPlanForm_Memo", false},
+    {"WorkPlan_ReviewUser", "WorkPlanForm_ReviewUser"},
+    {"WorkPlan_Memo", "WorkPlanForm_Memo"},
 };
-const WorkPlanColumn kUserColumns[] = {
-    {"User_Name", "UserForm_User_Name", false},           {"Department_Name", "UserForm_Department", false},
-    {"User_PhoneWork", "UserForm_User_PhoneWork", false}, {"User_Mobile", "UserForm_User_Mobile", false},
-    {"User_Mail", "UserForm_User_Mail", false},
+const QList<KzOfficeColumn> kUserColumns = {
+    {"User_Name", "UserForm_User_Name"},           {"Department_Name", "UserForm_Department"},
+    {"User_PhoneWork", "UserForm_User_PhoneWork"}, {"User_Mobile", "UserForm_User_Mobile"},
+    {"User_Mail", "UserForm_User_Mail"},
 };
-const WorkPlanColumn kProgressColumns[] = {
-    {"WorkPlanProgress_User_Name", "WorkPlanForm_WorkPlanProgress_User_Name", false},
-    {"WorkPlanProgress_Date", "WorkPlanForm_WorkPlanProgress_Date", false},
-    {"WorkPlanProgress_Content", "WorkPlanForm_WorkPlanProgress_Content", false},
-    {"WorkPlanProgress_Estimate", "WorkPlanForm_WorkPlanProgress_Estimate", false},
-    {"WorkPlanProgress_EstimateUser", "WorkPlanForm_WorkPlanProgress_EstimateUser", false},
+const QList<KzOfficeColumn> kProgressColumns = {
+    {"WorkPlanProgress_User_Name", "WorkPlanForm_WorkPlanProgress_User_Name"},
+    {"WorkPlanProgress_Date", "WorkPlanForm_WorkPlanProgress_Date"},
+    {"WorkPlanProgress_Content", "WorkPlanForm_WorkPlanProgress_Content"},
+    {"WorkPlanProgress_Estimate", "WorkPlanForm_WorkPlanProgress_Estimate"},
+    {"WorkPlanProgress_EstimateUser", "WorkPlanForm_WorkPlanProgress_EstimateUser"},
     {"WorkPlanProgress_Review", "WorkPlanForm_WorkPlanProgress_Review", true},
-    {"WorkPlanProgress_ReviewUser", "WorkPlanForm_ProgressReviewUser", false},
+    {"WorkPlanProgress_ReviewUser", "WorkPlanForm_ProgressReviewUser"},
 };
-
-template <size_t N>
-TKzGrid *workPlanMakeGrid(QWidget *owner, const char *name, const WorkPlanColumn (&columns)[N])
-{
-    auto *grid = new TKzGrid(owner);
-    grid->setObjectName(QString::fromLatin1(name));
-    for (const WorkPlanColumn &c : columns)
-        grid->addColumn(QString::fromLatin1(c.field), QString(), c.check ? KzGridEditor::Check : KzGridEditor::Text,
-                        QStringLiteral("Grid_") + QLatin1String(c.field))
-            .width = QLatin1String(c.field).endsWith(QLatin1String("Date")) ? 150 : 120;
-    grid->setAllReadOnly(true);
-    grid->setCellSelect(false);
-    grid->setNavigatorVisible(false);
-    grid->setNewItemRowVisible(false);
-    return grid;
-}
-
-template <size_t N>
-void workPlanSetCaptions(TKzGrid *grid, const WorkPlanColumn (&columns)[N])
-{
-    for (const WorkPlanColumn &c : columns)
-        grid->setColumnCaption(QStringLiteral("Grid_") + QLatin1String(c.field), kzUiText(c.captionKey));
-}
 
 QString current(const KzDataSet &rows, const char *field)
 {
-    if (!rows.Active() || rows.IsEmpty())
-        return QString();
-    return rows.FieldByName(QString::fromLatin1(field)).AsString();
+    return kzFieldText(rows, QString::fromLatin1(field));
 }
 
 bool currentFlag(const KzDataSet &rows, const char *field)
 {
-    return rows.Active() && !rows.IsEmpty() && rows.FieldByName(QString::fromLatin1(field)).AsBoolean();
+    return kzHasRows(rows) && rows.FieldByName(QString::fromLatin1(field)).AsBoolean();
 }
 
 } // namespace
 
-TWorkPlanForm::TWorkPlanForm(QWidget *AOwner) : TMDIForm(AOwner)
+TWorkPlanForm::TWorkPlanForm(QWidget *AOwner) : TOfficeListForm(AOwner, "WorkPlanForm", "InsertLog_Workplan")
 {
-    setObjectName(QStringLiteral("WorkPlanForm"));
-    Beginupdate();
     DM = kzDataModule<TWorkPlanDMForm>();
 
     Combox_Owner = kzNewNamed<QComboBox>(this, "Combox_Owner");
@@ -115,66 +78,38 @@ TWorkPlanForm::TWorkPlanForm(QWidget *AOwner) : TMDIForm(AOwner)
         },
         true);
 
-    KzGrid1 = workPlanMakeGrid(this, "KzGrid1", kPlanColumns);
-    KzGrid2 = workPlanMakeGrid(this, "KzGrid2", kUserColumns);
-    KzGrid3 = workPlanMakeGrid(this, "KzGrid3", kProgressColumns);
+    KzGrid1 = makeGrid("KzGrid1", kPlanColumns, 150);
+    KzGrid2 = makeGrid("KzGrid2", kUserColumns, 150);
+    KzGrid3 = makeGrid("KzGrid3", kProgressColumns, 150);
     KzPageControl1 = new QTabWidget(this);
     KzPageControl1->setObjectName(QStringLiteral("KzPageControl1"));
     KzPageControl1->addTab(KzGrid2, QString());
     KzPageControl1->addTab(KzGrid3, QString());
     KzPageControl1->widget(0)->setObjectName(QStringLiteral("Tab_UserList"));
-    auto *splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(KzGrid1);
-    splitter->addWidget(KzPageControl1);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(top);
-    layout->addWidget(splitter, 1);
+    layOut(top, KzGrid1, KzPageControl1);
 
-    m_planGrid =
-        new KzGridCommands(this,
-                           {QStringLiteral("PrintMain"), QStringLiteral("ExportMain"), QStringLiteral("SetGridMain"),
-                            QStringLiteral("FullExpandMain"), QStringLiteral("FullCollapseMain")},
-                           [this] { return KzGrid1; });
-    m_userGrid = new KzGridCommands(this,
-                                    {QStringLiteral("PrintUserList"), QStringLiteral("ExportUserList"),
-                                     QStringLiteral("SetGridUserList"), QStringLiteral("FullExpandUserList"),
-                                     QStringLiteral("FullCollapseUserList")},
-                                    [this] { return KzGrid2; });
-    m_progressGrid = new KzGridCommands(this,
-                                        {QStringLiteral("PrintProgress"), QStringLiteral("ExportProgress"),
-                                         QStringLiteral("SetGridProgress"), QStringLiteral("FullExpandProgress"),
-                                         QStringLiteral("FullCollapseProgress")},
-                                        [this] { return KzGrid3; });
-    const auto makeMenu = [this](const char *name, const QList<QList<const char *>> &groups, KzGridCommands *grid) {
-        return kzOfficeGridMenu(
-            this, name, groups, [this](const QString &command) { return DM->Action(command); }, *grid);
-    };
+    KzGridCommands *planGrid = addGridCommands("Main", KzGrid1);
+    KzGridCommands *userGrid = addGridCommands("UserList", KzGrid2);
+    KzGridCommands *progressGrid = addGridCommands("Progress", KzGrid3);
     if (DM) {
+        m_command = [this](const QString &command) { return DM->Action(command); };
         Menu_Main =
-            makeMenu("Menu_Main", {{"NewWorkPlan", "EditWorkPlan", "DeleteWorkPlan"}, {"ReviewWorkPlan"}}, m_planGrid);
-        Menu_UserList = makeMenu("Menu_UserList", {{"AddUserList", "DeleteUserList"}}, m_userGrid);
-        Menu_Progress = makeMenu(
-            "Menu_Progress", {{"NewProgress", "EditProgress", "DeleteProgress"}, {"ReviewProgress"}}, m_progressGrid);
+            addGridMenu(KzGrid1, "Menu_Main", {{"NewWorkPlan", "EditWorkPlan", "DeleteWorkPlan"}, {"ReviewWorkPlan"}},
+                        planGrid, [this] { Menu_MainPopup(); });
+        Menu_UserList = addGridMenu(KzGrid2, "Menu_UserList", {{"AddUserList", "DeleteUserList"}}, userGrid,
+                                    [this] { Menu_UserListPopup(); });
+        Menu_Progress = addGridMenu(KzGrid3, "Menu_Progress",
+                                    {{"NewProgress", "EditProgress", "DeleteProgress"}, {"ReviewProgress"}},
+                                    progressGrid, [this] { Menu_ProgressPopup(); });
         KzGrid1->setDataSource(DM->WorkPlanDataSource);
         KzGrid2->setDataSource(DM->UserListDataSource);
         KzGrid3->setDataSource(DM->ProgressDataSource);
-        kzAttachGridMenu(KzGrid1, Menu_Main, [this] { Menu_MainPopup(); });
-        kzAttachGridMenu(KzGrid2, Menu_UserList, [this] { Menu_UserListPopup(); });
-        kzAttachGridMenu(KzGrid3, Menu_Progress, [this] { Menu_ProgressPopup(); });
     }
     m_filter.onSearch(this, [this] { Button_SearchClick(); });
     connect(KzPageControl1, &QTabWidget::currentChanged, this, [this] { KzPageControl1Change(); });
-    connect(KzComboBox3, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0)
-            m_filter.periodChange();
-    });
-    connect(KzGrid1->view(), &QAbstractItemView::doubleClicked, this,
-            [this] { kzRunCommand([this] { KzGrid1DBTableView1DblClick(); }); });
-    connect(KzGrid3->view(), &QAbstractItemView::doubleClicked, this,
-            [this] { kzRunCommand([this] { cxGridDBTableView1DblClick(); }); });
+    connectPeriods(KzComboBox3);
+    onDoubleClick(KzGrid1, [this] { KzGrid1DBTableView1DblClick(); });
+    onDoubleClick(KzGrid3, [this] { cxGridDBTableView1DblClick(); });
 
     InitUI();
     InitData();
@@ -191,9 +126,9 @@ void TWorkPlanForm::InitUI()
     Button_Search->setText(kzUiText("WorkPlanForm_Search"));
     KzPageControl1->setTabText(0, kzUiText("WorkPlanForm_TabUserList"));
     KzPageControl1->setTabText(1, kzUiText("WorkPlanForm_TabProgress"));
-    workPlanSetCaptions(KzGrid1, kPlanColumns);
-    workPlanSetCaptions(KzGrid2, kUserColumns);
-    workPlanSetCaptions(KzGrid3, kProgressColumns);
+    setColumnCaptions(KzGrid1, kPlanColumns);
+    setColumnCaptions(KzGrid2, kUserColumns);
+    setColumnCaptions(KzGrid3, kProgressColumns);
     if (DM) {
         const std::pair<const char *, const char *> captions[] = {
             {"NewWorkPlan", "WorkPlanForm_NewWorkPlan"},       {"EditWorkPlan", "WorkPlanForm_EditWorkPlan"},
@@ -205,12 +140,9 @@ void TWorkPlanForm::InitUI()
         for (const auto &[name, key] : captions)
             DM->Action(QString::fromLatin1(name))->setText(kzUiText(key));
     }
-    for (KzGridCommands *grid : {m_planGrid, m_userGrid, m_progressGrid})
+    for (KzGridCommands *grid : m_gridCommands)
         grid->setCaptions(QStringLiteral("WorkPlanForm_Print"), QStringLiteral("WorkPlanForm_Exprot"));
-    if (DM_ClientForm && KzComboBox3->count() == 0) {
-        const QSignalBlocker quiet(KzComboBox3);
-        FillStatwheel(*DM_ClientForm, KzComboBox3);
-    }
+    fillPeriods(KzComboBox3);
 }
 
 void TWorkPlanForm::InitData()
@@ -218,15 +150,8 @@ void TWorkPlanForm::InitData()
     TMDIForm::InitData();
     if (!DM)
         return;
-    // The period preset puts the current month into the date boxes.
-    QDate from, to;
-    DM_ClientForm->StatwheelChange(from, to, KzComboBox3->currentIndex());
-    DateEdit_from->setDate(from);
-    DateEdit_to->setDate(to);
-    Combox_Owner->clear();
-    Combox_Owner->addItem(kzUiText("WorkPlanForm_All"));
-    Combox_Owner->addItems(DM->FillUserList());
-    Combox_Owner->setCurrentIndex(0);
+    presetDates(KzComboBox3, DateEdit_from, DateEdit_to);
+    fillUsers(Combox_Owner, "WorkPlanForm_All", DM->FillUserList());
 }
 
 void TWorkPlanForm::ApplyRight()
@@ -234,17 +159,13 @@ void TWorkPlanForm::ApplyRight()
     TMDIForm::ApplyRight();
     if (!DM_ClientForm)
         return;
-    const auto granted = [](const QString &rightClass) {
-        return DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
-    };
-    for (KzGridCommands *grid : {m_planGrid, m_userGrid, m_progressGrid})
-        grid->applyRights(granted);
+    applyGridRights();
 }
 
 void TWorkPlanForm::Menu_MainPopup()
 {
     const KzDataSet &plans = DM->WorkPlanDataSet;
-    const bool hasRows = plans.Active() && !plans.IsEmpty();
+    const bool hasRows = kzHasRows(plans);
     const bool mine = hasRows && current(plans, "WorkPlan_Owner") == DM_ClientForm->User_Name();
     const bool system = DM_ClientForm->IsSystemAccount();
     const bool reviewed = currentFlag(plans, "WorkPlan_Review");
@@ -261,10 +182,10 @@ void TWorkPlanForm::Menu_MainPopup()
 void TWorkPlanForm::Menu_UserListPopup()
 {
     const KzDataSet &plans = DM->WorkPlanDataSet;
-    const bool hasPlan = plans.Active() && !plans.IsEmpty();
+    const bool hasPlan = kzHasRows(plans);
     const bool allowed = hasPlan && !currentFlag(plans, "WorkPlan_Review")
         && (current(plans, "WorkPlan_Owner") == DM_ClientForm->User_Name() || DM_ClientForm->IsSystemAccount());
-    const bool hasRows = DM->UserListDataSet.Active() && !DM->UserListDataSet.IsEmpty();
+    const bool hasRows = kzHasRows(DM->UserListDataSet);
     DM->Action(QStringLiteral("AddUserList"))->setEnabled(allowed);
     DM->Action(QStringLiteral("DeleteUserList"))->setEnabled(allowed && hasRows);
     ApplyRight();
@@ -274,7 +195,7 @@ void TWorkPlanForm::Menu_ProgressPopup()
 {
     const KzDataSet &plans = DM->WorkPlanDataSet;
     const KzDataSet &progress = DM->ProgressDataSet;
-    const bool hasRows = progress.Active() && !progress.IsEmpty();
+    const bool hasRows = kzHasRows(progress);
     const QString me = DM_ClientForm->User_Name();
     const bool allowed = hasRows
         && (current(progress, "WorkPlanProgress_User_Name") == me || DM_ClientForm->IsSystemAccount()
@@ -293,17 +214,13 @@ void TWorkPlanForm::Menu_ProgressPopup()
 void TWorkPlanForm::KzGrid1DBTableView1DblClick()
 {
     Menu_MainPopup();
-    QAction *edit = DM->Action(QStringLiteral("EditWorkPlan"));
-    if (edit->isEnabled() && edit->isVisible())
-        edit->trigger();
+    triggerIfOffered(DM->Action(QStringLiteral("EditWorkPlan")));
 }
 
 void TWorkPlanForm::cxGridDBTableView1DblClick()
 {
     Menu_ProgressPopup();
-    QAction *edit = DM->Action(QStringLiteral("EditProgress"));
-    if (edit->isEnabled() && edit->isVisible())
-        edit->trigger();
+    triggerIfOffered(DM->Action(QStringLiteral("EditProgress")));
 }
 
 void TWorkPlanForm::Button_SearchClick()
@@ -355,36 +272,4 @@ void TWorkPlanForm::RefreshData()
 {
     TMDIForm::RefreshData();
     DM->SearchAgain();
-}
-
-void TWorkPlanForm::StoreUI()
-{
-    TMDIForm::StoreUI();
-    DM_ClientForm->SaveGridUI({KzGrid1, KzGrid2, KzGrid3});
-}
-
-void TWorkPlanForm::RestoreUI()
-{
-    TMDIForm::RestoreUI();
-    DM_ClientForm->LoadGridUI({KzGrid1, KzGrid2, KzGrid3});
-}
-
-void TWorkPlanForm::FormCreate(QObject *Sender)
-{
-    TMDIForm::FormCreate(Sender);
-    SetSystemLogByOpen(QStringLiteral("InsertLog_Workplan"));
-}
-
-void TWorkPlanForm::FormShow(QObject *Sender)
-{
-    TMDIForm::FormShow(Sender);
-    KzPageControl1->setCurrentIndex(0);
-    kzRunCommand([this] { Button_SearchClick(); });
-    Endupdate();
-}
-
-void TWorkPlanForm::FormDestroy(QObject *Sender)
-{
-    kzRunCommand([this] { SetSystemLogByClose(QStringLiteral("InsertLog_Workplan")); });
-    TMDIForm::FormDestroy(Sender);
 }

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "client/faces/IKzWorktableTarget.h"
-#include "client/widgets/KzFilterBar.h"
-#include "client/widgets/TMDIForm.h"
+#include "client/office/OfficeListForm.h"
 
-class KzGridCommands;
 class QComboBox;
 class QMenu;
 class QPushButton;
@@ -17,7 +14,7 @@ class TWorkPlanDMForm;
 // executors and progress in two tabs, the menus whose items follow the
 // plan's owner, the entry's author, the system group and the review right,
 // and the worktable's entry points.
-class TWorkPlanForm : public TMDIForm, public IKzWorktableTarget
+class TWorkPlanForm : public TOfficeListForm
 {
     Q_OBJECT
 
@@ -41,14 +38,9 @@ public:
     void InitUI() override;
     void InitData() override;
     void ApplyRight() override;
-    void StoreUI() override;
-    void RestoreUI() override;
     void RefreshData() override;
-    void FormCreate(QObject *Sender) override;
-    void FormShow(QObject *Sender) override;
-    void FormDestroy(QObject *Sender) override;
 
-    void Button_SearchClick();
+    void Button_SearchClick() override;
     void KzPageControl1Change();
     // What opening each menu runs: the items' state by the rules.
     void Menu_MainPopup();
@@ -59,10 +51,4 @@ public:
 
     void GetWorktableData(bool IsSystem, bool IsReview) override;
     void GetWorktableDataByEstimate(const QString &AUserName) override;
-
-private:
-    KzFilterBar m_filter;
-    KzGridCommands *m_planGrid = nullptr;
-    KzGridCommands *m_userGrid = nullptr;
-    KzGridCommands *m_progressGrid = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QUuid>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -14,20 +13,12 @@
 #include "client/kit/KzPreparedDialog.h"
 #include "client/office/WorkPlanEdit.h"
 #include "client/widgets/Select_User.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
 
 namespace {
-
-QString workPlanDMNewKey()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-QString workPlanDMField(const KzDataSet &rows, const char *name)
-{
-    return rows.FieldByName(QString::fromLatin1(name)).AsString();
-}
 
 TWorkPlanDMForm::UserPicker &workPlanDMUserPicker()
 {
@@ -63,7 +54,7 @@ QString TWorkPlanDMForm::CurrentWorkPlan_ID() const
 {
     if (!WorkPlanDataSet.Active() || WorkPlanDataSet.IsEmpty())
         return QString();
-    return workPlanDMField(WorkPlanDataSet, "WorkPlan_ID");
+    return kzFieldText(WorkPlanDataSet, "WorkPlan_ID");
 }
 
 // ---- lists
@@ -106,7 +97,7 @@ QStringList TWorkPlanDMForm::FillUserList()
     users.setData(DM_DataAccessForm->GetData(QStringLiteral("WorkPlanDMForm_GetUserList"), {}, {}));
     QStringList names;
     for (users.First(); !users.Eof(); users.Next())
-        names << workPlanDMField(users, "User_Name");
+        names << kzFieldText(users, "User_Name");
     return names;
 }
 
@@ -137,11 +128,11 @@ void TWorkPlanDMForm::LoadDetail()
         UserListDataSet.setData(DM_DataAccessForm->GetData(
             QStringLiteral("WorkPlanDMForm_GetWorkPlanUserList"),
             {plan.isEmpty() ? QStringLiteral("WorkPlan_UserList_ID") : QStringLiteral("WorkPlan_ID")},
-            {plan.isEmpty() ? workPlanDMNewKey() : plan}));
+            {plan.isEmpty() ? NewGUIDText() : plan}));
     else
         ProgressDataSet.setData(DM_DataAccessForm->GetData(QStringLiteral("WorkPlanDMForm_GetProgressList"),
                                                            {plan.isEmpty() ? kProgressKey : kPlanKey},
-                                                           {plan.isEmpty() ? workPlanDMNewKey() : plan}));
+                                                           {plan.isEmpty() ? NewGUIDText() : plan}));
 }
 
 void TWorkPlanDMForm::reloadAndRethrow()
@@ -176,7 +167,7 @@ bool TWorkPlanDMForm::storedReview(const QString &table, const QString &key, boo
 void TWorkPlanDMForm::NewWorkPlan()
 {
     WorkPlanDataSet.Append();
-    WorkPlanDataSet.FieldByName(kPlanKey).setAsString(workPlanDMNewKey());
+    WorkPlanDataSet.FieldByName(kPlanKey).setAsString(NewGUIDText());
     WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Owner")).setAsString(DM_ClientForm->User_Name());
     WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Date")).setValue(DM_ClientForm->GetDate());
     WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Review")).setValue(false);
@@ -198,20 +189,25 @@ void TWorkPlanDMForm::EditWorkPlan()
 
 void TWorkPlanDMForm::SavePlan()
 {
-    WorkPlanDataSet.CheckBrowseMode();
-    const bool isNew = WorkPlanDataSet.UpdateStatus() == KzUpdateStatus::Inserted;
-    const QString key = CurrentWorkPlan_ID();
+    saveUnreviewed(WorkPlanDataSet, kPlan, kPlanKey);
+}
+
+void TWorkPlanDMForm::saveUnreviewed(KzDataSet &rows, const QString &table, const QString &keyField)
+{
+    rows.CheckBrowseMode();
+    const bool isNew = rows.UpdateStatus() == KzUpdateStatus::Inserted;
+    const QString key = rows.FieldByName(keyField).AsString();
     try {
         KzUnitOfWork work(*DM_DataAccessForm);
         if (!isNew) {
             bool exists = false;
-            if (storedReview(kPlan, key, &exists) || !exists)
+            if (storedReview(table, key, &exists) || !exists)
                 throw KzError(kzUiText("DM_ClientForm_CheckOrderStateError"));
         }
-        DM_DataAccessForm->UpdateData(kPlan, kPlanKey, {&WorkPlanDataSet}, QString());
+        DM_DataAccessForm->UpdateData(table, keyField, {&rows}, QString());
         work.commit();
     } catch (...) {
-        WorkPlanDataSet.CancelUpdates();
+        rows.CancelUpdates();
         reloadAndRethrow();
     }
 }
@@ -318,18 +314,12 @@ void TWorkPlanDMForm::AddUserList()
         LoadDetail();
     }
     UserListDataSet.Append();
-    UserListDataSet.FieldByName(QStringLiteral("WorkPlan_UserList_ID")).setAsString(workPlanDMNewKey());
+    UserListDataSet.FieldByName(QStringLiteral("WorkPlan_UserList_ID")).setAsString(NewGUIDText());
     UserListDataSet.FieldByName(kPlanKey).setAsString(plan);
     UserListDataSet.FieldByName(QStringLiteral("User_ID")).setAsString(userId);
     UserListDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(userName);
     UserListDataSet.Post();
-    try {
-        DM_DataAccessForm->UpdateData(QStringLiteral("WorkPlan_UserList"), QStringLiteral("WorkPlan_UserList_ID"),
-                                      {&UserListDataSet}, QString());
-    } catch (...) {
-        UserListDataSet.CancelUpdates();
-        throw;
-    }
+    storeOrUndo(UserListDataSet, QStringLiteral("WorkPlan_UserList"), QStringLiteral("WorkPlan_UserList_ID"));
     Timer1->start();
 }
 
@@ -340,13 +330,7 @@ void TWorkPlanDMForm::DeleteUserList()
     if (QueryMessage(kzUiText("WorkPlanForm_DeleteUserListQuestion")) == KzClientMessages::No)
         return;
     UserListDataSet.Delete();
-    try {
-        DM_DataAccessForm->UpdateData(QStringLiteral("WorkPlan_UserList"), QStringLiteral("WorkPlan_UserList_ID"),
-                                      {&UserListDataSet}, QString());
-    } catch (...) {
-        UserListDataSet.CancelUpdates();
-        throw;
-    }
+    storeOrUndo(UserListDataSet, QStringLiteral("WorkPlan_UserList"), QStringLiteral("WorkPlan_UserList_ID"));
 }
 
 // ---- progress
@@ -361,7 +345,7 @@ void TWorkPlanDMForm::NewProgress()
         LoadDetail();
     }
     ProgressDataSet.Append();
-    ProgressDataSet.FieldByName(kProgressKey).setAsString(workPlanDMNewKey());
+    ProgressDataSet.FieldByName(kProgressKey).setAsString(NewGUIDText());
     ProgressDataSet.FieldByName(kPlanKey).setAsString(plan);
     ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_User_Name")).setAsString(DM_ClientForm->User_Name());
     ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_Date")).setValue(DM_ClientForm->GetDate());
@@ -384,28 +368,13 @@ void TWorkPlanDMForm::EditProgress()
 
 void TWorkPlanDMForm::SaveProgress()
 {
-    if (ProgressDataSet.State() == KzDataSetState::Insert || ProgressDataSet.State() == KzDataSetState::Edit) {
+    if (kzEditing(ProgressDataSet)) {
         // Whoever writes an evaluation is its evaluator; none, no evaluator.
-        const bool evaluated = !workPlanDMField(ProgressDataSet, "WorkPlanProgress_Estimate").trimmed().isEmpty();
+        const bool evaluated = !kzFieldText(ProgressDataSet, "WorkPlanProgress_Estimate").trimmed().isEmpty();
         ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_EstimateUser"))
             .setAsString(evaluated ? DM_ClientForm->User_Name() : QString());
     }
-    ProgressDataSet.CheckBrowseMode();
-    const bool isNew = ProgressDataSet.UpdateStatus() == KzUpdateStatus::Inserted;
-    const QString key = workPlanDMField(ProgressDataSet, "WorkPlanProgress_ID");
-    try {
-        KzUnitOfWork work(*DM_DataAccessForm);
-        if (!isNew) {
-            bool exists = false;
-            if (storedReview(kProgress, key, &exists) || !exists)
-                throw KzError(kzUiText("DM_ClientForm_CheckOrderStateError"));
-        }
-        DM_DataAccessForm->UpdateData(kProgress, kProgressKey, {&ProgressDataSet}, QString());
-        work.commit();
-    } catch (...) {
-        ProgressDataSet.CancelUpdates();
-        reloadAndRethrow();
-    }
+    saveUnreviewed(ProgressDataSet, kProgress, kProgressKey);
 }
 
 void TWorkPlanDMForm::DeleteProgress()
@@ -414,7 +383,7 @@ void TWorkPlanDMForm::DeleteProgress()
         return;
     if (QueryMessage(kzUiText("WorkPlanForm_DeleteWorkPlanProgressQuestion")) == KzClientMessages::No)
         return;
-    const QString key = workPlanDMField(ProgressDataSet, "WorkPlanProgress_ID");
+    const QString key = kzFieldText(ProgressDataSet, "WorkPlanProgress_ID");
     try {
         KzUnitOfWork work(*DM_DataAccessForm);
         bool exists = false;

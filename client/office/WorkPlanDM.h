@@ -86,6 +86,9 @@ private:
     // stored review mark (false when the row is gone, `exists` then false).
     bool storedReview(const QString &table, const QString &key, bool *exists);
     void toggleReview(bool plan);
+    // Stores the row of `table` in one unit, refused when the stored row was
+    // reviewed or removed meanwhile.
+    void saveUnreviewed(KzDataSet &rows, const QString &table, const QString &keyField);
     // After a refused or failed unit: the lists as stored, then the error.
     [[noreturn]] void reloadAndRethrow();
 

@@ -17,44 +17,12 @@
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzFieldBinding.h"
 #include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
-
-namespace {
-
-QLabel *workPlanEditLabel(QWidget *owner, const char *key)
-{
-    auto *l = new QLabel(owner);
-    l->setProperty("captionKey", QString::fromLatin1(key));
-    return l;
-}
-
-void workPlanEditSetLabelCaptions(QWidget *form)
-{
-    for (QLabel *l : form->findChildren<QLabel *>())
-        if (const QString key = l->property("captionKey").toString(); !key.isEmpty())
-            l->setText(kzUiText(key));
-}
-
-// Buttons at the bottom right.
-QHBoxLayout *workPlanEditButtonRow(QPushButton *ok, QPushButton *cancel)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
-}
-
-bool editing(const KzDataSet &rows)
-{
-    return rows.State() == KzDataSetState::Insert || rows.State() == KzDataSetState::Edit;
-}
-
-} // namespace
 
 // ---- the plan dialog
 
-TWorkPlanEditForm::TWorkPlanEditForm(TWorkPlanDMForm *dm, QWidget *AOwner) : TSetForm(AOwner), DM(dm)
+TWorkPlanEditForm::TWorkPlanEditForm(TWorkPlanDMForm *dm, QWidget *AOwner) : TOfficeEditForm(AOwner), DM(dm)
 {
     setObjectName(QStringLiteral("WorkPlanEditForm"));
     Edit_Title = kzNewNamed<QLineEdit>(this, "Edit_Title");
@@ -71,33 +39,30 @@ TWorkPlanEditForm::TWorkPlanEditForm(TWorkPlanDMForm *dm, QWidget *AOwner) : TSe
     Edit_ReviewUser->setReadOnly(true);
     Edit_Content = kzNewNamed<QPlainTextEdit>(this, "Edit_Content");
     Edit_Memo = kzNewNamed<QPlainTextEdit>(this, "Edit_Memo");
-    Button_OK = kzNewNamed<QPushButton>(this, "Button_OK");
-    Button_Cancel = kzNewNamed<QPushButton>(this, "Button_Cancel");
+    makeButtons();
 
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    form->addRow(workPlanEditLabel(this, "WorkPlanForm_Title"), Edit_Title);
+    form->addRow(captionLabel("WorkPlanForm_Title"), Edit_Title);
     auto *who = new QHBoxLayout;
     who->addWidget(Edit_Owner);
-    who->addWidget(workPlanEditLabel(this, "WorkPlanForm_WorkPlan_Date"));
+    who->addWidget(captionLabel("WorkPlanForm_WorkPlan_Date"));
     who->addWidget(Edit_Date);
-    form->addRow(workPlanEditLabel(this, "WorkPlanForm_Owner"), who);
+    form->addRow(captionLabel("WorkPlanForm_Owner"), who);
     auto *period = new QHBoxLayout;
     period->addWidget(Edit_StartDate);
-    period->addWidget(workPlanEditLabel(this, "WorkPlanForm_EndDate"));
+    period->addWidget(captionLabel("WorkPlanForm_EndDate"));
     period->addWidget(Edit_EndDate);
-    form->addRow(workPlanEditLabel(this, "WorkPlanForm_BeginDate"), period);
+    form->addRow(captionLabel("WorkPlanForm_BeginDate"), period);
     auto *review = new QHBoxLayout;
     review->addWidget(Edit_WorkPlan_Review);
-    review->addWidget(workPlanEditLabel(this, "WorkPlanForm_ReviewUser"));
+    review->addWidget(captionLabel("WorkPlanForm_ReviewUser"));
     review->addWidget(Edit_ReviewUser);
     form->addRow(QString(), review);
-    form->addRow(workPlanEditLabel(this, "WorkPlanForm_WorkPlan_Content"), Edit_Content);
-    form->addRow(workPlanEditLabel(this, "WorkPlanForm_Memo"), Edit_Memo);
+    form->addRow(captionLabel("WorkPlanForm_WorkPlan_Content"), Edit_Content);
+    form->addRow(captionLabel("WorkPlanForm_Memo"), Edit_Memo);
     layout->addLayout(form);
-    layout->addLayout(workPlanEditButtonRow(Button_OK, Button_Cancel));
-    connect(Button_OK, &QPushButton::clicked, this, [this] { kzRunCommand([this] { DoAction(); }); });
-    connect(Button_Cancel, &QPushButton::clicked, this, [this] { reject(); });
+    layout->addLayout(buttonRow());
     resize(560, 520);
 
     if (DM) {
@@ -119,11 +84,8 @@ TWorkPlanEditForm::TWorkPlanEditForm(TWorkPlanDMForm *dm, QWidget *AOwner) : TSe
 void TWorkPlanEditForm::InitUI()
 {
     TSetForm::InitUI();
-    setWindowTitle(kzUiText("WorkPlanEditForm_Caption"));
-    workPlanEditSetLabelCaptions(this);
+    setCaptions("WorkPlanEditForm_Caption", "WorkPlanEditForm_OK", "WorkPlanEditForm_Cancel");
     Edit_WorkPlan_Review->setText(kzUiText("WorkPlanForm_WorkPlan_Review"));
-    Button_OK->setText(kzUiText("WorkPlanEditForm_OK"));
-    Button_Cancel->setText(kzUiText("WorkPlanEditForm_Cancel"));
 }
 
 void TWorkPlanEditForm::DoAction()
@@ -138,23 +100,22 @@ void TWorkPlanEditForm::DoAction()
     } catch (...) {
         // A refused or failed save undid the row and read the list again:
         // there is nothing left to edit.
-        if (!editing(DM->WorkPlanDataSet))
+        if (!kzEditing(DM->WorkPlanDataSet))
             reject();
         throw;
     }
-    m_saved = true;
-    accept();
+    acceptSaved();
 }
 
 void TWorkPlanEditForm::CancelAction()
 {
-    if (DM && DM->WorkPlanDataSet.Active())
-        DM->WorkPlanDataSet.CancelUpdates();
+    if (DM)
+        discardUnsaved(DM->WorkPlanDataSet);
 }
 
 // ---- the progress dialog
 
-TWorkPlanProgressForm::TWorkPlanProgressForm(TWorkPlanDMForm *dm, QWidget *AOwner) : TSetForm(AOwner), DM(dm)
+TWorkPlanProgressForm::TWorkPlanProgressForm(TWorkPlanDMForm *dm, QWidget *AOwner) : TOfficeEditForm(AOwner), DM(dm)
 {
     setObjectName(QStringLiteral("WorkPlanProgressForm"));
     Edit_Owner = kzNewNamed<QLineEdit>(this, "Edit_Owner");
@@ -169,28 +130,25 @@ TWorkPlanProgressForm::TWorkPlanProgressForm(TWorkPlanDMForm *dm, QWidget *AOwne
     Edit_Estimate = kzNewNamed<QPlainTextEdit>(this, "Edit_Estimate");
     Edit_EstimateUser = kzNewNamed<QLineEdit>(this, "Edit_EstimateUser");
     Edit_EstimateUser->setReadOnly(true);
-    Button_OK = kzNewNamed<QPushButton>(this, "Button_OK");
-    Button_Cancel = kzNewNamed<QPushButton>(this, "Button_Cancel");
+    makeButtons();
 
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     auto *who = new QHBoxLayout;
     who->addWidget(Edit_Owner);
-    who->addWidget(workPlanEditLabel(this, "WorkPlanForm_WorkPlanProgress_Date"));
+    who->addWidget(captionLabel("WorkPlanForm_WorkPlanProgress_Date"));
     who->addWidget(Edit_Date);
-    form->addRow(workPlanEditLabel(this, "WorkPlanForm_WorkPlanProgress_User_Name"), who);
+    form->addRow(captionLabel("WorkPlanForm_WorkPlanProgress_User_Name"), who);
     auto *review = new QHBoxLayout;
     review->addWidget(Edit_WorkPlanProgress_Review);
-    review->addWidget(workPlanEditLabel(this, "WorkPlanForm_ProgressReviewUser"));
+    review->addWidget(captionLabel("WorkPlanForm_ProgressReviewUser"));
     review->addWidget(Edit_Review);
     form->addRow(QString(), review);
-    form->addRow(workPlanEditLabel(this, "WorkPlanForm_WorkPlanProgress_Content"), Edit_Content);
-    form->addRow(workPlanEditLabel(this, "WorkPlanForm_WorkPlanProgress_Estimate"), Edit_Estimate);
-    form->addRow(workPlanEditLabel(this, "WorkPlanForm_WorkPlanProgress_EstimateUser"), Edit_EstimateUser);
+    form->addRow(captionLabel("WorkPlanForm_WorkPlanProgress_Content"), Edit_Content);
+    form->addRow(captionLabel("WorkPlanForm_WorkPlanProgress_Estimate"), Edit_Estimate);
+    form->addRow(captionLabel("WorkPlanForm_WorkPlanProgress_EstimateUser"), Edit_EstimateUser);
     layout->addLayout(form);
-    layout->addLayout(workPlanEditButtonRow(Button_OK, Button_Cancel));
-    connect(Button_OK, &QPushButton::clicked, this, [this] { kzRunCommand([this] { DoAction(); }); });
-    connect(Button_Cancel, &QPushButton::clicked, this, [this] { reject(); });
+    layout->addLayout(buttonRow());
     resize(560, 460);
 
     if (DM) {
@@ -210,11 +168,8 @@ TWorkPlanProgressForm::TWorkPlanProgressForm(TWorkPlanDMForm *dm, QWidget *AOwne
 void TWorkPlanProgressForm::InitUI()
 {
     TSetForm::InitUI();
-    setWindowTitle(kzUiText("WorkPlanProgressForm_Caption"));
-    workPlanEditSetLabelCaptions(this);
+    setCaptions("WorkPlanProgressForm_Caption", "WorkPlanProgressForm_OK", "WorkPlanProgressForm_Cancel");
     Edit_WorkPlanProgress_Review->setText(kzUiText("WorkPlanForm_WorkPlanProgress_Review"));
-    Button_OK->setText(kzUiText("WorkPlanProgressForm_OK"));
-    Button_Cancel->setText(kzUiText("WorkPlanProgressForm_Cancel"));
 }
 
 void TWorkPlanProgressForm::DoAction()
@@ -228,16 +183,15 @@ void TWorkPlanProgressForm::DoAction()
     try {
         DM->SaveProgress();
     } catch (...) {
-        if (!editing(DM->ProgressDataSet))
+        if (!kzEditing(DM->ProgressDataSet))
             reject();
         throw;
     }
-    m_saved = true;
-    accept();
+    acceptSaved();
 }
 
 void TWorkPlanProgressForm::CancelAction()
 {
-    if (DM && DM->ProgressDataSet.Active())
-        DM->ProgressDataSet.CancelUpdates();
+    if (DM)
+        discardUnsaved(DM->ProgressDataSet);
 }

@@ -1,19 +1,18 @@
 #pragma once
 
-#include "client/widgets/TSetForm.h"
+#include "client/office/OfficeEditForm.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class TKzDateEdit;
 class TWorkPlanDMForm;
 
 // The plan dialog: subject, period, content and remarks of the work plan
 // module's current plan row; the owner, date and review marks shown only.
 // OK checks the subject and saves; closing in any way undoes what is unsaved.
-class TWorkPlanEditForm : public TSetForm
+class TWorkPlanEditForm : public TOfficeEditForm
 {
     Q_OBJECT
 
@@ -30,23 +29,17 @@ public:
     QLineEdit *Edit_ReviewUser = nullptr;
     QPlainTextEdit *Edit_Content = nullptr;
     QPlainTextEdit *Edit_Memo = nullptr;
-    QPushButton *Button_OK = nullptr;
-    QPushButton *Button_Cancel = nullptr;
 
     void InitUI() override;
     void DoAction() override;
     void CancelAction() override;
-    bool Saved() const { return m_saved; }
-
-private:
-    bool m_saved = false;
 };
 
 // The progress dialog: content and evaluation of the current progress
 // entry; author, date, review marks and evaluator shown only. OK checks the
 // content, makes the saving user the evaluator of a written evaluation and
 // saves; closing in any way undoes what is unsaved.
-class TWorkPlanProgressForm : public TSetForm
+class TWorkPlanProgressForm : public TOfficeEditForm
 {
     Q_OBJECT
 
@@ -61,14 +54,8 @@ public:
     QPlainTextEdit *Edit_Content = nullptr;
     QPlainTextEdit *Edit_Estimate = nullptr;
     QLineEdit *Edit_EstimateUser = nullptr;
-    QPushButton *Button_OK = nullptr;
-    QPushButton *Button_Cancel = nullptr;
 
     void InitUI() override;
     void DoAction() override;
     void CancelAction() override;
-    bool Saved() const { return m_saved; }
-
-private:
-    bool m_saved = false;
 };

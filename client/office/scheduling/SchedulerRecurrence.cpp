@@ -174,21 +174,31 @@ QString Pattern::toRule() const
     return parts.join(QLatin1Char(';'));
 }
 
-std::optional<Pattern> Pattern::fromRule(const QString &rule)
+namespace {
+
+// What a stored rule says, in the lists this calendar reads.
+struct RuleParts
 {
-    const auto parsed = parse(rule);
-    if (!parsed)
-        return std::nullopt;
-    const icalrecurrencetype &r = *parsed;
-    Pattern p;
-    switch (r.freq) {
-    case ICAL_DAILY_RECURRENCE: p.kind = Kind::Daily; break;
-    case ICAL_WEEKLY_RECURRENCE: p.kind = Kind::Weekly; break;
-    case ICAL_MONTHLY_RECURRENCE: p.kind = Kind::Monthly; break;
-    case ICAL_YEARLY_RECURRENCE: p.kind = Kind::Yearly; break;
+    QList<int> days;      // BYDAY
+    QList<int> monthDays; // BYMONTHDAY
+    QList<int> setPos;    // BYSETPOS
+    QList<int> months;    // BYMONTH
+};
+
+std::optional<Kind> kindOfIcal(icalrecurrencetype_frequency frequency)
+{
+    switch (frequency) {
+    case ICAL_DAILY_RECURRENCE: return Kind::Daily;
+    case ICAL_WEEKLY_RECURRENCE: return Kind::Weekly;
+    case ICAL_MONTHLY_RECURRENCE: return Kind::Monthly;
+    case ICAL_YEARLY_RECURRENCE: return Kind::Yearly;
     default: return std::nullopt;
     }
-    p.periodicity = r.interval;
+}
+
+// COUNT, UNTIL (the day itself) or neither: never.
+void readEnd(const icalrecurrencetype &r, Pattern &p)
+{
     if (r.count > 0) {
         p.end = EndKind::Count;
         p.count = r.count;
@@ -198,92 +208,136 @@ std::optional<Pattern> Pattern::fromRule(const QString &rule)
     } else {
         p.end = EndKind::Never;
     }
-    const QList<int> days = listOf(r.by_day);
-    const QList<int> monthDays = listOf(r.by_month_day);
-    const QList<int> setPos = listOf(r.by_set_pos);
-    const QList<int> months = listOf(r.by_month);
-    if (p.kind == Kind::Daily)
-        return (days.isEmpty() && monthDays.isEmpty() && months.isEmpty()) ? std::optional(p) : std::nullopt;
-    if (p.kind == Kind::Weekly) {
-        for (int d : days) {
-            if (icalrecurrencetype_day_position(d) != 0)
-                return std::nullopt;
-            p.weekDays |= bitOfIcal(icalrecurrencetype_day_day_of_week(d));
-        }
-        return p.weekDays ? std::optional(p) : std::nullopt;
-    }
-    if (p.kind == Kind::Yearly) {
-        if (months.size() != 1 || months[0] < 1 || months[0] > 12)
-            return std::nullopt;
-        p.month = months[0];
-    } else if (!months.isEmpty()) {
-        return std::nullopt;
-    }
-    auto weekOf = [](int pos) -> std::optional<int> {
-        if (pos == -1)
-            return 5;
-        if (pos >= 1 && pos <= 4)
-            return pos;
-        return std::nullopt;
-    };
-    if (days.isEmpty()) {
-        if (monthDays.size() == 1 && setPos.isEmpty()) {
-            const int d = monthDays[0];
-            if (d >= 1 && d <= 28) {
-                p.by = MonthlyBy::DayNumber;
-                p.dayNumber = d;
-                return p;
-            }
-            if (d == -1) {
-                p.by = MonthlyBy::DayType;
-                p.dayType = DayType::Day;
-                p.weekOfMonth = 5;
-                return p;
-            }
-            return std::nullopt;
-        }
-        // 28..N with the last of them: the clamped day number N.
-        if (monthDays.size() >= 2 && setPos == QList<int>{-1} && monthDays.first() == 28) {
-            for (int i = 1; i < monthDays.size(); ++i) {
-                if (monthDays[i] != 28 + i)
-                    return std::nullopt;
-            }
-            if (monthDays.last() > 31)
-                return std::nullopt;
-            p.by = MonthlyBy::DayNumber;
-            p.dayNumber = monthDays.last();
-            return p;
-        }
-        return std::nullopt;
-    }
-    if (!monthDays.isEmpty())
-        return std::nullopt;
-    p.by = MonthlyBy::DayType;
-    if (days.size() == 1 && setPos.isEmpty()) {
-        const auto week = weekOf(icalrecurrencetype_day_position(days[0]));
-        const auto type = dayTypeOfIcal(icalrecurrencetype_day_day_of_week(days[0]));
-        if (!week || !type)
-            return std::nullopt;
-        p.weekOfMonth = *week;
-        p.dayType = *type;
-        return p;
-    }
-    if (setPos.size() != 1 || !weekOf(setPos[0]))
-        return std::nullopt;
-    p.weekOfMonth = *weekOf(setPos[0]);
+}
+
+// Plain week days (no week number before them) as WeekDayBit flags; none
+// when one has a week number.
+std::optional<int> plainWeekDays(const QList<int> &days)
+{
     int bits = 0;
     for (int d : days) {
         if (icalrecurrencetype_day_position(d) != 0)
             return std::nullopt;
         bits |= bitOfIcal(icalrecurrencetype_day_day_of_week(d));
     }
-    if (bits == (Mon | Tue | Wed | Thu | Fri))
+    return bits;
+}
+
+// A week of the month as the pattern counts it: 1..4, 5 the last (-1).
+std::optional<int> weekOfMonth(int position)
+{
+    if (position == -1)
+        return 5;
+    if (position >= 1 && position <= 4)
+        return position;
+    return std::nullopt;
+}
+
+// Without BYDAY: one day number up to the 28th, the last day (-1), or
+// 28..N with the last of them, the clamped day number N.
+bool readMonthDay(const RuleParts &r, Pattern &p)
+{
+    if (r.monthDays.size() == 1 && r.setPos.isEmpty()) {
+        const int d = r.monthDays[0];
+        if (d >= 1 && d <= 28) {
+            p.by = MonthlyBy::DayNumber;
+            p.dayNumber = d;
+            return true;
+        }
+        if (d == -1) {
+            p.by = MonthlyBy::DayType;
+            p.dayType = DayType::Day;
+            p.weekOfMonth = 5;
+            return true;
+        }
+        return false;
+    }
+    if (r.monthDays.size() < 2 || r.setPos != QList<int>{-1} || r.monthDays.first() != 28)
+        return false;
+    for (int i = 1; i < r.monthDays.size(); ++i) {
+        if (r.monthDays[i] != 28 + i)
+            return false;
+    }
+    if (r.monthDays.last() > 31)
+        return false;
+    p.by = MonthlyBy::DayNumber;
+    p.dayNumber = r.monthDays.last();
+    return true;
+}
+
+// With BYDAY: a named day in a week ("2MO"), or the weekdays or weekend
+// days with the week in BYSETPOS.
+bool readDayType(const RuleParts &r, Pattern &p)
+{
+    if (!r.monthDays.isEmpty())
+        return false;
+    p.by = MonthlyBy::DayType;
+    if (r.days.size() == 1 && r.setPos.isEmpty()) {
+        const auto week = weekOfMonth(icalrecurrencetype_day_position(r.days[0]));
+        const auto type = dayTypeOfIcal(icalrecurrencetype_day_day_of_week(r.days[0]));
+        if (!week || !type)
+            return false;
+        p.weekOfMonth = *week;
+        p.dayType = *type;
+        return true;
+    }
+    const auto week = r.setPos.size() == 1 ? weekOfMonth(r.setPos[0]) : std::nullopt;
+    const auto bits = plainWeekDays(r.days);
+    if (!week || !bits)
+        return false;
+    p.weekOfMonth = *week;
+    if (*bits == (Mon | Tue | Wed | Thu | Fri))
         p.dayType = DayType::Weekday;
-    else if (bits == (Sat | Sun))
+    else if (*bits == (Sat | Sun))
         p.dayType = DayType::WeekendDay;
     else
+        return false;
+    return true;
+}
+
+// The day of a monthly or yearly pattern.
+bool readDayOfMonth(const RuleParts &r, Pattern &p)
+{
+    return r.days.isEmpty() ? readMonthDay(r, p) : readDayType(r, p);
+}
+
+// What the rule says past its kind, periodicity and end, by kind.
+bool readByKind(const RuleParts &r, Pattern &p)
+{
+    switch (p.kind) {
+    case Kind::Daily: return r.days.isEmpty() && r.monthDays.isEmpty() && r.months.isEmpty();
+    case Kind::Weekly: {
+        const auto bits = plainWeekDays(r.days);
+        p.weekDays = bits.value_or(0);
+        return p.weekDays != 0;
+    }
+    case Kind::Monthly: return r.months.isEmpty() && readDayOfMonth(r, p);
+    case Kind::Yearly:
+        if (r.months.size() != 1 || r.months[0] < 1 || r.months[0] > 12)
+            return false;
+        p.month = r.months[0];
+        return readDayOfMonth(r, p);
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<Pattern> Pattern::fromRule(const QString &rule)
+{
+    const auto parsed = parse(rule);
+    if (!parsed)
         return std::nullopt;
-    return p;
+    const icalrecurrencetype &r = *parsed;
+    const auto kind = kindOfIcal(r.freq);
+    if (!kind)
+        return std::nullopt;
+    Pattern p;
+    p.kind = *kind;
+    p.periodicity = r.interval;
+    readEnd(r, p);
+    const RuleParts parts{listOf(r.by_day), listOf(r.by_month_day), listOf(r.by_set_pos), listOf(r.by_month)};
+    return readByKind(parts, p) ? std::optional(p) : std::nullopt;
 }
 
 QString Pattern::problem() const

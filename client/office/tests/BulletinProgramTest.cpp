@@ -2,19 +2,20 @@
 // through an application server over TCP: the administrator posts a
 // bulletin to 李四; after a switch of users 李四's poll shows it once, and
 // his OK marks it read.
-#include "ScriptedClientRun.h"
+#include "OfficeProgramTest.h"
 #include "TestRows.h"
 #include "common/schema/KzSchema.h"
 
 namespace {
 
-class BulletinProgram : public ::testing::TestWithParam<ProgramPlace>
+class BulletinProgram : public OfficeProgramTest
 {
 protected:
     void SetUp() override
     {
-        if (!folder.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+        OfficeProgramTest::SetUp();
+        if (IsSkipped())
+            return;
         TestMainDb &db = folder.db();
         // The poll is on; 李四 of the administrators' department may log in.
         db.exec(
@@ -25,13 +26,9 @@ protected:
                      QStringLiteral("5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13"));
         kzInsertLogin(db, QStringLiteral("U-LI"), QString(kzSystemGroupId), QStringLiteral("li-Pass1"));
     }
-    ProgramPlaceFolder folder;
-    ScriptedClientRun client;
 };
 
-INSTANTIATE_TEST_SUITE_P(Places, BulletinProgram,
-                         ::testing::Values(ProgramPlace::EmbeddedDefault, ProgramPlace::ServerOverTcp),
-                         programPlaceName);
+INSTANTIATE_TEST_SUITE_P(Places, BulletinProgram, kOfficeProgramPlaces, programPlaceName);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
+#include "common/types/KzError.h"
+#include "common/util/KzUtils.h"
 
 namespace {
 
@@ -183,6 +186,78 @@ TEST_P(BulletinBoard, TheReadMarkIsTheUsersRowAlone)
     EXPECT_EQ(rows(QStringLiteral("Bulletin_List")), 3);
     ASSERT_TRUE(dm->Bulletin_ListDataSet.Locate(QStringLiteral("User_ID"), me));
     EXPECT_TRUE(dm->Bulletin_ListDataSet.FieldByName(QStringLiteral("Bulletin_List_Readed")).AsBoolean());
+}
+
+// A save the database refuses (a key already stored) does not leave the
+// board "saving": the 30-second timer stores the read mark afterwards.
+TEST_P(BulletinBoard, AFailedSaveLeavesTheReadMarkTimerWorking)
+{
+    if (!ready)
+        return;
+    storeBulletin(QStringLiteral("B-1"), QStringLiteral("李四"), {me, userB});
+    dm->InitData();
+    dm->BulletinDataSet.Append();
+    dm->BulletinDataSet.FieldByName(QStringLiteral("Bulletin_ID")).setAsString(QStringLiteral("B-1"));
+    dm->BulletinDataSet.FieldByName(QStringLiteral("Bulletin_Title")).setAsString(QStringLiteral("重复"));
+    dm->BulletinDataSet.Post();
+    EXPECT_THROW(dm->Bulletin_SaveExecute(), KzError);
+    dm->BulletinDataSet.CancelUpdates();
+    dm->Bulletin_ListDataSet.CancelUpdates();
+    ASSERT_TRUE(dm->BulletinDataSet.Locate(QStringLiteral("Bulletin_ID"), QStringLiteral("B-1")));
+    dm->BulletinDataSetAfterScroll();
+    dm->Timer1Timer();
+    EXPECT_EQ(rows(QStringLiteral("Bulletin_List"), QStringLiteral("User_ID = ?1 and Bulletin_List_Readed <> 0"), {me}),
+              1);
+}
+
+// New rows take the client's key form (as every other module's); a board
+// that holds bulletins keyed by an earlier client in lower case reads, marks
+// and deletes them beside the new ones.
+TEST_P(BulletinBoard, NewKeysTakeTheClientsFormBesideStoredLowerCaseOnes)
+{
+    if (!ready)
+        return;
+    const QString old = QStringLiteral("0f3c2a4e-9b1d-4c6e-8a2f-5d7e9c1b3a50");
+    storeBulletin(old, QStringLiteral("李四"), {});
+    for (const QString &user : {me, userB})
+        kzInsertRow(db(), QStringLiteral("Bulletin_List"),
+                    {{QStringLiteral("Bulletin_List_ID"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                     {QStringLiteral("Bulletin_ID"), old},
+                     {QStringLiteral("User_ID"), user}});
+    dm->InitData();
+    TBulletinDMForm::setEditRunner([&](TBulletinEditForm &dialog) {
+        KzScriptActions::typeInto(dialog, QStringLiteral("KzDBEdit1"), QStringLiteral("新公告"));
+        dialog.KzDBMemo1->setPlainText(QStringLiteral("内容"));
+        dialog.AddReaders({userB});
+        dialog.DoAction();
+    });
+    dm->Bulletin_AddExecute();
+    KzDataSet stored;
+    stored.setData(
+        db().query(QStringLiteral("select b.Bulletin_ID, l.Bulletin_List_ID from Bulletin b join "
+                                  "Bulletin_List l on l.Bulletin_ID = b.Bulletin_ID where b.Bulletin_ID <> %1")
+                       .arg(db().p(1)),
+                   {old}));
+    ASSERT_EQ(stored.RecordCount(), 2);
+    for (stored.First(); !stored.Eof(); stored.Next())
+        for (const char *key : {"Bulletin_ID", "Bulletin_List_ID"}) {
+            const QString value = stored.FieldByName(QString::fromLatin1(key)).AsString();
+            EXPECT_TRUE(IsGUIDText(value)) << value.toStdString();
+            EXPECT_EQ(value, value.toUpper()) << key;
+        }
+
+    ASSERT_TRUE(dm->BulletinDataSet.Locate(QStringLiteral("Bulletin_ID"), old));
+    dm->BulletinDataSetAfterScroll();
+    dm->Timer1Timer();
+    EXPECT_EQ(
+        rows(QStringLiteral("Bulletin_List"), QStringLiteral("Bulletin_ID = ?1 and Bulletin_List_Readed <> 0"), {old}),
+        1);
+    KzClientMessages::setQuestionHook([](const QString &, const QString &) { return KzClientMessages::Yes; });
+    dm->Bulletin_DeleteExecute();
+    KzClientMessages::setQuestionHook({});
+    EXPECT_EQ(rows(QStringLiteral("Bulletin_List"), QStringLiteral("Bulletin_ID = ?1"), {old}), 0);
+    EXPECT_EQ(rows(QStringLiteral("Bulletin")), 1);
+    EXPECT_EQ(rows(QStringLiteral("Bulletin_List")), 2);
 }
 
 // Deleting a bulletin removes every recipient row with it.

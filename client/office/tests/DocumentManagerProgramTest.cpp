@@ -8,27 +8,17 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "ScriptedClientRun.h"
+#include "OfficeProgramTest.h"
 #include "TestRows.h"
 #include "common/schema/KzSchema.h"
 
 namespace {
 
-class DocumentManagerProgram : public ::testing::TestWithParam<ProgramPlace>
+class DocumentManagerProgram : public OfficeProgramTest
 {
-protected:
-    void SetUp() override
-    {
-        if (!folder.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-    }
-    ProgramPlaceFolder folder;
-    ScriptedClientRun client;
 };
 
-INSTANTIATE_TEST_SUITE_P(Places, DocumentManagerProgram,
-                         ::testing::Values(ProgramPlace::EmbeddedDefault, ProgramPlace::ServerOverTcp),
-                         programPlaceName);
+INSTANTIATE_TEST_SUITE_P(Places, DocumentManagerProgram, kOfficeProgramPlaces, programPlaceName);
 
 void writeFile(const QString &path, qint64 size)
 {

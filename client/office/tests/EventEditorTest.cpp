@@ -20,6 +20,7 @@
 #include "SchedulerFixture.h"
 #include "client/core/KzUiText.h"
 #include "client/office/SchedulerEventEditor.h"
+#include "common/types/KzError.h"
 
 namespace {
 
@@ -356,6 +357,23 @@ TEST_P(EventEditor, TaskCompletionAndStatusKeepInStep)
     EXPECT_EQ(editor->seTaskComplete->value(), 50);
     editor->cbxTaskStatus->setCurrentIndex(0);
     EXPECT_EQ(editor->seTaskComplete->value(), 0);
+}
+
+// Completion and status keep following each other after a change whose
+// side work failed: the guard against their echo is down again.
+TEST_P(EventEditor, AFailedStatusChangeLeavesTheStepGuardDown)
+{
+    entry("2024-05-06 09:00", "2024-05-06 10:00");
+    auto editor = open();
+    const QMetaObject::Connection failing =
+        QObject::connect(editor->cbxTaskStatus, &QComboBox::currentIndexChanged, editor.get(),
+                         [] { throw KzError(QStringLiteral("状态无法保存")); });
+    EXPECT_THROW(editor->seTaskComplete->setValue(100), KzError);
+    QObject::disconnect(failing);
+    editor->cbxTaskStatus->setCurrentIndex(0);
+    EXPECT_EQ(editor->seTaskComplete->value(), 0);
+    editor->seTaskComplete->setValue(50);
+    EXPECT_EQ(editor->cbxTaskStatus->currentIndex(), 1);
 }
 
 // An entry linked after another may not start before that one finishes: OK

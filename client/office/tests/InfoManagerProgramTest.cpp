@@ -8,17 +8,18 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "ScriptedClientRun.h"
+#include "OfficeProgramTest.h"
 
 namespace {
 
-class InfoManagerProgram : public ::testing::TestWithParam<ProgramPlace>
+class InfoManagerProgram : public OfficeProgramTest
 {
 protected:
     void SetUp() override
     {
-        if (!folder.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
+        OfficeProgramTest::SetUp();
+        if (IsSkipped())
+            return;
         QObject::connect(&remote, &QTcpServer::newConnection, [this] {
             while (QTcpSocket *socket = remote.nextPendingConnection()) {
                 ++connections;
@@ -27,15 +28,11 @@ protected:
         });
         ASSERT_TRUE(remote.listen(QHostAddress::LocalHost, 0));
     }
-    ProgramPlaceFolder folder;
-    ScriptedClientRun client;
     QTcpServer remote;
     int connections = 0;
 };
 
-INSTANTIATE_TEST_SUITE_P(Places, InfoManagerProgram,
-                         ::testing::Values(ProgramPlace::EmbeddedDefault, ProgramPlace::ServerOverTcp),
-                         programPlaceName);
+INSTANTIATE_TEST_SUITE_P(Places, InfoManagerProgram, kOfficeProgramPlaces, programPlaceName);
 
 } // namespace
 

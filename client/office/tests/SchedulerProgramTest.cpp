@@ -2,26 +2,16 @@
 // through an application server over TCP: a weekly entry of five for a
 // customer and an entry drawn without a party, counted; an occurrence
 // deleted; counted again after a restart.
-#include "ScriptedClientRun.h"
+#include "OfficeProgramTest.h"
 #include "TestRows.h"
 
 namespace {
 
-class SchedulerProgram : public ::testing::TestWithParam<ProgramPlace>
+class SchedulerProgram : public OfficeProgramTest
 {
-protected:
-    void SetUp() override
-    {
-        if (!folder.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-    }
-    ProgramPlaceFolder folder;
-    ScriptedClientRun client;
 };
 
-INSTANTIATE_TEST_SUITE_P(Places, SchedulerProgram,
-                         ::testing::Values(ProgramPlace::EmbeddedDefault, ProgramPlace::ServerOverTcp),
-                         programPlaceName);
+INSTANTIATE_TEST_SUITE_P(Places, SchedulerProgram, kOfficeProgramPlaces, programPlaceName);
 
 } // namespace
 

@@ -5,27 +5,17 @@
 // customer picker, so the case carries the customer's key.
 #include <QDateTime>
 
-#include "ScriptedClientRun.h"
+#include "OfficeProgramTest.h"
 #include "TestRows.h"
 #include "common/schema/KzSchema.h"
 
 namespace {
 
-class ServiceManagerProgram : public ::testing::TestWithParam<ProgramPlace>
+class ServiceManagerProgram : public OfficeProgramTest
 {
-protected:
-    void SetUp() override
-    {
-        if (!folder.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-    }
-    ProgramPlaceFolder folder;
-    ScriptedClientRun client;
 };
 
-INSTANTIATE_TEST_SUITE_P(Places, ServiceManagerProgram,
-                         ::testing::Values(ProgramPlace::EmbeddedDefault, ProgramPlace::ServerOverTcp),
-                         programPlaceName);
+INSTANTIATE_TEST_SUITE_P(Places, ServiceManagerProgram, kOfficeProgramPlaces, programPlaceName);
 
 } // namespace
 

@@ -16,6 +16,7 @@
 
 #include "FaceRecorders.h"
 #include "ModuleClientTest.h"
+#include "OfficeListShape.h"
 #include "TestRows.h"
 #include "client/core/DM_Client.h"
 #include "client/core/KzRights.h"
@@ -372,8 +373,8 @@ TEST_P(ServiceManager, ContactNumbersAreOneLineBoxesWithADropDownMemo)
     dm->Search({});
     TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
         auto &dialog = dynamic_cast<TServiceEditForm &>(d);
-        for (KzPopupMemoBox *box : {dialog.Edit_Service_Phone, dialog.Edit_Service_Mobile, dialog.Edit_Service_EMail,
-                                    dialog.Edit_Service_QQ, dialog.Edit_Service_MSN})
+        for (KzPopupMemoEdit *box : {dialog.Edit_Service_Phone, dialog.Edit_Service_Mobile, dialog.Edit_Service_EMail,
+                                     dialog.Edit_Service_QQ, dialog.Edit_Service_MSN})
             EXPECT_EQ(box->sizeHint().height(), dialog.Edit_Service_Name->sizeHint().height())
                 << box->objectName().toStdString();
         QTest::keyClicks(dialog.Edit_Service_Phone, QStringLiteral("010-1234"));
@@ -381,19 +382,19 @@ TEST_P(ServiceManager, ContactNumbersAreOneLineBoxesWithADropDownMemo)
         QTest::keyClicks(dialog.Edit_Service_Phone, QStringLiteral("5"));
         messages.errors.clear(); // Enter pressed OK, which found the subject empty
 
-        KzPopupMemoBox::setRunner([](QPlainTextEdit &memo) {
+        KzPopupMemoEdit::setRunner([](QPlainTextEdit &memo) {
             memo.setPlainText(QStringLiteral("13800000000\n13900000000"));
             kzGrabWidget(memo.window(), QStringLiteral("service-number-memo"));
             return true;
         });
         dialog.Edit_Service_Mobile->openPopup();
-        KzPopupMemoBox::setRunner([](QPlainTextEdit &memo) {
+        KzPopupMemoEdit::setRunner([](QPlainTextEdit &memo) {
             EXPECT_EQ(memo.toPlainText(), QStringLiteral("13800000000\n13900000000"));
             memo.setPlainText(QStringLiteral("作废"));
             return false;
         });
         dialog.Edit_Service_Mobile->openPopup();
-        KzPopupMemoBox::setRunner({});
+        KzPopupMemoEdit::setRunner({});
         EXPECT_EQ(dialog.Edit_Service_Mobile->text(), QStringLiteral("13800000000\n13900000000"));
 
         type(dialog.Edit_Service_Name, QStringLiteral("报修"));
@@ -567,4 +568,56 @@ TEST_P(ServiceManager, TheWorktableEntryNarrowsTodaysCases)
     form.Button_SearchClick();
     EXPECT_EQ(form.DM->ServiceDataSet.RecordCount(), 1);
     EXPECT_EQ(shown(), 0);
+}
+
+// The window as the user meets it: the filters over the cases over their
+// tabs, and each menu's commands in groups before the grid's own.
+TEST_P(ServiceManager, TheWindowsRowsAndMenusAsTheUserSeesThem)
+{
+    if (!ready)
+        return;
+    TServiceManagerForm form;
+    EXPECT_EQ(kzOfficeWindowShape(&form),
+              (QStringList{
+                  QStringLiteral("Label_Source Edit_Source Label_User_Name Edit_User_Name Label_From Edit_From "
+                                 "Label_To Edit_To KzComboBox3 Label_Search Edit_Search Button_Search"),
+                  QStringLiteral("KzGrid1 KzPageControl1"),
+              }));
+    const std::pair<QMenu *, QStringList> menus[] = {
+        {form.Menu_Main,
+         {"NewService=新建服务",
+          "EditService=编辑服务",
+          "DeleteService=删除服务",
+          "-",
+          "ViewCustomer=查看客户资料",
+          "-",
+          "OpenQQ=打开QQ",
+          "OpenMSN=打开MSN",
+          "ToPhone=拨打电话",
+          "-",
+          "SendNote=发送短信",
+          "SendMail=发送邮件",
+          "-",
+          "PrintMain=打印",
+          "ExportMain=导出",
+          "-",
+          "SetGridMain=显示/隐藏列",
+          "-",
+          "FullExpandMain=全部展开",
+          "FullCollapseMain=全部折叠"}},
+        {form.Menu_UserList,
+         {"AddUserList=添加服务人员", "DeleteUserList=删除用户", "-", "ToPhone_1=拨打电话", "-", "SendNote_1=发送短信",
+          "SendMail_1=发送邮件", "-", "PrintUserList=打印", "ExportUserList=导出", "-", "SetGridUserList=显示/隐藏列",
+          "-", "FullExpandUserList=全部展开", "FullCollapseUserList=全部折叠"}},
+        {form.Menu_Log,
+         {"NewLog=新建服务记录", "EditLog=编辑服务记录", "DeleteLog=删除服务记录", "-", "RecordPlay=播放录音",
+          "RecordStop=停止播放", "RecordSave=录音另存为...", "-", "PrintLog=打印", "ExportLog=导出", "-",
+          "SetGridLog=显示/隐藏列", "-", "FullExpandLog=全部展开", "FullCollapseLog=全部折叠"}},
+        {form.Menu_Document,
+         {"NewDocument=添加文件", "ViewDocument=查看文件", "DeleteDocument=删除文件", "-", "PrintDocument=打印",
+          "ExportDocument=导出", "-", "SetGridDocument=显示/隐藏列", "-", "FullExpandDocument=全部展开",
+          "FullCollapseDocument=全部折叠"}},
+    };
+    for (const auto &[menu, items] : menus)
+        EXPECT_EQ(kzOfficeMenuShape(menu), items) << menu->objectName().toStdString();
 }

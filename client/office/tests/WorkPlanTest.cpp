@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ModuleClientTest.h"
+#include "OfficeListShape.h"
 #include "TestRows.h"
 #include "client/office/WorkPlan.h"
 #include "client/office/WorkPlanDM.h"
@@ -293,4 +294,35 @@ TEST_P(WorkPlan, TheMenusFollowOwnerAuthorGroupAndReview)
     window->Menu_ProgressPopup();
     EXPECT_FALSE(enabled("EditProgress"));
     EXPECT_TRUE(enabled("NewProgress"));
+}
+
+// The window as the user meets it: the filters over the plans over their
+// tabs, and each menu's commands in groups before the grid's own.
+TEST_P(WorkPlan, TheWindowsRowsAndMenusAsTheUserSeesThem)
+{
+    if (!ready)
+        return;
+    TWorkPlanForm form;
+    EXPECT_EQ(
+        kzOfficeWindowShape(&form),
+        (QStringList{
+            QStringLiteral(
+                "Label_Owner Combox_Owner Label_From DateEdit_from Label_To DateEdit_to KzComboBox3 Button_Search"),
+            QStringLiteral("KzGrid1 KzPageControl1"),
+        }));
+    const std::pair<QMenu *, QStringList> menus[] = {
+        {form.Menu_Main,
+         {"NewWorkPlan=新建工作安排", "EditWorkPlan=编辑工作安排", "DeleteWorkPlan=删除工作安排", "-",
+          "ReviewWorkPlan=审核", "-", "PrintMain=打印", "ExportMain=导出", "-", "SetGridMain=显示/隐藏列", "-",
+          "FullExpandMain=全部展开", "FullCollapseMain=全部折叠"}},
+        {form.Menu_UserList,
+         {"AddUserList=添加", "DeleteUserList=删除", "-", "PrintUserList=打印", "ExportUserList=导出", "-",
+          "SetGridUserList=显示/隐藏列", "-", "FullExpandUserList=全部展开", "FullCollapseUserList=全部折叠"}},
+        {form.Menu_Progress,
+         {"NewProgress=添加", "EditProgress=编辑", "DeleteProgress=删除", "-", "ReviewProgress=审核", "-",
+          "PrintProgress=打印", "ExportProgress=导出", "-", "SetGridProgress=显示/隐藏列", "-",
+          "FullExpandProgress=全部展开", "FullCollapseProgress=全部折叠"}},
+    };
+    for (const auto &[menu, items] : menus)
+        EXPECT_EQ(kzOfficeMenuShape(menu), items) << menu->objectName().toStdString();
 }

@@ -3,27 +3,17 @@
 // both summaries, and a count opening its window narrowed to them.
 #include <QDateTime>
 
-#include "ScriptedClientRun.h"
+#include "OfficeProgramTest.h"
 #include "TestRows.h"
 #include "common/schema/KzSchema.h"
 
 namespace {
 
-class WorktableProgram : public ::testing::TestWithParam<ProgramPlace>
+class WorktableProgram : public OfficeProgramTest
 {
-protected:
-    void SetUp() override
-    {
-        if (!folder.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-    }
-    ProgramPlaceFolder folder;
-    ScriptedClientRun client;
 };
 
-INSTANTIATE_TEST_SUITE_P(Places, WorktableProgram,
-                         ::testing::Values(ProgramPlace::EmbeddedDefault, ProgramPlace::ServerOverTcp),
-                         programPlaceName);
+INSTANTIATE_TEST_SUITE_P(Places, WorktableProgram, kOfficeProgramPlaces, programPlaceName);
 
 } // namespace
 

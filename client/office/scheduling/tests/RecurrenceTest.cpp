@@ -186,6 +186,42 @@ TEST(RecurrenceRuleTest, RulesThisCalendarCannotShowOrLibicalCannotReadAreRefuse
                         at("2025-01-01 00:00"), [](int, const QDateTime &) { return true; }));
 }
 
+// Each part of a rule this calendar reads has its limits: what lies past
+// one is refused, the nearest rule inside it is read.
+TEST(RecurrenceRuleTest, EachPartOfARuleIsReadWithinItsLimits)
+{
+    const struct
+    {
+        const char *refused;
+        const char *read;
+    } cases[] = {
+        {"FREQ=DAILY;BYDAY=MO", "FREQ=DAILY"},
+        {"FREQ=DAILY;BYMONTHDAY=3", "FREQ=DAILY;INTERVAL=2"},
+        {"FREQ=DAILY;BYMONTH=3", "FREQ=DAILY;COUNT=4"},
+        {"FREQ=WEEKLY", "FREQ=WEEKLY;BYDAY=MO"},
+        {"FREQ=MONTHLY;BYMONTH=3;BYMONTHDAY=1", "FREQ=MONTHLY;BYMONTHDAY=1"},
+        {"FREQ=MONTHLY;BYMONTHDAY=29", "FREQ=MONTHLY;BYMONTHDAY=28"},
+        {"FREQ=MONTHLY;BYMONTHDAY=-2", "FREQ=MONTHLY;BYMONTHDAY=-1"},
+        {"FREQ=MONTHLY;BYMONTHDAY=1;BYSETPOS=1", "FREQ=MONTHLY;BYMONTHDAY=1"},
+        {"FREQ=MONTHLY;BYMONTHDAY=28,29;BYSETPOS=1", "FREQ=MONTHLY;BYMONTHDAY=28,29;BYSETPOS=-1"},
+        {"FREQ=MONTHLY;BYMONTHDAY=27,28;BYSETPOS=-1", "FREQ=MONTHLY;BYMONTHDAY=28,29,30;BYSETPOS=-1"},
+        {"FREQ=MONTHLY;BYMONTHDAY=28,30;BYSETPOS=-1", "FREQ=MONTHLY;BYMONTHDAY=28,29,30,31;BYSETPOS=-1"},
+        {"FREQ=MONTHLY;BYDAY=MO;BYMONTHDAY=1", "FREQ=MONTHLY;BYDAY=1MO"},
+        {"FREQ=MONTHLY;BYDAY=MO", "FREQ=MONTHLY;BYDAY=-1MO"},
+        {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR", "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=4"},
+        {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-2", "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1"},
+        {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1,2", "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=2"},
+        {"FREQ=MONTHLY;BYDAY=SA,1SU;BYSETPOS=1", "FREQ=MONTHLY;BYDAY=SA,SU;BYSETPOS=1"},
+        {"FREQ=MONTHLY;BYDAY=MO,TU;BYSETPOS=1", "FREQ=MONTHLY;BYDAY=SA,SU;BYSETPOS=3"},
+        {"FREQ=YEARLY;BYMONTHDAY=1", "FREQ=YEARLY;BYMONTH=12;BYMONTHDAY=1"},
+        {"FREQ=YEARLY;BYMONTH=2;BYDAY=MO", "FREQ=YEARLY;BYMONTH=2;BYDAY=2MO"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_FALSE(Pattern::fromRule(QString::fromLatin1(c.refused)).has_value()) << c.refused;
+        EXPECT_TRUE(Pattern::fromRule(QString::fromLatin1(c.read)).has_value()) << c.read;
+    }
+}
+
 TEST(RecurrenceRuleTest, ProblemsNameTheirText)
 {
     struct Case
