@@ -23,6 +23,9 @@
 #include <QMessageBox>
 #include <QProgressBar>
 
+#include <new>
+#include <stdexcept>
+
 namespace {
 
 class SmtpSend : public CommunicationFixture
@@ -421,6 +424,119 @@ TEST_P(SmtpSend, AMailSentFromTheOutboxLeavesItForTheSentFolderOnce)
     EXPECT_EQ(count("3", QStringLiteral("新邮件")), 1);
     EXPECT_EQ(server->captured().size(), 3);
     TMailEditForm::setCloseQuestion({});
+}
+
+namespace {
+
+// The mail store with one of its send calls raising something that is no
+// KzError; every other call goes to the real store.
+class RaisingSendStore : public IKzMailSendStore
+{
+public:
+    enum class Call { Sent, Failed, Complete };
+    RaisingSendStore(TMailManagerDMForm &store, Call raising, std::function<void()> raise)
+        : m_store(store), m_raising(raising), m_raise(std::move(raise))
+    {
+    }
+    QObject *mailStoreObject() override { return &m_store; }
+    void MailSent(const TMail_Info &mail) override
+    {
+        if (m_raising == Call::Sent)
+            m_raise();
+        real().MailSent(mail);
+    }
+    QStringList MailSendFailed(const QStringList &lines, const QStringList &reasons) override
+    {
+        if (m_raising == Call::Failed)
+            m_raise();
+        return real().MailSendFailed(lines, reasons);
+    }
+    void SendComplete(const QString &Mail_Info_ID, const QString &Mail_Config_ID, int sent, int failed, bool everyLine,
+                      const QStringList &errors) override
+    {
+        if (m_raising == Call::Complete)
+            m_raise();
+        real().SendComplete(Mail_Info_ID, Mail_Config_ID, sent, failed, everyLine, errors);
+    }
+
+private:
+    IKzMailSendStore &real() { return m_store; }
+    TMailManagerDMForm &m_store;
+    Call m_raising;
+    std::function<void()> m_raise;
+};
+
+} // namespace
+
+// A store call that raises anything at all ends where the thread calls the
+// store: the thread is not left waiting, the mail stays in the outbox, and
+// the failure is shown with the send's end (a raising end has nobody left
+// to tell and only ends the thread).
+TEST_P(SmtpSend, AStoreThatRaisesAnythingFailsTheSendAndTheThreadEnds)
+{
+    if (!ready || !server)
+        return;
+    using Call = RaisingSendStore::Call;
+    struct Case
+    {
+        const char *name;
+        Call raising;
+        std::function<void()> raise;
+        QStringList lines;
+        QString shown; // the failure's text among the errors shown; empty: none shown
+        int captured;  // messages the server took
+    };
+    const QList<Case> cases{
+        {"activity of a sent line",
+         Call::Sent,
+         [] { throw std::runtime_error("activity table locked"); },
+         {QStringLiteral("one@example.com")},
+         QStringLiteral("activity table locked"),
+         1},
+        {"the failure list",
+         Call::Failed,
+         [] { throw 42; },
+         {QStringLiteral("one@example.com"), QStringLiteral("refuse-x@example.com")},
+         kzUiText(QStringLiteral("KzCommand_Failed")),
+         1},
+        {"the send's end",
+         Call::Complete,
+         [] { throw std::bad_alloc(); },
+         {QStringLiteral("one@example.com")},
+         QString(),
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype capturedBefore = server->captured().size();
+        messages.errors.clear();
+        const TMail_Info m = outboxMail(QString(), c.lines);
+        RaisingSendStore store(*dm, c.raising, c.raise);
+        bool finished = false, moved = true;
+        QObject guard;
+        QObject::connect(dm.get(), &TMailManagerDMForm::sendFinished, &guard,
+                         [&](const QString &id, int, int, bool wasMoved) {
+                             if (id == m.Mail_Info_ID) {
+                                 finished = true;
+                                 moved = wasMoved;
+                             }
+                         });
+        TProxyConfig proxy;
+        const TMailConfig config = dm->GetReceiveConfig(account, &proxy);
+        QPointer<TMailSendThread> thread = new TMailSendThread(&store, account, config, proxy, m);
+        thread->start();
+        ASSERT_TRUE(waitUntil([&] { return thread.isNull(); }, 30000)) << "the thread is left waiting";
+        EXPECT_EQ(typeOf(m), QStringLiteral("2")) << "stays in the outbox";
+        EXPECT_EQ(server->captured().size() - capturedBefore, c.captured);
+        if (c.shown.isEmpty()) {
+            EXPECT_FALSE(finished) << "the store's end raised before it ran";
+        } else {
+            EXPECT_TRUE(finished);
+            EXPECT_FALSE(moved);
+            EXPECT_TRUE(messages.errors.join(QLatin1Char('\n')).contains(c.shown))
+                << messages.errors.join(QLatin1Char('\n')).toStdString();
+        }
+    }
 }
 
 TEST(MailSendProgress, TheWindowFollowsASendsCodesAndClosesAtItsEnd)
