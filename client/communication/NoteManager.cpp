@@ -4,13 +4,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "client/communication/NoteDialogs.h"
 #include "client/communication/NoteService.h"
@@ -25,6 +23,7 @@
 #include "client/widgets/DocumentProgress.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/settings/KzSecretBox.h"
 #include "common/types/KzError.h"
@@ -120,13 +119,34 @@ TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     noteManagerTheWindow() = this;
     NoteDataSource = new KzDataSource(&NoteDataSet, this);
     NoteLogDataSource = new KzDataSource(&NoteLogDataSet, this);
-    auto *layout = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    auto button = [this, bar](const char *name, std::function<void()> run) {
+    buildButtons();
+    Pages = new QTabWidget(this);
+    auto *current = new QWidget;
+    auto *history = new QWidget;
+    Pages->addTab(current, QString());
+    Pages->addTab(history, QString());
+    {
+        using namespace KzLayouting;
+        Column{
+            Row{Button_Send, Button_Edit, Button_Delete, Button_DeleteEmpty, Button_Account, Button_QueryAccount,
+                Button_ChangePassword, Button_ChangeUnderwrite, Button_AddActive, Stretch{}},
+            stretch(Pages, 1),
+        }
+            .attachTo(this);
+    }
+    buildServerChoice();
+    buildCurrentPage(current);
+    buildHistoryPage(history);
+    NoteGrid->setDataSource(NoteDataSource);
+    LogGrid->setDataSource(NoteLogDataSource);
+}
+
+void TNoteManagerForm::buildButtons()
+{
+    const auto button = [this](const char *name, std::function<void()> run) {
         auto *b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(name));
         kzConnectCommand(b, &QPushButton::clicked, this, std::move(run));
-        bar->addWidget(b);
         return b;
     };
     Button_Send = button("Button_Send", [this] { Send(); });
@@ -166,19 +186,12 @@ TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
         form.exec();
     });
     Button_AddActive = button("Button_AddActive", [this] { AddActive(); });
-    bar->addStretch();
-    layout->addLayout(bar);
+}
 
-    Pages = new QTabWidget(this);
-    auto *current = new QWidget;
-    auto *history = new QWidget;
-    Pages->addTab(current, QString());
-    Pages->addTab(history, QString());
-    layout->addWidget(Pages, 1);
+void TNoteManagerForm::buildServerChoice()
+{
     // The service's network, kept per workstation; sending does not use it.
     auto *server = new QWidget(Pages);
-    auto *serverLayout = new QHBoxLayout(server);
-    serverLayout->setContentsMargins(0, 0, 0, 0);
     Label_NoteServer = new QLabel(server);
     Button_NoteServer = new QComboBox(server);
     Button_NoteServer->setObjectName(QStringLiteral("Button_NoteServer"));
@@ -187,43 +200,43 @@ TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
         if (DM_DataAccessForm)
             DM_DataAccessForm->setUserConfigValue(QString::fromLatin1(NoteServerConfig), QString::number(index));
     });
-    serverLayout->addWidget(Label_NoteServer);
-    serverLayout->addWidget(Button_NoteServer);
+    KzLayouting::Row{Label_NoteServer, Button_NoteServer}.margins(0).attachTo(server);
     Pages->setCornerWidget(server, Qt::TopRightCorner);
-    NoteGrid = new TKzGrid(current);
+}
+
+void TNoteManagerForm::buildCurrentPage(QWidget *page)
+{
+    NoteGrid = new TKzGrid(page);
     NoteGrid->setObjectName(QStringLiteral("NoteGrid"));
     NoteGrid->setNewItemRowVisible(false);
     for (const KzColumnRow &r : noteColumns())
         kzAddColumnFromRow(NoteGrid, r);
-    (new QVBoxLayout(current))->addWidget(NoteGrid);
-    auto *historyLayout = new QVBoxLayout(history);
-    auto *dates = new QHBoxLayout;
-    Date_From = new QDateEdit(history);
-    Date_To = new QDateEdit(history);
+    KzLayouting::Column{NoteGrid}.attachTo(page);
+}
+
+void TNoteManagerForm::buildHistoryPage(QWidget *page)
+{
+    Date_From = new QDateEdit(page);
+    Date_To = new QDateEdit(page);
     for (QDateEdit *d : {Date_From, Date_To}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
-    Button_Search = new QPushButton(history);
+    Button_Search = new QPushButton(page);
     kzConnectCommand(Button_Search, &QPushButton::clicked, this,
                      [this] { SearchHistory(Date_From->date(), Date_To->date()); });
-    auto *fromLabel = new QLabel(kzUiText("NoteManagerForm_Form"), history);
-    auto *toLabel = new QLabel(kzUiText("NoteManagerForm_To"), history);
-    dates->addWidget(fromLabel);
-    dates->addWidget(Date_From);
-    dates->addWidget(toLabel);
-    dates->addWidget(Date_To);
-    dates->addWidget(Button_Search);
-    dates->addStretch();
-    historyLayout->addLayout(dates);
-    LogGrid = new TKzGrid(history);
+    LogGrid = new TKzGrid(page);
     LogGrid->setObjectName(QStringLiteral("LogGrid"));
     LogGrid->setNewItemRowVisible(false);
     for (const KzColumnRow &r : logColumns())
         kzAddColumnFromRow(LogGrid, r);
-    historyLayout->addWidget(LogGrid, 1);
-    NoteGrid->setDataSource(NoteDataSource);
-    LogGrid->setDataSource(NoteLogDataSource);
+    using namespace KzLayouting;
+    Column{
+        Row{new QLabel(kzUiText("NoteManagerForm_Form"), page), Date_From,
+            new QLabel(kzUiText("NoteManagerForm_To"), page), Date_To, Button_Search, Stretch{}},
+        stretch(LogGrid, 1),
+    }
+        .attachTo(page);
 }
 
 TNoteManagerForm::~TNoteManagerForm()
