@@ -5,9 +5,8 @@
 // every line went out, and each line sent becomes an activity.
 #include <gtest/gtest.h>
 
-#include "CommunicationFixture.h"
 #include "ModalDialogs.h"
-#include "SmtpServer.h"
+#include "SmtpSendFixture.h"
 #include "client/communication/MailEdit.h"
 #include "client/communication/MailLayout.h"
 #include "client/communication/MailManager.h"
@@ -28,36 +27,10 @@
 
 namespace {
 
-class SmtpSend : public CommunicationFixture
+class SmtpSend : public SmtpSendFixture
 {
 protected:
-    void SetUp() override
-    {
-        CommunicationFixture::SetUp();
-        if (!ready)
-            return;
-        if (!KzSmtpServer::available())
-            GTEST_SKIP() << "aiosmtpd is not installed";
-        server = std::make_unique<KzSmtpServer>();
-        ASSERT_TRUE(server->running()) << server->log().toStdString();
-        TMailSendThread::setServerTimeoutMs(15000);
-        account =
-            insertAccount(QStringLiteral("发信帐户"), QStringLiteral("ann@example.com"), 110, QStringLiteral("ann"),
-                          QStringLiteral("secret-ann"), true, false, QString(), server->plainPort);
-        savedDialog = TMailManagerDMForm::failListDialog;
-        TMailManagerDMForm::failListDialog = [this](TMailManagerDMForm &, const QStringList &lines,
-                                                    const QStringList &reasons) {
-            dialogLines << lines;
-            dialogReasons << reasons;
-            return answers.isEmpty() ? QStringList() : answers.takeFirst();
-        };
-    }
-    void TearDown() override
-    {
-        TMailManagerDMForm::failListDialog = savedDialog;
-        CommunicationFixture::TearDown();
-        server.reset();
-    }
+    QString accountName() const override { return QStringLiteral("发信帐户"); }
 
     // A mail saved to the outbox, as the composer's save leaves it.
     TMail_Info outboxMail(const QString &to, const QStringList &lines = {})
@@ -75,11 +48,6 @@ protected:
         dm->SaveMailInfo(m);
         return m;
     }
-    struct Ended
-    {
-        int sent = -1, failed = -1;
-        bool moved = false;
-    };
     // Sends the mail and waits (the main loop running) until the thread is
     // gone.
     Ended send(const TMail_Info &mail)
@@ -96,28 +64,7 @@ protected:
         waitForSends();
         return ended;
     }
-    void waitForSends()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (dm->SendingCount() > 0 && clock.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCoreApplication::processEvents();
-    }
-    QString typeOf(const TMail_Info &m)
-    {
-        return db()
-            .value(QStringLiteral("select Mail_Info_Type from Mail_Info where Mail_Info_ID = %1").arg(db().p(1)),
-                   {m.Mail_Info_ID})
-            .toString();
-    }
-
-    std::unique_ptr<KzSmtpServer> server;
-    QString account;
-    QList<QStringList> answers; // what the failure list gives back, pass by pass
-    QList<QStringList> dialogLines, dialogReasons;
-    std::function<QStringList(TMailManagerDMForm &, const QStringList &, const QStringList &)> savedDialog;
-    MessageRecorder messages;
+    void waitForSends() { SmtpSendFixture::waitForSends(*dm); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, SmtpSend, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
@@ -160,16 +107,10 @@ TEST_P(SmtpSend, EachLineIsAMessageOfItsOwnWithoutCopiesAndAnActivityPerContact)
     kzInsertRow(
         db(), QStringLiteral("Customers"),
         {{QStringLiteral("Cust_ID"), QStringLiteral("C-1")}, {QStringLiteral("Cust_Name"), QStringLiteral("甲公司")}});
-    kzInsertRow(db(), QStringLiteral("Contact"),
-                {{QStringLiteral("Contact_ID"), QStringLiteral("K-1")},
-                 {QStringLiteral("Cust_ID"), QStringLiteral("C-1")},
-                 {QStringLiteral("Contact_Name"), QStringLiteral("李雷")},
-                 {QStringLiteral("Contact_Mail"), QStringLiteral("lilei@example.com")}});
-    kzInsertRow(db(), QStringLiteral("Contact"),
-                {{QStringLiteral("Contact_ID"), QStringLiteral("K-2")},
-                 {QStringLiteral("Cust_ID"), QStringLiteral("C-1")},
-                 {QStringLiteral("Contact_Name"), QStringLiteral("韩梅梅")},
-                 {QStringLiteral("Contact_Mail"), QStringLiteral("han@example.com")}});
+    insertContact(QStringLiteral("K-1"), QStringLiteral("C-1"), QStringLiteral("李雷"),
+                  QStringLiteral("lilei@example.com"));
+    insertContact(QStringLiteral("K-2"), QStringLiteral("C-1"), QStringLiteral("韩梅梅"),
+                  QStringLiteral("han@example.com"));
     TMail_Info m = outboxMail(QString(),
                               {QStringLiteral("lilei@example.com"), QStringLiteral("han@example.com"),
                                QStringLiteral("stranger@example.com")});
