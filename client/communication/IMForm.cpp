@@ -113,14 +113,6 @@ void showOnTop(QWidget *w, QMdiSubWindow *sub)
     w->activateWindow();
 }
 
-KzColumnRow col(const char *field, const char *key, KzGridEditor editor = KzGridEditor::Text)
-{
-    return KzColumnRow{.field = QString::fromLatin1(field),
-                       .captionKey = QString::fromLatin1(key),
-                       .editor = editor,
-                       .readOnly = true};
-}
-
 // The message columns, wide enough for a whole time and a whole message.
 void addColumns(TKzGrid *grid)
 {
@@ -191,10 +183,18 @@ QString KzIMWindowHost::currentUserId() const
 const QList<KzColumnRow> &TIMForm::columns()
 {
     static const QList<KzColumnRow> rows = {
-        col("SendTime", "IMForm_SendTime"),
-        col("SendUserName", "IMForm_SendUserName"),
-        col("ReceiveUserName", "IMForm_ReceiveUserName"),
-        col("IM_Msg", "IMForm_IM_Msg", KzGridEditor::Memo),
+        KzColumnRow{
+            .field = QStringLiteral("SendTime"), .captionKey = QStringLiteral("IMForm_SendTime"), .readOnly = true},
+        {.field = QStringLiteral("SendUserName"),
+         .captionKey = QStringLiteral("IMForm_SendUserName"),
+         .readOnly = true},
+        {.field = QStringLiteral("ReceiveUserName"),
+         .captionKey = QStringLiteral("IMForm_ReceiveUserName"),
+         .readOnly = true},
+        {.field = QStringLiteral("IM_Msg"),
+         .captionKey = QStringLiteral("IMForm_IM_Msg"),
+         .editor = KzGridEditor::Memo,
+         .readOnly = true},
     };
     return rows;
 }

@@ -31,30 +31,27 @@
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
-namespace {
-
-KzColumnRow incomingManagerCol(const char *field, const char *key, KzGridEditor editor = KzGridEditor::Text,
-                               bool readOnly = false)
-{
-    return KzColumnRow{.field = QString::fromLatin1(field),
-                       .captionKey = QString::fromLatin1(key),
-                       .editor = editor,
-                       .readOnly = readOnly};
-}
-
-} // namespace
-
 const QList<KzColumnRow> &TIncomingManagerForm::columns()
 {
     static const QList<KzColumnRow> rows = {
-        incomingManagerCol("Shorthand_Date", "IncomingForm_Date", KzGridEditor::Date),
-        incomingManagerCol("Shorthand_Content", "CustomerForm_Cust_Active_Msg", KzGridEditor::Memo),
-        incomingManagerCol("Shorthand_Type", "IncomingForm_Type", KzGridEditor::PickList),
-        incomingManagerCol("Shorthand_CustName", "CustomerForm_Cust_Name"),
-        incomingManagerCol("Shorthand_Contact", "ContactForm_Contact_Name"),
-        incomingManagerCol("Shorthand_Phone", "IncomingForm_Phone"),
-        incomingManagerCol("User_Name", "IncomingManager_Grid_User_Name", KzGridEditor::Text, true),
-        incomingManagerCol("Shorthand_IsNew", "IncomingForm_NewCustomer", KzGridEditor::Check),
+        {.field = QStringLiteral("Shorthand_Date"),
+         .captionKey = QStringLiteral("IncomingForm_Date"),
+         .editor = KzGridEditor::Date},
+        {.field = QStringLiteral("Shorthand_Content"),
+         .captionKey = QStringLiteral("CustomerForm_Cust_Active_Msg"),
+         .editor = KzGridEditor::Memo},
+        {.field = QStringLiteral("Shorthand_Type"),
+         .captionKey = QStringLiteral("IncomingForm_Type"),
+         .editor = KzGridEditor::PickList},
+        {.field = QStringLiteral("Shorthand_CustName"), .captionKey = QStringLiteral("CustomerForm_Cust_Name")},
+        {.field = QStringLiteral("Shorthand_Contact"), .captionKey = QStringLiteral("ContactForm_Contact_Name")},
+        {.field = QStringLiteral("Shorthand_Phone"), .captionKey = QStringLiteral("IncomingForm_Phone")},
+        {.field = QStringLiteral("User_Name"),
+         .captionKey = QStringLiteral("IncomingManager_Grid_User_Name"),
+         .readOnly = true},
+        {.field = QStringLiteral("Shorthand_IsNew"),
+         .captionKey = QStringLiteral("IncomingForm_NewCustomer"),
+         .editor = KzGridEditor::Check},
     };
     return rows;
 }

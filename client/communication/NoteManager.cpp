@@ -72,37 +72,58 @@ void appendLog(KzDataSet &log, const QString &party, const QString &contact, con
     log.Post();
 }
 
-KzColumnRow noteManagerCol(const char *field, const char *key, KzGridEditor editor = KzGridEditor::Text)
-{
-    return KzColumnRow{.field = QString::fromLatin1(field),
-                       .captionKey = QString::fromLatin1(key),
-                       .editor = editor,
-                       .readOnly = true};
-}
-
 const QList<KzColumnRow> &noteColumns()
 {
-    static const QList<KzColumnRow> rows = {
-        noteManagerCol("Cust_Demand1", "NoteManagerForm_Sended", KzGridEditor::Check),
-        noteManagerCol("Cust_Name", "CustomerForm_Cust_Name"),
-        noteManagerCol("Contact_Name", "ContactForm_Contact_Name"),
-        noteManagerCol("Contact_Mobile", "ContactForm_Contact_Mobile"),
-        noteManagerCol("Contact_Sex", "ContactForm_Contact_Sex"),
-        noteManagerCol("Contact_Birthday", "ContactForm_Contact_Birthday", KzGridEditor::Date),
-        noteManagerCol("Contact_Department", "ContactForm_Contact_Department"),
-        noteManagerCol("Contact_Func", "ContactForm_Contact_Func")};
+    static const QList<KzColumnRow> rows = {KzColumnRow{.field = QStringLiteral("Cust_Demand1"),
+                                                        .captionKey = QStringLiteral("NoteManagerForm_Sended"),
+                                                        .editor = KzGridEditor::Check,
+                                                        .readOnly = true},
+                                            {.field = QStringLiteral("Cust_Name"),
+                                             .captionKey = QStringLiteral("CustomerForm_Cust_Name"),
+                                             .readOnly = true},
+                                            {.field = QStringLiteral("Contact_Name"),
+                                             .captionKey = QStringLiteral("ContactForm_Contact_Name"),
+                                             .readOnly = true},
+                                            {.field = QStringLiteral("Contact_Mobile"),
+                                             .captionKey = QStringLiteral("ContactForm_Contact_Mobile"),
+                                             .readOnly = true},
+                                            {.field = QStringLiteral("Contact_Sex"),
+                                             .captionKey = QStringLiteral("ContactForm_Contact_Sex"),
+                                             .readOnly = true},
+                                            {.field = QStringLiteral("Contact_Birthday"),
+                                             .captionKey = QStringLiteral("ContactForm_Contact_Birthday"),
+                                             .editor = KzGridEditor::Date,
+                                             .readOnly = true},
+                                            {.field = QStringLiteral("Contact_Department"),
+                                             .captionKey = QStringLiteral("ContactForm_Contact_Department"),
+                                             .readOnly = true},
+                                            {.field = QStringLiteral("Contact_Func"),
+                                             .captionKey = QStringLiteral("ContactForm_Contact_Func"),
+                                             .readOnly = true}};
     return rows;
 }
 
 const QList<KzColumnRow> &logColumns()
 {
-    static const QList<KzColumnRow> rows = {
-        noteManagerCol("Cust_Name", "CustomerForm_Cust_Name"),
-        noteManagerCol("Contact_Name", "ContactForm_Contact_Name"),
-        noteManagerCol("Contact_Mobile", "ContactForm_Contact_Mobile"),
-        noteManagerCol("Note_Content", "NoteManagerForm_NoteContent", KzGridEditor::Memo),
-        noteManagerCol("Note_Log_Datetime", "NoteManagerForm_LogDate"),
-        noteManagerCol("Note_Log_User", "NoteManagerForm_LogUser")};
+    static const QList<KzColumnRow> rows = {KzColumnRow{.field = QStringLiteral("Cust_Name"),
+                                                        .captionKey = QStringLiteral("CustomerForm_Cust_Name"),
+                                                        .readOnly = true},
+                                            {.field = QStringLiteral("Contact_Name"),
+                                             .captionKey = QStringLiteral("ContactForm_Contact_Name"),
+                                             .readOnly = true},
+                                            {.field = QStringLiteral("Contact_Mobile"),
+                                             .captionKey = QStringLiteral("ContactForm_Contact_Mobile"),
+                                             .readOnly = true},
+                                            {.field = QStringLiteral("Note_Content"),
+                                             .captionKey = QStringLiteral("NoteManagerForm_NoteContent"),
+                                             .editor = KzGridEditor::Memo,
+                                             .readOnly = true},
+                                            {.field = QStringLiteral("Note_Log_Datetime"),
+                                             .captionKey = QStringLiteral("NoteManagerForm_LogDate"),
+                                             .readOnly = true},
+                                            {.field = QStringLiteral("Note_Log_User"),
+                                             .captionKey = QStringLiteral("NoteManagerForm_LogUser"),
+                                             .readOnly = true}};
     return rows;
 }
 
