@@ -5,10 +5,10 @@
 #include <QRegularExpression>
 
 #include <iconv.h>
-#include <mutex>
 
 #include <gmime/gmime.h>
 
+#include "client/communication/MailMime.h"
 #include "client/communication/MailRecords.h"
 #include "client/kit/KzDocumentFiles.h"
 #include "common/util/KzUtils.h"
@@ -16,12 +16,6 @@
 namespace KzMailLayout {
 
 namespace {
-
-void initGMime()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
 
 QString contentId(const QString &fileName)
 {
@@ -315,7 +309,7 @@ QByteArray messageBytes(GMimeObject *top)
 
 Built BuildMessage(const TMail_Info &mail, const QString &toLine, bool withCopies, const QDateTime &now)
 {
-    initGMime();
+    KzMailMime::initGMime();
     Built built;
     GMimeMessage *message = g_mime_message_new(TRUE);
     GMimeObject *top = GMIME_OBJECT(message);

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTabWidget>
 
+#include "client/communication/AccountPasswords.h"
 #include "client/communication/NoteDialogs.h"
 #include "client/communication/NoteService.h"
 #include "client/core/DM_Client.h"
@@ -35,11 +36,6 @@ QPointer<TNoteManagerForm> &noteManagerTheWindow()
 {
     static QPointer<TNoteManagerForm> window;
     return window;
-}
-
-QString noteManagerKeyFile()
-{
-    return QDir(DM_DataAccessForm->dataFolder()).filePath(QStringLiteral("UserConfig.key"));
 }
 
 void noteManagerLoad(KzDataSet &ds, const QString &query, const KzWhereParams &where, const QString &custom = QString(),
@@ -473,20 +469,12 @@ void TNoteManagerForm::DeleteInvalid()
 
 QString TNoteManagerForm::SealPassword(const QString &plain)
 {
-    if (plain.isEmpty() || KzSecretBox::isSealed(plain))
-        return plain;
-    return KzSecretBox::openOrCreate(noteManagerKeyFile()).seal(plain);
+    return kzSealAccountPassword(plain);
 }
 
 QString TNoteManagerForm::UnsealPassword(const QString &stored)
 {
-    if (stored.isEmpty() || !KzSecretBox::isSealed(stored))
-        return stored;
-    try {
-        return KzSecretBox::open(noteManagerKeyFile()).unseal(stored);
-    } catch (const KzError &) {
-        return QString();
-    }
+    return kzUnsealAccountPassword(stored);
 }
 
 QString TNoteManagerForm::AccountName() const
