@@ -68,58 +68,54 @@ void appendLog(KzDataSet &log, const QString &party, const QString &contact, con
     log.Post();
 }
 
+// Every column of the two grids only shows: the buttons change the rows.
+QList<KzColumnRow> readOnlyRows(QList<KzColumnRow> rows)
+{
+    for (KzColumnRow &row : rows)
+        row.readOnly = true;
+    return rows;
+}
+
+// The recipient, first in both grids.
+QList<KzColumnRow> recipientRows()
+{
+    return {
+        {.field = QStringLiteral("Cust_Name"), .captionKey = QStringLiteral("CustomerForm_Cust_Name")},
+        {.field = QStringLiteral("Contact_Name"), .captionKey = QStringLiteral("ContactForm_Contact_Name")},
+        {.field = QStringLiteral("Contact_Mobile"), .captionKey = QStringLiteral("ContactForm_Contact_Mobile")},
+    };
+}
+
 const QList<KzColumnRow> &noteColumns()
 {
-    static const QList<KzColumnRow> rows = {KzColumnRow{.field = QStringLiteral("Cust_Demand1"),
-                                                        .captionKey = QStringLiteral("NoteManagerForm_Sended"),
-                                                        .editor = KzGridEditor::Check,
-                                                        .readOnly = true},
-                                            {.field = QStringLiteral("Cust_Name"),
-                                             .captionKey = QStringLiteral("CustomerForm_Cust_Name"),
-                                             .readOnly = true},
-                                            {.field = QStringLiteral("Contact_Name"),
-                                             .captionKey = QStringLiteral("ContactForm_Contact_Name"),
-                                             .readOnly = true},
-                                            {.field = QStringLiteral("Contact_Mobile"),
-                                             .captionKey = QStringLiteral("ContactForm_Contact_Mobile"),
-                                             .readOnly = true},
-                                            {.field = QStringLiteral("Contact_Sex"),
-                                             .captionKey = QStringLiteral("ContactForm_Contact_Sex"),
-                                             .readOnly = true},
-                                            {.field = QStringLiteral("Contact_Birthday"),
-                                             .captionKey = QStringLiteral("ContactForm_Contact_Birthday"),
-                                             .editor = KzGridEditor::Date,
-                                             .readOnly = true},
-                                            {.field = QStringLiteral("Contact_Department"),
-                                             .captionKey = QStringLiteral("ContactForm_Contact_Department"),
-                                             .readOnly = true},
-                                            {.field = QStringLiteral("Contact_Func"),
-                                             .captionKey = QStringLiteral("ContactForm_Contact_Func"),
-                                             .readOnly = true}};
+    static const QList<KzColumnRow> rows = readOnlyRows(
+        QList<KzColumnRow>{{.field = QStringLiteral("Cust_Demand1"),
+                            .captionKey = QStringLiteral("NoteManagerForm_Sended"),
+                            .editor = KzGridEditor::Check}}
+        + recipientRows()
+        + QList<KzColumnRow>{
+            {.field = QStringLiteral("Contact_Sex"), .captionKey = QStringLiteral("ContactForm_Contact_Sex")},
+            {.field = QStringLiteral("Contact_Birthday"),
+             .captionKey = QStringLiteral("ContactForm_Contact_Birthday"),
+             .editor = KzGridEditor::Date},
+            {.field = QStringLiteral("Contact_Department"),
+             .captionKey = QStringLiteral("ContactForm_Contact_Department")},
+            {.field = QStringLiteral("Contact_Func"), .captionKey = QStringLiteral("ContactForm_Contact_Func")},
+        });
     return rows;
 }
 
 const QList<KzColumnRow> &logColumns()
 {
-    static const QList<KzColumnRow> rows = {KzColumnRow{.field = QStringLiteral("Cust_Name"),
-                                                        .captionKey = QStringLiteral("CustomerForm_Cust_Name"),
-                                                        .readOnly = true},
-                                            {.field = QStringLiteral("Contact_Name"),
-                                             .captionKey = QStringLiteral("ContactForm_Contact_Name"),
-                                             .readOnly = true},
-                                            {.field = QStringLiteral("Contact_Mobile"),
-                                             .captionKey = QStringLiteral("ContactForm_Contact_Mobile"),
-                                             .readOnly = true},
-                                            {.field = QStringLiteral("Note_Content"),
-                                             .captionKey = QStringLiteral("NoteManagerForm_NoteContent"),
-                                             .editor = KzGridEditor::Memo,
-                                             .readOnly = true},
-                                            {.field = QStringLiteral("Note_Log_Datetime"),
-                                             .captionKey = QStringLiteral("NoteManagerForm_LogDate"),
-                                             .readOnly = true},
-                                            {.field = QStringLiteral("Note_Log_User"),
-                                             .captionKey = QStringLiteral("NoteManagerForm_LogUser"),
-                                             .readOnly = true}};
+    static const QList<KzColumnRow> rows = readOnlyRows(
+        recipientRows()
+        + QList<KzColumnRow>{
+            {.field = QStringLiteral("Note_Content"),
+             .captionKey = QStringLiteral("NoteManagerForm_NoteContent"),
+             .editor = KzGridEditor::Memo},
+            {.field = QStringLiteral("Note_Log_Datetime"), .captionKey = QStringLiteral("NoteManagerForm_LogDate")},
+            {.field = QStringLiteral("Note_Log_User"), .captionKey = QStringLiteral("NoteManagerForm_LogUser")},
+        });
     return rows;
 }
 
