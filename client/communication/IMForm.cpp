@@ -32,6 +32,7 @@
 #include "client/kit/KzGridCommands.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
@@ -112,14 +113,6 @@ void showOnTop(QWidget *w, QMdiSubWindow *sub)
     w->activateWindow();
 }
 
-KzColumnRow col(const char *field, const char *key, KzGridEditor editor = KzGridEditor::Text)
-{
-    return KzColumnRow{.field = QString::fromLatin1(field),
-                       .captionKey = QString::fromLatin1(key),
-                       .editor = editor,
-                       .readOnly = true};
-}
-
 // The message columns, wide enough for a whole time and a whole message.
 void addColumns(TKzGrid *grid)
 {
@@ -190,10 +183,18 @@ QString KzIMWindowHost::currentUserId() const
 const QList<KzColumnRow> &TIMForm::columns()
 {
     static const QList<KzColumnRow> rows = {
-        col("SendTime", "IMForm_SendTime"),
-        col("SendUserName", "IMForm_SendUserName"),
-        col("ReceiveUserName", "IMForm_ReceiveUserName"),
-        col("IM_Msg", "IMForm_IM_Msg", KzGridEditor::Memo),
+        KzColumnRow{
+            .field = QStringLiteral("SendTime"), .captionKey = QStringLiteral("IMForm_SendTime"), .readOnly = true},
+        {.field = QStringLiteral("SendUserName"),
+         .captionKey = QStringLiteral("IMForm_SendUserName"),
+         .readOnly = true},
+        {.field = QStringLiteral("ReceiveUserName"),
+         .captionKey = QStringLiteral("IMForm_ReceiveUserName"),
+         .readOnly = true},
+        {.field = QStringLiteral("IM_Msg"),
+         .captionKey = QStringLiteral("IMForm_IM_Msg"),
+         .editor = KzGridEditor::Memo,
+         .readOnly = true},
     };
     return rows;
 }
@@ -203,31 +204,32 @@ TIMForm::TIMForm(QWidget *AOwner) : TMDIForm(AOwner)
     setObjectName(QStringLiteral("IMForm"));
     kzCreateIMDataSet(Messages);
     MessagesSource = new KzDataSource(&Messages, this);
-    auto *layout = new QHBoxLayout(this);
     auto *split = new QSplitter(this);
-    layout->addWidget(split);
+    KzLayouting::Row{split}.attachTo(this);
+    buildUserTree(split);
+    buildMessages(split);
+    split->setStretchFactor(1, 3);
+    connectParts();
+    KzIMWindowHost::add(this);
+}
 
+void TIMForm::buildUserTree(QSplitter *split)
+{
     auto *left = new QWidget(split);
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    auto *legend = new QHBoxLayout;
+    using namespace KzLayouting;
+    // The legend: each mark with its caption.
+    Row legend{};
     for (const auto &[key, colour] :
          {std::pair{"IMForm_OnLine", QColor(40, 170, 60)}, std::pair{"IMForm_OffLine", QColor(150, 150, 150)}}) {
         auto *icon = new QLabel(left);
         icon->setPixmap(mark(colour).pixmap(14, 14));
-        auto *label = new QLabel(left);
-        label->setObjectName(QString::fromLatin1(key));
-        m_captioned << label;
-        legend->addWidget(icon);
-        legend->addWidget(label);
+        legend.addItem(icon).addItem(Caption(key));
     }
-    legend->addStretch();
-    leftLayout->addLayout(legend);
+    legend.addItem(Stretch{});
     KzTreeView1 = new QTreeWidget(left);
     KzTreeView1->setObjectName(QStringLiteral("KzTreeView1"));
     KzTreeView1->setHeaderHidden(true);
     KzTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    leftLayout->addWidget(KzTreeView1);
     TreeMenu = new QMenu(this);
     m_commands.create<TIMForm>(this, {{.name = "Menu_SendBySelected", .run = [this] { SendBySelected(); }}});
     Menu_SendBySelected = m_commands.find(QStringLiteral("Menu_SendBySelected"));
@@ -241,16 +243,14 @@ TIMForm::TIMForm(QWidget *AOwner) : TMDIForm(AOwner)
                 item->setData(0, MarkRole, item == now ? OnlineSelectedMark : OnlineMark);
     });
 
+    for (QLabel *label : Column{legend, KzTreeView1}.margins(0).attachTo(left))
+        m_captioned << label;
+    split->addWidget(left);
+}
+
+void TIMForm::buildMessages(QSplitter *split)
+{
     auto *right = new QWidget(split);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QHBoxLayout;
-    const auto caption = [this, right, bar](const char *key) {
-        auto *l = new QLabel(right);
-        l->setObjectName(QString::fromLatin1(key));
-        m_captioned << l;
-        bar->addWidget(l);
-    };
     cb_User = new QComboBox(right);
     cb_User->setObjectName(QStringLiteral("cb_User"));
     cb_User->setMinimumWidth(120);
@@ -258,18 +258,12 @@ TIMForm::TIMForm(QWidget *AOwner) : TMDIForm(AOwner)
     ed_Msg->setObjectName(QStringLiteral("ed_Msg"));
     bn_Search = new QPushButton(right);
     bn_Search->setObjectName(QStringLiteral("bn_Search"));
-    caption("IMForm_User");
-    bar->addWidget(cb_User);
-    caption("IMForm_IM_Msg");
-    bar->addWidget(ed_Msg, 1);
-    bar->addWidget(bn_Search);
-    rightLayout->addLayout(bar);
     KzGrid1 = new TKzGrid(right);
     KzGrid1->setObjectName(QStringLiteral("KzGrid1"));
     KzGrid1->setNewItemRowVisible(false);
     addColumns(KzGrid1);
     KzGrid1->setDataSource(MessagesSource);
-    rightLayout->addWidget(KzGrid1, 1);
+    // The chosen message's fields, one a row.
     auto *fields = new QFormLayout;
     for (const KzColumnRow &row : columns()) {
         auto *field = new QLineEdit(right);
@@ -281,11 +275,22 @@ TIMForm::TIMForm(QWidget *AOwner) : TMDIForm(AOwner)
         fields->addRow(label, field);
         m_fields << field;
     }
-    rightLayout->addLayout(fields);
-    split->addWidget(left);
+    using namespace KzLayouting;
+    const QList<QLabel *> captions =
+        Column{
+            Row{Caption("IMForm_User"), cb_User, Caption("IMForm_IM_Msg"), stretch(ed_Msg, 1), bn_Search},
+            stretch(KzGrid1, 1),
+            fields,
+        }
+            .margins(0)
+            .attachTo(right);
+    for (QLabel *label : captions)
+        m_captioned << label;
     split->addWidget(right);
-    split->setStretchFactor(1, 3);
+}
 
+void TIMForm::connectParts()
+{
     m_gridCommands = new KzGridCommands(this, {"Print", "Export", "SetGrid", "FullExpand", "FullCollapse"},
                                         [grid = QPointer<TKzGrid>(KzGrid1)] { return grid.data(); });
     m_gridMenu = new QMenu(this);
@@ -303,7 +308,6 @@ TIMForm::TIMForm(QWidget *AOwner) : TMDIForm(AOwner)
             DM_DataAccessForm->ConnectionForm()->UDPClient->RefreshUserList();
         RefreshOnlineState();
     });
-    KzIMWindowHost::add(this);
 }
 
 TIMForm::~TIMForm()

@@ -16,6 +16,7 @@ class QComboBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -85,6 +86,12 @@ public:
     QTimer *OnlineTimer = nullptr;
 
 private:
+    // The constructor's parts: the user tree with its legend, the search
+    // over the messages with the chosen one's fields, and what ties the
+    // grid, the search and the on-line timer to the window.
+    void buildUserTree(QSplitter *split);
+    void buildMessages(QSplitter *split);
+    void connectParts();
     void showCurrent();
     QList<QLineEdit *> m_fields;
     QList<QWidget *> m_captioned;

@@ -4,17 +4,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QFile>
 #include <QFormLayout>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 
+#include "client/communication/CallRecording.h"
 #include "client/communication/IncomingManagerDM.h"
 #include "client/communication/TelephoneBox.h"
 #include "client/core/DM_Client.h"
@@ -23,9 +20,9 @@
 #include "client/core/KzDataModule.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
-#include "client/core/KzWhereParams.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
@@ -39,11 +36,6 @@ QPointer<TIncomingForm> &recordingForm()
 }
 
 } // namespace
-
-bool TIncomingForm::boxOpen()
-{
-    return DM_ClientForm && DM_ClientForm->CPE_ID != kzNoTelephoneBox && kzTelephoneBox();
-}
 
 TIncomingForm::TIncomingForm(QWidget *owner) : TSetForm(owner)
 {
@@ -75,22 +67,8 @@ TIncomingForm::TIncomingForm(QWidget *owner) : TSetForm(owner)
     for (auto *e : {Edit_Phone, Edit_Cust_Name, Edit_Contact_Name, Edit_Active_Title})
         e->setMinimumWidth(220);
 
-    auto *form = new QFormLayout;
-    form->addRow(kzUiText("IncomingForm_Phone"), Edit_Phone);
-    form->addRow(kzUiText("IncomingForm_Date"), Edit_Date);
-    form->addRow(kzUiText("IncomingForm_Type"), Edit_Type);
-    form->addRow(kzUiText("IncomingForm_CustName"), Edit_Cust_Name);
-    form->addRow(kzUiText("ContactForm_Contact_Name"), Edit_Contact_Name);
-    form->addRow(kzUiText("IncomingForm_LastMsg"), Edit_LastMsg);
-    form->addRow(kzUiText("CustomerForm_Cust_Active_Name"), Edit_Active_Title);
-    form->addRow(kzUiText("CustomerForm_Cust_Active_Msg"), Edit_Msg);
-
-    auto button = [this](const char *key, const char *name, void (TIncomingForm::*run)()) {
-        auto *b = new QPushButton(kzUiText(key), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        kzConnectCommand(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
-        return b;
+    const auto button = [this](const char *key, const char *name, void (TIncomingForm::*run)()) {
+        return kzCallButton(this, key, name, [this, run] { (this->*run)(); });
     };
     Button_Offhand = button("IncomingForm_Offhand", "Button_Offhand", &TIncomingForm::OffhandClick);
     Button_Onhand = button("IncomingForm_Onhand", "Button_Onhand", &TIncomingForm::OnhandClick);
@@ -106,21 +84,28 @@ TIncomingForm::TIncomingForm(QWidget *owner) : TSetForm(owner)
     Button_StartRecord->setVisible(canRecord && !m_autoRec);
     Button_EndRecord->setVisible(canRecord && !m_autoRec);
 
-    auto *line = new QGridLayout;
-    line->addWidget(Button_Offhand, 0, 0);
-    line->addWidget(Button_Onhand, 0, 1);
-    line->addWidget(Button_StartRecord, 0, 2);
-    line->addWidget(Button_EndRecord, 0, 3);
-    line->addWidget(Button_ToCustomer, 1, 0, 1, 2);
-    line->addWidget(Button_AddCustomer, 1, 2, 1, 2);
-    auto *closing = new QHBoxLayout;
-    closing->addStretch();
-    closing->addWidget(Button_OK);
-    closing->addWidget(Button_Cancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(line);
-    layout->addLayout(closing);
+    // A form layout keeps the captions at the top of the taller boxes.
+    auto *form = new QFormLayout;
+    const std::pair<const char *, QWidget *> rows[] = {
+        {"IncomingForm_Phone", Edit_Phone},
+        {"IncomingForm_Date", Edit_Date},
+        {"IncomingForm_Type", Edit_Type},
+        {"IncomingForm_CustName", Edit_Cust_Name},
+        {"ContactForm_Contact_Name", Edit_Contact_Name},
+        {"IncomingForm_LastMsg", Edit_LastMsg},
+        {"CustomerForm_Cust_Active_Name", Edit_Active_Title},
+        {"CustomerForm_Cust_Active_Msg", Edit_Msg},
+    };
+    for (const auto &[key, box] : rows)
+        form->addRow(kzUiText(key), box);
+    using namespace KzLayouting;
+    Column{
+        form,
+        Grid{Button_Offhand, Button_Onhand, Button_StartRecord, Button_EndRecord, br, span(Button_ToCustomer, 2),
+             span(Button_AddCustomer, 2)},
+        Row{Stretch{}, Button_OK, Button_Cancel},
+    }
+        .attachTo(this);
 
     setWindowTitle(kzUiText("IncomingForm_Caption"));
     Edit_Type->addItems(TIncomingManagerDMForm::KindTexts());
@@ -162,7 +147,7 @@ void TIncomingForm::ShowCaller(const QString &phone)
 void TIncomingForm::OffhandClick()
 {
     Button_Offhand->setEnabled(false);
-    if (boxOpen())
+    if (kzTelephoneBoxOpen())
         kzTelephoneBox()->OffHand(DM_ClientForm->CPE_ID);
     Button_Onhand->setEnabled(true);
 }
@@ -170,7 +155,7 @@ void TIncomingForm::OffhandClick()
 void TIncomingForm::OnhandClick()
 {
     Button_Onhand->setEnabled(false);
-    if (boxOpen())
+    if (kzTelephoneBoxOpen())
         kzTelephoneBox()->OnHand(DM_ClientForm->CPE_ID);
 }
 
@@ -182,10 +167,8 @@ void TIncomingForm::StartRecording()
         throw KzError(kzUiText("IncomingForm_RecordRunning"));
     if (recordingForm() == this)
         return;
-    ITelephoneBox *box = boxOpen() ? kzTelephoneBox() : nullptr;
-    const QString temp = DM_ClientForm->GetTempDir();
-    const QString file = temp.isEmpty() ? QString() : temp + NewGUIDText() + QStringLiteral(".wav");
-    if (!box || file.isEmpty() || box->RecordStart(file) == 0)
+    const QString file = kzTelephoneBoxOpen() ? KzCallRecording::start(*kzTelephoneBox()) : QString();
+    if (file.isEmpty())
         throw KzError(kzUiText("IncomingForm_StartRecordError"));
     RecordFile = file;
     recordingForm() = this;
@@ -217,23 +200,9 @@ void TIncomingForm::SaveCallLog()
     TIncomingManagerDMForm *dm = m_dm ? m_dm.data() : kzDataModule<TIncomingManagerDMForm>();
     if (!dm)
         return;
-    const bool inDatabase = DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->RecSaveto;
     // The recording is readied first: when it cannot be kept, nothing is
     // written and the temporary file stays for another try.
-    QByteArray body;
-    QString copy;
-    if (!RecordFile.isEmpty()) {
-        if (inDatabase) {
-            QFile f(RecordFile);
-            if (!f.open(QIODevice::ReadOnly))
-                throw KzError(kzUiText("IncomingForm_RecordCopyFailed"));
-            body = f.readAll();
-        } else {
-            copy = DM_ClientForm->GetRecordDir(RecordFile);
-            if (copy.isEmpty())
-                throw KzError(kzUiText("IncomingForm_RecordCopyFailed"));
-        }
-    }
+    const KzCallRecording recording = RecordFile.isEmpty() ? KzCallRecording() : KzCallRecording::ready(RecordFile);
     KzDataSet &log = dm->ClientDataSet1;
     const QString callId = NewGUIDText();
     log.Append();
@@ -253,19 +222,9 @@ void TIncomingForm::SaveCallLog()
         DM_DataAccessForm->UpdateData(QStringLiteral("Shorthand"), QStringLiteral("Shorthand_ID"), {&log}, QString());
         return;
     }
-    KzWhereParams none;
-    none.add(QStringLiteral("Shorthand_Record.Shorthand_Record_ID"), NewGUIDText());
-    RecordDataSet.setData(
-        DM_DataAccessForm->GetData(QStringLiteral("Incoming_GetRecord"), none.Params, none.ParamValues));
+    KzCallRecording::openRecords(RecordDataSet);
     Shorthand_Record_ID = NewGUIDText();
-    RecordDataSet.Append();
-    RecordDataSet.FieldByName(QStringLiteral("Shorthand_Record_ID")).setValue(Shorthand_Record_ID);
-    RecordDataSet.FieldByName(QStringLiteral("Shorthand_ID")).setValue(callId);
-    if (inDatabase)
-        RecordDataSet.FieldByName(QStringLiteral("Shorthand_Record_Body")).setValue(body);
-    else
-        RecordDataSet.FieldByName(QStringLiteral("Shorthand_Record_Path")).setValue(copy);
-    RecordDataSet.Post();
+    recording.append(RecordDataSet, Shorthand_Record_ID, callId);
     log.FieldByName(QStringLiteral("Shorthand_Record_ID")).setValue(Shorthand_Record_ID);
     log.Post();
     DM_DataAccessForm->UpdateData(QStringLiteral("Shorthand,Shorthand_Record"),
@@ -312,7 +271,7 @@ void TIncomingForm::finishCall()
             box->RecordFinish();
         recordingForm() = nullptr;
     }
-    if (Button_Onhand && boxOpen())
+    if (Button_Onhand && kzTelephoneBoxOpen())
         kzTelephoneBox()->OnHand(DM_ClientForm->CPE_ID);
 }
 

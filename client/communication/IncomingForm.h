@@ -80,7 +80,6 @@ private:
     // Hangs up (and, with automatic recording, stops it) once, whatever
     // road closes the pop-up.
     void finishCall();
-    static bool boxOpen();
     bool m_finished = false;
     bool m_autoRec = false;
     QPointer<TIncomingManagerDMForm> m_dm;

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "client/communication/IncomingManagerDM.h"
 #include "client/communication/TelephoneBox.h"
@@ -25,35 +24,34 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzFilterBar.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
-namespace {
-
-KzColumnRow incomingManagerCol(const char *field, const char *key, KzGridEditor editor = KzGridEditor::Text,
-                               bool readOnly = false)
-{
-    return KzColumnRow{.field = QString::fromLatin1(field),
-                       .captionKey = QString::fromLatin1(key),
-                       .editor = editor,
-                       .readOnly = readOnly};
-}
-
-} // namespace
-
 const QList<KzColumnRow> &TIncomingManagerForm::columns()
 {
     static const QList<KzColumnRow> rows = {
-        incomingManagerCol("Shorthand_Date", "IncomingForm_Date", KzGridEditor::Date),
-        incomingManagerCol("Shorthand_Content", "CustomerForm_Cust_Active_Msg", KzGridEditor::Memo),
-        incomingManagerCol("Shorthand_Type", "IncomingForm_Type", KzGridEditor::PickList),
-        incomingManagerCol("Shorthand_CustName", "CustomerForm_Cust_Name"),
-        incomingManagerCol("Shorthand_Contact", "ContactForm_Contact_Name"),
-        incomingManagerCol("Shorthand_Phone", "IncomingForm_Phone"),
-        incomingManagerCol("User_Name", "IncomingManager_Grid_User_Name", KzGridEditor::Text, true),
-        incomingManagerCol("Shorthand_IsNew", "IncomingForm_NewCustomer", KzGridEditor::Check),
+        {.field = QStringLiteral("Shorthand_Date"),
+         .captionKey = QStringLiteral("IncomingForm_Date"),
+         .editor = KzGridEditor::Date},
+        {.field = QStringLiteral("Shorthand_Content"),
+         .captionKey = QStringLiteral("CustomerForm_Cust_Active_Msg"),
+         .editor = KzGridEditor::Memo},
+        {.field = QStringLiteral("Shorthand_Type"),
+         .captionKey = QStringLiteral("IncomingForm_Type"),
+         .editor = KzGridEditor::PickList},
+        {.field = QStringLiteral("Shorthand_CustName"), .captionKey = QStringLiteral("CustomerForm_Cust_Name")},
+        {.field = QStringLiteral("Shorthand_Contact"), .captionKey = QStringLiteral("ContactForm_Contact_Name")},
+        {.field = QStringLiteral("Shorthand_Phone"), .captionKey = QStringLiteral("IncomingForm_Phone")},
+        {.field = QStringLiteral("User_Name"),
+         .captionKey = QStringLiteral("IncomingManager_Grid_User_Name"),
+         .readOnly = true},
+        {.field = QStringLiteral("Shorthand_IsNew"),
+         .captionKey = QStringLiteral("IncomingForm_NewCustomer"),
+         .editor = KzGridEditor::Check},
     };
     return rows;
 }
@@ -61,14 +59,6 @@ const QList<KzColumnRow> &TIncomingManagerForm::columns()
 TIncomingManagerForm::TIncomingManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
 {
     setObjectName(QStringLiteral("IncomingManagerForm"));
-    auto *layout = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    const auto label = [this, bar](const char *key) {
-        auto *l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(key));
-        m_labels << l;
-        bar->addWidget(l);
-    };
     KzComboBox3 = new TKzComboBox(this);
     KzComboBox3->setObjectName(QStringLiteral("KzComboBox3"));
     KzDateEdit1 = new TKzDateEdit(this);
@@ -82,17 +72,6 @@ TIncomingManagerForm::TIncomingManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     Button_Search->setObjectName(QStringLiteral("Button_Search"));
     Button_Save = new QPushButton(this);
     Button_Save->setObjectName(QStringLiteral("Button_Save"));
-    label("IncomingManager_cyc");
-    bar->addWidget(KzComboBox3);
-    label("IncomingManager_from");
-    bar->addWidget(KzDateEdit1);
-    label("IncomingManager_to");
-    bar->addWidget(KzDateEdit2);
-    label("IncomingManager_Grid_User_Name");
-    bar->addWidget(cxComboBox2);
-    bar->addWidget(Button_Search);
-    bar->addWidget(Button_Save);
-    bar->addStretch();
     Label_Info = new QLabel(this);
     Label_Info->setObjectName(QStringLiteral("Label_Info"));
     Label_Info->setStyleSheet(QStringLiteral("color: red;"));
@@ -104,10 +83,26 @@ TIncomingManagerForm::TIncomingManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
         if (row.field == QLatin1String("Shorthand_Type"))
             c.pickList = TIncomingManagerDMForm::KindTexts();
     }
-    layout->addLayout(bar);
-    layout->addWidget(Label_Info);
-    layout->addWidget(KzGrid1, 1);
+    QHBoxLayout *bar =
+        m_filter.build(this,
+                       {
+                           {KzFilterPart::Period, KzComboBox3, QStringLiteral("IncomingManager_cyc")},
+                           {KzFilterPart::From, KzDateEdit1, QStringLiteral("IncomingManager_from")},
+                           {KzFilterPart::To, KzDateEdit2, QStringLiteral("IncomingManager_to")},
+                           {KzFilterPart::User, cxComboBox2, QStringLiteral("IncomingManager_Grid_User_Name")},
+                           {KzFilterPart::Search, Button_Search},
+                           {KzFilterPart::Other, Button_Save},
+                       },
+                       true);
+    KzLayouting::Column{bar, Label_Info, KzLayouting::stretch(KzGrid1, 1)}.attachTo(this);
+    buildCommands();
+    m_filter.onSearch(this, [this] { Button_SearchClick(); });
+    kzConnectCommand(Button_Save, &QPushButton::clicked, this, [this] { Button_SaveClick(); });
+    m_filter.onPeriod(this, [this] { KzComboBox3Change(); });
+}
 
+void TIncomingManagerForm::buildCommands()
+{
     using W = TIncomingManagerForm;
     m_commands.create<W>(this,
                          {
@@ -160,18 +155,13 @@ TIncomingManagerForm::TIncomingManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     PopupMenu->addActions(
         {m_gridCommands->action(KzGridCommands::Expand), m_gridCommands->action(KzGridCommands::Collapse)});
     kzAttachGridMenu(KzGrid1, PopupMenu, [this] { MenuPopup(); });
-
-    kzConnectCommand(Button_Search, &QPushButton::clicked, this, [this] { Button_SearchClick(); });
-    kzConnectCommand(Button_Save, &QPushButton::clicked, this, [this] { Button_SaveClick(); });
-    kzConnectCommand(KzComboBox3, &QComboBox::activated, this, [this] { KzComboBox3Change(); });
 }
 
 void TIncomingManagerForm::InitUI()
 {
     TMDIForm::InitUI();
     setWindowTitle(kzUiText("IncomingManager_Caption"));
-    for (QLabel *l : std::as_const(m_labels))
-        l->setText(kzUiText(l->objectName()));
+    m_filter.setCaptions(QString());
     Button_Search->setText(kzUiText("IncomingManager_Search"));
     Button_Save->setText(kzUiText("IncomingManager_Save"));
     Label_Info->setText(kzUiText("IncomingManager_Info"));
@@ -246,13 +236,7 @@ void TIncomingManagerForm::FormDestroy(QObject *Sender)
 
 void TIncomingManagerForm::KzComboBox3Change()
 {
-    if (!DM_ClientForm)
-        return;
-    QDate a = KzDateEdit1->date();
-    QDate b = KzDateEdit2->date();
-    DM_ClientForm->StatwheelChange(a, b, KzComboBox3->currentIndex());
-    KzDateEdit1->setDate(a);
-    KzDateEdit2->setDate(b);
+    m_filter.periodChange();
 }
 
 void TIncomingManagerForm::Button_SearchClick()

@@ -6,6 +6,7 @@
 
 #include "client/kit/KzColumnRows.h"
 #include "client/kit/KzModuleCommands.h"
+#include "client/widgets/KzFilterBar.h"
 #include "client/widgets/TMDIForm.h"
 
 class QLabel;
@@ -64,8 +65,10 @@ public:
     QMenu *PopupMenu = nullptr;
 
 private:
+    // The commands of the grid's menu and the menu itself.
+    void buildCommands();
     void runOnList(const std::function<void()> &work);
-    QList<QLabel *> m_labels;
+    KzFilterBar m_filter;
     KzModuleCommands m_commands;
     KzGridCommands *m_gridCommands = nullptr;
     QPointer<TIncomingManagerDMForm> m_dm;

@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -27,6 +25,7 @@
 #include "client/faces/KzMainWindowServices.h"
 #include "client/kit/KzDocumentFiles.h"
 #include "client/widgets/KzDHTMLEdit.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -73,12 +72,23 @@ TMailEditForm *TMailEditForm::instance()
 
 void TMailEditForm::InitUI()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
     ToolBar = new QToolBar(this);
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layout->addWidget(ToolBar);
+    buildCommands();
+    buildToolBar();
+    const QList<QWidget *> header = buildHeader();
+    QSplitter *body = buildBody();
+    buildAttachmentList();
+    using namespace KzLayouting;
+    Column layout{ToolBar};
+    for (QWidget *row : header)
+        layout.addItem(row);
+    layout.addItem(stretch(body, 1)).addItem(ListView1).margins(2).attachTo(this);
+    resize(900, 640);
+}
 
+void TMailEditForm::buildCommands()
+{
     m_commands.create<TMailEditForm>(
         this,
         {
@@ -113,8 +123,11 @@ void TMailEditForm::InitUI()
     SendMenu = m_commands.find(QStringLiteral("SendMenu"));
     SaveMenu = m_commands.find(QStringLiteral("SaveMenu"));
     AttachmentMenu = m_commands.find(QStringLiteral("AttachmentMenu"));
-    ToolBar->addActions({SendMenu, SaveMenu, AttachmentMenu});
+}
 
+void TMailEditForm::buildToolBar()
+{
+    ToolBar->addActions({SendMenu, SaveMenu, AttachmentMenu});
     auto addMenuButton = [this](const QString &text) {
         auto *button = new QToolButton(ToolBar);
         button->setText(text);
@@ -169,17 +182,18 @@ void TMailEditForm::InitUI()
     ReceiptMenu = ToolBar->addAction(kzUiText("MailEditForm_ReceiptCaption"));
     ReceiptMenu->setCheckable(true);
     ReceiptMenu->setToolTip(kzUiText("MailEditForm_ReceiptHint"));
+}
 
-    auto row = [this, layout](const char *label, QLineEdit *&edit) {
+QList<QWidget *> TMailEditForm::buildHeader()
+{
+    QList<QWidget *> rows;
+    const auto row = [this, &rows](const char *label, QLineEdit *&edit) {
         auto *w = new QWidget(this);
-        auto *h = new QHBoxLayout(w);
-        h->setContentsMargins(4, 1, 4, 1);
         auto *l = new QLabel(kzUiText(label), w);
         l->setMinimumWidth(64);
         edit = new QLineEdit(w);
-        h->addWidget(l);
-        h->addWidget(edit, 1);
-        layout->addWidget(w);
+        KzLayouting::Row{l, KzLayouting::stretch(edit, 1)}.margins(4, 1, 4, 1).attachTo(w);
+        rows << w;
         return w;
     };
     SenderRow = row("MailEditForm_SenderLabel", SenderEdit);
@@ -194,23 +208,29 @@ void TMailEditForm::InitUI()
     SubjectEdit->setObjectName(QStringLiteral("SubjectEdit"));
     for (QWidget *w : {SenderRow, RevertRow, HiddenSendRow})
         w->setVisible(false);
+    return rows;
+}
 
+QSplitter *TMailEditForm::buildBody()
+{
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     GroupSendPanel = new QWidget(splitter);
-    auto *g = new QVBoxLayout(GroupSendPanel);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->addWidget(new QLabel(kzUiText("MailEditForm_GroupSend"), GroupSendPanel));
     GroupSendMemo = new QPlainTextEdit(GroupSendPanel);
     GroupSendMemo->setObjectName(QStringLiteral("GroupSendMemo"));
-    g->addWidget(GroupSendMemo);
+    KzLayouting::Column{new QLabel(kzUiText("MailEditForm_GroupSend"), GroupSendPanel), GroupSendMemo}
+        .margins(0)
+        .attachTo(GroupSendPanel);
     GroupSendPanel->setVisible(false);
     KzDHTMLEdit1 = new TKzDHTMLEdit(splitter);
     splitter->addWidget(GroupSendPanel);
     splitter->addWidget(KzDHTMLEdit1);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({180, 720});
-    layout->addWidget(splitter, 1);
+    return splitter;
+}
 
+void TMailEditForm::buildAttachmentList()
+{
     ListView1 = new QListWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setViewMode(QListView::ListMode);
@@ -222,8 +242,6 @@ void TMailEditForm::InitUI()
     remove->setShortcutContext(Qt::WidgetShortcut);
     ListView1->addAction(remove);
     ListView1->setVisible(false);
-    layout->addWidget(ListView1);
-    resize(900, 640);
 }
 
 void TMailEditForm::InitData()

@@ -128,6 +128,15 @@ public:
     void FormActivate(QObject *Sender) override;
 
 private:
+    // InitUI's parts: the commands, the tool bar with its menus, the
+    // header rows (sender, reply-to, recipients, copies, hidden copies,
+    // subject; the hidden ones shown from the head menu), the group list
+    // beside the editor, and the attachments.
+    void buildCommands();
+    void buildToolBar();
+    QList<QWidget *> buildHeader();
+    QSplitter *buildBody();
+    void buildAttachmentList();
     // The attachment command: a file chosen in the open dialog.
     void chooseAttachment();
     void AddAccountItem(const QString &name, const QString &id);

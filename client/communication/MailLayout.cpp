@@ -5,10 +5,10 @@
 #include <QRegularExpression>
 
 #include <iconv.h>
-#include <mutex>
 
 #include <gmime/gmime.h>
 
+#include "client/communication/MailMime.h"
 #include "client/communication/MailRecords.h"
 #include "client/kit/KzDocumentFiles.h"
 #include "common/util/KzUtils.h"
@@ -16,12 +16,6 @@
 namespace KzMailLayout {
 
 namespace {
-
-void initGMime()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
 
 QString contentId(const QString &fileName)
 {
@@ -204,13 +198,13 @@ bool ToGbk(const QString &text, QByteArray *out)
     return true;
 }
 
-Built BuildMessage(const TMail_Info &mail, const QString &toLine, bool withCopies, const QDateTime &now)
-{
-    initGMime();
-    Built built;
-    GMimeMessage *message = g_mime_message_new(TRUE);
-    GMimeObject *top = GMIME_OBJECT(message);
+namespace {
 
+// The date, the addresses and the priority headers of one line's message.
+void setHeaders(GMimeMessage *message, const TMail_Info &mail, const QString &toLine, bool withCopies,
+                const QDateTime &now)
+{
+    GMimeObject *top = GMIME_OBJECT(message);
     g_mime_message_set_subject(message, mail.Mail_Info_Subject.toUtf8().constData(), "utf-8");
     const QDateTime local = (now.isValid() ? now : QDateTime::currentDateTime()).toLocalTime();
     GTimeZone *zone = g_time_zone_new_offset(local.offsetFromUtc());
@@ -228,34 +222,36 @@ Built BuildMessage(const TMail_Info &mail, const QString &toLine, bool withCopie
     const int priority = mail.Mail_Info_Priority >= 1 && mail.Mail_Info_Priority <= 5 ? mail.Mail_Info_Priority : 3;
     g_mime_object_set_header(top, "X-Priority", QByteArray::number(priority).constData(), nullptr);
     g_mime_object_set_header(top, "Importance", priority < 3 ? "high" : (priority > 3 ? "low" : "normal"), nullptr);
-    if (mail.Mail_Info_Receipt && !mail.Mail_Info_ReceiptAddress.trimmed().isEmpty()) {
-        InternetAddressList *receipt = internet_address_list_new();
-        QString text = mail.Mail_Info_ReceiptAddress.trimmed();
-        QStringList bare;
-        Addresses(text, &bare);
-        if (!bare.isEmpty()) {
-            InternetAddress *address = internet_address_mailbox_new(mail.Mail_Info_ReceiptUser.toUtf8().constData(),
-                                                                    bare.constFirst().toUtf8().constData());
-            internet_address_list_add(receipt, address);
-            g_object_unref(address);
-            GMimeFormatOptions *options = g_mime_format_options_get_default();
-            char *value = internet_address_list_to_string(receipt, options, TRUE);
-            g_mime_object_set_header(top, "Disposition-Notification-To", value, "utf-8");
-            g_free(value);
-        }
-        g_object_unref(receipt);
+}
+
+// Disposition-Notification-To, when the mail asks for a receipt at an
+// address.
+void setReceiptRequest(GMimeObject *top, const TMail_Info &mail)
+{
+    if (!mail.Mail_Info_Receipt || mail.Mail_Info_ReceiptAddress.trimmed().isEmpty())
+        return;
+    InternetAddressList *receipt = internet_address_list_new();
+    QStringList bare;
+    Addresses(mail.Mail_Info_ReceiptAddress.trimmed(), &bare);
+    if (!bare.isEmpty()) {
+        InternetAddress *address = internet_address_mailbox_new(mail.Mail_Info_ReceiptUser.toUtf8().constData(),
+                                                                bare.constFirst().toUtf8().constData());
+        internet_address_list_add(receipt, address);
+        g_object_unref(address);
+        GMimeFormatOptions *options = g_mime_format_options_get_default();
+        char *value = internet_address_list_to_string(receipt, options, TRUE);
+        g_mime_object_set_header(top, "Disposition-Notification-To", value, "utf-8");
+        g_free(value);
     }
-    char *messageId = g_mime_utils_generate_message_id(kzMailContentIdDomain);
-    g_mime_message_set_message_id(message, messageId);
-    g_free(messageId);
+    g_object_unref(receipt);
+}
 
-    GMimeMultipart *mixed = g_mime_multipart_new_with_subtype("mixed");
-    g_mime_multipart_set_prologue(mixed, "moravelcrm");
-
-    // The HTML: GBK bytes declared as gb2312, unless a character has no GBK
-    // form; then the whole body goes as UTF-8 and says so. The no-break
-    // blank the editor puts into empty paragraphs has none: in HTML it is
-    // the entity, which says the same.
+// The HTML: GBK bytes declared as gb2312, unless a character has no GBK
+// form; then the whole body goes as UTF-8 and says so (`asUtf8`). The
+// no-break blank the editor puts into empty paragraphs has none: in HTML it
+// is the entity, which says the same.
+GMimePart *htmlPart(const TMail_Info &mail, bool *asUtf8)
+{
     QString html = RewriteImageReferences(mail.Mail_Info_Content);
     html.replace(QChar(0x00A0), QStringLiteral("&nbsp;"));
     QByteArray body;
@@ -263,47 +259,79 @@ Built BuildMessage(const TMail_Info &mail, const QString &toLine, bool withCopie
     if (!ToGbk(DeclareCharset(html, QString::fromLatin1(charset)), &body)) {
         charset = "utf-8";
         body = DeclareCharset(html, QString::fromLatin1(charset)).toUtf8();
-        built.bodyAsUtf8 = true;
+        *asUtf8 = true;
     }
     GMimePart *text = g_mime_part_new_with_type("text", "html");
     g_mime_object_set_content_type_parameter(GMIME_OBJECT(text), "charset", charset);
     g_mime_part_set_content_encoding(text, GMIME_CONTENT_ENCODING_BASE64);
     setContent(text, body);
-    g_mime_multipart_add(mixed, GMIME_OBJECT(text));
-    g_object_unref(text);
+    return text;
+}
 
-    for (const TMail_AttachmentInfo &a : mail.Mail_AttachmentInfoList) {
-        QByteArray content = a.Mail_AttachmentInfo_Content;
-        if (content.isEmpty() && !a.AttachmentPath.isEmpty()) {
-            QFile file(a.AttachmentPath);
-            if (file.open(QIODevice::ReadOnly))
-                content = file.readAll();
-        }
-        const QString name = KzDocumentFiles::safeBaseName(a.AttachmentInfo_Name);
-        const QByteArray media = mediaTypeOf(name);
-        const qsizetype slash = media.indexOf('/');
-        GMimePart *part = g_mime_part_new_with_type(media.left(slash).constData(), media.mid(slash + 1).constData());
-        g_mime_object_set_disposition(GMIME_OBJECT(part), a.AttachmentInfo_Type == 1 ? "inline" : "attachment");
-        g_mime_part_set_filename(part, name.toUtf8().constData());
-        if (a.AttachmentInfo_Type == 1)
-            g_mime_object_set_content_id(GMIME_OBJECT(part), contentId(a.AttachmentInfo_Name).toUtf8().constData());
-        g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
-        setContent(part, content);
-        g_mime_multipart_add(mixed, GMIME_OBJECT(part));
-        g_object_unref(part);
+// One attachment under its safe name; an inline image with its content id.
+GMimePart *attachmentPart(const TMail_AttachmentInfo &a)
+{
+    QByteArray content = a.Mail_AttachmentInfo_Content;
+    if (content.isEmpty() && !a.AttachmentPath.isEmpty()) {
+        QFile file(a.AttachmentPath);
+        if (file.open(QIODevice::ReadOnly))
+            content = file.readAll();
     }
-    g_mime_message_set_mime_part(message, GMIME_OBJECT(mixed));
-    g_object_unref(mixed);
+    const QString name = KzDocumentFiles::safeBaseName(a.AttachmentInfo_Name);
+    const QByteArray media = mediaTypeOf(name);
+    const qsizetype slash = media.indexOf('/');
+    GMimePart *part = g_mime_part_new_with_type(media.left(slash).constData(), media.mid(slash + 1).constData());
+    g_mime_object_set_disposition(GMIME_OBJECT(part), a.AttachmentInfo_Type == 1 ? "inline" : "attachment");
+    g_mime_part_set_filename(part, name.toUtf8().constData());
+    if (a.AttachmentInfo_Type == 1)
+        g_mime_object_set_content_id(GMIME_OBJECT(part), contentId(a.AttachmentInfo_Name).toUtf8().constData());
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    setContent(part, content);
+    return part;
+}
 
+// The message's bytes with CRLF line ends and RFC 2231 parameters.
+QByteArray messageBytes(GMimeObject *top)
+{
     GMimeFormatOptions *options = g_mime_format_options_new();
     g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
     g_mime_format_options_set_param_encoding_method(options, GMIME_PARAM_ENCODING_METHOD_RFC2231);
     GMimeStream *mem = g_mime_stream_mem_new();
     g_mime_object_write_to_stream(top, options, mem);
     GByteArray *array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem));
-    built.bytes = QByteArray(reinterpret_cast<const char *>(array->data), qsizetype(array->len));
+    QByteArray bytes(reinterpret_cast<const char *>(array->data), qsizetype(array->len));
     g_object_unref(mem);
     g_mime_format_options_free(options);
+    return bytes;
+}
+
+} // namespace
+
+Built BuildMessage(const TMail_Info &mail, const QString &toLine, bool withCopies, const QDateTime &now)
+{
+    KzMailMime::initGMime();
+    Built built;
+    GMimeMessage *message = g_mime_message_new(TRUE);
+    GMimeObject *top = GMIME_OBJECT(message);
+    setHeaders(message, mail, toLine, withCopies, now);
+    setReceiptRequest(top, mail);
+    char *messageId = g_mime_utils_generate_message_id(kzMailContentIdDomain);
+    g_mime_message_set_message_id(message, messageId);
+    g_free(messageId);
+
+    GMimeMultipart *mixed = g_mime_multipart_new_with_subtype("mixed");
+    g_mime_multipart_set_prologue(mixed, "moravelcrm");
+    GMimePart *text = htmlPart(mail, &built.bodyAsUtf8);
+    g_mime_multipart_add(mixed, GMIME_OBJECT(text));
+    g_object_unref(text);
+    for (const TMail_AttachmentInfo &a : mail.Mail_AttachmentInfoList) {
+        GMimePart *part = attachmentPart(a);
+        g_mime_multipart_add(mixed, GMIME_OBJECT(part));
+        g_object_unref(part);
+    }
+    g_mime_message_set_mime_part(message, GMIME_OBJECT(mixed));
+    g_object_unref(mixed);
+    built.bytes = messageBytes(top);
     g_object_unref(message);
     return built;
 }

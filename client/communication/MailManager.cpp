@@ -40,6 +40,7 @@
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzLayouting.h"
 #include "client/widgets/KzWebBrowser.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -310,17 +311,58 @@ void TMailManagerForm::ApplyRight()
 
 void TMailManagerForm::buildCommands()
 {
-    using F = TMailManagerForm;
+    addToolBarCommands();
+    addMailListCommands();
+    addTreeCommands();
+    m_commands.setCaptions();
+    const auto command = [this](const char *name) { return m_commands.find(QString::fromLatin1(name)); };
+    const std::pair<QAction **, const char *> members[] = {
+        {&MenuSend, "MenuSend"},
+        {&MenuWrite, "MenuWrite"},
+        {&Menu_EditTemplate, "Menu_EditTemplate"},
+        {&MenuReply, "MenuReply"},
+        {&MenuTransmit, "MenuTransmit"},
+        {&MenuDelete, "MenuDelete"},
+        {&MenuConfig_New, "MenuConfig_New"},
+        {&MenuConfig_Edit, "MenuConfig_Edit"},
+        {&MenuConfig_Delete, "MenuConfig_Delete"},
+        {&MenuConfig_Proxy, "MenuConfig_Proxy"},
+        {&MailTimerMenu, "MailTimerMenu"},
+        {&PopupMenuViewContact, "PopupMenuViewContact"},
+        {&PopupMenuReply, "PopupMenuReply"},
+        {&PopunMenuTransmit, "PopunMenuTransmit"},
+        {&PopupMenuSendAgain, "PopupMenuSendAgain"},
+        {&PopupMenuTransfer, "PopupMenuTransfer"},
+        {&PopupMenuReaded, "PopupMenuReaded"},
+        {&PopupMenuNotReaded, "PopupMenuNotReaded"},
+        {&PopupMenuNewAccount, "PopupMenuNewAccount"},
+        {&PopupMenuReceive, "PopupMenuReceive"},
+        {&PopupMenuSend, "PopupMenuSend"},
+        {&PopupMenuNewFolder, "PopupMenuNewFolder"},
+        {&PopupMenuEditFolder, "PopupMenuEditFolder"},
+        {&PopupMenuDeleteFolder, "PopupMenuDeleteFolder"},
+        {&PopupMenuConfig, "PopupMenuConfig"},
+        {&PopupMenuClear, "PopupMenuClear"},
+        {&PopupMenuOpen, "PopupMenuOpen"},
+        {&PopupMenuSaveAs, "PopupMenuSaveAs"},
+        {&PopupMenuDelete, "PopupMenuDelete"},
+    };
+    for (const auto &[member, name] : members)
+        *member = command(name);
+}
+
+void TMailManagerForm::addToolBarCommands()
+{
     const auto mailEditor = [this](int editType) {
         return [this, editType] {
             if (m_dm)
                 m_dm->EditMail(NodeAccount(KzTreeView1->currentItem()), QString(), QString(), editType);
         };
     };
-    m_commands.create<F>(
+    const auto config = [this](const char *name) { return [this, name] { runConfigAction(name); }; };
+    m_commands.create<TMailManagerForm>(
         this,
         {
-            // tool bar
             {.name = "MenuSend", .captionKey = "MailManagerForm_MenuSend", .run = [this] { EditSelected(etEdit); }},
             {.name = "MenuWrite", .captionKey = "MailManagerForm_MenuWrite", .run = mailEditor(etNew)},
             {.name = "Menu_EditTemplate", .captionKey = "MailManagerForm_EditTemplate", .run = mailEditor(etTemplate)},
@@ -329,18 +371,16 @@ void TMailManagerForm::buildCommands()
              .captionKey = "MailManagerForm_MenuTransmit",
              .run = [this] { EditSelected(etTransmit); }},
             {.name = "MenuDelete", .captionKey = "MailManagerForm_MenuDelete", .run = [this] { DeleteSelected(); }},
-            {.name = "MenuConfig_New",
-             .captionKey = "MailManagerForm_MenuConfig_New",
-             .run = [this] { runConfigAction("MailConfig_New"); }},
+            {.name = "MenuConfig_New", .captionKey = "MailManagerForm_MenuConfig_New", .run = config("MailConfig_New")},
             {.name = "MenuConfig_Edit",
              .captionKey = "MailManagerForm_MenuConfig_Edit",
-             .run = [this] { runConfigAction("MailConfig_Edit"); }},
+             .run = config("MailConfig_Edit")},
             {.name = "MenuConfig_Delete",
              .captionKey = "MailManagerForm_MenuConfig_Delete",
-             .run = [this] { runConfigAction("MailConfig_Delete"); }},
+             .run = config("MailConfig_Delete")},
             {.name = "MenuConfig_Proxy",
              .captionKey = "MailManagerForm_MenuConfig_Proxy",
-             .run = [this] { runConfigAction("SetProxyConfig"); }},
+             .run = config("SetProxyConfig")},
             {.name = "MailTimerMenu",
              .captionKey = "MailManagerForm_MailTimer",
              .run =
@@ -348,7 +388,15 @@ void TMailManagerForm::buildCommands()
                      TMailTimerEditForm dialog(this);
                      runDialog(dialog);
                  }},
-            // the mail list's menu
+        });
+}
+
+void TMailManagerForm::addMailListCommands()
+{
+    using F = TMailManagerForm;
+    m_commands.create<F>(
+        this,
+        {
             {.name = "PopupMenuViewContact", .operation = &F::ViewContact, .captionKey = "MailManagerForm_ViewContact"},
             {.name = "PopupMenuReply",
              .captionKey = "MailManagerForm_PopupMenuReply",
@@ -368,7 +416,15 @@ void TMailManagerForm::buildCommands()
             {.name = "PopupMenuNotReaded",
              .captionKey = "MailManagerForm_SetNotReaded",
              .run = [this] { SetSelectedReaded(false); }},
-            // the tree's menu
+        });
+}
+
+void TMailManagerForm::addTreeCommands()
+{
+    using F = TMailManagerForm;
+    m_commands.create<F>(
+        this,
+        {
             {.name = "PopupMenuNewAccount",
              .captionKey = "MailManagerForm_PopupMenuNewAccount",
              .run = [this] { runConfigAction("MailConfig_New"); }},
@@ -412,48 +468,37 @@ void TMailManagerForm::buildCommands()
              .operation = &F::deleteAttachment,
              .captionKey = "MailManagerForm_PopupMenuDelete"},
         });
-    m_commands.setCaptions();
-    const auto command = [this](const char *name) { return m_commands.find(QString::fromLatin1(name)); };
-    MenuSend = command("MenuSend");
-    MenuWrite = command("MenuWrite");
-    Menu_EditTemplate = command("Menu_EditTemplate");
-    MenuReply = command("MenuReply");
-    MenuTransmit = command("MenuTransmit");
-    MenuDelete = command("MenuDelete");
-    MenuConfig_New = command("MenuConfig_New");
-    MenuConfig_Edit = command("MenuConfig_Edit");
-    MenuConfig_Delete = command("MenuConfig_Delete");
-    MenuConfig_Proxy = command("MenuConfig_Proxy");
-    MailTimerMenu = command("MailTimerMenu");
-    PopupMenuViewContact = command("PopupMenuViewContact");
-    PopupMenuReply = command("PopupMenuReply");
-    PopunMenuTransmit = command("PopunMenuTransmit");
-    PopupMenuSendAgain = command("PopupMenuSendAgain");
-    PopupMenuTransfer = command("PopupMenuTransfer");
-    PopupMenuReaded = command("PopupMenuReaded");
-    PopupMenuNotReaded = command("PopupMenuNotReaded");
-    PopupMenuNewAccount = command("PopupMenuNewAccount");
-    PopupMenuReceive = command("PopupMenuReceive");
-    PopupMenuSend = command("PopupMenuSend");
-    PopupMenuNewFolder = command("PopupMenuNewFolder");
-    PopupMenuEditFolder = command("PopupMenuEditFolder");
-    PopupMenuDeleteFolder = command("PopupMenuDeleteFolder");
-    PopupMenuConfig = command("PopupMenuConfig");
-    PopupMenuClear = command("PopupMenuClear");
-    PopupMenuOpen = command("PopupMenuOpen");
-    PopupMenuSaveAs = command("PopupMenuSaveAs");
-    PopupMenuDelete = command("PopupMenuDelete");
 }
 
 void TMailManagerForm::InitUI()
 {
     setWindowTitle(kzUiText("MailManagerForm_Caption"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
     ToolBar = new QToolBar(this);
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layout->addWidget(ToolBar);
     buildCommands();
+    buildToolBar();
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    buildFolderPane(split);
+    buildMailPanes(split);
+    split->setSizes({161, 800});
+    split->setStretchFactor(1, 1);
+    lb_Status = new QLabel(this);
+    {
+        using namespace KzLayouting;
+        Column{ToolBar, stretch(split, 1), lb_Status}.margins(2).attachTo(this);
+    }
+    connectSelection();
+    buildMenus();
+    buildCharsetMenu();
+    // Copying from the list and the preview follows the system option.
+    for (QWidget *w : {static_cast<QWidget *>(KzListView1), static_cast<QWidget *>(KzWebBrowser1),
+                       static_cast<QWidget *>(KzTreeView1), KzWebBrowser1->viewport()})
+        w->installEventFilter(this);
+    resize(1100, 700);
+}
+
+void TMailManagerForm::buildToolBar()
+{
     ReceiveMenu = new QToolButton(ToolBar);
     ReceiveMenu->setText(kzUiText("MailManagerForm_ReceiveMenu"));
     ReceiveMenu->setPopupMode(QToolButton::InstantPopup);
@@ -492,26 +537,28 @@ void TMailManagerForm::InitUI()
     ToolBar->addAction(MailTimerMenu);
     ToolBar->addSeparator();
     auto *userBox = new QWidget(ToolBar);
-    auto *userRow = new QHBoxLayout(userBox);
-    userRow->setContentsMargins(4, 0, 0, 0);
-    userRow->addWidget(new QLabel(kzUiText("MailManagerForm_User"), userBox));
     cb_User = new QComboBox(userBox);
     cb_User->setObjectName(QStringLiteral("cb_User"));
     cb_User->setMinimumWidth(120);
-    userRow->addWidget(cb_User);
+    KzLayouting::Row{new QLabel(kzUiText("MailManagerForm_User"), userBox), cb_User}
+        .margins(4, 0, 0, 0)
+        .attachTo(userBox);
     UserAction = ToolBar->addWidget(userBox);
     connect(cb_User, &QComboBox::textActivated, this, [this](const QString &name) { ChooseUser(name); });
+}
 
-    auto *split = new QSplitter(Qt::Horizontal, this);
+void TMailManagerForm::buildFolderPane(QWidget *split)
+{
     auto *left = new QWidget(split);
-    auto *l = new QVBoxLayout(left);
-    l->setContentsMargins(0, 0, 0, 0);
     KzButtonEdit1 = new QLineEdit(left);
     KzButtonEdit1->setObjectName(QStringLiteral("KzButtonEdit1"));
     KzTreeView1 = new QTreeWidget(left);
     KzTreeView1->setHeaderHidden(true);
-    l->addWidget(KzButtonEdit1);
-    l->addWidget(KzTreeView1);
+    KzLayouting::Column{KzButtonEdit1, KzTreeView1}.margins(0).attachTo(left);
+}
+
+void TMailManagerForm::buildMailPanes(QWidget *split)
+{
     auto *right = new QSplitter(Qt::Vertical, split);
     KzListView1 = new QTreeWidget(right);
     KzListView1->setRootIsDecorated(false);
@@ -526,20 +573,11 @@ void TMailManagerForm::InitUI()
     KzListView1->setColumnWidth(3, 130);
     KzListView1->sortByColumn(3, Qt::DescendingOrder);
     auto *preview = new QWidget(right);
-    auto *p = new QVBoxLayout(preview);
-    p->setContentsMargins(0, 0, 0, 0);
-    auto *labels = new QHBoxLayout;
     lb_Customer = new QLabel(preview);
     lb_Contact = new QLabel(preview);
-    labels->addWidget(lb_Customer);
-    labels->addWidget(lb_Contact);
-    labels->addStretch();
     bn_Charset = new QToolButton(preview);
     bn_Charset->setText(kzUiText("MailManagerForm_Charset"));
     bn_Charset->setPopupMode(QToolButton::InstantPopup);
-    labels->addWidget(bn_Charset);
-    p->addLayout(labels);
-    auto *body = new QHBoxLayout;
     KzWebBrowser1 = new TKzWebBrowser(preview);
     kzListView2 = new QListWidget(preview);
     kzListView2->setObjectName(QStringLiteral("kzListView2"));
@@ -551,15 +589,17 @@ void TMailManagerForm::InitUI()
     kzListView2->setResizeMode(QListView::Adjust);
     kzListView2->setFixedWidth(kAttachmentListMin);
     kzListView2->setVisible(false);
-    body->addWidget(KzWebBrowser1, 1);
-    body->addWidget(kzListView2);
-    p->addLayout(body, 1);
-    split->setSizes({161, 800});
-    split->setStretchFactor(1, 1);
-    layout->addWidget(split, 1);
-    lb_Status = new QLabel(this);
-    layout->addWidget(lb_Status);
+    using namespace KzLayouting;
+    Column{
+        Row{lb_Customer, lb_Contact, Stretch{}, bn_Charset},
+        stretch(Row{stretch(KzWebBrowser1, 1), kzListView2}, 1),
+    }
+        .margins(0)
+        .attachTo(preview);
+}
 
+void TMailManagerForm::connectSelection()
+{
     TreeViewSelectItem = new QTimer(this);
     SelectMailItem = new QTimer(this);
     ReadedTimer = new QTimer(this);
@@ -588,6 +628,10 @@ void TMailManagerForm::InitUI()
                 m_dm->AttachmentOpen(item->data(Qt::UserRole).toString());
         });
     });
+}
+
+void TMailManagerForm::buildMenus()
+{
     // The mail list's menu.
     dxBarPopupMenu2 = new QMenu(this);
     dxBarPopupMenu2->addAction(PopupMenuViewContact);
@@ -632,7 +676,10 @@ void TMailManagerForm::InitUI()
         PopupMenuDelete->setVisible(ownMailbox());
         AttachmentMenu->popup(kzListView2->viewport()->mapToGlobal(at));
     });
-    // The preview's charset.
+}
+
+void TMailManagerForm::buildCharsetMenu()
+{
     CharsetMenu = new QMenu(this);
     auto *charsetGroup = new QActionGroup(this);
     for (int i = 0; i < 17; ++i) {
@@ -646,11 +693,6 @@ void TMailManagerForm::InitUI()
     }
     Charsets.at(1)->setChecked(true);
     bn_Charset->setMenu(CharsetMenu);
-    // Copying from the list and the preview follows the system option.
-    for (QWidget *w : {static_cast<QWidget *>(KzListView1), static_cast<QWidget *>(KzWebBrowser1),
-                       static_cast<QWidget *>(KzTreeView1), KzWebBrowser1->viewport()})
-        w->installEventFilter(this);
-    resize(1100, 700);
 }
 
 void TMailManagerForm::InitData()

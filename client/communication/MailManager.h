@@ -146,8 +146,21 @@ private:
     void previewMail(const QString &id);
     void RefreshNodeCount(QTreeWidgetItem *node);
     void ShowNodeCount(QTreeWidgetItem *node, qint64 read, qint64 unread);
-    // The tool bar's and the three menus' commands, by their names.
+    // The tool bar's and the three menus' commands, by their names: the
+    // tool bar's, the mail list's, the tree's with the attachments'.
     void buildCommands();
+    void addToolBarCommands();
+    void addMailListCommands();
+    void addTreeCommands();
+    // InitUI's parts: the tool bar, the folder tree with its search box,
+    // the mail list over the preview, the timers that follow the selection,
+    // the three menus and the preview's charset menu.
+    void buildToolBar();
+    void buildFolderPane(QWidget *split);
+    void buildMailPanes(QWidget *split);
+    void connectSelection();
+    void buildMenus();
+    void buildCharsetMenu();
     void EditSelected(int editType);
     void Search();
     void LoadUserList();

@@ -8,6 +8,7 @@
 
 #include <atomic>
 
+#include "client/communication/AccountPasswords.h"
 #include "client/communication/MailProgress.h"
 #include "client/communication/MailReceiveThread.h"
 #include "client/communication/components/KzMSNPop.h"
@@ -35,11 +36,6 @@ std::atomic<qint64> g_mailSizeLimit{50LL * 1024 * 1024};
 void setText(KzDataSet &set, const char *field, const QString &text, int maxLength = -1)
 {
     set.FieldByName(QString::fromLatin1(field)).setValue(maxLength < 0 ? text : text.left(maxLength));
-}
-
-QString keyFile()
-{
-    return QDir(DM_DataAccessForm->dataFolder()).filePath(QStringLiteral("UserConfig.key"));
 }
 
 } // namespace
@@ -376,20 +372,12 @@ void TMailManagerDMForm::MailToActivityOf(const TMail_Info &mail, bool sent, con
 
 QString TMailManagerDMForm::SealPassword(const QString &plain)
 {
-    if (plain.isEmpty() || KzSecretBox::isSealed(plain))
-        return plain;
-    return KzSecretBox::openOrCreate(keyFile()).seal(plain);
+    return kzSealAccountPassword(plain);
 }
 
 QString TMailManagerDMForm::UnsealPassword(const QString &stored)
 {
-    if (stored.isEmpty() || !KzSecretBox::isSealed(stored))
-        return stored;
-    try {
-        return KzSecretBox::open(keyFile()).unseal(stored);
-    } catch (const KzError &) {
-        return QString();
-    }
+    return kzUnsealAccountPassword(stored);
 }
 
 void TMailManagerDMForm::MailConfig_New()

@@ -231,6 +231,13 @@ private:
     void ReceiveComplete(const QString &AMail_Config_ID, int count, bool IsAuto, const QStringList &failures) override;
     QList<QPointer<TMailSendThread>> FSendList;
     std::shared_ptr<QTemporaryDir> m_viewFolder;
+    // Browse's steps: the read receipt asked for (sent when the user agrees;
+    // asked once), the page's content (its body read, or decoded again in
+    // the chosen charset; `decodedAgain` says which), its inline images
+    // written beside it.
+    void answerReceipt(const QVariantMap &row, const QString &Mail_ID);
+    QByteArray previewContent(const QVariantMap &row, const QString &Mail_ID, bool *decodedAgain);
+    void writePreviewImages(const QString &folder, const QString &Mail_ID);
     void MailReceived(TMail_Info &mail);
     // New received mails with their index rows and attachments, in one change.
     void SaveReceivedMails(const QList<TMail_Info> &mails);

@@ -22,12 +22,6 @@ namespace {
 // file.
 constexpr qsizetype kHeadBytes = 256 * 1024;
 
-void mailMimeInitGMime()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
-
 // Where the mail's header block ends and its body begins.
 struct HeaderBlock
 {
@@ -317,7 +311,7 @@ QDateTime dateOf(const QByteArray &value)
 KzParsedMail parseWith(QByteArrayView headerBytes, GMimeStream *stream, const std::function<QByteArray()> &raw,
                        const QString &readAs)
 {
-    mailMimeInitGMime();
+    initGMime();
     KzParsedMail mail;
     const RawHeaders headers = splitHeaders(headerBytes);
     const QByteArray contentType = headers.value("content-type");
@@ -377,6 +371,12 @@ KzParsedMail parseWith(QByteArrayView headerBytes, GMimeStream *stream, const st
 
 } // namespace
 
+void initGMime()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+}
+
 KzParsedMail parse(const QByteArray &raw, const QString &readAs)
 {
     // A header block that no empty line closes would swallow the body: the
@@ -401,7 +401,7 @@ KzParsedMail parse(const QByteArray &raw, const QString &readAs)
 
 KzParsedMail parseFile(const QString &path)
 {
-    mailMimeInitGMime();
+    initGMime();
     QFile file(path);
     QByteArray head;
     if (file.open(QIODevice::ReadOnly))

@@ -32,6 +32,10 @@ struct KzParsedMail
 
 namespace KzMailMime {
 
+// GMime set up once for the process, before any of its use (parsing here,
+// laying out in MailLayout).
+void initGMime();
+
 // A header block that no empty line closes (the line after it holds text,
 // blanks or binary bytes) ends where its header lines end, and the rest is
 // the body. A text part that is not HTML becomes HTML that keeps its lines.

@@ -9,7 +9,6 @@
 
 #include "client/communication/MailMime.h"
 #include "client/communication/MainThreadCall.h"
-#include "client/core/KzCommand.h"
 #include "client/core/KzUiText.h"
 #include "common/types/KzError.h"
 
@@ -131,9 +130,9 @@ void KzMailReceive::sendDeletions()
     m_toDelete.clear();
 }
 
-bool KzMailReceive::callStore(const std::function<void()> &work, const std::function<bool()> &giveUp)
+KzStoreCall KzMailReceive::callStore(const std::function<void()> &work, const std::function<bool()> &giveUp)
 {
-    return kzCallOnMain(m_storeObject.data(), work, giveUp);
+    return kzCallStore(m_storeObject.data(), work, giveUp);
 }
 
 // ------------------------------------------------------------------ the steps
@@ -164,18 +163,14 @@ bool KzMailReceive::list()
 void KzMailReceive::filter()
 {
     QStringList fresh, storedBefore;
-    const bool asked = callStore(
-        [&] {
-            // A store that fails to answer ends the pass with its message;
-            // nothing is fetched.
-            try {
-                fresh = m_store->FilterNewMail(m_account.Mail_Config_ID, m_listed, &storedBefore);
-            } catch (...) {
-                m_failures << kzFailureText(std::current_exception());
-            }
-        },
-        [this] { return bool(m_cancelled); });
-    if (asked) {
+    const KzStoreCall asked =
+        callStore([&] { fresh = m_store->FilterNewMail(m_account.Mail_Config_ID, m_listed, &storedBefore); },
+                  [this] { return bool(m_cancelled); });
+    // A store that fails to answer ends the pass with its message; nothing
+    // is fetched.
+    if (asked.failed)
+        m_failures << asked.failure;
+    if (asked.ran) {
         m_newUids = fresh;
         // Mails an earlier pass stored start the deletions: a session cut
         // before its QUIT deleted none.
@@ -328,19 +323,14 @@ bool KzMailReceive::storeBatch()
     if (m_batch.isEmpty())
         return true;
     QStringList errors;
-    const bool stored = callStore(
-        [&] {
-            // A store that fails as a whole fails every mail of the batch:
-            // none is deleted on the server.
-            try {
-                errors = m_store->MailsReceived(m_batch, m_lookedUp);
-            } catch (...) {
-                errors = QStringList(m_batch.size(), kzFailureText(std::current_exception()));
-            }
-        },
-        [this] { return bool(m_shuttingDown); });
-    if (!stored)
+    const KzStoreCall stored = callStore([&] { errors = m_store->MailsReceived(m_batch, m_lookedUp); },
+                                         [this] { return bool(m_shuttingDown); });
+    if (!stored.ran)
         return false;
+    // A store that fails as a whole fails every mail of the batch: none is
+    // deleted on the server.
+    if (stored.failed)
+        errors = QStringList(m_batch.size(), stored.failure);
     for (qsizetype i = 0; i < m_batch.size(); ++i) {
         if (!errors.value(i).isEmpty()) {
             // Not stored: not deleted on the server either, so the next

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "client/communication/MailStore.h"
+#include "client/communication/MainThreadCall.h"
 #include "client/communication/Pop3Client.h"
 
 class QIODevice;
@@ -143,9 +144,9 @@ private:
     void openSession();
     void listSession();
     void sendDeletions();
-    // Runs `work` on the store's thread; false when it did not run (the
-    // store is gone, or `giveUp` answered true first).
-    bool callStore(const std::function<void()> &work, const std::function<bool()> &giveUp);
+    // Runs `work` on the store's thread through the one catch point: not
+    // run when the store is gone or `giveUp` answered true first.
+    KzStoreCall callStore(const std::function<void()> &work, const std::function<bool()> &giveUp);
     // The mail of `size` bytes by its number, into memory or the private
     // folder; its record with the message as read, the bytes read in `read`.
     TMail_Info retrieve(const QString &uid, int number, qint64 size, qint64 *read);

@@ -47,7 +47,16 @@ bool TMailSendThread::onMain(const std::function<void()> &work)
 {
     // Only a store that goes away (logout, program end) stops the wait; a
     // user's cancel still has the sent lines recorded.
-    return kzCallOnMain(m_storeObject.data(), work, [this] { return bool(m_abandoned); });
+    const KzStoreCall call = kzCallStore(m_storeObject.data(), work, [this] { return bool(m_abandoned); });
+    // A store that fails, whatever it raises, fails the send: the mail is
+    // not filed as sent, and the failure is shown with the send's end.
+    if (call.failed) {
+        qCWarning(lcMailSend) << "the mail store failed during a send:" << call.failure;
+        m_storeFailed = true;
+        if (!call.failure.isEmpty())
+            m_storeErrors << call.failure;
+    }
+    return call.ran;
 }
 
 bool TMailSendThread::SendOne(KzSmtpClient &client, const QStringList &envelope, const QByteArray &message,
@@ -202,9 +211,11 @@ void TMailSendThread::run()
             break;
         lines = kept;
     }
-    const bool everyLine = !m_cancelled && failedCount == 0 && errors.isEmpty() && FSendCount > 0;
+    errors << m_storeErrors;
+    const bool everyLine = !m_cancelled && !m_storeFailed && failedCount == 0 && errors.isEmpty() && FSendCount > 0;
     if (m_cancelled && failedCount == 0)
         failedCount = qMax(0, m_lineCount - FSendCount);
+    // A store that fails here has nobody left to tell but the log.
     onMain([this, failedCount, everyLine, errors] {
         m_store->SendComplete(m_mail.Mail_Info_ID, m_configId, FSendCount, failedCount, everyLine, errors);
     });

@@ -60,6 +60,9 @@ protected:
     void run() override;
 
 private:
+    // Runs a store call on the store's thread through the one catch point
+    // (kzCallStore); false when it did not run (the store is gone). A call
+    // that raised is kept as the send's failure.
     bool onMain(const std::function<void()> &work);
     // One pass over the lines; the lines that failed with their reasons.
     void SendMails(const QStringList &lines, QStringList *failed, QStringList *reasons);
@@ -75,6 +78,8 @@ private:
     QString m_sender; // the bare address of the mail's sender
     std::atomic_bool m_cancelled{false};
     std::atomic_bool m_abandoned{false};
+    bool m_storeFailed = false; // a store call raised: the mail is not filed as sent
+    QStringList m_storeErrors;  // what they raised
     int FSendCount = 0;
     int m_lineCount = 0;
     qint64 FMailSize = 0;

@@ -38,3 +38,12 @@ KzSocketLineEnd kzReadSocketLine(QAbstractSocket *socket, QByteArray &buffer, in
         clock.restart();
     }
 }
+
+QString kzMailServerText(const QByteArray &line)
+{
+    QString text = QString::fromUtf8(line.left(200)).trimmed();
+    for (QChar &c : text)
+        if (c.unicode() < 0x20)
+            c = QLatin1Char(' ');
+    return text;
+}

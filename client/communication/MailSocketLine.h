@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <functional>
 
@@ -16,3 +17,7 @@ enum class KzSocketLineEnd { Line, TooLong, Dropped, Timeout };
 // POP3 and SMTP clients, which turn each end into their own failure.
 KzSocketLineEnd kzReadSocketLine(QAbstractSocket *socket, QByteArray &buffer, int maxLength, int timeoutMs,
                                  const std::function<void()> &checkCancel, QByteArray *line);
+
+// What a mail server said, for a message to the user: its first 200 bytes,
+// trimmed, control characters as blanks.
+QString kzMailServerText(const QByteArray &line);

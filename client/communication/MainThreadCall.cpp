@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "client/core/KzCommand.h"
+
 bool kzCallOnMain(QObject *target, const std::function<void()> &work, const std::function<bool()> &giveUp)
 {
     struct Call
@@ -50,4 +52,23 @@ bool kzCallOnMain(QObject *target, const std::function<void()> &work, const std:
         call->cv.wait_for(lock, std::chrono::milliseconds(100));
     }
     return true;
+}
+
+KzStoreCall kzCallStore(QObject *target, const std::function<void()> &work, const std::function<bool()> &giveUp)
+{
+    KzStoreCall call;
+    // The worker waits for the call's end, so the result may be written
+    // from the store's thread.
+    call.ran = kzCallOnMain(
+        target,
+        [&call, &work] {
+            try {
+                work();
+            } catch (...) {
+                call.failed = true;
+                call.failure = kzFailureText(std::current_exception());
+            }
+        },
+        giveUp);
+    return call;
 }

@@ -4,14 +4,13 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
+#include "client/communication/AccountPasswords.h"
 #include "client/communication/NoteDialogs.h"
 #include "client/communication/NoteService.h"
 #include "client/core/DM_Client.h"
@@ -25,6 +24,7 @@
 #include "client/widgets/DocumentProgress.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/settings/KzSecretBox.h"
 #include "common/types/KzError.h"
@@ -36,11 +36,6 @@ QPointer<TNoteManagerForm> &noteManagerTheWindow()
 {
     static QPointer<TNoteManagerForm> window;
     return window;
-}
-
-QString noteManagerKeyFile()
-{
-    return QDir(DM_DataAccessForm->dataFolder()).filePath(QStringLiteral("UserConfig.key"));
 }
 
 void noteManagerLoad(KzDataSet &ds, const QString &query, const KzWhereParams &where, const QString &custom = QString(),
@@ -73,37 +68,54 @@ void appendLog(KzDataSet &log, const QString &party, const QString &contact, con
     log.Post();
 }
 
-KzColumnRow noteManagerCol(const char *field, const char *key, KzGridEditor editor = KzGridEditor::Text)
+// Every column of the two grids only shows: the buttons change the rows.
+QList<KzColumnRow> readOnlyRows(QList<KzColumnRow> rows)
 {
-    return KzColumnRow{.field = QString::fromLatin1(field),
-                       .captionKey = QString::fromLatin1(key),
-                       .editor = editor,
-                       .readOnly = true};
+    for (KzColumnRow &row : rows)
+        row.readOnly = true;
+    return rows;
+}
+
+// The recipient, first in both grids.
+QList<KzColumnRow> recipientRows()
+{
+    return {
+        {.field = QStringLiteral("Cust_Name"), .captionKey = QStringLiteral("CustomerForm_Cust_Name")},
+        {.field = QStringLiteral("Contact_Name"), .captionKey = QStringLiteral("ContactForm_Contact_Name")},
+        {.field = QStringLiteral("Contact_Mobile"), .captionKey = QStringLiteral("ContactForm_Contact_Mobile")},
+    };
 }
 
 const QList<KzColumnRow> &noteColumns()
 {
-    static const QList<KzColumnRow> rows = {
-        noteManagerCol("Cust_Demand1", "NoteManagerForm_Sended", KzGridEditor::Check),
-        noteManagerCol("Cust_Name", "CustomerForm_Cust_Name"),
-        noteManagerCol("Contact_Name", "ContactForm_Contact_Name"),
-        noteManagerCol("Contact_Mobile", "ContactForm_Contact_Mobile"),
-        noteManagerCol("Contact_Sex", "ContactForm_Contact_Sex"),
-        noteManagerCol("Contact_Birthday", "ContactForm_Contact_Birthday", KzGridEditor::Date),
-        noteManagerCol("Contact_Department", "ContactForm_Contact_Department"),
-        noteManagerCol("Contact_Func", "ContactForm_Contact_Func")};
+    static const QList<KzColumnRow> rows = readOnlyRows(
+        QList<KzColumnRow>{{.field = QStringLiteral("Cust_Demand1"),
+                            .captionKey = QStringLiteral("NoteManagerForm_Sended"),
+                            .editor = KzGridEditor::Check}}
+        + recipientRows()
+        + QList<KzColumnRow>{
+            {.field = QStringLiteral("Contact_Sex"), .captionKey = QStringLiteral("ContactForm_Contact_Sex")},
+            {.field = QStringLiteral("Contact_Birthday"),
+             .captionKey = QStringLiteral("ContactForm_Contact_Birthday"),
+             .editor = KzGridEditor::Date},
+            {.field = QStringLiteral("Contact_Department"),
+             .captionKey = QStringLiteral("ContactForm_Contact_Department")},
+            {.field = QStringLiteral("Contact_Func"), .captionKey = QStringLiteral("ContactForm_Contact_Func")},
+        });
     return rows;
 }
 
 const QList<KzColumnRow> &logColumns()
 {
-    static const QList<KzColumnRow> rows = {
-        noteManagerCol("Cust_Name", "CustomerForm_Cust_Name"),
-        noteManagerCol("Contact_Name", "ContactForm_Contact_Name"),
-        noteManagerCol("Contact_Mobile", "ContactForm_Contact_Mobile"),
-        noteManagerCol("Note_Content", "NoteManagerForm_NoteContent", KzGridEditor::Memo),
-        noteManagerCol("Note_Log_Datetime", "NoteManagerForm_LogDate"),
-        noteManagerCol("Note_Log_User", "NoteManagerForm_LogUser")};
+    static const QList<KzColumnRow> rows = readOnlyRows(
+        recipientRows()
+        + QList<KzColumnRow>{
+            {.field = QStringLiteral("Note_Content"),
+             .captionKey = QStringLiteral("NoteManagerForm_NoteContent"),
+             .editor = KzGridEditor::Memo},
+            {.field = QStringLiteral("Note_Log_Datetime"), .captionKey = QStringLiteral("NoteManagerForm_LogDate")},
+            {.field = QStringLiteral("Note_Log_User"), .captionKey = QStringLiteral("NoteManagerForm_LogUser")},
+        });
     return rows;
 }
 
@@ -120,13 +132,34 @@ TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     noteManagerTheWindow() = this;
     NoteDataSource = new KzDataSource(&NoteDataSet, this);
     NoteLogDataSource = new KzDataSource(&NoteLogDataSet, this);
-    auto *layout = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    auto button = [this, bar](const char *name, std::function<void()> run) {
+    buildButtons();
+    Pages = new QTabWidget(this);
+    auto *current = new QWidget;
+    auto *history = new QWidget;
+    Pages->addTab(current, QString());
+    Pages->addTab(history, QString());
+    {
+        using namespace KzLayouting;
+        Column{
+            Row{Button_Send, Button_Edit, Button_Delete, Button_DeleteEmpty, Button_Account, Button_QueryAccount,
+                Button_ChangePassword, Button_ChangeUnderwrite, Button_AddActive, Stretch{}},
+            stretch(Pages, 1),
+        }
+            .attachTo(this);
+    }
+    buildServerChoice();
+    buildCurrentPage(current);
+    buildHistoryPage(history);
+    NoteGrid->setDataSource(NoteDataSource);
+    LogGrid->setDataSource(NoteLogDataSource);
+}
+
+void TNoteManagerForm::buildButtons()
+{
+    const auto button = [this](const char *name, std::function<void()> run) {
         auto *b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(name));
         kzConnectCommand(b, &QPushButton::clicked, this, std::move(run));
-        bar->addWidget(b);
         return b;
     };
     Button_Send = button("Button_Send", [this] { Send(); });
@@ -166,19 +199,12 @@ TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
         form.exec();
     });
     Button_AddActive = button("Button_AddActive", [this] { AddActive(); });
-    bar->addStretch();
-    layout->addLayout(bar);
+}
 
-    Pages = new QTabWidget(this);
-    auto *current = new QWidget;
-    auto *history = new QWidget;
-    Pages->addTab(current, QString());
-    Pages->addTab(history, QString());
-    layout->addWidget(Pages, 1);
+void TNoteManagerForm::buildServerChoice()
+{
     // The service's network, kept per workstation; sending does not use it.
     auto *server = new QWidget(Pages);
-    auto *serverLayout = new QHBoxLayout(server);
-    serverLayout->setContentsMargins(0, 0, 0, 0);
     Label_NoteServer = new QLabel(server);
     Button_NoteServer = new QComboBox(server);
     Button_NoteServer->setObjectName(QStringLiteral("Button_NoteServer"));
@@ -187,43 +213,43 @@ TNoteManagerForm::TNoteManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
         if (DM_DataAccessForm)
             DM_DataAccessForm->setUserConfigValue(QString::fromLatin1(NoteServerConfig), QString::number(index));
     });
-    serverLayout->addWidget(Label_NoteServer);
-    serverLayout->addWidget(Button_NoteServer);
+    KzLayouting::Row{Label_NoteServer, Button_NoteServer}.margins(0).attachTo(server);
     Pages->setCornerWidget(server, Qt::TopRightCorner);
-    NoteGrid = new TKzGrid(current);
+}
+
+void TNoteManagerForm::buildCurrentPage(QWidget *page)
+{
+    NoteGrid = new TKzGrid(page);
     NoteGrid->setObjectName(QStringLiteral("NoteGrid"));
     NoteGrid->setNewItemRowVisible(false);
     for (const KzColumnRow &r : noteColumns())
         kzAddColumnFromRow(NoteGrid, r);
-    (new QVBoxLayout(current))->addWidget(NoteGrid);
-    auto *historyLayout = new QVBoxLayout(history);
-    auto *dates = new QHBoxLayout;
-    Date_From = new QDateEdit(history);
-    Date_To = new QDateEdit(history);
+    KzLayouting::Column{NoteGrid}.attachTo(page);
+}
+
+void TNoteManagerForm::buildHistoryPage(QWidget *page)
+{
+    Date_From = new QDateEdit(page);
+    Date_To = new QDateEdit(page);
     for (QDateEdit *d : {Date_From, Date_To}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
-    Button_Search = new QPushButton(history);
+    Button_Search = new QPushButton(page);
     kzConnectCommand(Button_Search, &QPushButton::clicked, this,
                      [this] { SearchHistory(Date_From->date(), Date_To->date()); });
-    auto *fromLabel = new QLabel(kzUiText("NoteManagerForm_Form"), history);
-    auto *toLabel = new QLabel(kzUiText("NoteManagerForm_To"), history);
-    dates->addWidget(fromLabel);
-    dates->addWidget(Date_From);
-    dates->addWidget(toLabel);
-    dates->addWidget(Date_To);
-    dates->addWidget(Button_Search);
-    dates->addStretch();
-    historyLayout->addLayout(dates);
-    LogGrid = new TKzGrid(history);
+    LogGrid = new TKzGrid(page);
     LogGrid->setObjectName(QStringLiteral("LogGrid"));
     LogGrid->setNewItemRowVisible(false);
     for (const KzColumnRow &r : logColumns())
         kzAddColumnFromRow(LogGrid, r);
-    historyLayout->addWidget(LogGrid, 1);
-    NoteGrid->setDataSource(NoteDataSource);
-    LogGrid->setDataSource(NoteLogDataSource);
+    using namespace KzLayouting;
+    Column{
+        Row{new QLabel(kzUiText("NoteManagerForm_Form"), page), Date_From,
+            new QLabel(kzUiText("NoteManagerForm_To"), page), Date_To, Button_Search, Stretch{}},
+        stretch(LogGrid, 1),
+    }
+        .attachTo(page);
 }
 
 TNoteManagerForm::~TNoteManagerForm()
@@ -439,20 +465,12 @@ void TNoteManagerForm::DeleteInvalid()
 
 QString TNoteManagerForm::SealPassword(const QString &plain)
 {
-    if (plain.isEmpty() || KzSecretBox::isSealed(plain))
-        return plain;
-    return KzSecretBox::openOrCreate(noteManagerKeyFile()).seal(plain);
+    return kzSealAccountPassword(plain);
 }
 
 QString TNoteManagerForm::UnsealPassword(const QString &stored)
 {
-    if (stored.isEmpty() || !KzSecretBox::isSealed(stored))
-        return stored;
-    try {
-        return KzSecretBox::open(noteManagerKeyFile()).unseal(stored);
-    } catch (const KzError &) {
-        return QString();
-    }
+    return kzUnsealAccountPassword(stored);
 }
 
 QString TNoteManagerForm::AccountName() const

@@ -108,6 +108,12 @@ public:
     QDateEdit *Date_To = nullptr;
 
 private:
+    // The constructor's parts: the row of buttons, the network choice in
+    // the tabs' corner, the page of recipients and the page of the log.
+    void buildButtons();
+    void buildServerChoice();
+    void buildCurrentPage(QWidget *page);
+    void buildHistoryPage(QWidget *page);
     void removeKeys(const QStringList &keys);
     bool m_activities = true;
 };

@@ -15,16 +15,6 @@ constexpr int kStatusLineMax = 64 * 1024;
 constexpr int kMessageLineMax = 4 * 1024 * 1024;
 constexpr int kPop3ClientPollMs = 100;
 
-QString serverText(const QByteArray &line)
-{
-    // What the server said, for the message: printable and short.
-    QString text = QString::fromUtf8(line.left(200)).trimmed();
-    for (QChar &c : text)
-        if (c.unicode() < 0x20)
-            c = QLatin1Char(' ');
-    return text;
-}
-
 } // namespace
 
 KzPop3Client::KzPop3Client() = default;
@@ -107,12 +97,12 @@ void KzPop3Client::open(const KzPop3Settings &settings)
     }
     const QByteArray greeting = readLine(kStatusLineMax);
     if (!greeting.startsWith("+OK"))
-        fail(KzPop3Error::Kind::Protocol, serverText(greeting));
+        fail(KzPop3Error::Kind::Protocol, kzMailServerText(greeting));
     QByteArray answer = command("USER " + settings.user.toUtf8());
     if (answer.startsWith("+OK"))
         answer = command("PASS " + settings.password.toUtf8(), true);
     if (!answer.startsWith("+OK"))
-        fail(KzPop3Error::Kind::Login, serverText(answer));
+        fail(KzPop3Error::Kind::Login, kzMailServerText(answer));
     // Whether the deletions may go out with the next command instead of
     // each waiting for its answer; a server without CAPA answers -ERR.
     if (command("CAPA").startsWith("+OK")) {
@@ -169,7 +159,7 @@ void KzPop3Client::readQueued()
     for (; m_unanswered > 0; --m_unanswered) {
         const QByteArray answer = readLine(kStatusLineMax);
         if (!answer.startsWith("+OK"))
-            fail(KzPop3Error::Kind::Protocol, serverText(answer));
+            fail(KzPop3Error::Kind::Protocol, kzMailServerText(answer));
     }
 }
 
@@ -185,7 +175,7 @@ QByteArray KzPop3Client::command(const QByteArray &line, bool secret)
     readQueued();
     const QByteArray answer = readLine(kStatusLineMax);
     if (!answer.startsWith("+OK") && !answer.startsWith("-ERR"))
-        fail(KzPop3Error::Kind::Protocol, serverText(answer));
+        fail(KzPop3Error::Kind::Protocol, kzMailServerText(answer));
     return answer;
 }
 
@@ -203,7 +193,7 @@ QList<KzPop3Listing> KzPop3Client::uidl(QStringList *skipped)
         bool ok = false;
         const int number = blank > 0 ? line.left(blank).toInt(&ok) : 0;
         if (!ok || number <= 0)
-            fail(KzPop3Error::Kind::Protocol, serverText(line));
+            fail(KzPop3Error::Kind::Protocol, kzMailServerText(line));
         const QByteArray uid = line.mid(blank + 1).trimmed();
         if (!validUid(uid)) {
             if (skipped)
@@ -223,7 +213,7 @@ qint64 KzPop3Client::size(int number)
     bool ok = false;
     const qint64 bytes = words.size() >= 3 ? words.at(2).toLongLong(&ok) : -1;
     if (!answer.startsWith("+OK") || !ok || bytes < 0)
-        fail(KzPop3Error::Kind::Protocol, serverText(answer));
+        fail(KzPop3Error::Kind::Protocol, kzMailServerText(answer));
     return bytes;
 }
 
@@ -231,7 +221,7 @@ QHash<int, qint64> KzPop3Client::sizes()
 {
     const QByteArray answer = command("LIST");
     if (!answer.startsWith("+OK"))
-        fail(KzPop3Error::Kind::Protocol, serverText(answer));
+        fail(KzPop3Error::Kind::Protocol, kzMailServerText(answer));
     QHash<int, qint64> out;
     for (;;) {
         const QByteArray line = readLine(kStatusLineMax);
@@ -243,7 +233,7 @@ QHash<int, qint64> KzPop3Client::sizes()
         const int number = words.value(0).toInt(&numberOk);
         const qint64 bytes = words.value(1).toLongLong(&sizeOk);
         if (words.size() < 2 || !numberOk || !sizeOk || number <= 0 || bytes < 0)
-            fail(KzPop3Error::Kind::Protocol, serverText(line));
+            fail(KzPop3Error::Kind::Protocol, kzMailServerText(line));
         out.insert(number, bytes);
     }
     return out;
@@ -253,7 +243,7 @@ void KzPop3Client::retrieve(int number, QIODevice &out, const std::function<void
 {
     const QByteArray answer = command("RETR " + QByteArray::number(number));
     if (!answer.startsWith("+OK"))
-        fail(KzPop3Error::Kind::Protocol, serverText(answer));
+        fail(KzPop3Error::Kind::Protocol, kzMailServerText(answer));
     qint64 total = 0;
     for (;;) {
         QByteArray line = readLine(kMessageLineMax);
@@ -285,7 +275,7 @@ void KzPop3Client::dele(int number)
     }
     const QByteArray answer = command("DELE " + QByteArray::number(number));
     if (!answer.startsWith("+OK"))
-        fail(KzPop3Error::Kind::Protocol, serverText(answer));
+        fail(KzPop3Error::Kind::Protocol, kzMailServerText(answer));
 }
 
 void KzPop3Client::noop()

@@ -15,16 +15,6 @@ constexpr int kReplyLinesMax = 1000;
 constexpr int kSmtpClientPollMs = 100;
 constexpr qint64 kWriteChunk = 16 * 1024;
 
-QString smtpClientServerText(const QByteArray &line)
-{
-    // What the server said, for the message: printable and short.
-    QString text = QString::fromUtf8(line.left(200)).trimmed();
-    for (QChar &c : text)
-        if (c.unicode() < 0x20)
-            c = QLatin1Char(' ');
-    return text;
-}
-
 // A command argument (an address) must be one line of printable text: a
 // control character, above all CR or LF, could end the command and start one
 // of the sender's choosing.
@@ -159,7 +149,7 @@ void KzSmtpClient::open(const KzSmtpSettings &settings)
         waitEncrypted();
     const Reply greeting = readReply();
     if (greeting.code != 220)
-        fail(KzSmtpError::Kind::Protocol, smtpClientServerText(greeting.lines.value(0)));
+        fail(KzSmtpError::Kind::Protocol, kzMailServerText(greeting.lines.value(0)));
     ehlo();
     if (settings.security == KzSmtpSecurity::StartTls)
         startTls();
@@ -200,7 +190,7 @@ void KzSmtpClient::ehlo()
     // A server from before EHLO.
     reply = command("HELO [" + self.toLatin1() + "]");
     if (reply.code != 250)
-        fail(KzSmtpError::Kind::Protocol, smtpClientServerText(reply.lines.value(0)));
+        fail(KzSmtpError::Kind::Protocol, kzMailServerText(reply.lines.value(0)));
 }
 
 void KzSmtpClient::startTls()
@@ -211,7 +201,7 @@ void KzSmtpClient::startTls()
         fail(KzSmtpError::Kind::Tls, kzUiText(QStringLiteral("MailSend_NoStartTls")));
     const Reply reply = command("STARTTLS");
     if (reply.code != 220)
-        fail(KzSmtpError::Kind::Tls, smtpClientServerText(reply.lines.value(0)));
+        fail(KzSmtpError::Kind::Tls, kzMailServerText(reply.lines.value(0)));
     m_buffer.clear();
     m_socket->startClientEncryption();
     waitEncrypted();
@@ -233,7 +223,7 @@ void KzSmtpClient::login()
     // The password goes only by a way the server named.
     if (!plain && !loginMech)
         failSaying(KzSmtpError::Kind::Login,
-                   kzUiText(QStringLiteral("MailSend_NoLoginMethod")).arg(smtpClientServerText(offered.toUtf8())));
+                   kzUiText(QStringLiteral("MailSend_NoLoginMethod")).arg(kzMailServerText(offered.toUtf8())));
     const QByteArray user = m_settings.user.toUtf8();
     const QByteArray password = m_settings.password.toUtf8();
     Reply reply;
@@ -253,8 +243,8 @@ void KzSmtpClient::login()
     const QByteArray said = reply.lines.value(0);
     if (smtpWantsEncryption(reply.code, said) && !m_socket->isEncrypted())
         failSaying(KzSmtpError::Kind::Tls,
-                   kzUiText(QStringLiteral("MailSend_NeedsEncryption")).arg(smtpClientServerText(said)));
-    fail(KzSmtpError::Kind::Login, smtpClientServerText(said));
+                   kzUiText(QStringLiteral("MailSend_NeedsEncryption")).arg(kzMailServerText(said)));
+    fail(KzSmtpError::Kind::Login, kzMailServerText(said));
 }
 
 QByteArray KzSmtpClient::readLine()
@@ -281,13 +271,13 @@ KzSmtpClient::Reply KzSmtpClient::readReply()
         const int code = line.left(3).toInt(&ok);
         const char sep = line.size() > 3 ? line.at(3) : ' ';
         if (!ok || code < 200 || code > 599 || (sep != ' ' && sep != '-') || (reply.code != 0 && code != reply.code))
-            fail(KzSmtpError::Kind::Protocol, smtpClientServerText(line));
+            fail(KzSmtpError::Kind::Protocol, kzMailServerText(line));
         reply.code = code;
         reply.lines << line.mid(4);
         if (sep == ' ')
             return reply;
         if (reply.lines.size() > kReplyLinesMax)
-            fail(KzSmtpError::Kind::Protocol, smtpClientServerText(line));
+            fail(KzSmtpError::Kind::Protocol, kzMailServerText(line));
     }
 }
 
@@ -329,7 +319,7 @@ void KzSmtpClient::expectNoStrayReply()
         m_buffer.append(m_socket->readAll());
     if (!m_buffer.isEmpty())
         failSaying(KzSmtpError::Kind::Protocol,
-                   kzUiText(QStringLiteral("MailSend_StrayReply")).arg(smtpClientServerText(m_buffer)));
+                   kzUiText(QStringLiteral("MailSend_StrayReply")).arg(kzMailServerText(m_buffer)));
 }
 
 KzSmtpClient::Reply KzSmtpClient::command(const QByteArray &line)
@@ -343,7 +333,7 @@ KzSmtpClient::Reply KzSmtpClient::command(const QByteArray &line)
     // The server is closing: the connection is lost, in its words.
     if (reply.code == 421)
         failSaying(KzSmtpError::Kind::Dropped,
-                   kzUiText(QStringLiteral("MailSend_DroppedSaid")).arg(smtpClientServerText(reply.lines.value(0))));
+                   kzUiText(QStringLiteral("MailSend_DroppedSaid")).arg(kzMailServerText(reply.lines.value(0))));
     return reply;
 }
 
@@ -380,7 +370,7 @@ void KzSmtpClient::send(const QString &from, const QStringList &recipients, cons
     Reply reply = command("MAIL FROM:<" + from.toUtf8() + ">");
     if (reply.code != 250) {
         const QByteArray said = reply.lines.value(0);
-        const QString why = smtpClientServerText(said);
+        const QString why = kzMailServerText(said);
         command("RSET");
         // Refused for want of encryption or a login: the account's settings
         // are the cause, not the address.
@@ -396,21 +386,21 @@ void KzSmtpClient::send(const QString &from, const QStringList &recipients, cons
         if (reply.code != 250 && reply.code != 251) {
             // The server's one line, then the transaction is reset so that
             // the connection serves the next message.
-            const QString why = smtpClientServerText(reply.lines.value(0));
+            const QString why = kzMailServerText(reply.lines.value(0));
             command("RSET");
             fail(KzSmtpError::Kind::Refused, why, to);
         }
     }
     reply = command("DATA");
     if (reply.code != 354)
-        fail(KzSmtpError::Kind::Protocol, smtpClientServerText(reply.lines.value(0)));
+        fail(KzSmtpError::Kind::Protocol, kzMailServerText(reply.lines.value(0)));
     write(dotStuff(message), progress);
     reply = readReply();
     if (reply.code == 421)
         failSaying(KzSmtpError::Kind::Dropped,
-                   kzUiText(QStringLiteral("MailSend_DroppedSaid")).arg(smtpClientServerText(reply.lines.value(0))));
+                   kzUiText(QStringLiteral("MailSend_DroppedSaid")).arg(kzMailServerText(reply.lines.value(0))));
     if (reply.code != 250)
-        fail(KzSmtpError::Kind::Refused, smtpClientServerText(reply.lines.value(0)), recipients.join(QLatin1Char(',')));
+        fail(KzSmtpError::Kind::Refused, kzMailServerText(reply.lines.value(0)), recipients.join(QLatin1Char(',')));
     // Sent only when that answer was the one to this message's end of data.
     expectNoStrayReply();
 }

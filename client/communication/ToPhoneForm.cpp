@@ -1,15 +1,13 @@
 #include "client/communication/ToPhoneForm.h"
 
-#include <QFile>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
+#include "client/communication/CallRecording.h"
 #include "client/communication/TelephoneBox.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -19,18 +17,9 @@
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/KzWhereParams.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSetRoutines.h"
-#include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
-
-namespace {
-
-bool boxOpen()
-{
-    return DM_ClientForm && DM_ClientForm->CPE_ID != kzNoTelephoneBox && kzTelephoneBox();
-}
-
-} // namespace
 
 TToPhoneForm::TToPhoneForm(QWidget *owner) : TSetForm(owner)
 {
@@ -43,12 +32,8 @@ TToPhoneForm::TToPhoneForm(QWidget *owner) : TSetForm(owner)
     ed_MSG = new QPlainTextEdit(this);
     ed_MSG->setObjectName(QStringLiteral("ed_MSG"));
     ed_MSG->setFixedHeight(80);
-    auto button = [this](const char *key, const char *name, void (TToPhoneForm::*run)()) {
-        auto *b = new QPushButton(kzUiText(key), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        kzConnectCommand(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
-        return b;
+    const auto button = [this](const char *key, const char *name, void (TToPhoneForm::*run)()) {
+        return kzCallButton(this, key, name, [this, run] { (this->*run)(); });
     };
     Button_Start = button("IncomingForm_StartRecord", "Button_Start", &TToPhoneForm::StartRecording);
     Button_End = button("IncomingForm_EndRecord", "Button_End", &TToPhoneForm::StopRecording);
@@ -63,21 +48,13 @@ TToPhoneForm::TToPhoneForm(QWidget *owner) : TSetForm(owner)
     Button_End->setVisible(canRecord && !m_autoRec);
     Button_Add->setVisible(canRecord);
 
-    auto *title = new QLabel(kzUiText("ToPhoneForm_Title"), this);
-    auto *msg = new QLabel(kzUiText("CustomerForm_Cust_Active_Msg"), this);
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {Button_To, Button_Reset, Button_Start, Button_End, Button_Add})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(Button_Cancel);
-    auto *left = new QVBoxLayout;
-    left->addWidget(title);
-    left->addWidget(KzListView1);
-    left->addWidget(msg);
-    left->addWidget(ed_MSG);
-    auto *layout = new QHBoxLayout(this);
-    layout->addLayout(left);
-    layout->addLayout(buttons);
+    using namespace KzLayouting;
+    Row{
+        Column{new QLabel(kzUiText("ToPhoneForm_Title"), this), KzListView1,
+               new QLabel(kzUiText("CustomerForm_Cust_Active_Msg"), this), ed_MSG},
+        Column{Button_To, Button_Reset, Button_Start, Button_End, Button_Add, Stretch{}, Button_Cancel},
+    }
+        .attachTo(this);
     resize(440, 320);
 }
 
@@ -132,7 +109,7 @@ void TToPhoneForm::showEvent(QShowEvent *event)
 void TToPhoneForm::DialClick()
 {
     QListWidgetItem *item = KzListView1->currentItem();
-    if (!boxOpen() || !item)
+    if (!kzTelephoneBoxOpen() || !item)
         return;
     Phone = item->text();
     kzTelephoneBox()->Dial(DM_ClientForm->CPE_ID, Phone);
@@ -140,19 +117,16 @@ void TToPhoneForm::DialClick()
 
 void TToPhoneForm::HangUp()
 {
-    if (boxOpen())
+    if (kzTelephoneBoxOpen())
         kzTelephoneBox()->OnHand(DM_ClientForm->CPE_ID);
 }
 
 void TToPhoneForm::StartRecording()
 {
-    if (!boxOpen() || m_recording)
+    if (!kzTelephoneBoxOpen() || m_recording)
         return;
-    const QString temp = DM_ClientForm->GetTempDir();
-    if (temp.isEmpty())
-        return;
-    const QString file = temp + NewGUIDText() + QStringLiteral(".wav");
-    if (kzTelephoneBox()->RecordStart(file) == 0)
+    const QString file = KzCallRecording::start(*kzTelephoneBox());
+    if (file.isEmpty())
         return;
     RecordFile = file;
     m_recording = true;
@@ -176,24 +150,9 @@ void TToPhoneForm::AddClick()
     if (RecordFile.isEmpty())
         return;
     StopRecording();
-    const bool inDatabase = DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->RecSaveto;
-    QByteArray body;
-    QString copy;
-    if (inDatabase) {
-        QFile f(RecordFile);
-        if (!f.open(QIODevice::ReadOnly))
-            throw KzError(kzUiText("IncomingForm_RecordCopyFailed"));
-        body = f.readAll();
-    } else {
-        copy = DM_ClientForm->GetRecordDir(RecordFile);
-        if (copy.isEmpty())
-            throw KzError(kzUiText("IncomingForm_RecordCopyFailed"));
-    }
+    const KzCallRecording recording = KzCallRecording::ready(RecordFile);
     KzDataSet record, call;
-    KzWhereParams noRecord;
-    noRecord.add(QStringLiteral("Shorthand_Record.Shorthand_Record_ID"), NewGUIDText());
-    record.setData(
-        DM_DataAccessForm->GetData(QStringLiteral("Incoming_GetRecord"), noRecord.Params, noRecord.ParamValues));
+    KzCallRecording::openRecords(record);
     KzWhereParams noCall;
     noCall.add(QStringLiteral("Shorthand_ID"), NewGUIDText());
     call.setData(DM_DataAccessForm->GetData(QStringLiteral("Incoming_GetShorthandList"), noCall.Params,
@@ -201,14 +160,7 @@ void TToPhoneForm::AddClick()
                                             {kzQuotedLiteral(NewGUIDText()), kzQuotedLiteral(NewGUIDText())}));
     const QString recordId = NewGUIDText();
     const QString callId = NewGUIDText();
-    record.Append();
-    record.FieldByName(QStringLiteral("Shorthand_Record_ID")).setValue(recordId);
-    record.FieldByName(QStringLiteral("Shorthand_ID")).setValue(callId);
-    if (inDatabase)
-        record.FieldByName(QStringLiteral("Shorthand_Record_Body")).setValue(body);
-    else
-        record.FieldByName(QStringLiteral("Shorthand_Record_Path")).setValue(copy);
-    record.Post();
+    recording.append(record, recordId, callId);
     const QString title = kzUiText("IncomingForm_ActiveTitleToPhone");
     call.Append();
     call.FieldByName(QStringLiteral("Shorthand_ID")).setValue(callId);

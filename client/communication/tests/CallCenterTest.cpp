@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QtEndian>
 
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include <gtest/gtest.h>
 
 #include "ModuleClientTest.h"
@@ -116,6 +117,11 @@ TEST_P(CallCenter, ARingPopsUpTheCallerAndARecordedCallIsLoggedWithItsRecording)
         pop->Button_StartRecord->click();
         ASSERT_TRUE(box()->recording());
         pop->Edit_Msg->setPlainText(QStringLiteral("询问交货期"));
+        if (!inDatabase) {
+            EXPECT_FALSE(pop->Button_StartRecord->isEnabled());
+            EXPECT_TRUE(pop->Button_EndRecord->isEnabled());
+            kzGrabWidget(pop, QStringLiteral("kz-incoming-call"));
+        }
         pop->Button_OK->click();
         EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
         EXPECT_FALSE(box()->recording());

@@ -68,6 +68,16 @@ protected:
         dm->InitData();
         return id;
     }
+    // A contact of the party `partyId` with its mail address, straight into
+    // the database.
+    void insertContact(const QString &id, const QString &partyId, const QString &name, const QString &mail)
+    {
+        kzInsertRow(db(), QStringLiteral("Contact"),
+                    {{QStringLiteral("Contact_ID"), id},
+                     {QStringLiteral("Cust_ID"), partyId},
+                     {QStringLiteral("Contact_Name"), name},
+                     {QStringLiteral("Contact_Mail"), mail}});
+    }
     // Starts receiving and waits (the main loop running) until every
     // account's pass has ended; the counts each pass reported.
     QList<int> receiveAndWait(const std::function<void()> &start, int timeoutMs = 60000)

@@ -22,6 +22,44 @@ inline quint16 kzFreeLoopbackPort()
     return probe.serverPort();
 }
 
+// A test server takes connections on the loopback port.
+inline bool kzLoopbackAccepting(quint16 port)
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    return probe.waitForConnected(200);
+}
+
+// In `dir`: a test CA named `caName` (ca.crt, ca.key) and a certificate for
+// 127.0.0.1 and localhost it signed (server.crt, server.key), by openssl.
+inline void kzMakeTestCertificates(const QDir &dir, const QString &caName)
+{
+    const auto run = [&](const QStringList &args) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral("openssl"), args);
+        p.waitForFinished(30000);
+    };
+    QFile ext(dir.filePath(QStringLiteral("san.ext")));
+    ext.open(QIODevice::WriteOnly);
+    ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+    ext.close();
+    run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", QStringLiteral("/CN=") + caName,
+         "-keyout", "ca.key", "-out", "ca.crt"});
+    run({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", "server.key", "-out",
+         "server.csr"});
+    run({"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial", "-days", "2",
+         "-extfile", "san.ext", "-out", "server.crt"});
+}
+
+// The clients of this process trust the test CA made in `dir`.
+inline void kzTrustTestCa(const QDir &dir)
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.addCaCertificates(QSslCertificate::fromPath(dir.filePath(QStringLiteral("ca.crt"))));
+    QSslConfiguration::setDefaultConfiguration(config);
+}
+
 // A real Dovecot serving POP3 from a private folder: passwd-file users,
 // Maildir, a plain and a TLS listener on free loopback ports, a certificate
 // from a test CA that the client is told to trust. Run as root, the
@@ -109,7 +147,7 @@ service anvil {
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QStringLiteral("dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"), conf.fileName()});
         m_process.waitForStarted(5000);
-        for (int i = 0; i < 100 && !accepting(plainPort); ++i)
+        for (int i = 0; i < 100 && !kzLoopbackAccepting(plainPort); ++i)
             QThread::msleep(100);
     }
 
@@ -121,7 +159,7 @@ service anvil {
         m_process.waitForFinished(2000);
     }
 
-    bool running() const { return m_process.state() == QProcess::Running && accepting(plainPort); }
+    bool running() const { return m_process.state() == QProcess::Running && kzLoopbackAccepting(plainPort); }
     QString log() const
     {
         QFile f(QDir(m_root->path()).filePath(QStringLiteral("dovecot.log")));
@@ -177,42 +215,16 @@ service anvil {
     }
 
     // Makes the client of this process trust the test CA.
-    void trustTestCa() const
-    {
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.addCaCertificates(QSslCertificate::fromPath(QDir(m_root->path()).filePath(QStringLiteral("ca.crt"))));
-        QSslConfiguration::setDefaultConfiguration(config);
-    }
+    void trustTestCa() const { kzTrustTestCa(QDir(m_root->path())); }
 
     quint16 plainPort = 0;
     quint16 tlsPort = 0;
 
 private:
-    static bool accepting(quint16 port)
-    {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, port);
-        return probe.waitForConnected(200);
-    }
     void makeCertificates()
     {
         const QDir dir(m_root->path());
-        auto run = [&](const QStringList &args) {
-            QProcess p;
-            p.setWorkingDirectory(dir.path());
-            p.start(QStringLiteral("openssl"), args);
-            p.waitForFinished(30000);
-        };
-        QFile ext(dir.filePath(QStringLiteral("san.ext")));
-        ext.open(QIODevice::WriteOnly);
-        ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n");
-        ext.close();
-        run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=KzTest CA", "-keyout",
-             "ca.key", "-out", "ca.crt"});
-        run({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", "server.key", "-out",
-             "server.csr"});
-        run({"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial", "-days", "2",
-             "-extfile", "san.ext", "-out", "server.crt"});
+        kzMakeTestCertificates(dir, QStringLiteral("KzTest CA"));
         QFile::setPermissions(dir.filePath(QStringLiteral("server.key")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }

@@ -183,11 +183,8 @@ TEST_P(MailCompose, PlaceholdersTakeTheDateAndTheContactOfTheRecipient)
 {
     if (!ready)
         return;
-    kzInsertRow(db(), QStringLiteral("Contact"),
-                {{QStringLiteral("Contact_ID"), QStringLiteral("K-1")},
-                 {QStringLiteral("Cust_ID"), QStringLiteral("C-1")},
-                 {QStringLiteral("Contact_Name"), QStringLiteral("李雷")},
-                 {QStringLiteral("Contact_Mail"), QStringLiteral("lilei@example.com")}});
+    insertContact(QStringLiteral("K-1"), QStringLiteral("C-1"), QStringLiteral("李雷"),
+                  QStringLiteral("lilei@example.com"));
     const QString text = QStringLiteral("@Contact，您好！@Content|@Date");
     const QString today = DM_ClientForm->GetDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
     // The contact of the one address, also written with a display name (a
@@ -342,11 +339,8 @@ TEST_P(MailCompose, TheWindowListsAnAccountsFoldersAndPreviewsAMailWithItsSender
     kzInsertRow(
         db(), QStringLiteral("Customers"),
         {{QStringLiteral("Cust_ID"), QStringLiteral("C-1")}, {QStringLiteral("Cust_Name"), QStringLiteral("甲公司")}});
-    kzInsertRow(db(), QStringLiteral("Contact"),
-                {{QStringLiteral("Contact_ID"), QStringLiteral("K-1")},
-                 {QStringLiteral("Cust_ID"), QStringLiteral("C-1")},
-                 {QStringLiteral("Contact_Name"), QStringLiteral("李雷")},
-                 {QStringLiteral("Contact_Mail"), QStringLiteral("li@example.com")}});
+    insertContact(QStringLiteral("K-1"), QStringLiteral("C-1"), QStringLiteral("李雷"),
+                  QStringLiteral("li@example.com"));
     for (int i = 1; i <= 2; ++i) {
         TMail_Info in;
         in.Mail_Config_ID = account;

@@ -8,8 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
-#include "CommunicationFixture.h"
-#include "SmtpServer.h"
+#include "SmtpSendFixture.h"
 #include "client/communication/MailEdit.h"
 #include "client/communication/MailMime.h"
 #include "client/communication/MailSendThread.h"
@@ -26,41 +25,25 @@ namespace {
 const QByteArray kSmuggled = "good@example.com,a@b.c>\r\nDATA\r\nFrom:boss@example.com\r\nSubject:pwned\r\n\r\n"
                              "wire-the-money\r\n.\r\nNOOP";
 
-class MailReplyWire : public CommunicationFixture
+class MailReplyWire : public SmtpSendFixture
 {
 protected:
+    QString accountName() const override { return QStringLiteral("回信帐户"); }
+
     void SetUp() override
     {
-        CommunicationFixture::SetUp();
-        if (!ready)
+        SmtpSendFixture::SetUp();
+        if (!ready || !server)
             return;
-        if (!KzSmtpServer::available())
-            GTEST_SKIP() << "aiosmtpd is not installed";
-        server = std::make_unique<KzSmtpServer>();
-        ASSERT_TRUE(server->running()) << server->log().toStdString();
-        TMailSendThread::setServerTimeoutMs(15000);
-        account =
-            insertAccount(QStringLiteral("回信帐户"), QStringLiteral("ann@example.com"), 110, QStringLiteral("ann"),
-                          QStringLiteral("secret-ann"), true, false, QString(), server->plainPort);
         store = TMailManagerDMForm::instance();
         ASSERT_TRUE(store);
         store->InitData();
-        savedDialog = TMailManagerDMForm::failListDialog;
-        TMailManagerDMForm::failListDialog = [this](TMailManagerDMForm &, const QStringList &lines,
-                                                    const QStringList &reasons) {
-            dialogLines << lines;
-            dialogReasons << reasons;
-            return answers.isEmpty() ? QStringList() : answers.takeFirst();
-        };
     }
     void TearDown() override
     {
         if (TMailEditForm *open = TMailEditForm::instance())
             delete open;
-        if (ready)
-            TMailManagerDMForm::failListDialog = savedDialog;
-        CommunicationFixture::TearDown();
-        server.reset();
+        SmtpSendFixture::TearDown();
     }
 
     // A received mail stored as the receive thread stores it: parsed from
@@ -97,11 +80,6 @@ protected:
         store->EditMail(account, id, QString(), type);
         return TMailEditForm::instance();
     }
-    struct Ended
-    {
-        int sent = -1, failed = -1;
-        bool moved = false;
-    };
     // The composer's send command, and the wait (the main loop running)
     // until the send thread is gone.
     Ended sendFromComposer()
@@ -113,11 +91,7 @@ protected:
                              ended = {sent, failed, moved};
                          });
         store->SendEdit();
-        QElapsedTimer clock;
-        clock.start();
-        while (store->SendingCount() > 0 && clock.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCoreApplication::processEvents();
+        waitForSends(*store);
         return ended;
     }
     QString outboxSubjectType(const QString &subject)
@@ -135,13 +109,7 @@ protected:
         return all;
     }
 
-    std::unique_ptr<KzSmtpServer> server;
-    QString account;
     TMailManagerDMForm *store = nullptr;
-    QList<QStringList> answers;
-    QList<QStringList> dialogLines, dialogReasons;
-    std::function<QStringList(TMailManagerDMForm &, const QStringList &, const QStringList &)> savedDialog;
-    MessageRecorder messages;
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, MailReplyWire, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
@@ -329,11 +297,7 @@ TEST_P(MailReplyWire, ACraftedReceiptAddressOrCopySendsNothingOfTheAttackers)
     messages.answer = KzClientMessages::Yes;
     ASSERT_TRUE(store->Browse(id, nullptr));
     EXPECT_EQ(messages.questions.size(), 1) << "the receipt is asked for";
-    QElapsedTimer clock;
-    clock.start();
-    while (store->SendingCount() > 0 && clock.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::processEvents();
+    waitForSends(*store);
     EXPECT_FALSE(allCaptured().contains("pwned"));
     EXPECT_TRUE(server->captured().isEmpty());
     ASSERT_EQ(dialogReasons.size(), 1);
@@ -355,10 +319,7 @@ TEST_P(MailReplyWire, ACraftedReceiptAddressOrCopySendsNothingOfTheAttackers)
                      [&](const QString &, int count, int, bool) { sent = count; });
     store->FMail_Info = mail;
     store->SendMail(account);
-    clock.restart();
-    while (store->SendingCount() > 0 && clock.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::processEvents();
+    waitForSends(*store);
     EXPECT_EQ(sent, 0);
     EXPECT_TRUE(server->captured().isEmpty());
     ASSERT_EQ(dialogReasons.size(), 2);

@@ -257,16 +257,10 @@ TEST_P(MailStore, AReceivedMailOfAContactBecomesAnActivityOfItsParty)
     kzInsertRow(db(), QStringLiteral("Provide"),
                 {{QStringLiteral("Provide_ID"), QStringLiteral("P-1")},
                  {QStringLiteral("Provide_Name"), QStringLiteral("乙公司")}});
-    kzInsertRow(db(), QStringLiteral("Contact"),
-                {{QStringLiteral("Contact_ID"), QStringLiteral("K-1")},
-                 {QStringLiteral("Cust_ID"), QStringLiteral("P-1")},
-                 {QStringLiteral("Contact_Name"), QStringLiteral("王五")},
-                 {QStringLiteral("Contact_Mail"), QStringLiteral("li@example.com")}});
-    kzInsertRow(db(), QStringLiteral("Contact"),
-                {{QStringLiteral("Contact_ID"), QStringLiteral("K-2")},
-                 {QStringLiteral("Cust_ID"), QStringLiteral("C-1")},
-                 {QStringLiteral("Contact_Name"), QStringLiteral("李雷")},
-                 {QStringLiteral("Contact_Mail"), QStringLiteral(" li@example.com; other")}});
+    insertContact(QStringLiteral("K-1"), QStringLiteral("P-1"), QStringLiteral("王五"),
+                  QStringLiteral("li@example.com"));
+    insertContact(QStringLiteral("K-2"), QStringLiteral("C-1"), QStringLiteral("李雷"),
+                  QStringLiteral(" li@example.com; other"));
     KzCustomersFace::standIn().calls.clear();
     TMail_Info m = mail(QStringLiteral("u9@A-1"));
     m.Mail_Info_Form = QStringLiteral("李雷 <li@example.com>");

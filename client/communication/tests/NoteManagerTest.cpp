@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include <gtest/gtest.h>
 
 #include "ModuleClientTest.h"
@@ -393,6 +394,10 @@ TEST_P(NoteManager, TheServerChoiceSurvivesReopening)
     }
     auto again = window(customer(1));
     EXPECT_EQ(again->Button_NoteServer->currentIndex(), 1);
+    again->resize(1280, 800);
+    again->show();
+    QCoreApplication::processEvents();
+    kzGrabWidget(again.get(), QStringLiteral("kz-note-manager"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, NoteManager, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),

@@ -54,60 +54,16 @@ protected:
     static inline KzSmtpServer *server = nullptr;
 };
 
-// A server that greets and then answers every line with text that is no
-// SMTP reply.
-class KzNonsenseServer : public QThread
-{
-public:
-    explicit KzNonsenseServer(QByteArray greeting) : m_greeting(std::move(greeting))
-    {
-        port = kzFreeLoopbackPort();
-        start();
-        while (!m_listening)
-            QThread::msleep(10);
-    }
-    ~KzNonsenseServer() override
-    {
-        m_stop = true;
-        wait();
-    }
-    quint16 port = 0;
-
-protected:
-    void run() override
-    {
-        QTcpServer listener;
-        listener.listen(QHostAddress::LocalHost, port);
-        m_listening = true;
-        while (!m_stop) {
-            if (!listener.waitForNewConnection(50))
-                continue;
-            std::unique_ptr<QTcpSocket> peer(listener.nextPendingConnection());
-            peer->write(m_greeting);
-            peer->flush();
-            while (!m_stop && peer->state() == QAbstractSocket::ConnectedState) {
-                if (peer->waitForReadyRead(50) && peer->canReadLine()) {
-                    peer->readAll();
-                    peer->write("what do you mean?\r\n");
-                    peer->flush();
-                }
-            }
-        }
-    }
-
-private:
-    QByteArray m_greeting;
-    std::atomic_bool m_listening{false}, m_stop{false};
-};
-
-// A server that answers each line from a script: `answer` gets the line
-// (without its CR LF) and gives what to write back; an empty answer closes
-// the connection. The lines of a message's data get no answer until its
-// closing dot.
+// A server that greets with `greeting` and answers each line from a script:
+// `answer` gets the line (without its CR LF) and gives what to write back;
+// an empty answer closes the connection. The lines of a message's data get
+// no answer until its closing dot.
 class KzScriptedSmtp : public QThread
 {
 public:
-    explicit KzScriptedSmtp(std::function<QByteArray(const QByteArray &)> answer) : m_answer(std::move(answer))
+    explicit KzScriptedSmtp(std::function<QByteArray(const QByteArray &)> answer,
+                            QByteArray greeting = QByteArrayLiteral("220 scripted\r\n"))
+        : m_answer(std::move(answer)), m_greeting(std::move(greeting))
     {
         port = kzFreeLoopbackPort();
         start();
@@ -131,7 +87,7 @@ protected:
             if (!listener.waitForNewConnection(50))
                 continue;
             std::unique_ptr<QTcpSocket> peer(listener.nextPendingConnection());
-            peer->write("220 scripted\r\n");
+            peer->write(m_greeting);
             peer->flush();
             bool data = false;
             while (!m_stop && peer->state() == QAbstractSocket::ConnectedState) {
@@ -156,6 +112,7 @@ protected:
 
 private:
     std::function<QByteArray(const QByteArray &)> m_answer;
+    QByteArray m_greeting;
     std::atomic_bool m_listening{false}, m_stop{false};
 };
 
@@ -280,7 +237,9 @@ TEST_F(SmtpClientServer, AServerThatIsNotThereOrDoesNotSpeakSmtp)
         EXPECT_EQ(e.kind, KzSmtpError::Kind::Connect);
     }
     for (const QByteArray &greeting : {QByteArray("hello there\r\n"), QByteArray("220 hi\r\n")}) {
-        KzNonsenseServer nonsense(greeting);
+        // It greets, then answers every line with text that is no SMTP reply.
+        KzScriptedSmtp nonsense([](const QByteArray &) { return QByteArrayLiteral("what do you mean?\r\n"); },
+                                greeting);
         try {
             client.open(settings(nonsense.port, KzSmtpSecurity::None));
             FAIL() << greeting.toStdString();

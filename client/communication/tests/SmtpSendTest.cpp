@@ -5,9 +5,8 @@
 // every line went out, and each line sent becomes an activity.
 #include <gtest/gtest.h>
 
-#include "CommunicationFixture.h"
 #include "ModalDialogs.h"
-#include "SmtpServer.h"
+#include "SmtpSendFixture.h"
 #include "client/communication/MailEdit.h"
 #include "client/communication/MailLayout.h"
 #include "client/communication/MailManager.h"
@@ -23,38 +22,15 @@
 #include <QMessageBox>
 #include <QProgressBar>
 
+#include <new>
+#include <stdexcept>
+
 namespace {
 
-class SmtpSend : public CommunicationFixture
+class SmtpSend : public SmtpSendFixture
 {
 protected:
-    void SetUp() override
-    {
-        CommunicationFixture::SetUp();
-        if (!ready)
-            return;
-        if (!KzSmtpServer::available())
-            GTEST_SKIP() << "aiosmtpd is not installed";
-        server = std::make_unique<KzSmtpServer>();
-        ASSERT_TRUE(server->running()) << server->log().toStdString();
-        TMailSendThread::setServerTimeoutMs(15000);
-        account =
-            insertAccount(QStringLiteral("发信帐户"), QStringLiteral("ann@example.com"), 110, QStringLiteral("ann"),
-                          QStringLiteral("secret-ann"), true, false, QString(), server->plainPort);
-        savedDialog = TMailManagerDMForm::failListDialog;
-        TMailManagerDMForm::failListDialog = [this](TMailManagerDMForm &, const QStringList &lines,
-                                                    const QStringList &reasons) {
-            dialogLines << lines;
-            dialogReasons << reasons;
-            return answers.isEmpty() ? QStringList() : answers.takeFirst();
-        };
-    }
-    void TearDown() override
-    {
-        TMailManagerDMForm::failListDialog = savedDialog;
-        CommunicationFixture::TearDown();
-        server.reset();
-    }
+    QString accountName() const override { return QStringLiteral("发信帐户"); }
 
     // A mail saved to the outbox, as the composer's save leaves it.
     TMail_Info outboxMail(const QString &to, const QStringList &lines = {})
@@ -72,11 +48,6 @@ protected:
         dm->SaveMailInfo(m);
         return m;
     }
-    struct Ended
-    {
-        int sent = -1, failed = -1;
-        bool moved = false;
-    };
     // Sends the mail and waits (the main loop running) until the thread is
     // gone.
     Ended send(const TMail_Info &mail)
@@ -93,28 +64,7 @@ protected:
         waitForSends();
         return ended;
     }
-    void waitForSends()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (dm->SendingCount() > 0 && clock.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCoreApplication::processEvents();
-    }
-    QString typeOf(const TMail_Info &m)
-    {
-        return db()
-            .value(QStringLiteral("select Mail_Info_Type from Mail_Info where Mail_Info_ID = %1").arg(db().p(1)),
-                   {m.Mail_Info_ID})
-            .toString();
-    }
-
-    std::unique_ptr<KzSmtpServer> server;
-    QString account;
-    QList<QStringList> answers; // what the failure list gives back, pass by pass
-    QList<QStringList> dialogLines, dialogReasons;
-    std::function<QStringList(TMailManagerDMForm &, const QStringList &, const QStringList &)> savedDialog;
-    MessageRecorder messages;
+    void waitForSends() { SmtpSendFixture::waitForSends(*dm); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, SmtpSend, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
@@ -157,16 +107,10 @@ TEST_P(SmtpSend, EachLineIsAMessageOfItsOwnWithoutCopiesAndAnActivityPerContact)
     kzInsertRow(
         db(), QStringLiteral("Customers"),
         {{QStringLiteral("Cust_ID"), QStringLiteral("C-1")}, {QStringLiteral("Cust_Name"), QStringLiteral("甲公司")}});
-    kzInsertRow(db(), QStringLiteral("Contact"),
-                {{QStringLiteral("Contact_ID"), QStringLiteral("K-1")},
-                 {QStringLiteral("Cust_ID"), QStringLiteral("C-1")},
-                 {QStringLiteral("Contact_Name"), QStringLiteral("李雷")},
-                 {QStringLiteral("Contact_Mail"), QStringLiteral("lilei@example.com")}});
-    kzInsertRow(db(), QStringLiteral("Contact"),
-                {{QStringLiteral("Contact_ID"), QStringLiteral("K-2")},
-                 {QStringLiteral("Cust_ID"), QStringLiteral("C-1")},
-                 {QStringLiteral("Contact_Name"), QStringLiteral("韩梅梅")},
-                 {QStringLiteral("Contact_Mail"), QStringLiteral("han@example.com")}});
+    insertContact(QStringLiteral("K-1"), QStringLiteral("C-1"), QStringLiteral("李雷"),
+                  QStringLiteral("lilei@example.com"));
+    insertContact(QStringLiteral("K-2"), QStringLiteral("C-1"), QStringLiteral("韩梅梅"),
+                  QStringLiteral("han@example.com"));
     TMail_Info m = outboxMail(QString(),
                               {QStringLiteral("lilei@example.com"), QStringLiteral("han@example.com"),
                                QStringLiteral("stranger@example.com")});
@@ -421,6 +365,119 @@ TEST_P(SmtpSend, AMailSentFromTheOutboxLeavesItForTheSentFolderOnce)
     EXPECT_EQ(count("3", QStringLiteral("新邮件")), 1);
     EXPECT_EQ(server->captured().size(), 3);
     TMailEditForm::setCloseQuestion({});
+}
+
+namespace {
+
+// The mail store with one of its send calls raising something that is no
+// KzError; every other call goes to the real store.
+class RaisingSendStore : public IKzMailSendStore
+{
+public:
+    enum class Call { Sent, Failed, Complete };
+    RaisingSendStore(TMailManagerDMForm &store, Call raising, std::function<void()> raise)
+        : m_store(store), m_raising(raising), m_raise(std::move(raise))
+    {
+    }
+    QObject *mailStoreObject() override { return &m_store; }
+    void MailSent(const TMail_Info &mail) override
+    {
+        if (m_raising == Call::Sent)
+            m_raise();
+        real().MailSent(mail);
+    }
+    QStringList MailSendFailed(const QStringList &lines, const QStringList &reasons) override
+    {
+        if (m_raising == Call::Failed)
+            m_raise();
+        return real().MailSendFailed(lines, reasons);
+    }
+    void SendComplete(const QString &Mail_Info_ID, const QString &Mail_Config_ID, int sent, int failed, bool everyLine,
+                      const QStringList &errors) override
+    {
+        if (m_raising == Call::Complete)
+            m_raise();
+        real().SendComplete(Mail_Info_ID, Mail_Config_ID, sent, failed, everyLine, errors);
+    }
+
+private:
+    IKzMailSendStore &real() { return m_store; }
+    TMailManagerDMForm &m_store;
+    Call m_raising;
+    std::function<void()> m_raise;
+};
+
+} // namespace
+
+// A store call that raises anything at all ends where the thread calls the
+// store: the thread is not left waiting, the mail stays in the outbox, and
+// the failure is shown with the send's end (a raising end has nobody left
+// to tell and only ends the thread).
+TEST_P(SmtpSend, AStoreThatRaisesAnythingFailsTheSendAndTheThreadEnds)
+{
+    if (!ready || !server)
+        return;
+    using Call = RaisingSendStore::Call;
+    struct Case
+    {
+        const char *name;
+        Call raising;
+        std::function<void()> raise;
+        QStringList lines;
+        QString shown; // the failure's text among the errors shown; empty: none shown
+        int captured;  // messages the server took
+    };
+    const QList<Case> cases{
+        {"activity of a sent line",
+         Call::Sent,
+         [] { throw std::runtime_error("activity table locked"); },
+         {QStringLiteral("one@example.com")},
+         QStringLiteral("activity table locked"),
+         1},
+        {"the failure list",
+         Call::Failed,
+         [] { throw 42; },
+         {QStringLiteral("one@example.com"), QStringLiteral("refuse-x@example.com")},
+         kzUiText(QStringLiteral("KzCommand_Failed")),
+         1},
+        {"the send's end",
+         Call::Complete,
+         [] { throw std::bad_alloc(); },
+         {QStringLiteral("one@example.com")},
+         QString(),
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype capturedBefore = server->captured().size();
+        messages.errors.clear();
+        const TMail_Info m = outboxMail(QString(), c.lines);
+        RaisingSendStore store(*dm, c.raising, c.raise);
+        bool finished = false, moved = true;
+        QObject guard;
+        QObject::connect(dm.get(), &TMailManagerDMForm::sendFinished, &guard,
+                         [&](const QString &id, int, int, bool wasMoved) {
+                             if (id == m.Mail_Info_ID) {
+                                 finished = true;
+                                 moved = wasMoved;
+                             }
+                         });
+        TProxyConfig proxy;
+        const TMailConfig config = dm->GetReceiveConfig(account, &proxy);
+        QPointer<TMailSendThread> thread = new TMailSendThread(&store, account, config, proxy, m);
+        thread->start();
+        ASSERT_TRUE(waitUntil([&] { return thread.isNull(); }, 30000)) << "the thread is left waiting";
+        EXPECT_EQ(typeOf(m), QStringLiteral("2")) << "stays in the outbox";
+        EXPECT_EQ(server->captured().size() - capturedBefore, c.captured);
+        if (c.shown.isEmpty()) {
+            EXPECT_FALSE(finished) << "the store's end raised before it ran";
+        } else {
+            EXPECT_TRUE(finished);
+            EXPECT_FALSE(moved);
+            EXPECT_TRUE(messages.errors.join(QLatin1Char('\n')).contains(c.shown))
+                << messages.errors.join(QLatin1Char('\n')).toStdString();
+        }
+    }
 }
 
 TEST(MailSendProgress, TheWindowFollowsASendsCodesAndClosesAtItsEnd)

@@ -45,7 +45,7 @@ public:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                   | QFileDevice::ExeGroup | QFileDevice::ExeOther);
         dir.mkpath(QStringLiteral("capture"));
-        makeCertificates();
+        kzMakeTestCertificates(dir, QStringLiteral("KzTest SMTP CA"));
         plainPort = kzFreeLoopbackPort();
         startTlsPort = kzFreeLoopbackPort();
         tlsPort = kzFreeLoopbackPort();
@@ -83,7 +83,8 @@ public:
             m_process.start(python(), {script.fileName(), conf.fileName()});
         m_process.waitForStarted(5000);
         for (int i = 0; i < 150
-             && !(accepting(plainPort) && accepting(tlsPort) && accepting(startTlsPort) && accepting(noAuthPort));
+             && !(kzLoopbackAccepting(plainPort) && kzLoopbackAccepting(tlsPort) && kzLoopbackAccepting(startTlsPort)
+                  && kzLoopbackAccepting(noAuthPort));
              ++i)
             QThread::msleep(100);
     }
@@ -100,7 +101,7 @@ public:
         m_process.waitForFinished(2000);
     }
 
-    bool running() const { return m_process.state() == QProcess::Running && accepting(plainPort); }
+    bool running() const { return m_process.state() == QProcess::Running && kzLoopbackAccepting(plainPort); }
     QString log() { return QString::fromUtf8(m_process.readAll()); }
 
     struct Captured
@@ -129,43 +130,11 @@ public:
         return out;
     }
 
-    void trustTestCa() const
-    {
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.addCaCertificates(QSslCertificate::fromPath(QDir(m_root->path()).filePath(QStringLiteral("ca.crt"))));
-        QSslConfiguration::setDefaultConfiguration(config);
-    }
+    void trustTestCa() const { kzTrustTestCa(QDir(m_root->path())); }
 
     quint16 plainPort = 0, startTlsPort = 0, tlsPort = 0, noAuthPort = 0;
 
 private:
-    static bool accepting(quint16 port)
-    {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, port);
-        return probe.waitForConnected(200);
-    }
-    void makeCertificates()
-    {
-        const QDir dir(m_root->path());
-        auto run = [&](const QStringList &args) {
-            QProcess p;
-            p.setWorkingDirectory(dir.path());
-            p.start(QStringLiteral("openssl"), args);
-            p.waitForFinished(30000);
-        };
-        QFile ext(dir.filePath(QStringLiteral("san.ext")));
-        ext.open(QIODevice::WriteOnly);
-        ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n");
-        ext.close();
-        run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=KzTest SMTP CA", "-keyout",
-             "ca.key", "-out", "ca.crt"});
-        run({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", "server.key", "-out",
-             "server.csr"});
-        run({"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial", "-days", "2",
-             "-extfile", "san.ext", "-out", "server.crt"});
-    }
-
     static constexpr const char *kScript = R"PY(
 import asyncio, json, os, ssl, sys, time
 from aiosmtpd.controller import Controller

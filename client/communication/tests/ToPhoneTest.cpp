@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "client/widgets/tests/KzWidgetGrab.h"
 #include <gtest/gtest.h>
 
 #include "ModuleClientTest.h"
@@ -106,6 +107,8 @@ TEST_P(ToPhone, ARecordedCallIsLoggedWithItsRecordingAndHandedBackAsAnActivity)
     form->Button_End->click();
     ASSERT_TRUE(form->Button_Add->isEnabled());
     form->ed_MSG->setPlainText(QStringLiteral("约好周五送货"));
+    EXPECT_EQ(form->KzListView1->currentItem()->text(), QStringLiteral("13800138000"));
+    kzGrabWidget(form.get(), QStringLiteral("kz-to-phone"));
     form->Button_Add->click();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].subject, QStringLiteral("去电"));
