@@ -1,8 +1,5 @@
 #include "client/products/Product_RedressalManager.h"
 
-#include "client/core/KzDataModule.h"
-#include "client/widgets/KzGrid.h"
-#include "common/dataset/KzDataSet.h"
 #include "common/util/KzUtils.h"
 
 namespace {
@@ -112,52 +109,22 @@ const KzDocumentListShape &TProduct_RedressalManagerForm::shape()
 }
 
 TProduct_RedressalManagerForm::TProduct_RedressalManagerForm(QWidget *AOwner)
-    : KzDocumentListForm(AOwner, shape(), [](const QString &name) -> std::function<void()> {
-          // Every command of the window is the data module's or the base's.
-          kzFailUnknownTabMenuOperation(name);
-      })
+    // Every command of the window is the data module's or the base's.
+    : KzDocumentListWindow(AOwner, shape(), {},
+                           {.listSource = &TProduct_RedressalManagerDMForm::MainDataSource,
+                            .lineSource = &TProduct_RedressalManagerDMForm::DetailDataSource,
+                            .listDataSet = &TProduct_RedressalManagerDMForm::MainDataSet,
+                            .search = &TProduct_RedressalManagerDMForm::Search})
 {
 }
 
 // ---------------------------------------------------------------- hooks
-
-void TProduct_RedressalManagerForm::InitData()
-{
-    KzDocumentListForm::InitData();
-    if (m_dm)
-        return;
-    m_dm = kzDataModule<TProduct_RedressalManagerDMForm>();
-    if (!m_dm)
-        return;
-    m_dm->Window = this;
-    KzGrid1->setDataSource(m_dm->MainDataSource);
-    KzGrid2->setDataSource(m_dm->DetailDataSource);
-    forwardCommands(m_dm->Commands());
-}
 
 void TProduct_RedressalManagerForm::RefreshData()
 {
     InitData();
     KzComboBox3PropertiesEditValueChanged();
     KzButton1Click();
-}
-
-void TProduct_RedressalManagerForm::FormDestroy(QObject *Sender)
-{
-    if (m_dm && m_dm->Window == this)
-        m_dm->Window = nullptr;
-    KzDocumentListForm::FormDestroy(Sender);
-}
-
-KzDataSet *TProduct_RedressalManagerForm::listDataSet() const
-{
-    return m_dm ? &m_dm->MainDataSet : nullptr;
-}
-
-void TProduct_RedressalManagerForm::runSearch(const KzDocumentFilter &filter)
-{
-    if (m_dm)
-        m_dm->Search(filter);
 }
 
 bool TProduct_RedressalManagerForm::reviewCurrent(bool review)
