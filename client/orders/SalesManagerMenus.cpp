@@ -35,10 +35,8 @@ const char *const kContractLog = "customers_contract";
 const QList<KzTabMenuOperation<SalesW>> &salesOperations()
 {
     static const QList<KzTabMenuOperation<SalesW>> rows = {
-        {"MenuContract", &SalesW::MenuContractClick},
-        {"MenuConsignment", &SalesW::MenuConsignmentClick},
-        {"ViewCustomer", &SalesW::ViewCustomerClick},
-        {"ViewQuote", &SalesW::ViewQuoteClick},
+        {"MenuContract", &SalesW::MenuContractClick},           {"MenuConsignment", &SalesW::MenuConsignmentClick},
+        {"ViewCustomer", &SalesW::ViewCustomerClick},           {"ViewQuote", &SalesW::ViewQuoteClick},
         {"AddSchedulerEvent", &SalesW::AddSchedulerEventClick},
     };
     return rows;
@@ -79,7 +77,8 @@ const KzDocumentListShape &TSalesManagerForm::shape()
         };
         kzAddListGridCommands(d, "Sale");
         d.ListMenuRules = kzReviewedDocumentRules(kzLatin1List({"MenuEditSale"}), "MenuDeleteSale");
-        d.ListMenuRules << KzMenuStateEntry{kzLatin1List({"MenuConsignment"}), KzMenuState::Rows,
+        d.ListMenuRules << KzMenuStateEntry{kzLatin1List({"MenuConsignment"}),
+                                            KzMenuState::Rows,
                                             {kzSystemRight("rcExpressage")}}
                         << KzMenuStateEntry{kzLatin1List({"MenuContract"}),
                                             KzMenuState::Rows,

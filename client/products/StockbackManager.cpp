@@ -52,7 +52,8 @@ const KzDocumentListShape &TStockbackManagerform::shape()
         // Edit and delete want a listed return too (with none they would do
         // nothing).
         d.ListMenuRules = kzReviewedDocumentRules(kzLatin1List({"MenuEditStock"}), "MenuDeleteStock");
-        d.ListMenuRules << KzMenuStateEntry{kzLatin1List({"NewConsignment"}), KzMenuState::Rows, {kzSystemRight("rcExpressage")}};
+        d.ListMenuRules << KzMenuStateEntry{
+            kzLatin1List({"NewConsignment"}), KzMenuState::Rows, {kzSystemRight("rcExpressage")}};
         d.RightsShown = {
             {kzLatin1List({"MenuReview", "MenuUnReview"}), kzSystemRight("rcStockbackReview")},
         };
