@@ -400,6 +400,30 @@ TEST_P(StockManagerWindowTest, ABatchActsOnlyOnTheSelectedDocumentsInTheOtherSta
     }
 }
 
+// The list's new and edit commands are the data module's: they open its
+// editor, edit on the current document (the stand-in records each opening
+// and leaves a new document appended).
+TEST_P(StockManagerWindowTest, NewAndEditOpenTheModulesEditorOnTheCurrentDocument)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    KzProductsFace::install(nullptr);
+    for (const WindowKind &kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        const QString editor = QStringLiteral("Show") + kind.documents.table + QStringLiteral("_OrderEditor ");
+        open(kind);
+        window->Search(QString());
+        ASSERT_TRUE(locate("OPEN"));
+        KzProductsFace::standIn().calls.clear();
+        window->Command(QStringLiteral("MenuEditStock"))->trigger();
+        EXPECT_EQ(documents().FieldByName(kind.documents.idField).AsString(), id("OPEN"));
+        window->Command(QStringLiteral("MenuNewStock"))->trigger();
+        EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
+        EXPECT_EQ(KzProductsFace::standIn().calls, (QStringList{editor + u'1', editor + u'0'}));
+        EXPECT_EQ(documents().FieldByName(kind.documents.idField).AsString().size(), 36);
+    }
+}
+
 TEST_P(StockManagerWindowTest, TheSupplierTheQuotationAndTheConsignmentAreReachedThroughTheirFaces)
 {
     if (IsSkipped() || HasFatalFailure())
