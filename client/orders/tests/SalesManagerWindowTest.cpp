@@ -419,6 +419,27 @@ TEST_P(SalesManagerWindowTest, ABatchReviewActsOnlyOnTheSelectedOrdersInTheOther
          .storedReviewed = [this, id](const char *name) { return storedReviewed(id(name).toLatin1().constData()); }});
 }
 
+// The list's new, copy and edit commands are the data module's: they open
+// the sale-order editor, a copy and an edit on the current order.
+TEST_P(SalesManagerWindowTest, NewCopyAndEditOpenTheModulesEditor)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    open();
+    ASSERT_TRUE(locate("SO-OPEN"));
+    for (const char *command : {"MenuEditSale", "MenuReNewSale", "MenuNewSale"})
+        window->Command(QString::fromLatin1(command))->trigger();
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
+    QStringList opened;
+    for (const QString &call : sales.recorder.calls)
+        opened << call.section(u' ', 0, 1);
+    EXPECT_EQ(opened,
+              (QStringList{QStringLiteral("ShowSale_OrderEditor %1").arg(int(SOETEdit)),
+                           QStringLiteral("ShowSale_OrderEditor %1").arg(int(SOETNew)),
+                           QStringLiteral("ShowSale_OrderEditor %1").arg(int(SOETNew))}))
+        << sales.recorder.calls.join(u'\n').toStdString();
+}
+
 TEST_P(SalesManagerWindowTest, TheRelatedRecordsAreReachedAsTheListsSourceSays)
 {
     if (IsSkipped() || HasFatalFailure())
