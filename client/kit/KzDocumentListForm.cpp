@@ -14,6 +14,10 @@
 #include "client/core/DM_Client.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
+#include "client/core/KzWhereParams.h"
+#include "client/faces/KzCustomersServices.h"
+#include "client/faces/KzPartnersServices.h"
+#include "client/faces/KzPipelineServices.h"
 #include "client/kit/KzGridCommands.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
@@ -298,6 +302,29 @@ QString KzDocumentListForm::current(const QString &field) const
     return hasRows() ? kzFieldText(*listDataSet(), field) : QString();
 }
 
+void KzDocumentListForm::showListedParty(TSale_OrderType listed) const
+{
+    if (!hasRows())
+        return;
+    if (listed == SOTChannel)
+        KzPartnersFace::get().ShowChannelByChannel_Name(current(QStringLiteral("Cust_Name")));
+    else
+        KzCustomersFace::get().ShowCustomerByCust_ID(kzQuotedLiteral(current(QStringLiteral("Cust_ID"))));
+}
+
+void KzDocumentListForm::ViewQuoteClick()
+{
+    const QString quote = current(m_shape.QuoteField);
+    if (!quote.trimmed().isEmpty())
+        KzQuoteContractFace::get().ViewQuote(quote);
+}
+
+void KzDocumentListForm::ViewProvideClick()
+{
+    if (hasRows())
+        KzPartnersFace::get().ShowProvideByProvide_Name(current(QStringLiteral("Provide_Name")));
+}
+
 void KzDocumentListForm::dxBarPopupMenu1Popup()
 {
     const KzDataSet *list = listDataSet();
@@ -408,6 +435,24 @@ QList<KzTabMenuCommand> kzWindowGridCommands(const QString &formKey, const char 
             kzAfterSeparator(kzWindowCommand(formKey, columns, "MainForm_ShowColumn", Run::Columns)),
             kzAfterSeparator(kzWindowCommand(formKey, expand, "MainForm_FullExpand", Run::Expand)),
             kzWindowCommand(formKey, collapse, "MainForm_FullCollapse", Run::Collapse)};
+}
+
+void kzAddListGridCommands(KzDocumentListShape &shape, const char *stem)
+{
+    const QByteArray expand = "FullExpand" + QByteArray(stem);
+    const QByteArray collapse = "FullCollapse" + QByteArray(stem);
+    shape.ListMenu << kzWindowGridCommands(shape.FormKey, "MenuMainPrint", "MenuMainExport", "SetGrid_Main",
+                                           expand.constData(), collapse.constData());
+    shape.LineMenu = kzWindowGridCommands(shape.FormKey, "MenuDetailPrint", "MenuDetailExport", "SetGrid_Detail",
+                                          (expand + "_Detail").constData(), (collapse + "_Detail").constData());
+}
+
+QList<KzMenuStateEntry> kzReviewedDocumentRules(const QStringList &listed, const char *remove)
+{
+    namespace S = KzMenuState;
+    return {{listed, S::Rows, {}},
+            {QStringList{QStringLiteral("MenuReview"), QString::fromLatin1(remove)}, S::Rows | S::NotReviewed, {}},
+            {QStringList{QStringLiteral("MenuUnReview")}, S::Rows | S::Reviewed, {}}};
 }
 
 KzRightNeed kzSystemRight(const char *rightClass)

@@ -136,6 +136,13 @@ public:
     // The documents matching a text over every date and state.
     void Search(const QString &str);
 
+    // ---- the related records of the current document
+    // The quotation the document was made from (the shape's QuoteField);
+    // nothing when it has none.
+    void ViewQuoteClick();
+    // The supplier's window on the document's "Provide_Name".
+    void ViewProvideClick();
+
     // ---- the filter bar
     void KzButton1Click();
     void KzComboBox3PropertiesEditValueChanged();
@@ -185,6 +192,10 @@ protected:
     // The current document's field as text (empty without documents).
     QString current(const QString &field) const;
     bool rightHeld(const KzRightNeed &need) const;
+    // The customer ("Cust_ID") or channel ("Cust_Name") of the current
+    // document, by whose documents the list was read: `listed`, not the
+    // source box, which the user may have changed since.
+    void showListedParty(TSale_OrderType listed) const;
 
 private:
     QHBoxLayout *buildFilterBar();
@@ -233,5 +244,15 @@ private:
 QList<KzTabMenuCommand> kzWindowGridCommands(const QString &formKey, const char *print, const char *exportName,
                                              const char *columns, const char *expand, const char *collapse,
                                              const char *printKey = nullptr, const char *exportKey = nullptr);
+// The grid commands that end both menus of an order or return list: after
+// the list's rows "MenuMainPrint", "MenuMainExport", "SetGrid_Main",
+// "FullExpand<stem>", "FullCollapse<stem>"; as the lines' menu
+// "MenuDetailPrint", "MenuDetailExport", "SetGrid_Detail",
+// "FullExpand<stem>_Detail", "FullCollapse<stem>_Detail".
+void kzAddListGridCommands(KzDocumentListShape &shape, const char *stem);
+// The list menu's rules of a reviewed kind of document: `listed` want a
+// listed document, review and `remove` an unreviewed one, unreview a
+// reviewed one.
+QList<KzMenuStateEntry> kzReviewedDocumentRules(const QStringList &listed, const char *remove);
 // The system operation of a right class.
 KzRightNeed kzSystemRight(const char *rightClass);

@@ -1,42 +1,91 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 
+#include <utility>
+
+#include "client/core/DM_Client.h"
 #include "client/core/KzDataModule.h"
 #include "client/core/KzDataSource.h"
+#include "client/faces/KzMainWindowServices.h"
 #include "client/kit/KzDocumentListForm.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzDataSet.h"
 
-// Where a document list window finds its rows in its data module: the
-// sources its two grids show (the documents, the current document's lines)
-// and the dataset of the documents.
+// Where a document list window finds its rows and its operations in its data
+// module. Every member is named where the window binds it; what a window
+// leaves empty it writes itself.
 template <typename DataModule>
 struct KzDocumentListBinding
 {
-    KzDataSource *DataModule::*listSource;
-    KzDataSource *DataModule::*lineSource;
-    KzDataSet DataModule::*listDataSet;
+    // The sources its two grids show (the documents, the current document's
+    // lines) and the dataset of the documents.
+    KzDataSource *DataModule::*listSource = nullptr;
+    KzDataSource *DataModule::*lineSource = nullptr;
+    KzDataSet DataModule::*listDataSet = nullptr;
+    // The module's list by the filter bar; `sourceSearch` is told whose
+    // documents the source box picks (customers' or channels').
+    void (DataModule::*search)(const KzDocumentFilter &) = nullptr;
+    void (DataModule::*sourceSearch)(TSale_OrderType, const KzDocumentFilter &) = nullptr;
+    // The review and unreview of the current document when they ask nothing
+    // back: done unless they raise. A window whose review answers an outcome
+    // writes reviewCurrent itself.
+    void (DataModule::*review)() = nullptr;
+    void (DataModule::*unreview)() = nullptr;
+    // The menu commands that are the module's operation on its current
+    // document, by the name their menu row gives.
+    QList<KzTabMenuOperation<DataModule>> moduleCommands = {};
 };
 
 // A document list window bound to the one data module of its kind: it takes
 // the registered data module when its data are set up, names itself the
-// module's window (so the module's review and saves refresh it) and lets go
-// of that again when it closes, reloads through the module, and shows the
-// module's documents. `Window` is the window's own class (the data module's
-// `Window` member points at it); the window writes only its search, the
-// review of its current document and its own commands.
+// module's window (so the module's review and saves refresh it), forwards
+// the module's own commands to it where the module has a command table, and
+// lets go of that again when it closes; it reloads through the module, lists
+// and reviews through the operations the binding names, and is found by the
+// other modules through the module. `Window` is the window's own class (the
+// data module's `Window` member points at it); the window writes only what
+// its binding cannot name and its own commands (`operations`).
 template <typename Window, typename DataModule>
 class KzDocumentListWindow : public KzDocumentListForm
 {
 public:
-    KzDocumentListWindow(QWidget *owner, const KzDocumentListShape &shape, const OperationOf &operationOf,
-                         KzDocumentListBinding<DataModule> binding)
-        : KzDocumentListForm(owner, shape, operationOf), m_binding(binding)
+    KzDocumentListWindow(QWidget *owner, const KzDocumentListShape &shape,
+                         const QList<KzTabMenuOperation<Window>> &operations, KzDocumentListBinding<DataModule> binding)
+        : KzDocumentListForm(owner, shape,
+                             [this, &operations, &binding](const QString &name) -> std::function<void()> {
+                                 for (const KzTabMenuOperation<DataModule> &row : binding.moduleCommands)
+                                     if (name == QLatin1String(row.name))
+                                         return [this, operation = row.operation] { runOnModule(operation); };
+                                 return kzTabMenuOperation(static_cast<Window *>(this), operations, name);
+                             }),
+          m_binding(std::move(binding))
     {
     }
 
     DataModule *DM() const { return m_dm; }
+
+    // The open window of the registered data module; null when none is open
+    // (or before a login).
+    static Window *openWindow()
+    {
+        if (!DM_ClientForm)
+            return nullptr;
+        auto *module =
+            qobject_cast<DataModule *>(DM_ClientForm->GetDataModule(QString::fromLatin1(DataModule::RegistryName)));
+        return module ? qobject_cast<Window *>(module->Window.data()) : nullptr;
+    }
+    // Opens the window through the main window's command `command` when the
+    // user has it and returns it; null otherwise.
+    static Window *openThroughCommand(int command)
+    {
+        using namespace KzMainWindowServices;
+        if (!CommandShown(command))
+            return nullptr;
+        ClickCommand(command);
+        return openWindow();
+    }
 
     void InitData() override
     {
@@ -47,6 +96,8 @@ public:
         m_dm->Window = static_cast<Window *>(this);
         KzGrid12->setDataSource(m_dm->*m_binding.listSource);
         KzGrid1->setDataSource(m_dm->*m_binding.lineSource);
+        if constexpr (requires(const DataModule &dm) { dm.Commands(); })
+            forwardCommands(m_dm->Commands());
     }
     void RefreshData() override
     {
@@ -62,6 +113,29 @@ public:
 
 protected:
     KzDataSet *listDataSet() const override { return m_dm ? &(m_dm->*m_binding.listDataSet) : nullptr; }
+    void runSearch(const KzDocumentFilter &filter) override
+    {
+        if (!m_dm)
+            return;
+        if (m_binding.sourceSearch)
+            (m_dm->*m_binding.sourceSearch)(source() == SOTChannel ? SOTChannel : SOTCustomer, filter);
+        else if (m_binding.search)
+            (m_dm->*m_binding.search)(filter);
+    }
+    bool reviewCurrent(bool review) override
+    {
+        const auto operation = review ? m_binding.review : m_binding.unreview;
+        if (!m_dm || !operation)
+            return false;
+        (m_dm->*operation)();
+        return true;
+    }
+    // The module's operation `operation`, once the module is there.
+    void runOnModule(void (DataModule::*operation)())
+    {
+        if (m_dm)
+            (m_dm->*operation)();
+    }
 
     QPointer<DataModule> m_dm;
 

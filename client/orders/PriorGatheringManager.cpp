@@ -157,73 +157,60 @@ TPriorGatheringManagerForm::TPriorGatheringManagerForm(QWidget *AOwner) : TMDIFo
     cxPageControl1->addTab(tab_customer, QString());
     layout->addWidget(cxPageControl1);
 
+    makeCommands();
+    makeMenus();
+    connectFilters();
+}
+
+void TPriorGatheringManagerForm::makeCommands()
+{
     // The list commands run the data module's operations (nothing before it
-    // is there), the rest the window's own.
+    // is there), the rest the window's own; each is captioned by the
+    // window's key of its name.
     using DM = TPriorGatheringManagerDMForm;
     using W = TPriorGatheringManagerForm;
-    const auto onModule = [this](void (DM::*operation)()) {
-        return std::function<void()>([this, operation] {
-            if (m_dm)
-                (m_dm->*operation)();
-        });
+    static const QList<KzTabMenuOperation<DM>> moduleRows = {
+        {"Main_Add", &DM::Main_AddExecute},
+        {"Main_Edit", &DM::Main_EditExecute},
+        {"Main_Delete", &DM::Main_DeleteExecute},
+        {"Detail_In_Add", &DM::Detail_In_AddExecute},
+        {"Detail_In_Edit", &DM::Detail_In_EditExecute},
+        {"Detail_In_Delete", &DM::Detail_In_DeleteExecute},
+        {"Detail_Out_Add", &DM::Detail_Out_AddExecute},
+        {"Detail_Out_Edit", &DM::Detail_Out_EditExecute},
+        {"Detail_Out_Delete", &DM::Detail_Out_DeleteExecute},
+        {"Pay_New", &DM::Pay_NewExecute},
+        {"Pay_Edit", &DM::Pay_EditExecute},
+        {"Pay_Delete", &DM::Pay_DeleteExecute},
     };
-    m_commands.create<W>(
-        this,
-        {
-            {.name = "Main_Add",
-             .captionKey = "PriorGatheringManagerForm_Main_Add",
-             .run = onModule(&DM::Main_AddExecute)},
-            {.name = "Main_Edit",
-             .captionKey = "PriorGatheringManagerForm_Main_Edit",
-             .run = onModule(&DM::Main_EditExecute)},
-            {.name = "Main_Delete",
-             .captionKey = "PriorGatheringManagerForm_Main_Delete",
-             .run = onModule(&DM::Main_DeleteExecute)},
-            {.name = "Detail_In_Add",
-             .captionKey = "PriorGatheringManagerForm_Detail_In_Add",
-             .run = onModule(&DM::Detail_In_AddExecute)},
-            {.name = "Detail_In_Edit",
-             .captionKey = "PriorGatheringManagerForm_Detail_In_Edit",
-             .run = onModule(&DM::Detail_In_EditExecute)},
-            {.name = "Detail_In_Delete",
-             .captionKey = "PriorGatheringManagerForm_Detail_In_Delete",
-             .run = onModule(&DM::Detail_In_DeleteExecute)},
-            {.name = "Detail_Out_Add",
-             .captionKey = "PriorGatheringManagerForm_Detail_Out_Add",
-             .run = onModule(&DM::Detail_Out_AddExecute)},
-            {.name = "Detail_Out_Edit",
-             .captionKey = "PriorGatheringManagerForm_Detail_Out_Edit",
-             .run = onModule(&DM::Detail_Out_EditExecute)},
-            {.name = "Detail_Out_Delete",
-             .captionKey = "PriorGatheringManagerForm_Detail_Out_Delete",
-             .run = onModule(&DM::Detail_Out_DeleteExecute)},
-            {.name = "Pay_New",
-             .captionKey = "PriorGatheringManagerForm_Pay_New",
-             .run = onModule(&DM::Pay_NewExecute)},
-            {.name = "Pay_Edit",
-             .captionKey = "PriorGatheringManagerForm_Pay_Edit",
-             .run = onModule(&DM::Pay_EditExecute)},
-            {.name = "Pay_Delete",
-             .captionKey = "PriorGatheringManagerForm_Pay_Delete",
-             .run = onModule(&DM::Pay_DeleteExecute)},
-            {.name = "ViewOrder",
-             .operation = &W::ViewOrderExecute,
-             .captionKey = "PriorGatheringManagerForm_ViewOrder"},
-            {.name = "ViewCustomer",
-             .operation = &W::ViewCustomerExecute,
-             .captionKey = "PriorGatheringManagerForm_ViewCustomer"},
-            {.name = "ViewCustomer1",
-             .operation = &W::ViewCustomer1Execute,
-             .captionKey = "PriorGatheringManagerForm_ViewCustomer1"},
-            {.name = "AddSchedulerEvent",
-             .operation = &W::AddSchedulerEventExecute,
-             .captionKey = "PriorGatheringManagerForm_AddSchedulerEvent"},
-            {.name = "AddSchedulerEvent_1",
-             .operation = &W::AddSchedulerEvent_1Execute,
-             .captionKey = "PriorGatheringManagerForm_AddSchedulerEvent_1"},
-            {.name = "SendNote", .operation = &W::SendNoteExecute, .captionKey = "PriorGatheringManagerForm_SendNote"},
-        });
+    static const QList<KzTabMenuOperation<W>> windowRows = {
+        {"ViewOrder", &W::ViewOrderExecute},
+        {"ViewCustomer", &W::ViewCustomerExecute},
+        {"ViewCustomer1", &W::ViewCustomer1Execute},
+        {"AddSchedulerEvent", &W::AddSchedulerEventExecute},
+        {"AddSchedulerEvent_1", &W::AddSchedulerEvent_1Execute},
+        {"SendNote", &W::SendNoteExecute},
+    };
+    for (const KzTabMenuOperation<DM> &row : moduleRows) {
+        const QString name = QString::fromLatin1(row.name);
+        m_commands.make(
+            this, name,
+            [this, operation = row.operation] {
+                if (m_dm)
+                    (m_dm->*operation)();
+            },
+            priorGatheringManagerFormKey(name));
+    }
+    for (const KzTabMenuOperation<W> &row : windowRows) {
+        const QString name = QString::fromLatin1(row.name);
+        m_commands.make(
+            this, name, [this, operation = row.operation] { (this->*operation)(); },
+            priorGatheringManagerFormKey(name));
+    }
+}
 
+void TPriorGatheringManagerForm::makeMenus()
+{
     const auto items = [this](std::initializer_list<const char *> names) {
         QList<QAction *> list;
         for (const char *name : names)
@@ -242,7 +229,10 @@ TPriorGatheringManagerForm::TPriorGatheringManagerForm(QWidget *AOwner) : TMDIFo
     dxBarPopupMenu5 = menuOf(cxGrid1, "dxBarPopupMenu5",
                              {items({"ViewOrder"}), items({"ViewCustomer"}), items({"AddSchedulerEvent", "SendNote"})},
                              "Order", [this] { dxBarPopupMenu5Popup(); });
+}
 
+void TPriorGatheringManagerForm::connectFilters()
+{
     m_accountFilter.onSearch(this, [this] { bn_SearchClick(); });
     m_orderFilter.onSearch(this, [this] { bn_Search1Click(); });
     kzConnectCommand(ed_Department, &QComboBox::activated, this, [this] { ed_DepartmentPropertiesEditValueChanged(); });

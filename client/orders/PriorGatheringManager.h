@@ -108,6 +108,11 @@ public:
 private:
     QWidget *buildOrderTab();
     QWidget *buildAccountTab();
+    // The window's commands from its two tables, the grids' menus over them,
+    // and the filter bars' and boxes' handlers.
+    void makeCommands();
+    void makeMenus();
+    void connectFilters();
     TKzGrid *grid(const char *name, const QList<KzColumnRow> &rows);
     // A grid's menu: the groups of items, then its grid commands.
     QMenu *menuOf(TKzGrid *grid, const char *name, const QList<QList<QAction *>> &groups, const char *prefix,

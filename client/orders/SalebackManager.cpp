@@ -1,36 +1,24 @@
 #include "client/orders/SalebackManager.h"
-#include "client/core/KzDataModule.h"
 
-#include "client/core/DM_Client.h"
-#include "client/core/KzWhereParams.h"
-#include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzMainWindowServices.h"
-#include "client/faces/KzPartnersServices.h"
 #include "client/kit/KzDocumentSteps.h"
 #include "client/orders/SaleOrderColumns.h"
 #include "client/orders/SalebackManagerDM.h"
 #include "client/widgets/KzControls.h"
-#include "client/widgets/KzGrid.h"
-#include "common/dataset/KzDataSetRoutines.h"
 #include "common/util/KzUtils.h"
 
 namespace {
 
-using W = TSalebackManagerForm;
-namespace S = KzMenuState;
+using SalebackW = TSalebackManagerForm;
+using SalebackDM = TSalebackManagerDMForm;
 
-const QString kForm = QStringLiteral("SalebackManagerForm");
+const QString kSalebackForm = QStringLiteral("SalebackManagerForm");
 
 // The commands the window runs, by the name their menu row gives (the
 // batches are the list window's own).
-const QList<KzTabMenuOperation<W>> &operations()
+const QList<KzTabMenuOperation<SalebackW>> &salebackOperations()
 {
-    static const QList<KzTabMenuOperation<W>> rows = {
-        {"MenuNewSale", &W::MenuNewSaleClick},
-        {"MenuEditSale", &W::MenuEditSaleClick},
-        {"MenuDeleteSale", &W::MenuDeleteSaleClick},
-        {"ViewCustomer", &W::ViewCustomerClick},
-    };
+    static const QList<KzTabMenuOperation<SalebackW>> rows = {{"ViewCustomer", &SalebackW::ViewCustomerClick}};
     return rows;
 }
 
@@ -39,9 +27,9 @@ const QList<KzTabMenuOperation<W>> &operations()
 const KzDocumentListShape &TSalebackManagerForm::shape()
 {
     static const KzDocumentListShape s = [] {
-        const KzWindowCommandRows row(kForm);
+        const KzWindowCommandRows row(kSalebackForm);
         KzDocumentListShape d;
-        d.FormKey = kForm;
+        d.FormKey = kSalebackForm;
         d.LogName = QString::fromLatin1(LogName);
         d.SourceKeys = kzLatin1List({"SalebackManagerForm_Source_1", "SalebackManagerForm_Source_2"});
         d.StateKeys =
@@ -58,15 +46,8 @@ const KzDocumentListShape &TSalebackManagerForm::shape()
             row.separated("MenuReview"),
             row("MenuUnReview"),
         };
-        d.ListMenu << kzWindowGridCommands(kForm, "MenuMainPrint", "MenuMainExport", "SetGrid_Main", "FullExpandSale",
-                                           "FullCollapseSale");
-        d.LineMenu = kzWindowGridCommands(kForm, "MenuDetailPrint", "MenuDetailExport", "SetGrid_Detail",
-                                          "FullExpandSale_Detail", "FullCollapseSale_Detail");
-        d.ListMenuRules = {
-            {kzLatin1List({"MenuEditSale", "ViewCustomer"}), S::Rows, {}},
-            {kzLatin1List({"MenuReview", "MenuDeleteSale"}), S::Rows | S::NotReviewed, {}},
-            {kzLatin1List({"MenuUnReview"}), S::Rows | S::Reviewed, {}},
-        };
+        kzAddListGridCommands(d, "Sale");
+        d.ListMenuRules = kzReviewedDocumentRules(kzLatin1List({"MenuEditSale", "ViewCustomer"}), "MenuDeleteSale");
         d.RightsShown = {
             {kzLatin1List({"MenuReview", "MenuUnReview"}), kzSystemRight("rcSalebackReview")},
         };
@@ -84,41 +65,23 @@ const KzDocumentListShape &TSalebackManagerForm::shape()
 }
 
 TSalebackManagerForm::TSalebackManagerForm(QWidget *AOwner)
-    : KzDocumentListWindow(
-        AOwner, shape(), [this](const QString &name) { return kzTabMenuOperation(this, operations(), name); },
-        {&TSalebackManagerDMForm::Saleback_OrderDataSource, &TSalebackManagerDMForm::Saleback_Order_DetailDataSource,
-         &TSalebackManagerDMForm::Saleback_OrderDataSet})
+    : KzDocumentListWindow(AOwner, shape(), salebackOperations(),
+                           {.listSource = &SalebackDM::Saleback_OrderDataSource,
+                            .lineSource = &SalebackDM::Saleback_Order_DetailDataSource,
+                            .listDataSet = &SalebackDM::Saleback_OrderDataSet,
+                            .sourceSearch = &SalebackDM::Search,
+                            // The review of a return asks no stock question.
+                            .review = &SalebackDM::ReviewSaleback_Order,
+                            .unreview = &SalebackDM::UnReviewSaleback_Order,
+                            // The module asks "SalebackManagerForm_DeleteQuery"
+                            // over this window.
+                            .moduleCommands = {{"MenuNewSale", &SalebackDM::NewSaleback},
+                                               {"MenuEditSale", &SalebackDM::EditSaleback},
+                                               {"MenuDeleteSale", &SalebackDM::DeleteSaleback}}})
 {
-}
-
-void TSalebackManagerForm::runSearch(const KzDocumentFilter &filter)
-{
-    if (m_dm)
-        m_dm->Search(source() == SOTChannel ? SOTChannel : SOTCustomer, filter);
-}
-
-bool TSalebackManagerForm::reviewCurrent(bool review)
-{
-    // The review of a return asks no stock question: done unless it raised.
-    if (!m_dm)
-        return false;
-    if (review)
-        m_dm->ReviewSaleback_Order();
-    else
-        m_dm->UnReviewSaleback_Order();
-    return true;
 }
 
 // ---------------------------------------------------------------- entry points
-
-TSalebackManagerForm *TSalebackManagerForm::openWindow()
-{
-    if (!DM_ClientForm)
-        return nullptr;
-    auto *module = qobject_cast<TSalebackManagerDMForm *>(
-        DM_ClientForm->GetDataModule(QString::fromLatin1(TSalebackManagerDMForm::RegistryName)));
-    return module ? qobject_cast<TSalebackManagerForm *>(module->Window.data()) : nullptr;
-}
 
 void TSalebackManagerForm::searchNumber(int sourceIndex, const QString &SerialNO)
 {
@@ -128,11 +91,7 @@ void TSalebackManagerForm::searchNumber(int sourceIndex, const QString &SerialNO
 
 void TSalebackManagerForm::GetDataBySerialNO(const QString &SerialNO)
 {
-    using namespace KzMainWindowServices;
-    if (!CommandShown(SalebackWindowCommand))
-        return;
-    ClickCommand(SalebackWindowCommand);
-    TSalebackManagerForm *window = openWindow();
+    TSalebackManagerForm *window = openThroughCommand(KzMainWindowServices::SalebackWindowCommand);
     if (!window)
         return;
     // The number does not say whose return it is: customers' first.
@@ -143,34 +102,10 @@ void TSalebackManagerForm::GetDataBySerialNO(const QString &SerialNO)
 
 // ---------------------------------------------------------------- commands
 
-void TSalebackManagerForm::MenuNewSaleClick()
-{
-    if (m_dm)
-        m_dm->NewSaleback();
-}
-
-void TSalebackManagerForm::MenuEditSaleClick()
-{
-    if (m_dm)
-        m_dm->EditSaleback();
-}
-
-void TSalebackManagerForm::MenuDeleteSaleClick()
-{
-    // The module asks "SalebackManagerForm_DeleteQuery" over this window.
-    if (m_dm)
-        m_dm->DeleteSaleback();
-}
-
 void TSalebackManagerForm::ViewCustomerClick()
 {
-    if (!m_dm || !hasRows())
-        return;
-    // The list's source, not the box, which the user may have changed since.
-    if (m_dm->FCurrentSaleback_OrderType == SOTChannel)
-        KzPartnersFace::get().ShowChannelByChannel_Name(current(QStringLiteral("Cust_Name")));
-    else
-        KzCustomersFace::get().ShowCustomerByCust_ID(kzQuotedLiteral(current(QStringLiteral("Cust_ID"))));
+    if (m_dm)
+        showListedParty(m_dm->FCurrentSaleback_OrderType);
 }
 
 // ---------------------------------------------------------------- scripted runs

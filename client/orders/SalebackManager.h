@@ -23,21 +23,13 @@ public:
     // it, and shows the return numbered SerialNO: the customers' returns
     // first, the channels' when none of them has it. Nothing otherwise.
     static void GetDataBySerialNO(const QString &SerialNO);
-    // The open window of the registered data module, null when none is open.
-    static TSalebackManagerForm *openWindow();
 
-    // ---- the return menu's commands
-    void MenuNewSaleClick();
-    void MenuEditSaleClick();
-    void MenuDeleteSaleClick();
+    // ---- the return menu's command of its own (new, edit and delete are
+    // the data module's)
     void ViewCustomerClick();
 
     // The window's shape: its texts, columns and menus as data.
     static const KzDocumentListShape &shape();
-
-protected:
-    void runSearch(const KzDocumentFilter &filter) override;
-    bool reviewCurrent(bool review) override;
 
 private:
     // Every date and state, the source given, the number as keyword.

@@ -1,21 +1,10 @@
 #include "client/orders/SalesManager.h"
 
-#include "client/core/DM_Client.h"
-#include "client/core/KzDataModule.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/orders/SalesManagerDM.h"
 #include "client/widgets/KzControls.h"
-#include "client/widgets/KzDateEdit.h"
-#include "client/widgets/KzGrid.h"
-#include "common/dataset/KzDataSet.h"
 
 // ---------------------------------------------------------------- hooks
-
-void TSalesManagerForm::runSearch(const KzDocumentFilter &filter)
-{
-    if (m_dm)
-        m_dm->GetData(source() == SOTChannel ? SOTChannel : SOTCustomer, filter);
-}
 
 bool TSalesManagerForm::reviewCurrent(bool review)
 {
@@ -33,21 +22,8 @@ void TSalesManagerForm::Search(int AType, const QString &str)
     KzDocumentListForm::Search(str);
 }
 
-TSalesManagerForm *TSalesManagerForm::openWindow()
-{
-    if (!DM_ClientForm)
-        return nullptr;
-    auto *module = qobject_cast<TSalesManagerDMForm *>(
-        DM_ClientForm->GetDataModule(QString::fromLatin1(ISalesManagerDM::RegistryName)));
-    return module ? module->Window.data() : nullptr;
-}
-
 void TSalesManagerForm::GetDataBySerialNO(int AType, const QString &SerialNO)
 {
-    using namespace KzMainWindowServices;
-    if (!CommandShown(SalesWindowCommand))
-        return;
-    ClickCommand(SalesWindowCommand);
-    if (TSalesManagerForm *window = openWindow())
+    if (TSalesManagerForm *window = openThroughCommand(KzMainWindowServices::SalesWindowCommand))
         window->Search(AType, SerialNO);
 }

@@ -26,26 +26,19 @@ public:
     // Opens the window through the main window's command, when the user has
     // it, and searches the number; nothing otherwise.
     static void GetDataBySerialNO(int AType, const QString &SerialNO);
-    // The open window of the registered data module, null when none is open.
-    static TSalesManagerForm *openWindow();
 
-    // ---- the order menu's commands
-    void MenuNewSaleClick();
-    void MenuReNewSaleClick();
-    void MenuEditSaleClick();
-    void MenuDeleteSaleClick();
+    // ---- the order menu's commands of its own (new, copy, edit, delete
+    // and the expenses are the data module's)
     void MenuContractClick();
     void MenuConsignmentClick();
     void ViewCustomerClick();
-    void ViewQuoteClick();
-    void MenuAddExpenseClick();
-    void MenuViewExpenseClick();
     void AddSchedulerEventClick();
 
     // The window's shape: its texts, columns and menus as data.
     static const KzDocumentListShape &shape();
 
 protected:
-    void runSearch(const KzDocumentFilter &filter) override;
+    // The review of an order may ask the stock question: done only when it
+    // went through.
     bool reviewCurrent(bool review) override;
 };

@@ -24,28 +24,20 @@
 
 namespace {
 
-using SalesManagerMenusW = TSalesManagerForm;
-namespace SalesManagerMenusS = KzMenuState;
+using SalesW = TSalesManagerForm;
+using SalesDM = TSalesManagerDMForm;
 
 const char *const kConsignmentLog = "customers_consignment";
 const char *const kContractLog = "customers_contract";
 
 // The commands the window runs, by the name their menu row gives (the
 // batches are the list window's own).
-const QList<KzTabMenuOperation<SalesManagerMenusW>> &salesManagerMenusOperations()
+const QList<KzTabMenuOperation<SalesW>> &salesOperations()
 {
-    static const QList<KzTabMenuOperation<SalesManagerMenusW>> rows = {
-        {"MenuNewSale", &SalesManagerMenusW::MenuNewSaleClick},
-        {"MenuReNewSale", &SalesManagerMenusW::MenuReNewSaleClick},
-        {"MenuEditSale", &SalesManagerMenusW::MenuEditSaleClick},
-        {"MenuDeleteSale", &SalesManagerMenusW::MenuDeleteSaleClick},
-        {"MenuContract", &SalesManagerMenusW::MenuContractClick},
-        {"MenuConsignment", &SalesManagerMenusW::MenuConsignmentClick},
-        {"ViewCustomer", &SalesManagerMenusW::ViewCustomerClick},
-        {"ViewQuote", &SalesManagerMenusW::ViewQuoteClick},
-        {"MenuAddExpense", &SalesManagerMenusW::MenuAddExpenseClick},
-        {"MenuViewExpense", &SalesManagerMenusW::MenuViewExpenseClick},
-        {"AddSchedulerEvent", &SalesManagerMenusW::AddSchedulerEventClick},
+    static const QList<KzTabMenuOperation<SalesW>> rows = {
+        {"MenuContract", &SalesW::MenuContractClick},           {"MenuConsignment", &SalesW::MenuConsignmentClick},
+        {"ViewCustomer", &SalesW::ViewCustomerClick},           {"ViewQuote", &SalesW::ViewQuoteClick},
+        {"AddSchedulerEvent", &SalesW::AddSchedulerEventClick},
     };
     return rows;
 }
@@ -83,22 +75,15 @@ const KzDocumentListShape &TSalesManagerForm::shape()
             row("MenuViewExpense"),
             row.separated("AddSchedulerEvent"),
         };
-        d.ListMenu << kzWindowGridCommands(d.FormKey, "MenuMainPrint", "MenuMainExport", "SetGrid_Main",
-                                           "FullExpandSale", "FullCollapseSale");
-        d.LineMenu = kzWindowGridCommands(d.FormKey, "MenuDetailPrint", "MenuDetailExport", "SetGrid_Detail",
-                                          "FullExpandSale_Detail", "FullCollapseSale_Detail");
-        d.ListMenuRules = {
-            {kzLatin1List({"MenuEditSale"}), SalesManagerMenusS::Rows, {}},
-            {kzLatin1List({"MenuReview", "MenuDeleteSale"}),
-             SalesManagerMenusS::Rows | SalesManagerMenusS::NotReviewed,
-             {}},
-            {kzLatin1List({"MenuUnReview"}), SalesManagerMenusS::Rows | SalesManagerMenusS::Reviewed, {}},
-            {kzLatin1List({"MenuConsignment"}), SalesManagerMenusS::Rows, {kzSystemRight("rcExpressage")}},
-            {kzLatin1List({"MenuContract"}),
-             SalesManagerMenusS::Rows,
-             {KzRightNeed{QStringLiteral("rcContract"), rtEdit, roInsert}}},
-            {kzLatin1List({"ViewQuote"}), SalesManagerMenusS::Rows | QuotedState, {}},
-        };
+        kzAddListGridCommands(d, "Sale");
+        d.ListMenuRules = kzReviewedDocumentRules(kzLatin1List({"MenuEditSale"}), "MenuDeleteSale");
+        d.ListMenuRules << KzMenuStateEntry{kzLatin1List({"MenuConsignment"}),
+                                            KzMenuState::Rows,
+                                            {kzSystemRight("rcExpressage")}}
+                        << KzMenuStateEntry{kzLatin1List({"MenuContract"}),
+                                            KzMenuState::Rows,
+                                            {KzRightNeed{QStringLiteral("rcContract"), rtEdit, roInsert}}}
+                        << KzMenuStateEntry{kzLatin1List({"ViewQuote"}), KzMenuState::Rows | QuotedState, {}};
         d.RightsShown = {
             {kzLatin1List({"MenuReview", "MenuUnReview"}), kzSystemRight("rcSalesReview")},
             {kzLatin1List({"MenuAddExpense", "MenuViewExpense"}), kzSystemRight("rcExpenseManager")},
@@ -120,51 +105,21 @@ const KzDocumentListShape &TSalesManagerForm::shape()
 }
 
 TSalesManagerForm::TSalesManagerForm(QWidget *AOwner)
-    : KzDocumentListWindow(
-        AOwner, shape(),
-        [this](const QString &name) { return kzTabMenuOperation(this, salesManagerMenusOperations(), name); },
-        {&TSalesManagerDMForm::Sale_OrderDataSource, &TSalesManagerDMForm::Sale_Order_DetailDataSource,
-         &TSalesManagerDMForm::Sale_OrderDataSet})
+    : KzDocumentListWindow(AOwner, shape(), salesOperations(),
+                           {.listSource = &SalesDM::Sale_OrderDataSource,
+                            .lineSource = &SalesDM::Sale_Order_DetailDataSource,
+                            .listDataSet = &SalesDM::Sale_OrderDataSet,
+                            .sourceSearch = &SalesDM::GetData,
+                            .moduleCommands = {{"MenuNewSale", &SalesDM::NewSale},
+                                               {"MenuReNewSale", &SalesDM::ReNewSale},
+                                               {"MenuEditSale", &SalesDM::EditSale},
+                                               {"MenuDeleteSale", &SalesDM::DeleteSale},
+                                               {"MenuAddExpense", &SalesDM::AddExpense},
+                                               {"MenuViewExpense", &SalesDM::ViewExpense}}})
 {
 }
 
 // ---------------------------------------------------------------- commands
-
-void TSalesManagerForm::MenuNewSaleClick()
-{
-    if (m_dm)
-        m_dm->NewSale();
-}
-
-void TSalesManagerForm::MenuReNewSaleClick()
-{
-    if (m_dm)
-        m_dm->ReNewSale();
-}
-
-void TSalesManagerForm::MenuEditSaleClick()
-{
-    if (m_dm)
-        m_dm->EditSale();
-}
-
-void TSalesManagerForm::MenuDeleteSaleClick()
-{
-    if (m_dm)
-        m_dm->DeleteSale();
-}
-
-void TSalesManagerForm::MenuAddExpenseClick()
-{
-    if (m_dm)
-        m_dm->AddExpense();
-}
-
-void TSalesManagerForm::MenuViewExpenseClick()
-{
-    if (m_dm)
-        m_dm->ViewExpense();
-}
 
 void TSalesManagerForm::MenuConsignmentClick()
 {
@@ -195,19 +150,8 @@ void TSalesManagerForm::MenuContractClick()
 
 void TSalesManagerForm::ViewCustomerClick()
 {
-    if (!hasRows())
-        return;
-    if (m_dm->CurrentType == SOTChannel)
-        KzPartnersFace::get().ShowChannelByChannel_Name(current(QStringLiteral("Cust_Name")));
-    else
-        KzCustomersFace::get().ShowCustomerByCust_ID(kzQuotedLiteral(current(QStringLiteral("Cust_ID"))));
-}
-
-void TSalesManagerForm::ViewQuoteClick()
-{
-    const QString quote = current(QStringLiteral("Quote_Order_ID"));
-    if (!quote.trimmed().isEmpty())
-        KzQuoteContractFace::get().ViewQuote(quote);
+    if (m_dm)
+        showListedParty(m_dm->CurrentType);
 }
 
 void TSalesManagerForm::AddSchedulerEventClick()

@@ -1,8 +1,7 @@
 #include "client/products/Product_RedressalManager.h"
 
-#include "client/core/KzDataModule.h"
-#include "client/widgets/KzGrid.h"
-#include "common/dataset/KzDataSet.h"
+#include "client/kit/KzDocumentListColumns.h"
+
 #include "common/util/KzUtils.h"
 
 namespace {
@@ -12,18 +11,7 @@ const char *const kRedressalForm = "Product_RedressalManagerForm";
 // A transfer column captioned by the window's key of its field.
 KzColumnRow transferColumn(const char *field, KzGridEditor editor = KzGridEditor::Text)
 {
-    return {.field = QString::fromLatin1(field),
-            .captionKey = QString::fromLatin1(kRedressalForm) + QLatin1Char('_') + QString::fromLatin1(field),
-            .editor = editor,
-            .readOnly = true};
-}
-
-// A line column captioned by the product window's key of its field.
-KzColumnRow lineColumn(const QString &field, const QString &captionKey = QString())
-{
-    return {.field = field,
-            .captionKey = captionKey.isEmpty() ? QStringLiteral("ProductManagerForm_") + field : captionKey,
-            .readOnly = true};
+    return KzDocumentColumns::captioned(QString::fromLatin1(kRedressalForm), QString::fromLatin1(field), editor);
 }
 
 QList<KzColumnRow> transferColumns()
@@ -41,18 +29,22 @@ QList<KzColumnRow> transferColumns()
             transferColumn("Product_Redressal_Memo")};
 }
 
+// The lines carry the product window's captions (the serial numbers the
+// transfer editor's).
 QList<KzColumnRow> transferLineColumns()
 {
+    using KzDocumentColumns::product;
     QList<KzColumnRow> c;
     for (const char *field :
          {"Product_SerialNO", "Product_Name", "Product_Type_Name", "Product_Spec", "Product_Unit", "Product_Num"})
-        c << lineColumn(QString::fromLatin1(field));
+        c << product(QString::fromLatin1(field));
     for (int i = 1; i <= 6; ++i)
-        c << lineColumn(QStringLiteral("Product_TextCustom%1").arg(i));
+        c << product(QStringLiteral("Product_TextCustom%1").arg(i));
     for (int i = 1; i <= 3; ++i)
-        c << lineColumn(QStringLiteral("Product_Select%1").arg(i));
-    c << lineColumn(QStringLiteral("Product_Serial"), QStringLiteral("SetProduct_Redressal_Product_Serial"))
-      << lineColumn(QStringLiteral("Product_Memo"));
+        c << product(QStringLiteral("Product_Select%1").arg(i));
+    c << KzDocumentColumns::column(QStringLiteral("Product_Serial"),
+                                   QStringLiteral("SetProduct_Redressal_Product_Serial"))
+      << product(QStringLiteral("Product_Memo"));
     return c;
 }
 
@@ -112,52 +104,22 @@ const KzDocumentListShape &TProduct_RedressalManagerForm::shape()
 }
 
 TProduct_RedressalManagerForm::TProduct_RedressalManagerForm(QWidget *AOwner)
-    : KzDocumentListForm(AOwner, shape(), [](const QString &name) -> std::function<void()> {
-          // Every command of the window is the data module's or the base's.
-          kzFailUnknownTabMenuOperation(name);
-      })
+    // Every command of the window is the data module's or the base's.
+    : KzDocumentListWindow(AOwner, shape(), {},
+                           {.listSource = &TProduct_RedressalManagerDMForm::MainDataSource,
+                            .lineSource = &TProduct_RedressalManagerDMForm::DetailDataSource,
+                            .listDataSet = &TProduct_RedressalManagerDMForm::MainDataSet,
+                            .search = &TProduct_RedressalManagerDMForm::Search})
 {
 }
 
 // ---------------------------------------------------------------- hooks
-
-void TProduct_RedressalManagerForm::InitData()
-{
-    KzDocumentListForm::InitData();
-    if (m_dm)
-        return;
-    m_dm = kzDataModule<TProduct_RedressalManagerDMForm>();
-    if (!m_dm)
-        return;
-    m_dm->Window = this;
-    KzGrid1->setDataSource(m_dm->MainDataSource);
-    KzGrid2->setDataSource(m_dm->DetailDataSource);
-    forwardCommands(m_dm->Commands());
-}
 
 void TProduct_RedressalManagerForm::RefreshData()
 {
     InitData();
     KzComboBox3PropertiesEditValueChanged();
     KzButton1Click();
-}
-
-void TProduct_RedressalManagerForm::FormDestroy(QObject *Sender)
-{
-    if (m_dm && m_dm->Window == this)
-        m_dm->Window = nullptr;
-    KzDocumentListForm::FormDestroy(Sender);
-}
-
-KzDataSet *TProduct_RedressalManagerForm::listDataSet() const
-{
-    return m_dm ? &m_dm->MainDataSet : nullptr;
-}
-
-void TProduct_RedressalManagerForm::runSearch(const KzDocumentFilter &filter)
-{
-    if (m_dm)
-        m_dm->Search(filter);
 }
 
 bool TProduct_RedressalManagerForm::reviewCurrent(bool review)

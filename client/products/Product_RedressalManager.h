@@ -2,15 +2,16 @@
 
 #include <QPointer>
 
-#include "client/kit/KzDocumentListForm.h"
+#include "client/kit/KzDocumentListWindow.h"
 #include "client/products/Product_RedressalManagerDM.h"
 
 // The storage-transfer window (command 68): a filter bar, the transfers with
 // the lines of the current one below, and the menus whose new, edit and
 // delete items run the data module's actions; review and unreview act on
 // the current transfer alone. The list window's base keeps the bar, the
-// grids and the menus.
-class TProduct_RedressalManagerForm : public KzDocumentListForm
+// grids, the menus and the binding to the data module.
+class TProduct_RedressalManagerForm
+    : public KzDocumentListWindow<TProduct_RedressalManagerForm, TProduct_RedressalManagerDMForm>
 {
     Q_OBJECT
 public:
@@ -18,12 +19,8 @@ public:
 
     explicit TProduct_RedressalManagerForm(QWidget *AOwner = nullptr);
 
-    TProduct_RedressalManagerDMForm *DM() const { return m_dm; }
-
-    void InitData() override;
     // The dates back to the chosen period, and the search again.
     void RefreshData() override;
-    void FormDestroy(QObject *Sender) override;
 
     // The window's shape: its texts, columns and menus as data.
     static const KzDocumentListShape &shape();
@@ -33,10 +30,6 @@ public:
     QPointer<TKzGrid> &KzGrid2 = KzDocumentListForm::KzGrid1; // the current transfer's lines
 
 protected:
-    KzDataSet *listDataSet() const override;
-    void runSearch(const KzDocumentFilter &filter) override;
+    // The review may ask the stock question: done only when it went through.
     bool reviewCurrent(bool review) override;
-
-private:
-    QPointer<TProduct_RedressalManagerDMForm> m_dm;
 };

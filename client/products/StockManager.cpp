@@ -1,31 +1,25 @@
 #include "client/products/StockManager.h"
-#include "client/core/KzDataModule.h"
 
-#include "client/core/DM_Client.h"
 #include "client/faces/KzMainWindowServices.h"
-#include "client/faces/KzPartnersServices.h"
-#include "client/faces/KzPipelineServices.h"
 #include "client/products/StockDocumentColumns.h"
 #include "client/products/StockManagerDM.h"
-#include "client/widgets/KzGrid.h"
 #include "common/util/KzUtils.h"
 
 namespace {
 
 using W = TStockManagerForm;
-using Run = KzTabCommandRun;
+using DM = TStockManagerDMForm;
 namespace S = KzMenuState;
 
 const QString kForm = QStringLiteral("StockManagerForm");
 
 // The commands the window runs, by the name their menu row gives (the
-// batches are the list window's own).
+// related records and the batches are the list window's own).
 const QList<KzTabMenuOperation<W>> &operations()
 {
     static const QList<KzTabMenuOperation<W>> rows = {
-        {"MenuNewStock", &W::MenuNewStockClick},   {"MenuReNewStock", &W::MenuReNewStockClick},
-        {"MenuEditStock", &W::MenuEditStockClick}, {"MenuDeleteStock", &W::MenuDeleteStockClick},
-        {"ViewQuote", &W::ViewQuoteClick},         {"ViewProvide", &W::ViewProvideClick},
+        {"ViewQuote", &W::ViewQuoteClick},
+        {"ViewProvide", &W::ViewProvideClick},
     };
     return rows;
 }
@@ -53,18 +47,11 @@ const KzDocumentListShape &TStockManagerForm::shape()
             row.separated("MenuReview"),
             row("MenuUnReview"),
         };
-        d.ListMenu << kzWindowGridCommands(kForm, "MenuMainPrint", "MenuMainExport", "SetGrid_Main", "FullExpandSale",
-                                           "FullCollapseSale");
-        d.LineMenu = kzWindowGridCommands(kForm, "MenuDetailPrint", "MenuDetailExport", "SetGrid_Detail",
-                                          "FullExpandSale_Detail", "FullCollapseSale_Detail");
+        kzAddListGridCommands(d, "Sale");
         // The edit command is there for any listed order (a reviewed one
         // opens read-only).
-        d.ListMenuRules = {
-            {kzLatin1List({"MenuEditStock"}), S::Rows, {}},
-            {kzLatin1List({"MenuReview", "MenuDeleteStock"}), S::Rows | S::NotReviewed, {}},
-            {kzLatin1List({"MenuUnReview"}), S::Rows | S::Reviewed, {}},
-            {kzLatin1List({"ViewQuote"}), S::Rows | QuotedState, {}},
-        };
+        d.ListMenuRules = kzReviewedDocumentRules(kzLatin1List({"MenuEditStock"}), "MenuDeleteStock");
+        d.ListMenuRules << KzMenuStateEntry{kzLatin1List({"ViewQuote"}), S::Rows | QuotedState, {}};
         d.RightsShown = {
             {kzLatin1List({"MenuReview", "MenuUnReview"}), kzSystemRight("rcStockReview")},
             {kzLatin1List({"ViewQuote"}), kzSystemRight("rcQuote")},
@@ -84,87 +71,25 @@ const KzDocumentListShape &TStockManagerForm::shape()
 }
 
 TStockManagerForm::TStockManagerForm(QWidget *AOwner)
-    : KzDocumentListWindow(
-        AOwner, shape(), [this](const QString &name) { return kzTabMenuOperation(this, operations(), name); },
-        {&TStockManagerDMForm::Stock_OrderDataSource, &TStockManagerDMForm::Stock_Order_DetailDataSource,
-         &TStockManagerDMForm::Stock_OrderDataSet})
+    : KzDocumentListWindow(AOwner, shape(), operations(),
+                           {.listSource = &DM::Stock_OrderDataSource,
+                            .lineSource = &DM::Stock_Order_DetailDataSource,
+                            .listDataSet = &DM::Stock_OrderDataSet,
+                            .search = &DM::GetData,
+                            // The review of a purchase asks no stock question.
+                            .review = &DM::Review,
+                            .unreview = &DM::UnReview,
+                            .moduleCommands = {{"MenuNewStock", &DM::NewStock},
+                                               {"MenuReNewStock", &DM::ReNewStock},
+                                               {"MenuEditStock", &DM::EditStock},
+                                               {"MenuDeleteStock", &DM::DeleteStock}}})
 {
-}
-
-void TStockManagerForm::runSearch(const KzDocumentFilter &filter)
-{
-    if (m_dm)
-        m_dm->GetData(filter);
-}
-
-bool TStockManagerForm::reviewCurrent(bool review)
-{
-    // The review of a purchase asks no stock question: done unless it raised.
-    if (!m_dm)
-        return false;
-    if (review)
-        m_dm->Review();
-    else
-        m_dm->UnReview();
-    return true;
 }
 
 // ---------------------------------------------------------------- entry points
 
-TStockManagerForm *TStockManagerForm::openWindow()
-{
-    if (!DM_ClientForm)
-        return nullptr;
-    auto *module = qobject_cast<TStockManagerDMForm *>(
-        DM_ClientForm->GetDataModule(QString::fromLatin1(TStockManagerDMForm::RegistryName)));
-    return module ? module->Window.data() : nullptr;
-}
-
 void TStockManagerForm::GetDataBySerialNO(const QString &SerialNO)
 {
-    using namespace KzMainWindowServices;
-    if (!CommandShown(StockWindowCommand))
-        return;
-    ClickCommand(StockWindowCommand);
-    if (TStockManagerForm *window = openWindow())
+    if (TStockManagerForm *window = openThroughCommand(KzMainWindowServices::StockWindowCommand))
         window->Search(SerialNO);
-}
-
-// ---------------------------------------------------------------- commands
-
-void TStockManagerForm::MenuNewStockClick()
-{
-    if (m_dm)
-        m_dm->NewStock();
-}
-
-void TStockManagerForm::MenuReNewStockClick()
-{
-    if (m_dm)
-        m_dm->ReNewStock();
-}
-
-void TStockManagerForm::MenuEditStockClick()
-{
-    if (m_dm)
-        m_dm->EditStock();
-}
-
-void TStockManagerForm::MenuDeleteStockClick()
-{
-    if (m_dm)
-        m_dm->DeleteStock();
-}
-
-void TStockManagerForm::ViewQuoteClick()
-{
-    const QString quote = current(QStringLiteral("Quote_Order_ID"));
-    if (!quote.trimmed().isEmpty())
-        KzQuoteContractFace::get().ViewQuote(quote);
-}
-
-void TStockManagerForm::ViewProvideClick()
-{
-    if (hasRows())
-        KzPartnersFace::get().ShowProvideByProvide_Name(current(QStringLiteral("Provide_Name")));
 }

@@ -23,21 +23,7 @@ public:
     // Opens the window through the main window's command, when the user has
     // it, and searches the number; nothing otherwise.
     static void GetDataBySerialNO(const QString &SerialNO);
-    // The open window of the registered data module, null when none is open.
-    static TStockManagerForm *openWindow();
-
-    // ---- the order menu's commands
-    void MenuNewStockClick();
-    void MenuReNewStockClick();
-    void MenuEditStockClick();
-    void MenuDeleteStockClick();
-    void ViewQuoteClick();
-    void ViewProvideClick();
 
     // The window's shape: its texts, columns and menus as data.
     static const KzDocumentListShape &shape();
-
-protected:
-    void runSearch(const KzDocumentFilter &filter) override;
-    bool reviewCurrent(bool review) override;
 };

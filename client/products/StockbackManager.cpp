@@ -1,32 +1,24 @@
 #include "client/products/StockbackManager.h"
-#include "client/core/KzDataModule.h"
 
-#include "client/core/DM_Client.h"
 #include "client/faces/KzMainWindowServices.h"
-#include "client/faces/KzPartnersServices.h"
 #include "client/products/StockDocumentColumns.h"
 #include "client/products/StockbackManagerDM.h"
-#include "client/widgets/KzGrid.h"
 #include "common/util/KzUtils.h"
 
 namespace {
 
-using StockbackManagerW = TStockbackManagerform;
-using StockbackManagerRun = KzTabCommandRun;
-namespace StockbackManagerS = KzMenuState;
+using BackW = TStockbackManagerform;
+using BackDM = TStockbackManagerDMForm;
 
-const QString kStockbackManagerForm = QStringLiteral("StockbackManagerForm");
+const QString kBackForm = QStringLiteral("StockbackManagerForm");
 
-// The commands the window runs, by the name their menu row gives (the
-// batches are the list window's own).
-const QList<KzTabMenuOperation<StockbackManagerW>> &stockbackManagerOperations()
+// The commands the window runs itself, by the name their menu row gives
+// (the batches are the list window's own).
+const QList<KzTabMenuOperation<BackW>> &backOperations()
 {
-    static const QList<KzTabMenuOperation<StockbackManagerW>> rows = {
-        {"MenuNewStock", &StockbackManagerW::MenuNewStockClick},
-        {"MenuEditStock", &StockbackManagerW::MenuEditStockClick},
-        {"MenuDeleteStock", &StockbackManagerW::MenuDeleteStockClick},
-        {"NewConsignment", &StockbackManagerW::NewConsignmentClick},
-        {"ViewProvide", &StockbackManagerW::ViewProvideClick},
+    static const QList<KzTabMenuOperation<BackW>> rows = {
+        {"NewConsignment", &BackW::NewConsignmentClick},
+        {"ViewProvide", &BackW::ViewProvideClick},
     };
     return rows;
 }
@@ -36,9 +28,9 @@ const QList<KzTabMenuOperation<StockbackManagerW>> &stockbackManagerOperations()
 const KzDocumentListShape &TStockbackManagerform::shape()
 {
     static const KzDocumentListShape s = [] {
-        const KzWindowCommandRows row(kStockbackManagerForm);
+        const KzWindowCommandRows row(kBackForm);
         KzDocumentListShape d;
-        d.FormKey = kStockbackManagerForm;
+        d.FormKey = kBackForm;
         d.LogName = QString::fromLatin1(LogName);
         d.StateKeys =
             kzLatin1List({"StockbackManagerForm_State3", "StockbackManagerForm_State1", "StockbackManagerForm_State2"});
@@ -56,20 +48,12 @@ const KzDocumentListShape &TStockbackManagerform::shape()
             row.separated("MenuReview"),
             row("MenuUnReview"),
         };
-        d.ListMenu << kzWindowGridCommands(kStockbackManagerForm, "MenuMainPrint", "MenuMainExport", "SetGrid_Main",
-                                           "FullExpandStock", "FullCollapseStock");
-        d.LineMenu = kzWindowGridCommands(kStockbackManagerForm, "MenuDetailPrint", "MenuDetailExport",
-                                          "SetGrid_Detail", "FullExpandStock_Detail", "FullCollapseStock_Detail");
+        kzAddListGridCommands(d, "Stock");
         // Edit and delete want a listed return too (with none they would do
         // nothing).
-        d.ListMenuRules = {
-            {kzLatin1List({"MenuEditStock"}), StockbackManagerS::Rows, {}},
-            {kzLatin1List({"MenuReview", "MenuDeleteStock"}),
-             StockbackManagerS::Rows | StockbackManagerS::NotReviewed,
-             {}},
-            {kzLatin1List({"MenuUnReview"}), StockbackManagerS::Rows | StockbackManagerS::Reviewed, {}},
-            {kzLatin1List({"NewConsignment"}), StockbackManagerS::Rows, {kzSystemRight("rcExpressage")}},
-        };
+        d.ListMenuRules = kzReviewedDocumentRules(kzLatin1List({"MenuEditStock"}), "MenuDeleteStock");
+        d.ListMenuRules << KzMenuStateEntry{
+            kzLatin1List({"NewConsignment"}), KzMenuState::Rows, {kzSystemRight("rcExpressage")}};
         d.RightsShown = {
             {kzLatin1List({"MenuReview", "MenuUnReview"}), kzSystemRight("rcStockbackReview")},
         };
@@ -87,81 +71,32 @@ const KzDocumentListShape &TStockbackManagerform::shape()
 }
 
 TStockbackManagerform::TStockbackManagerform(QWidget *AOwner)
-    : KzDocumentListWindow(
-        AOwner, shape(),
-        [this](const QString &name) { return kzTabMenuOperation(this, stockbackManagerOperations(), name); },
-        {&TStockbackManagerDMForm::Stockback_OrderDataSource,
-         &TStockbackManagerDMForm::Stockback_Order_DetailDataSource, &TStockbackManagerDMForm::Stockback_OrderDataSet})
+    : KzDocumentListWindow(AOwner, shape(), backOperations(),
+                           {.listSource = &BackDM::Stockback_OrderDataSource,
+                            .lineSource = &BackDM::Stockback_Order_DetailDataSource,
+                            .listDataSet = &BackDM::Stockback_OrderDataSet,
+                            .search = &BackDM::Search,
+                            // The review of a return asks no stock question.
+                            .review = &BackDM::ReviewStockback_Order,
+                            .unreview = &BackDM::UnReviewStockback_Order,
+                            .moduleCommands = {{"MenuNewStock", &BackDM::NewStockback},
+                                               {"MenuEditStock", &BackDM::EditStockback},
+                                               {"MenuDeleteStock", &BackDM::DeleteStockback}}})
 {
-}
-
-void TStockbackManagerform::runSearch(const KzDocumentFilter &filter)
-{
-    if (m_dm)
-        m_dm->Search(filter);
-}
-
-bool TStockbackManagerform::reviewCurrent(bool review)
-{
-    // The review of a return asks no stock question: done unless it raised.
-    if (!m_dm)
-        return false;
-    if (review)
-        m_dm->ReviewStockback_Order();
-    else
-        m_dm->UnReviewStockback_Order();
-    return true;
 }
 
 // ---------------------------------------------------------------- entry points
 
-TStockbackManagerform *TStockbackManagerform::openWindow()
-{
-    if (!DM_ClientForm)
-        return nullptr;
-    auto *module = qobject_cast<TStockbackManagerDMForm *>(
-        DM_ClientForm->GetDataModule(QString::fromLatin1(TStockbackManagerDMForm::RegistryName)));
-    return module ? module->Window.data() : nullptr;
-}
-
 void TStockbackManagerform::GetDataBySerialNO(const QString &SerialNO)
 {
-    using namespace KzMainWindowServices;
-    if (!CommandShown(StockbackWindowCommand))
-        return;
-    ClickCommand(StockbackWindowCommand);
-    if (TStockbackManagerform *window = openWindow())
+    if (TStockbackManagerform *window = openThroughCommand(KzMainWindowServices::StockbackWindowCommand))
         window->Search(SerialNO);
 }
 
 // ---------------------------------------------------------------- commands
 
-void TStockbackManagerform::MenuNewStockClick()
-{
-    if (m_dm)
-        m_dm->NewStockback();
-}
-
-void TStockbackManagerform::MenuEditStockClick()
-{
-    if (m_dm)
-        m_dm->EditStockback();
-}
-
-void TStockbackManagerform::MenuDeleteStockClick()
-{
-    if (m_dm)
-        m_dm->DeleteStockback();
-}
-
 void TStockbackManagerform::NewConsignmentClick()
 {
     if (m_dm && hasRows())
         m_dm->NewConsignment();
-}
-
-void TStockbackManagerform::ViewProvideClick()
-{
-    if (hasRows())
-        KzPartnersFace::get().ShowProvideByProvide_Name(current(QStringLiteral("Provide_Name")));
 }

@@ -23,20 +23,11 @@ public:
     // Opens the window through the main window's command, when the user has
     // it, and searches the number; nothing otherwise.
     static void GetDataBySerialNO(const QString &SerialNO);
-    // The open window of the registered data module, null when none is open.
-    static TStockbackManagerform *openWindow();
 
-    // ---- the return menu's commands
-    void MenuNewStockClick();
-    void MenuEditStockClick();
-    void MenuDeleteStockClick();
+    // ---- the return menu's command of its own (new, edit and delete are
+    // the data module's)
     void NewConsignmentClick();
-    void ViewProvideClick();
 
     // The window's shape: its texts, columns and menus as data.
     static const KzDocumentListShape &shape();
-
-protected:
-    void runSearch(const KzDocumentFilter &filter) override;
-    bool reviewCurrent(bool review) override;
 };

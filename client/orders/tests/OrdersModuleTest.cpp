@@ -9,6 +9,7 @@
 #include "client/faces/KzFormRegistry.h"
 #include "client/orders/OrdersModule.h"
 #include "client/orders/tests/OrdersSettingsFixture.h"
+#include "client/testsupport/RegisteredModule.h"
 #include "common/dataset/KzDataSet.h"
 
 // The options dialog opens the settings dialogs by class name: it sets the
@@ -17,7 +18,7 @@
 TEST(OrdersModule, TheSettingsDialogsOpenByClassNameWithTheOptionText)
 {
     ShownMessages messages;
-    kzRegisterOrdersModule();
+    const KzRegisteredModule registered{QStringLiteral("orders"), kzRegisterOrdersModule};
 
     KzDataSet currencies;
     KzMoneyTypes::createDataSet(currencies);

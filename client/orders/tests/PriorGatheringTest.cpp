@@ -10,6 +10,7 @@
 #include "client/faces/KzSalesServices.h"
 #include "client/orders/OrdersModule.h"
 #include "client/orders/tests/OrdersSettingsFixture.h"
+#include "client/testsupport/RegisteredModule.h"
 #include "common/types/KzError.h"
 
 namespace {
@@ -393,11 +394,8 @@ TEST_P(PriorGatheringTest, APostingFailingAtItsSaveLeavesNothingAndReloadsBefore
 
 TEST_P(PriorGatheringTest, TheOrdersModuleInstallsTheMakerThatOtherModulesReachThroughTheRegistry)
 {
-    // The module registers once per process (its script steps may be added
-    // only once); each row of the suite starts from the maker it installed.
-    static const KzPriorGatheringServices::MakeDataModuleFn installed =
-        (kzRegisterOrdersModule(), KzPriorGatheringServices::makeDataModule());
-    KzPriorGatheringServices::setMakeDataModule(installed);
+    // Registered for this case alone, as the program registers it at start.
+    const KzRegisteredModule registered{QStringLiteral("orders"), kzRegisterOrdersModule};
     const KzPriorGatheringServices::MakeDataModuleFn &make = KzPriorGatheringServices::makeDataModule();
     ASSERT_TRUE(make);
     auto *face = dynamic_cast<IPriorGatheringManagerDM *>(

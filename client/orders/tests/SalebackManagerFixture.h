@@ -5,7 +5,7 @@
 #include <QUuid>
 
 #include "DatabaseSnapshot.h"
-#include "ReviewDocumentTest.h"
+#include "DocumentListTest.h"
 #include "client/orders/PriorGatheringManagerDM.h"
 #include "client/orders/SalebackManagerDM.h"
 #include "common/dataset/KzField.h"
@@ -19,7 +19,7 @@
 // not kept in stock; PD (cost 4) without a stock row in W1), here with
 // serial S1 sold (count 0). The payment module is the orders module's,
 // reached through the registry as the program reaches it.
-class SalebackManagerFixture : public KzReviewDocumentTest
+class SalebackManagerFixture : public KzDocumentListTest
 {
 protected:
     void SetUp() override

@@ -312,39 +312,16 @@ TEST_P(SalebackManagerTest, DeleteAsksRefusesAReturnReviewedMeanwhileAndTakesThe
     addTwoLineReturn();
     addReturn({QStringLiteral("R2"), QStringLiteral("TH-2")});
     addLine(QStringLiteral("R2"), QStringLiteral("L9"), QStringLiteral("PC"), "1", "5");
-    module(QStringLiteral("R1"));
-    messages.answer = KzClientMessages::No;
-    dm->DeleteSaleback();
-    EXPECT_EQ(messages.questions, QStringList{QStringLiteral("确实要删除该单据吗？")});
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Saleback_Order")), money("2"));
-
-    messages.answer = KzClientMessages::Yes;
-    exec(QStringLiteral("update Saleback_Order set Saleback_Order_Review = 1 where Saleback_Order_ID = 'R1'"));
-    EXPECT_EQ(errorOf([&] { dm->DeleteSaleback(); }), QStringLiteral("该单据已被审核，不能编辑或删除！"));
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Saleback_Order_Detail")), money("3"));
-    EXPECT_EQ(listed(QStringLiteral("R1"), "Saleback_Order_Review"), QStringLiteral("True"));
-    EXPECT_EQ(dm->Saleback_OrderDataSet.ChangeCount(), 0);
-
-    // Listed as reviewed: nothing, not even the question.
-    messages.questions.clear();
-    dm->Saleback_OrderDataSet.Locate(QStringLiteral("Saleback_Order_ID"), QStringLiteral("R1"));
-    dm->DeleteSaleback();
-    EXPECT_TRUE(messages.questions.isEmpty());
-
-    exec(QStringLiteral("update Saleback_Order set Saleback_Order_Review = 0"));
-    module(QStringLiteral("R1")).DeleteSaleback();
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Saleback_Order where Saleback_Order_ID = 'R1'")), KzMoney());
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Saleback_Order_Detail where Saleback_Order_ID = 'R1'")),
-              KzMoney());
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Saleback_Order_Detail where Saleback_Order_ID = 'R2'")),
-              money("1"));
-    EXPECT_EQ(listedIds(), QStringList{QStringLiteral("R2")});
-    EXPECT_EQ(dm->Saleback_OrderDataSet.ChangeCount(), 0);
-
-    // Another module deleted R2 itself: the list drops it, nothing is saved.
-    dm->DeleteSaleback(QStringLiteral("R2"));
-    EXPECT_EQ(listedIds(), QStringList());
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Saleback_Order")), money("1"));
+    module();
+    expectDeleteProtocol({.table = QStringLiteral("Saleback_Order"),
+                          .idField = QStringLiteral("Saleback_Order_ID"),
+                          .reviewField = QStringLiteral("Saleback_Order_Review"),
+                          .deleteQuestion = QStringLiteral("确实要删除该单据吗？"),
+                          .list = &dm->Saleback_OrderDataSet,
+                          .listOn = [this](const QString &id) { module(id); },
+                          .deleteCurrent = [this] { dm->DeleteSaleback(); },
+                          .dropDeleted = [this](const QString &id) { dm->DeleteSaleback(id); }},
+                         QStringLiteral("R1"), QStringLiteral("R2"));
 }
 
 // The sales face's deletion of a return, as the customer window calls it

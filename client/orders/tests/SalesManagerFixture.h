@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "DatabaseSnapshot.h"
-#include "ReviewDocumentTest.h"
+#include "DocumentListTest.h"
 #include "client/orders/SalesManagerDM.h"
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
@@ -16,7 +16,7 @@
 // scope; C9 of 王五 outside it), channel CH1 and the review tests' stock
 // (KzReviewStock: W1 holding 5 of PA, 3 of the serial-tracked PB with
 // serials S1, S2, S3 and 10 of PC; PN not kept in stock).
-class SalesManagerFixture : public KzReviewDocumentTest
+class SalesManagerFixture : public KzDocumentListTest
 {
 protected:
     void SetUp() override

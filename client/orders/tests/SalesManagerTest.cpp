@@ -295,23 +295,23 @@ TEST_P(SalesManagerTest, PointsMoveOnlyWithTheOptionARateAndACustomerAndNeverBel
 TEST_P(SalesManagerTest, DeleteAsksRefusesAnOrderReviewedMeanwhileAndTakesTheLinesAlong)
 {
     addTwoLineOrder();
-    module(SOTCustomer, QStringLiteral("O1"));
-    messages.answer = KzClientMessages::No;
-    dm->DeleteSale();
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Order")), money("1"));
-
-    messages.answer = KzClientMessages::Yes;
-    exec(QStringLiteral("update Sale_Order set Sale_Order_Review = 1"));
-    EXPECT_EQ(errorOf([&] { dm->DeleteSale(); }), QStringLiteral("该单据已被审核，不能编辑或删除！"));
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Order_Detail")), money("2"));
-    EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_Review"), QStringLiteral("True"));
-
-    exec(QStringLiteral("update Sale_Order set Sale_Order_Review = 0"));
-    dm->Sale_OrderDataSet.Locate(QStringLiteral("Sale_Order_ID"), QStringLiteral("O1"));
-    dm->DeleteSale();
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Order")), KzMoney());
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Sale_Order_Detail")), KzMoney());
-    EXPECT_EQ(listed(QStringLiteral("O1"), "Sale_Order_ID"), QStringLiteral("<not listed>"));
+    addOrder({QStringLiteral("O2"), QStringLiteral("SO-2")});
+    addLine(QStringLiteral("O2"), QStringLiteral("L9"), QStringLiteral("PC"), "1", "5");
+    module();
+    expectDeleteProtocol({.table = QStringLiteral("Sale_Order"),
+                          .idField = QStringLiteral("Sale_Order_ID"),
+                          .reviewField = QStringLiteral("Sale_Order_Review"),
+                          .deleteQuestion = QStringLiteral("确实要删除该订单吗？"),
+                          .refusesListedReviewed = true,
+                          .list = &dm->Sale_OrderDataSet,
+                          .listOn =
+                              [this](const QString &id) {
+                                  loaded = false;
+                                  module(SOTCustomer, id);
+                              },
+                          .deleteCurrent = [this] { dm->DeleteSale(); },
+                          .dropDeleted = [this](const QString &id) { dm->DeleteBySale_Order_ID(id); }},
+                         QStringLiteral("O1"), QStringLiteral("O2"));
 }
 
 TEST_P(SalesManagerTest, AnotherModuleDropsAnOrderFromTheListWithoutSaving)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DocumentListWindowTest.h"
 #include "FaceRecorders.h"
 #include "ModuleClientTest.h"
 #include "OrdersSettingsFixture.h"
@@ -147,10 +148,17 @@ protected:
     // Selects these orders in the grid, as a user's clicks with Ctrl would.
     void select(std::initializer_list<const char *> ids)
     {
+        QList<QByteArray> keys;
+        for (const char *id : ids)
+            keys << QByteArray(id);
+        selectKeys(keys);
+    }
+    void selectKeys(const QList<QByteArray> &ids)
+    {
         TKzGrid *grid = window->KzGrid12;
         grid->view()->clearSelection();
         const int column = orders().fieldIndex(QStringLiteral("Sale_Order_ID"));
-        for (const char *id : ids)
+        for (const QByteArray &id : ids)
             for (int row = 0; row < orders().RecordCount(); ++row)
                 if (orders().valueAt(row, column).toString() == QLatin1String(id)) {
                     const int viewRow = grid->model()->rowOfDataRow(row);
@@ -390,39 +398,46 @@ TEST_P(SalesManagerWindowTest, ABatchReviewActsOnlyOnTheSelectedOrdersInTheOther
     if (IsSkipped() || HasFatalFailure())
         return;
     open();
-    messages.answer = KzClientMessages::Yes;
-    select({"SO-OPEN", "SO-DONE", "SO-B"});
-    window->MenuReviewClick();
-    EXPECT_EQ(messages.questions, QStringList{kzUiText(QStringLiteral("SalesManagerForm_ReviewQuestion"))});
+    const auto id = [](const char *name) { return QStringLiteral("SO-") + QLatin1String(name); };
+    kzExpectBatchReviewProtocol(
+        {.window = window.get(),
+         .messages = &messages,
+         .formKey = QStringLiteral("SalesManagerForm"),
+         .id = id,
+         .select =
+             [this, id](std::initializer_list<const char *> names) {
+                 QList<QByteArray> keys;
+                 for (const char *name : names)
+                     keys << id(name).toLatin1();
+                 selectKeys(keys);
+             },
+         .listAll =
+             [this] {
+                 window->KzDateEdit1->clearDate();
+                 window->KzButton1Click();
+             },
+         .storedReviewed = [this, id](const char *name) { return storedReviewed(id(name).toLatin1().constData()); }});
+}
+
+// The list's new, copy and edit commands are the data module's: they open
+// the sale-order editor, a copy and an edit on the current order.
+TEST_P(SalesManagerWindowTest, NewCopyAndEditOpenTheModulesEditor)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    open();
+    ASSERT_TRUE(locate("SO-OPEN"));
+    for (const char *command : {"MenuEditSale", "MenuReNewSale", "MenuNewSale"})
+        window->Command(QString::fromLatin1(command))->trigger();
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
-    EXPECT_TRUE(storedReviewed("SO-OPEN"));
-    EXPECT_TRUE(storedReviewed("SO-B"));
-    EXPECT_TRUE(storedReviewed("SO-DONE"));
-    QStringList run;
-    for (const auto &outcome : window->LastBatch().Outcomes)
-        run << outcome.first;
-    run.sort();
-    EXPECT_EQ(run, (QStringList{"SO-B", "SO-OPEN"}));
-
-    // Unreview of a mixed selection: only the reviewed ones.
-    messages.questions.clear();
-    window->KzDateEdit1->clearDate();
-    window->KzButton1Click();
-    select({"SO-OPEN", "SO-OLD"});
-    window->MenuUnReviewClick();
-    EXPECT_EQ(messages.questions, QStringList{kzUiText(QStringLiteral("SalesManagerForm_UnReviewQuestion"))});
-    EXPECT_FALSE(storedReviewed("SO-OPEN"));
-    EXPECT_FALSE(storedReviewed("SO-OLD"));
-    EXPECT_TRUE(storedReviewed("SO-B"));
-    ASSERT_EQ(window->LastBatch().Outcomes.size(), 1);
-    EXPECT_EQ(window->LastBatch().Outcomes[0].first, QStringLiteral("SO-OPEN"));
-
-    // Nothing in the wanted state: no question, nothing runs.
-    messages.questions.clear();
-    select({"SO-OLD"});
-    window->MenuUnReviewClick();
-    EXPECT_TRUE(messages.questions.isEmpty());
-    EXPECT_TRUE(window->LastBatch().Outcomes.isEmpty());
+    QStringList opened;
+    for (const QString &call : sales.recorder.calls)
+        opened << call.section(u' ', 0, 1);
+    EXPECT_EQ(opened,
+              (QStringList{QStringLiteral("ShowSale_OrderEditor %1").arg(int(SOETEdit)),
+                           QStringLiteral("ShowSale_OrderEditor %1").arg(int(SOETNew)),
+                           QStringLiteral("ShowSale_OrderEditor %1").arg(int(SOETNew))}))
+        << sales.recorder.calls.join(u'\n').toStdString();
 }
 
 TEST_P(SalesManagerWindowTest, TheRelatedRecordsAreReachedAsTheListsSourceSays)

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QScopeGuard>
 
+#include "DocumentFormTest.h"
 #include "SetSale_OrderFixture.h"
 #include "client/core/KzIntegralLevels.h"
 #include "client/core/KzUiText.h"
@@ -32,28 +33,10 @@ TEST_P(SetSale_OrderFormTest, TheNextNumberFollowsTheHighestOfThePrefixAndLength
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    struct Case
-    {
-        QStringList stored;
-        const char *next;
-    };
-    const QList<Case> cases = {
-        {{}, "SO0001"},
-        {{QStringLiteral("SO0041")}, "SO0042"},
-        // Other lengths, other prefixes and tails that are no numbers do not count.
-        {{QStringLiteral("SO0041"), QStringLiteral("SO00999"), QStringLiteral("SX0500"), QStringLiteral("SO12A4"),
-          QStringLiteral("SO041")},
-         "SO0042"},
-        // Numbers compare ignoring case.
-        {{QStringLiteral("SO0041"), QStringLiteral("so0050")}, "SO0051"},
-    };
-    int n = 0;
-    for (const Case &c : cases) {
-        db().exec(QStringLiteral("delete from Sale_Order"));
-        for (const QString &number : c.stored)
-            storeOrder(QStringLiteral("N%1").arg(++n), number, QStringLiteral("CS"));
-        EXPECT_EQ(TSetSale_OrderForm::NewSerialNO(), QString::fromLatin1(c.next)) << c.stored.join(u',').toStdString();
-    }
+    kzExpectNextNumbers(
+        QStringLiteral("SO"), [this] { db().exec(QStringLiteral("delete from Sale_Order")); },
+        [this](const QString &id, const QString &number) { storeOrder(id, number, QStringLiteral("CS")); },
+        [] { return TSetSale_OrderForm::NewSerialNO(); });
 }
 
 TEST_P(SetSale_OrderFormTest, ANewOrderIsSavedWithItsLinesUnderTheNumberTakenAtSave)

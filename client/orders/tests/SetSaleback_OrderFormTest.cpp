@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "DocumentFormTest.h"
 #include "SetSaleback_OrderFixture.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzCustomersServices.h"
@@ -31,27 +32,13 @@ TEST_P(SetSaleback_OrderFormTest, TheNextNumberFollowsTheHighestOfThePrefixAndLe
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    struct Case
-    {
-        QStringList stored;
-        const char *next;
-    };
-    const QList<Case> cases = {
-        {{}, "TH0001"},
-        {{QStringLiteral("TH0041")}, "TH0042"},
-        // Other lengths and prefixes, and sale orders' numbers, do not count.
-        {{QStringLiteral("TH0041"), QStringLiteral("TH00999"), QStringLiteral("SO0500")}, "TH0042"},
-    };
-    int n = 0;
-    for (const Case &c : cases) {
-        db().exec(QStringLiteral("delete from Saleback_Order"));
-        for (const QString &number : c.stored)
-            storeReturn(QStringLiteral("N%1").arg(++n), number, QStringLiteral("CS"));
-        storeOrder(QStringLiteral("SO%1").arg(n), QStringLiteral("TH0900"), QStringLiteral("CS"));
-        EXPECT_EQ(TSetSaleback_OrderForm::NewSerialNO(), QString::fromLatin1(c.next))
-            << c.stored.join(u',').toStdString();
-        db().exec(QStringLiteral("delete from Sale_Order"));
-    }
+    // A sale order numbered like a return stands beside each case: the
+    // sale orders' numbers do not count.
+    storeOrder(QStringLiteral("SO1"), QStringLiteral("TH0900"), QStringLiteral("CS"));
+    kzExpectNextNumbers(
+        QStringLiteral("TH"), [this] { db().exec(QStringLiteral("delete from Saleback_Order")); },
+        [this](const QString &id, const QString &number) { storeReturn(id, number, QStringLiteral("CS")); },
+        [] { return TSetSaleback_OrderForm::NewSerialNO(); });
 }
 
 TEST_P(SetSaleback_OrderFormTest, ANewReturnIsSavedWithItsLinesUnderTheNumberTakenAtSave)

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 
+#include "DocumentFormTest.h"
 #include "PurchaseEditorFixture.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzPartnersServices.h"
@@ -98,26 +99,11 @@ TEST_P(SetStock_OrderFormTest, TheNextNumberFollowsTheHighestOfThePrefixAndLengt
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    struct Case
-    {
-        QStringList stored;
-        const char *next;
-    };
-    const QList<Case> cases = {
-        {{}, "CG0001"},
-        {{QStringLiteral("CG0041")}, "CG0042"},
-        // Other lengths and prefixes do not count.
-        {{QStringLiteral("CG0041"), QStringLiteral("CG00999"), QStringLiteral("XX0500")}, "CG0042"},
-    };
-    int n = 0;
-    TSetStock_OrderForm *form = CreateForm<TSetStock_OrderForm>();
-    for (const Case &c : cases) {
-        db().exec(QStringLiteral("delete from Stock"));
-        for (const QString &number : c.stored)
-            storeDocument(kStock, QStringLiteral("N%1").arg(++n), number, QStringLiteral("S1"));
-        EXPECT_EQ(form->NewSerialNO(), QString::fromLatin1(c.next)) << c.stored.join(u',').toStdString();
-    }
-    delete form;
+    std::unique_ptr<TSetStock_OrderForm> form(CreateForm<TSetStock_OrderForm>());
+    kzExpectNextNumbers(
+        QStringLiteral("CG"), [this] { db().exec(QStringLiteral("delete from Stock")); },
+        [this](const QString &id, const QString &number) { storeDocument(kStock, id, number, QStringLiteral("S1")); },
+        [&form] { return form->NewSerialNO(); });
 }
 
 TEST_P(SetStock_OrderFormTest, OKChecksTheEntriesInOrderAndSavesNothingOnARefusal)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "DocumentListWindowTest.h"
 #include "FaceRecorders.h"
 #include "ModuleClientTest.h"
 #include "StockManagerWindowFixture.h"
@@ -387,43 +388,39 @@ TEST_P(StockManagerWindowTest, ABatchActsOnlyOnTheSelectedDocumentsInTheOtherSta
         return;
     for (const WindowKind &kind : kinds()) {
         SCOPED_TRACE(kind.name);
-        const QString &form = kind.documents.formKey;
         open(kind);
         window->Search(QString());
-        messages.answer = KzClientMessages::Yes;
-        messages.questions.clear();
-        select({"OPEN", "DONE", "B"});
-        window->MenuReviewClick();
-        EXPECT_EQ(messages.questions, QStringList{kzUiText(form + QStringLiteral("_ReviewQuestion"))});
-        EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
-        EXPECT_TRUE(storedReviewed("OPEN"));
-        EXPECT_TRUE(storedReviewed("B"));
-        EXPECT_TRUE(storedReviewed("DONE"));
-        EXPECT_FALSE(storedReviewed("OLD"));
-        QStringList run;
-        for (const auto &outcome : window->LastBatch().Outcomes)
-            run << outcome.first;
-        run.sort();
-        EXPECT_EQ(run, (QStringList{id("B"), id("OPEN")}));
+        kzExpectBatchReviewProtocol({.window = window.get(),
+                                     .messages = &messages,
+                                     .formKey = kind.documents.formKey,
+                                     .id = [this](const char *name) { return id(name); },
+                                     .select = [this](std::initializer_list<const char *> names) { select(names); },
+                                     .listAll = [this] { window->Search(QString()); },
+                                     .storedReviewed = [this](const char *name) { return storedReviewed(name); }});
+    }
+}
 
-        // Unreview of a mixed selection: only the reviewed ones.
-        messages.questions.clear();
+// The list's new and edit commands are the data module's: they open its
+// editor, edit on the current document (the stand-in records each opening
+// and leaves a new document appended).
+TEST_P(StockManagerWindowTest, NewAndEditOpenTheModulesEditorOnTheCurrentDocument)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    KzProductsFace::install(nullptr);
+    for (const WindowKind &kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        const QString editor = QStringLiteral("Show") + kind.documents.table + QStringLiteral("_OrderEditor ");
+        open(kind);
         window->Search(QString());
-        select({"OPEN", "OLD"});
-        window->MenuUnReviewClick();
-        EXPECT_EQ(messages.questions, QStringList{kzUiText(form + QStringLiteral("_UnReviewQuestion"))});
-        EXPECT_FALSE(storedReviewed("OPEN"));
-        EXPECT_FALSE(storedReviewed("OLD"));
-        EXPECT_TRUE(storedReviewed("B"));
-        ASSERT_EQ(window->LastBatch().Outcomes.size(), 1);
-        EXPECT_EQ(window->LastBatch().Outcomes[0].first, id("OPEN"));
-
-        // Nothing in the wanted state: no question, nothing runs.
-        messages.questions.clear();
-        select({"OLD"});
-        window->MenuUnReviewClick();
-        EXPECT_TRUE(messages.questions.isEmpty());
-        EXPECT_TRUE(window->LastBatch().Outcomes.isEmpty());
+        ASSERT_TRUE(locate("OPEN"));
+        KzProductsFace::standIn().calls.clear();
+        window->Command(QStringLiteral("MenuEditStock"))->trigger();
+        EXPECT_EQ(documents().FieldByName(kind.documents.idField).AsString(), id("OPEN"));
+        window->Command(QStringLiteral("MenuNewStock"))->trigger();
+        EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
+        EXPECT_EQ(KzProductsFace::standIn().calls, (QStringList{editor + u'1', editor + u'0'}));
+        EXPECT_EQ(documents().FieldByName(kind.documents.idField).AsString().size(), 36);
     }
 }
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "DatabaseSnapshot.h"
-#include "ReviewDocumentTest.h"
+#include "DocumentListTest.h"
 #include "client/faces/KzSalesServices.h"
 #include "client/products/StockbackManagerDM.h"
 #include "common/dataset/KzField.h"
@@ -18,7 +18,7 @@
 // not kept in stock; PD (cost 4) without a stock row in W1). The payment
 // module is the orders module's, reached through the registry as the
 // program reaches it.
-class StockbackManagerFixture : public KzReviewDocumentTest
+class StockbackManagerFixture : public KzDocumentListTest
 {
 protected:
     void SetUp() override

@@ -286,37 +286,16 @@ TEST_P(StockbackManagerTest, DeleteAsksRefusesAReturnReviewedMeanwhileAndTakesTh
     addTwoLineReturn();
     addReturn({QStringLiteral("R2"), QStringLiteral("TH-2")});
     addLine(QStringLiteral("R2"), QStringLiteral("L9"), QStringLiteral("PC"), "1", "5");
-    module(QStringLiteral("R1"));
-    messages.answer = KzClientMessages::No;
-    dm->DeleteStockback();
-    EXPECT_EQ(messages.questions, QStringList{QStringLiteral("确实要删除该采购退货单吗？")});
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Stockback")), money("2"));
-
-    messages.answer = KzClientMessages::Yes;
-    exec(QStringLiteral("update Stockback set Stockback_Review = 1 where Stockback_ID = 'R1'"));
-    EXPECT_EQ(errorOf([&] { dm->DeleteStockback(); }), QStringLiteral("该单据已被审核，不能编辑或删除！"));
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Stockback_Detail")), money("3"));
-    EXPECT_EQ(listed(QStringLiteral("R1"), "Stockback_Review"), QStringLiteral("True"));
-    EXPECT_EQ(dm->Stockback_OrderDataSet.ChangeCount(), 0);
-
-    // Listed as reviewed: nothing, not even the question.
-    messages.questions.clear();
-    dm->Stockback_OrderDataSet.Locate(QStringLiteral("Stockback_ID"), QStringLiteral("R1"));
-    dm->DeleteStockback();
-    EXPECT_TRUE(messages.questions.isEmpty());
-
-    exec(QStringLiteral("update Stockback set Stockback_Review = 0"));
-    module(QStringLiteral("R1")).DeleteStockback();
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Stockback where Stockback_ID = 'R1'")), KzMoney());
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Stockback_Detail where Stockback_ID = 'R1'")), KzMoney());
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Stockback_Detail where Stockback_ID = 'R2'")), money("1"));
-    EXPECT_EQ(listedIds(), QStringList{QStringLiteral("R2")});
-    EXPECT_EQ(dm->Stockback_OrderDataSet.ChangeCount(), 0);
-
-    // Another module deleted R2 itself: the list drops it, nothing is saved.
-    dm->DeleteStockback(QStringLiteral("R2"));
-    EXPECT_EQ(listedIds(), QStringList());
-    EXPECT_EQ(figure(QStringLiteral("select count(*) from Stockback")), money("1"));
+    module();
+    expectDeleteProtocol({.table = QStringLiteral("Stockback"),
+                          .idField = QStringLiteral("Stockback_ID"),
+                          .reviewField = QStringLiteral("Stockback_Review"),
+                          .deleteQuestion = QStringLiteral("确实要删除该采购退货单吗？"),
+                          .list = &dm->Stockback_OrderDataSet,
+                          .listOn = [this](const QString &id) { module(id); },
+                          .deleteCurrent = [this] { dm->DeleteStockback(); },
+                          .dropDeleted = [this](const QString &id) { dm->DeleteStockback(id); }},
+                         QStringLiteral("R1"), QStringLiteral("R2"));
 }
 
 // New, edit and the consignment open the other modules' dialogs on the
