@@ -23,12 +23,6 @@ KzDialogRunner &customerDialogPartsDialogRunner()
     return runner;
 }
 
-void customerDialogPartsEditWhenNeeded(KzDataSet *dataSet)
-{
-    if (!kzEditing(*dataSet))
-        dataSet->Edit();
-}
-
 } // namespace
 
 void kzSetCustomerDialogRunner(KzDialogRunner runner)
@@ -68,7 +62,7 @@ void TKzDBPopupMemoEdit::acceptPopupText(const QString &text)
     if (maxLength() > 0 && text.size() > maxLength())
         throw KzError(
             kzFormatS(kzUiText(QStringLiteral("ContactForm_TextTooLong")), {Caption, QString::number(maxLength())}));
-    customerDialogPartsEditWhenNeeded(field->DataSet());
+    kzEditRow(*field->DataSet());
     field->setAsString(text);
 }
 
@@ -162,7 +156,7 @@ void TKzDBImageComboBox::choose(int index)
     }
     m_updating = true;
     try {
-        customerDialogPartsEditWhenNeeded(f->DataSet());
+        kzEditRow(*f->DataSet());
         f->setValue(itemData(index));
     } catch (...) {
         m_updating = false;

@@ -312,9 +312,10 @@ namespace {
 // column's caption and the routine (or ranking field).
 QString saleAnalyseCaption(const char *stem, const char *choice, bool orders)
 {
-    return kzUiText(
+    const QString key =
         QStringLiteral("AnalyseForm_SaleAnalyse_%1_%2Caption%3")
-            .arg(QString::fromLatin1(stem), QString::fromLatin1(choice), orders ? QStringLiteral("_1") : QString()));
+            .arg(QString::fromLatin1(stem), QString::fromLatin1(choice), orders ? QStringLiteral("_1") : QString());
+    return kzUiText(key);
 }
 
 } // namespace
