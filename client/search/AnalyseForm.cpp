@@ -793,8 +793,7 @@ void TAnalyseForm::captionRadioGroups()
 void TAnalyseForm::setColumnCaptions(const KzAnalysePage &page)
 {
     TKzGrid *g = grid(page);
-    const bool several =
-        DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->UseMoneyType;
+    const bool several = kzUseMoneyType();
     const PageParts &parts = m_parts[indexOf(page)];
     for (const KzAnalyseColumn &c : page.columns) {
         if (c.row.field == QLatin1String(kzMoneyTypeField)) {

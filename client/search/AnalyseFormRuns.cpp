@@ -25,21 +25,6 @@
 
 namespace {
 
-bool analyseFormRunsUseMoneyType()
-{
-    return DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->UseMoneyType;
-}
-
-// A cell value as a number: money exactly, an empty value as 0.
-double number(const QVariant &v)
-{
-    if (kzIsNull(v))
-        return 0;
-    if (v.userType() == qMetaTypeId<KzMoney>())
-        return v.value<KzMoney>().toDouble();
-    return v.toDouble();
-}
-
 KzMoney analyseFormRunsMoney(const QVariant &v)
 {
     if (kzIsNull(v))
@@ -120,7 +105,7 @@ void TAnalyseForm::showDisplayTexts(const KzAnalysePage &page)
         const KzDataSet *ds = model->dataSet();
         const int f = ds ? ds->fieldIndex(field) : -1;
         for (int p = 0; f >= 0 && p < model->filteredRowCount(); ++p)
-            sum += number(ds->valueAt(model->filteredDataRow(p), f));
+            sum += kzToNumber(ds->valueAt(model->filteredDataRow(p), f));
         totals->insert(field, sum);
         return sum;
     };
@@ -139,25 +124,25 @@ void TAnalyseForm::showDisplayTexts(const KzAnalysePage &page)
         case AnalyseFormRunsRole::PercentOfTotal: {
             const int f = ds->fieldIndex(rule->field);
             const double sum = total(rule->field);
-            text = sum == 0 || f < 0 ? QStringLiteral("0.00%") : percent(number(ds->valueAt(dataRow, f)) / sum);
+            text = sum == 0 || f < 0 ? QStringLiteral("0.00%") : percent(kzToNumber(ds->valueAt(dataRow, f)) / sum);
             break;
         }
         case AnalyseFormRunsRole::Share: {
             const int f = ds->fieldIndex(rule->field);
-            text = f < 0 || kzIsNull(ds->valueAt(dataRow, f)) ? QString() : percent(number(ds->valueAt(dataRow, f)));
+            text =
+                f < 0 || kzIsNull(ds->valueAt(dataRow, f)) ? QString() : percent(kzToNumber(ds->valueAt(dataRow, f)));
             break;
         }
         case AnalyseFormRunsRole::AverageSale: {
             // the currency sign only when all money is in one currency
-            const QString sign =
-                analyseFormRunsUseMoneyType() ? QString() : DM_ClientForm->SystemOptions()->CurrencyFormat;
-            const qint64 count = qint64(number(value("SaleCount")));
+            const QString sign = kzUseMoneyType() ? QString() : DM_ClientForm->SystemOptions()->CurrencyFormat;
+            const qint64 count = qint64(kzToNumber(value("SaleCount")));
             text = sign
                 + (count == 0 ? QStringLiteral("0.00") : twoDecimals(analyseFormRunsMoney(value("SaleSum")) / count));
             break;
         }
         case AnalyseFormRunsRole::AverageInterval: {
-            const qint64 count = qint64(number(value("SaleCount")));
+            const qint64 count = qint64(kzToNumber(value("SaleCount")));
             const qint64 days = dayOf(value("FirstDate")).daysTo(dayOf(value("LastDate")));
             if (count > 0 && days > 0)
                 text = QString::number(double(days) / double(count), 'f', 2) + SaleAnalyse_Gather_AverageDate;
@@ -523,7 +508,7 @@ void TAnalyseForm::bn_SearchClick()
 {
     KzWhereParams where = profitConditions();
     // one currency: only the orders in RMB count
-    if (!analyseFormRunsUseMoneyType())
+    if (!kzUseMoneyType())
         where.add(QStringLiteral("CurrencyFormat"), QStringLiteral("RMB"));
     where.add(QStringLiteral("Sale_Order_Review"), true);
     TAnalyseDM_Form &dm = *m_dm;

@@ -82,13 +82,6 @@ bool isNumeric(KzFieldType t)
         || t == KzFieldType::Float || t == KzFieldType::Currency;
 }
 
-double numberOf(const QVariant &v)
-{
-    if (v.metaType() == QMetaType::fromType<KzMoney>())
-        return v.value<KzMoney>().toDouble();
-    return v.toDouble();
-}
-
 // Built from the date and time parts: a QDateTime made per cell would ask
 // the time-zone database every time.
 lxw_datetime excelDate(QDate date, QTime time)
@@ -202,7 +195,7 @@ void writeSummary(Writer &w, const KzGridModel &model, int row, int col, int col
     if (kind == KzSummaryKind::Count)
         w.number(row, col, double(v.toLongLong()), w.bold());
     else if (v.canConvert<double>() || v.metaType() == QMetaType::fromType<KzMoney>())
-        w.number(row, col, numberOf(v), w.numberFormat(c.displayFormat));
+        w.number(row, col, kzToNumber(v), w.numberFormat(c.displayFormat));
     else
         w.text(row, col, model.summaryText(column, kind, first, last));
 }
@@ -278,7 +271,7 @@ void writeCell(Writer &w, const KzGridModel &model, int row, int k, const Column
         // In the user's words, as the rest of the sheet.
         w.text(row, k, v.toBool() ? yes : no);
     } else if (isNumeric(p.type)) {
-        w.number(row, k, numberOf(v), p.format);
+        w.number(row, k, kzToNumber(v), p.format);
     } else if (p.type == KzFieldType::Date || p.type == KzFieldType::DateTime) {
         const QDateTime t = v.toDateTime();
         const QTime time = t.time();
