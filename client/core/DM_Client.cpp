@@ -50,6 +50,19 @@ TDM_ClientForm::CityPicker &cityPicker()
     return picker;
 }
 
+// The lines of a text box that hold something, trimmed (phone numbers, chat
+// accounts: one a line).
+QStringList nonEmptyLines(const QString &text)
+{
+    QStringList lines;
+    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            lines << trimmed;
+    }
+    return lines;
+}
+
 } // namespace
 
 TDM_ClientForm::TDM_ClientForm(TDM_DataAccessForm *dataAccess, QObject *owner)
@@ -380,68 +393,59 @@ QStringList TDM_ClientForm::UserNames()
     return names;
 }
 
-QString TDM_ClientForm::lookupValue(const QString &queryName, const QString &param, const QString &value,
-                                    const QString &resultColumn)
+QString TDM_ClientForm::lookupValue(const ValueLookup &lookup, const QString &value)
 {
-    TempDataSet.setData(m_access->GetData(queryName, {param}, {value}));
+    TempDataSet.setData(
+        m_access->GetData(QString::fromLatin1(lookup.query), {QString::fromLatin1(lookup.param)}, {value}));
     if (TempDataSet.IsEmpty())
         return QString();
     TempDataSet.First();
-    return TempDataSet.FieldByName(resultColumn).AsString();
+    return TempDataSet.FieldByName(QString::fromLatin1(lookup.result)).AsString();
 }
 
 QString TDM_ClientForm::GetUser_IDByName(const QString &AUser_Name)
 {
-    return lookupValue(QStringLiteral("DM_Client_GetUserInfo"), QStringLiteral("User_Name"), AUser_Name,
-                       QStringLiteral("User_ID"));
+    return lookupValue({"DM_Client_GetUserInfo", "User_Name", "User_ID"}, AUser_Name);
 }
 
 QString TDM_ClientForm::GetUser_NameByID(const QString &AUser_ID)
 {
-    return lookupValue(QStringLiteral("DM_Client_GetUserInfo"), QStringLiteral("User_ID"), AUser_ID,
-                       QStringLiteral("User_Name"));
+    return lookupValue({"DM_Client_GetUserInfo", "User_ID", "User_Name"}, AUser_ID);
 }
 
 QString TDM_ClientForm::GetCust_IDByName(const QString &ACust_Name)
 {
-    return lookupValue(QStringLiteral("DM_Client_GetCust_ID"), QStringLiteral("Cust_Name"), ACust_Name,
-                       QStringLiteral("Cust_ID"));
+    return lookupValue({"DM_Client_GetCust_ID", "Cust_Name", "Cust_ID"}, ACust_Name);
 }
 
 QString TDM_ClientForm::GetCust_NameByID(const QString &ACust_ID)
 {
-    return lookupValue(QStringLiteral("DM_Client_GetCust_Name"), QStringLiteral("Cust_ID"), ACust_ID,
-                       QStringLiteral("Cust_Name"));
+    return lookupValue({"DM_Client_GetCust_Name", "Cust_ID", "Cust_Name"}, ACust_ID);
 }
 
 QString TDM_ClientForm::GetCust_IDByActive_ID(const QString &Active_ID)
 {
-    return lookupValue(QStringLiteral("SchedulerDM_GetCust_ID"), QStringLiteral("Cust_Active_ID"), Active_ID,
-                       QStringLiteral("Cust_ID"));
+    return lookupValue({"SchedulerDM_GetCust_ID", "Cust_Active_ID", "Cust_ID"}, Active_ID);
 }
 
 QString TDM_ClientForm::GetChannel_IDByName(const QString &AChannel_Name)
 {
-    return lookupValue(QStringLiteral("DM_Client_GetChannel_Name"), QStringLiteral("Channel_Name"), AChannel_Name,
-                       QStringLiteral("Channel_ID"));
+    return lookupValue({"DM_Client_GetChannel_Name", "Channel_Name", "Channel_ID"}, AChannel_Name);
 }
 
 QString TDM_ClientForm::GetChannel_NameByID(const QString &AChannel_ID)
 {
-    return lookupValue(QStringLiteral("DM_Client_GetChannel_Name"), QStringLiteral("Channel_ID"), AChannel_ID,
-                       QStringLiteral("Channel_Name"));
+    return lookupValue({"DM_Client_GetChannel_Name", "Channel_ID", "Channel_Name"}, AChannel_ID);
 }
 
 QString TDM_ClientForm::GetProvide_IDByName(const QString &AProvide_Name)
 {
-    return lookupValue(QStringLiteral("DM_Client_GetProvide_Name"), QStringLiteral("Provide_Name"), AProvide_Name,
-                       QStringLiteral("Provide_ID"));
+    return lookupValue({"DM_Client_GetProvide_Name", "Provide_Name", "Provide_ID"}, AProvide_Name);
 }
 
 QString TDM_ClientForm::GetProvide_NameByID(const QString &AProvide_ID)
 {
-    return lookupValue(QStringLiteral("DM_Client_GetProvide_Name"), QStringLiteral("Provide_ID"), AProvide_ID,
-                       QStringLiteral("Provide_Name"));
+    return lookupValue({"DM_Client_GetProvide_Name", "Provide_ID", "Provide_Name"}, AProvide_ID);
 }
 
 void TDM_ClientForm::GetLookupdata(const QString &AFieldName)
@@ -503,13 +507,7 @@ QString TDM_ClientForm::GetRecordDir(const QString &AFileName)
 
 QString TDM_ClientForm::NormalisePhones(const QString &text)
 {
-    QStringList parts;
-    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
-            parts << trimmed;
-    }
-    return parts.join(u',');
+    return nonEmptyLines(text).join(u',');
 }
 
 QString TDM_ClientForm::ContactPhone(const QString &work, const QString &mobile)
@@ -534,17 +532,6 @@ bool TDM_ClientForm::IsEmailAddress(const QString &text)
 
 namespace {
 
-QStringList chatLines(const QString &text)
-{
-    QStringList lines;
-    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
-            lines << trimmed;
-    }
-    return lines;
-}
-
 void openLinks(const KzField &DataField, const std::function<QList<QUrl>(const QString &)> &links)
 {
     KzDataSet *dataSet = DataField.DataSet();
@@ -560,7 +547,7 @@ void openLinks(const KzField &DataField, const std::function<QList<QUrl>(const Q
 QList<QUrl> TDM_ClientForm::QQLinks(const QString &text)
 {
     QList<QUrl> links;
-    for (const QString &line : chatLines(text)) {
+    for (const QString &line : nonEmptyLines(text)) {
         bool ok = false;
         const qint64 uin = line.toLongLong(&ok);
         if (!ok)
@@ -579,7 +566,7 @@ QList<QUrl> TDM_ClientForm::QQLinks(const QString &text)
 QList<QUrl> TDM_ClientForm::MSNLinks(const QString &text)
 {
     QList<QUrl> links;
-    for (const QString &line : chatLines(text)) {
+    for (const QString &line : nonEmptyLines(text)) {
         if (!IsEmailAddress(line))
             continue;
         links << QUrl(QStringLiteral("msnim:chat?contact=") + QString::fromLatin1(QUrl::toPercentEncoding(line, "@")));

@@ -274,8 +274,15 @@ public:
 private:
     void syncGridUIUser();
     KzSerialClaim serialClaim(const QString &OptionKey);
-    QString lookupValue(const QString &queryName, const QString &param, const QString &value,
-                        const QString &resultColumn);
+    // One value found by another: the query, its parameter and the column
+    // of the answer.
+    struct ValueLookup
+    {
+        const char *query;
+        const char *param;
+        const char *result;
+    };
+    QString lookupValue(const ValueLookup &lookup, const QString &value);
 
     TDM_DataAccessForm *m_access;
     TDM_ClientGridUI m_gridUI;

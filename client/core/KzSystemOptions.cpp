@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "client/core/DM_Client.h"
 #include "client/core/KzCurrency.h"
 #include "client/core/KzMoneyTypes.h"
 #include "client/core/KzUiText.h"
@@ -186,4 +187,9 @@ bool TSystemOptions::serialSettings(const QString &optionKey, QString *prefix, i
         }
     }
     return false;
+}
+
+bool kzUseMoneyType()
+{
+    return DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->UseMoneyType;
 }

@@ -91,3 +91,7 @@ public:
     int SalesForecastStrategy = 0;
     bool SalesForecastStrategyEnabled = false;
 };
+
+// Whether the option of several currencies (UseMoneyType) is on for the
+// logged-in client; false before a login and without its options.
+bool kzUseMoneyType();

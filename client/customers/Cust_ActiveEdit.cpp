@@ -47,12 +47,6 @@ QString fieldKeyOf(const char *field)
     return QStringLiteral("CustomerForm_") + QLatin1String(field);
 }
 
-void editWhenNeeded(KzDataSet &ds)
-{
-    if (!kzEditing(ds))
-        ds.Edit();
-}
-
 // The registered customer data module, when one exists.
 TCustomerManagerDMForm *customerDataModule()
 {
@@ -289,7 +283,7 @@ void TCust_ActiveEditForm::InitData()
         if (index < 0)
             m_keptLeadMinutes = lead->AsInteger();
     }
-    editWhenNeeded(*ds);
+    kzEditRow(*ds);
     if (!Cust_ID.isEmpty()) {
         if (KzField *custId = ds->FindField(QStringLiteral("Cust_ID")))
             custId->setAsString(Cust_ID);
@@ -396,7 +390,7 @@ void TCust_ActiveEditForm::OKClick()
     if (FActive_Type == 1 && DM_ClientForm->GetCust_IDByName(BE_Cust_Name->text()).isEmpty())
         throw KzError(kzFormatS(kzUiText(QStringLiteral("Cust_ActiveEdit_CustIsEmpty")), {Label_Cust_Name->text()}));
     if (KzDataSet *ds = DataSet(); ds && ds->Active()) {
-        editWhenNeeded(*ds);
+        kzEditRow(*ds);
         checkTextLengths();
         if (FActive_Type == 1) {
             // Dates of party mode carry no time of day.

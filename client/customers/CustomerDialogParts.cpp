@@ -112,8 +112,7 @@ void TKzDBImageComboBox::choose(int index)
     }
     try {
         const KzScopedFlag updating(m_updating);
-        if (!kzEditing(*f->DataSet()))
-            f->DataSet()->Edit();
+        kzEditRow(*f->DataSet());
         f->setValue(itemData(index));
     } catch (...) {
         refresh();

@@ -252,8 +252,7 @@ void TCustomerManagerDMForm::EditSalesForecast()
 {
     if (!kzHasRows(SalesForecastDataSet))
         return;
-    if (!kzEditing(SalesForecastDataSet))
-        SalesForecastDataSet.Edit();
+    kzEditRow(SalesForecastDataSet);
     KzProjectDialogsFace::get().ShowSalesForecastEdit(
         SalesForecastDataSet, [this](QObject *Sender, const QString &Key) { EditLookup(Sender, Key); });
 }

@@ -27,12 +27,6 @@ using Run = KzTabCommandRun;
 using DM = TCustomerManagerDMForm;
 namespace S = KzMenuState;
 
-QList<KzTabMenuCommand> gridCommands(const QString &suffix, const char *printKey, const char *exportKey,
-                                     const QString &columnsName = QString())
-{
-    return kzGridMenuCommands(suffix, printKey, exportKey, columnsName);
-}
-
 KzMenuStateEntry when(QStringList commands, unsigned conditions, QList<KzRightNeed> rights = {})
 {
     return KzMenuStateEntry{std::move(commands), conditions, std::move(rights)};
@@ -64,8 +58,8 @@ QList<CustomerTabMenuRow> buildMenuRows()
                          kzAfterSeparator(kzTabCommand("SendNote_1", "CustomerManagerForm_SendNote")),
                          kzTabCommand("SendMail_1", "CustomerForm_SendMail"),
                          kzTabCommand("SearchMail_1", "CustomerForm_SearchMail")};
-    contacts.commands << gridCommands(QStringLiteral("Contact"), "CustomerForm_PrintContact",
-                                      "CustomerForm_ExportContact");
+    contacts.commands << kzGridMenuCommands(QStringLiteral("Contact"), "CustomerForm_PrintContact",
+                                            "CustomerForm_ExportContact");
     // The calendar commands stand between export and the column chooser.
     contacts.commands.insert(
         contacts.commands.size() - 3,
@@ -91,8 +85,8 @@ QList<CustomerTabMenuRow> buildMenuRows()
         kzAfterSeparator(kzTabCommand("Button_Play", "IncomingForm_PlayRecord", Run::Twin, "RecordPlay")),
         kzTabCommand("Button_Stop", "IncomingForm_StopRecord", Run::Twin, "RecordStop"),
         kzTabCommand("Button_Save", "IncomingForm_SaveRecord", Run::Twin, "RecordSave")};
-    activities.commands << gridCommands(QStringLiteral("Cust_Active"), "CustomerForm_PrintCust_Active",
-                                        "CustomerForm_ExportCust_Active");
+    activities.commands << kzGridMenuCommands(QStringLiteral("Cust_Active"), "CustomerForm_PrintCust_Active",
+                                              "CustomerForm_ExportCust_Active");
     activities.setRules = {
         when(kzLatin1List({"NewCust_Active"}), S::Open),
         when(kzLatin1List({"EditCust_Active", "Active_Done"}), S::Rows),
@@ -112,8 +106,8 @@ QList<CustomerTabMenuRow> buildMenuRows()
                          kzTabCommand("EditProject", "CustomerForm_EditProject_%1"),
                          kzTabCommand("DeleteProject", "CustomerForm_DeleteProject_%1"),
                          kzAfterSeparator(kzTabCommand("ChanceManager", "CustomerForm_%1Manager", Run::Window))};
-    projects.commands << gridCommands(QStringLiteral("Project"), "CustomerForm_PrintProject_%1",
-                                      "CustomerForm_ExportProject_%1", QStringLiteral("SetGrid_Project"));
+    projects.commands << kzGridMenuCommands(QStringLiteral("Project"), "CustomerForm_PrintProject_%1",
+                                            "CustomerForm_ExportProject_%1", QStringLiteral("SetGrid_Project"));
     projects.setRules = {when(kzLatin1List({"NewProject"}), S::Open),
                          when(kzLatin1List({"ChanceManager", "EditProject", "DeleteProject"}), S::Rows)};
     projects.applyRight = true;
@@ -126,8 +120,8 @@ QList<CustomerTabMenuRow> buildMenuRows()
     forecasts.commands = {kzTabCommand("NewSalesForecast", "CustomerForm_NewSalesForecast"),
                           kzTabCommand("EditSalesForecast", "CustomerForm_EditSalesForecast"),
                           kzTabCommand("DeleteSalesForecast", "CustomerForm_DeleteSalesForecast")};
-    forecasts.commands << gridCommands(QStringLiteral("SalesForecast"), "CustomerForm_PrintSalesForecast",
-                                       "CustomerForm_ExportSalesForecast");
+    forecasts.commands << kzGridMenuCommands(QStringLiteral("SalesForecast"), "CustomerForm_PrintSalesForecast",
+                                             "CustomerForm_ExportSalesForecast");
     forecasts.setRules = {when(kzLatin1List({"NewSalesForecast"}), S::Open),
                           when(kzLatin1List({"EditSalesForecast", "DeleteSalesForecast"}), S::Rows)};
     forecasts.applyRight = true;
@@ -140,8 +134,8 @@ QList<CustomerTabMenuRow> buildMenuRows()
     documents.commands = {kzTabCommand("NewDocument", "CustomerForm_NewDocument"),
                           kzTabCommand("ViewDocument", "CustomerForm_ViewDocument"),
                           kzTabCommand("DeleteDocument", "CustomerForm_DeleteDocument")};
-    documents.commands << gridCommands(QStringLiteral("Document"), "CustomerForm_PrintDocument",
-                                       "CustomerForm_ExportDocument");
+    documents.commands << kzGridMenuCommands(QStringLiteral("Document"), "CustomerForm_PrintDocument",
+                                             "CustomerForm_ExportDocument");
     // The rights come first here; the dataset then only narrows them.
     documents.applyRight = true;
     documents.narrowRules = {when(kzLatin1List({"NewDocument"}), S::Open),
@@ -159,7 +153,7 @@ QList<CustomerTabMenuRow> buildMenuRows()
                       kzAfterSeparator(kzTabCommand("ConvertContract", "CustomerForm_ConvertContract")),
                       kzTabCommand("NewConsignment", "ExpressageManagerForm_NewConsignment"),
                       kzAfterSeparator(kzTabCommand("ToSale", "MainForm_NavigationSalesManager"))};
-    sales.commands << gridCommands(QStringLiteral("Sale"), "CustomerForm_PrintSale", "CustomerForm_ExportSale");
+    sales.commands << kzGridMenuCommands(QStringLiteral("Sale"), "CustomerForm_PrintSale", "CustomerForm_ExportSale");
     sales.setRules = {
         when(kzLatin1List({"EditSale"}), S::Rows, {edit("rcCustomerSales", roEdit)}),
         when(kzLatin1List({"DeleteSale"}), S::Rows | S::NotReviewed, {edit("rcCustomerSales", roDelete)}),
@@ -179,8 +173,8 @@ QList<CustomerTabMenuRow> buildMenuRows()
         kzViewCaption(kzTabCommand("EditContract", "CustomerForm_EditContract"), "CustomerForm_ViewContract"),
         kzTabCommand("DeleteContract", "CustomerForm_DeleteContract"),
         kzAfterSeparator(kzTabCommand("ToContract", "MainForm_NavigationContractManager"))};
-    contracts.commands << gridCommands(QStringLiteral("Contract"), "CustomerForm_PrintContract",
-                                       "CustomerForm_ExportContract");
+    contracts.commands << kzGridMenuCommands(QStringLiteral("Contract"), "CustomerForm_PrintContract",
+                                             "CustomerForm_ExportContract");
     contracts.setRules = {
         when(kzLatin1List({"DeleteContract"}), S::Rows | S::NotReviewed, {edit("rcContract", roDelete)}),
         when(kzLatin1List({"EditContract"}), S::Rows, {edit("rcContract", roEdit)}),
@@ -198,8 +192,8 @@ QList<CustomerTabMenuRow> buildMenuRows()
         kzTabCommand("NewExpense", "CustomerForm_NewExpsense"),
         kzViewCaption(kzTabCommand("EditExpense", "CustomerForm_EditExpsense"), "CustomerForm_ViewExpsense"),
         kzTabCommand("DeleteExpense", "CustomerForm_DeleteExpsense")};
-    expenses.commands << gridCommands(QStringLiteral("Expense"), "CustomerForm_PrintExpsense",
-                                      "CustomerForm_ExportExpsense");
+    expenses.commands << kzGridMenuCommands(QStringLiteral("Expense"), "CustomerForm_PrintExpsense",
+                                            "CustomerForm_ExportExpsense");
     expenses.setRules = {
         when(kzLatin1List({"NewExpense"}), S::CustomerRows, {edit("rcExpense", roInsert)}),
         when(kzLatin1List({"EditExpense"}), S::CustomerRows | S::Rows, {edit("rcExpense", roEdit)}),
@@ -218,7 +212,8 @@ QList<CustomerTabMenuRow> buildMenuRows()
                        kzTabCommand("DeleteQuote", "CustomerForm_DeleteQuote"),
                        kzAfterSeparator(kzTabCommand("ConvertSale", "CustomerForm_QuoteConvertSale")),
                        kzAfterSeparator(kzTabCommand("ToQuote", "MainForm_NavigationQuote"))};
-    quotes.commands << gridCommands(QStringLiteral("Quote"), "CustomerForm_PrintQuote", "CustomerForm_ExportQuote");
+    quotes.commands << kzGridMenuCommands(QStringLiteral("Quote"), "CustomerForm_PrintQuote",
+                                          "CustomerForm_ExportQuote");
     quotes.setRules = {
         when(kzLatin1List({"ConvertSale"}), S::Rows | S::Reviewed, {edit("rcCustomerSales", roInsert)}),
         when(kzLatin1List({"NewQuote"}), S::Open | S::CustomerRows, {edit("rcCustomerQuote", roInsert)}),
@@ -234,8 +229,8 @@ QList<CustomerTabMenuRow> buildMenuRows()
     consignments.commands = {kzTabCommand("NewConsignment_1", "ExpressageManagerForm_NewConsignment"),
                              kzTabCommand("EditConsignment", "ExpressageManagerForm_EditConsignment"),
                              kzTabCommand("DeleteConsignment", "ExpressageManagerForm_DeleteConsignment")};
-    consignments.commands << gridCommands(QStringLiteral("Consignment"), "ExpressageManagerForm_Print",
-                                          "ExpressageManagerForm_Export");
+    consignments.commands << kzGridMenuCommands(QStringLiteral("Consignment"), "ExpressageManagerForm_Print",
+                                                "ExpressageManagerForm_Export");
     consignments.setRules = {when(kzLatin1List({"NewConsignment_1"}), S::CustomerRows),
                              when(kzLatin1List({"EditConsignment", "DeleteConsignment"}), S::Rows)};
     consignments.doubleClick = QStringLiteral("EditConsignment");
@@ -250,7 +245,7 @@ QList<CustomerTabMenuRow> buildMenuRows()
                           kzTabCommand("EditSaleback", "CustomerForm_EditSaleback"),
                           kzTabCommand("DeleteSaleback", "CustomerForm_DeleteSaleback"),
                           kzAfterSeparator(kzTabCommand("ToSaleback", "MainForm_NavigationSaleback"))};
-    salebacks.commands << gridCommands(QStringLiteral("Saleback"), "MainForm_Print", "MainForm_Export");
+    salebacks.commands << kzGridMenuCommands(QStringLiteral("Saleback"), "MainForm_Print", "MainForm_Export");
     salebacks.setRules = {
         when(kzLatin1List({"NewSaleback"}), S::Open, {edit("rcCustomerSaleback", roInsert)}),
         when(kzLatin1List({"EditSaleback"}), S::Rows, {edit("rcCustomerSaleback", roEdit)}),

@@ -16,11 +16,6 @@ QString latin(const char *text)
     return QString::fromLatin1(text);
 }
 
-bool systemUsesMoneyTypes()
-{
-    return DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->UseMoneyType;
-}
-
 // The aliases of one dataset's fields. A field the dataset lacks gets no
 // alias: a template that prints it stops with the engine's unknown-name
 // message, while the documents without it still print.
@@ -62,7 +57,7 @@ void orderLikeGrid(KzDataSet &lines, const QList<KzSortField> &sortedColumns)
 } // namespace
 
 KzDocumentPrintForm::KzDocumentPrintForm(KzPrintDocument document)
-    : UseMoneyType(systemUsesMoneyTypes()), m_kind(kzPrintDocumentKind(document))
+    : UseMoneyType(kzUseMoneyType()), m_kind(kzPrintDocumentKind(document))
 {
     ReportFile = GetTempDir() + latin(m_kind.templateFile);
     frReport1->addDataSet(latin(m_kind.headName), &HeadDataSet, latin(m_kind.headLink));

@@ -89,83 +89,9 @@ KzReportDesigner::KzReportDesigner(KzReport *report, QWidget *parent)
     const QSize room = screen()->availableGeometry().size() - QSize(16, 48);
     resize(QSize(1200, 800).boundedTo(room));
 
-    m_commands.create<KzReportDesigner>(
-        this,
-        {
-            {.name = "SaveAction", .captionKey = "KzReportDesigner_Save", .run = [this] { save(); }},
-            {.name = "AddTextAction",
-             .captionKey = "KzReportDesigner_AddText",
-             .run = [this] { addObject(KzReportObjectKind::Text); }},
-            {.name = "AddLineAction",
-             .captionKey = "KzReportDesigner_AddLine",
-             .run = [this] { addObject(KzReportObjectKind::Line); }},
-            {.name = "AddFrameAction",
-             .captionKey = "KzReportDesigner_AddFrame",
-             .run = [this] { addObject(KzReportObjectKind::Frame); }},
-            {.name = "AddImageAction", .captionKey = "KzReportDesigner_AddImage", .run = [this] { addImage(); }},
-            {.name = "DeleteAction", .captionKey = "KzReportDesigner_Delete", .run = [this] { deleteSelected(); }},
-            {.name = "CloseAction", .captionKey = "KzReportDesigner_Close", .run = [this] { close(); }},
-        });
-    m_commands.setCaptions();
-    const auto command = [this](const char *name) { return m_commands.find(QString::fromLatin1(name)); };
-    command("SaveAction")->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    command("DeleteAction")->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    command("DeleteAction")->setShortcut(QKeySequence::Delete);
-    command("CloseAction")->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ToolBar1->addAction(command("SaveAction"));
-    ToolBar1->addSeparator();
-    // The band kinds are a list, not commands of their own: one menu item each.
-    auto *bandMenu = new QMenu(this);
-    for (KzBandKind kind : kBandKinds) {
-        QAction *a = bandMenu->addAction(bandCaption(kind));
-        kzConnectCommand(a, &QAction::triggered, this, [this, kind] { addBand(kind); });
-    }
-    auto *bandButton = new QToolButton(ToolBar1);
-    bandButton->setText(kzUiText("KzReportDesigner_AddBand"));
-    bandButton->setMenu(bandMenu);
-    bandButton->setPopupMode(QToolButton::InstantPopup);
-    ToolBar1->addWidget(bandButton);
-    ToolBar1->addActions({command("AddTextAction"), command("AddLineAction"), command("AddFrameAction"),
-                          command("AddImageAction"), command("DeleteAction")});
-    ToolBar1->addSeparator();
-    ToolBar1->addAction(command("CloseAction"));
-
-    // dictionary
-    auto *left = new QWidget;
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    Dictionary = new QTreeWidget;
-    Dictionary->setObjectName(QStringLiteral("Dictionary"));
-    Dictionary->setHeaderLabel(kzUiText("KzReportDesigner_Dictionary"));
-    connect(Dictionary, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        kzRunCommand([this, item] {
-            const QString ref = referenceOf(item);
-            if (!ref.isEmpty())
-                insertReference(ref);
-        });
-    });
-    auto *insertButton = new QPushButton(kzUiText("KzReportDesigner_Insert"));
-    kzConnectCommand(insertButton, &QPushButton::clicked, this, [this] {
-        const QString ref = referenceOf(Dictionary->currentItem());
-        if (!ref.isEmpty())
-            insertReference(ref);
-    });
-    auto *variableButton = new QPushButton(kzUiText("KzReportDesigner_AddVariable"));
-    kzConnectCommand(variableButton, &QPushButton::clicked, this, [this] {
-        bool ok = false;
-        const QString name =
-            QInputDialog::getText(this, kzUiText("KzReportDesigner_AddVariable"),
-                                  kzUiText("KzReportDesigner_VariableName"), QLineEdit::Normal, QString(), &ok);
-        if (ok)
-            addVariable(name.trimmed());
-    });
-    leftLayout->addWidget(Dictionary, 1);
-    leftLayout->addWidget(insertButton);
-    leftLayout->addWidget(variableButton);
-    buildDictionary();
+    makeCommands();
+    makeToolBar();
+    QWidget *left = makeDictionaryPanel();
 
     // canvas
     Canvas = new KzReportCanvas(this);
@@ -199,6 +125,99 @@ KzReportDesigner::KzReportDesigner(KzReport *report, QWidget *parent)
 }
 
 KzReportDesigner::~KzReportDesigner() = default;
+
+QAction *KzReportDesigner::command(const char *name) const
+{
+    return m_commands.find(QString::fromLatin1(name));
+}
+
+void KzReportDesigner::makeCommands()
+{
+    m_commands.create<KzReportDesigner>(
+        this,
+        {
+            {.name = "SaveAction", .captionKey = "KzReportDesigner_Save", .run = [this] { save(); }},
+            {.name = "AddTextAction",
+             .captionKey = "KzReportDesigner_AddText",
+             .run = [this] { addObject(KzReportObjectKind::Text); }},
+            {.name = "AddLineAction",
+             .captionKey = "KzReportDesigner_AddLine",
+             .run = [this] { addObject(KzReportObjectKind::Line); }},
+            {.name = "AddFrameAction",
+             .captionKey = "KzReportDesigner_AddFrame",
+             .run = [this] { addObject(KzReportObjectKind::Frame); }},
+            {.name = "AddImageAction", .captionKey = "KzReportDesigner_AddImage", .run = [this] { addImage(); }},
+            {.name = "DeleteAction", .captionKey = "KzReportDesigner_Delete", .run = [this] { deleteSelected(); }},
+            {.name = "CloseAction", .captionKey = "KzReportDesigner_Close", .run = [this] { close(); }},
+        });
+    m_commands.setCaptions();
+    command("SaveAction")->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    command("DeleteAction")->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    command("DeleteAction")->setShortcut(QKeySequence::Delete);
+    command("CloseAction")->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+}
+
+// Save, the band menu, the objects to add, delete and close.
+void KzReportDesigner::makeToolBar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar1->addAction(command("SaveAction"));
+    ToolBar1->addSeparator();
+    // The band kinds are a list, not commands of their own: one menu item each.
+    auto *bandMenu = new QMenu(this);
+    for (KzBandKind kind : kBandKinds) {
+        QAction *a = bandMenu->addAction(bandCaption(kind));
+        kzConnectCommand(a, &QAction::triggered, this, [this, kind] { addBand(kind); });
+    }
+    auto *bandButton = new QToolButton(ToolBar1);
+    bandButton->setText(kzUiText("KzReportDesigner_AddBand"));
+    bandButton->setMenu(bandMenu);
+    bandButton->setPopupMode(QToolButton::InstantPopup);
+    ToolBar1->addWidget(bandButton);
+    ToolBar1->addActions({command("AddTextAction"), command("AddLineAction"), command("AddFrameAction"),
+                          command("AddImageAction"), command("DeleteAction")});
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(command("CloseAction"));
+}
+
+// The dictionary of data sets, variables and functions with its buttons.
+QWidget *KzReportDesigner::makeDictionaryPanel()
+{
+    auto *left = new QWidget;
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    Dictionary = new QTreeWidget;
+    Dictionary->setObjectName(QStringLiteral("Dictionary"));
+    Dictionary->setHeaderLabel(kzUiText("KzReportDesigner_Dictionary"));
+    connect(Dictionary, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        kzRunCommand([this, item] {
+            const QString ref = referenceOf(item);
+            if (!ref.isEmpty())
+                insertReference(ref);
+        });
+    });
+    auto *insertButton = new QPushButton(kzUiText("KzReportDesigner_Insert"));
+    kzConnectCommand(insertButton, &QPushButton::clicked, this, [this] {
+        const QString ref = referenceOf(Dictionary->currentItem());
+        if (!ref.isEmpty())
+            insertReference(ref);
+    });
+    auto *variableButton = new QPushButton(kzUiText("KzReportDesigner_AddVariable"));
+    kzConnectCommand(variableButton, &QPushButton::clicked, this, [this] {
+        bool ok = false;
+        const QString name =
+            QInputDialog::getText(this, kzUiText("KzReportDesigner_AddVariable"),
+                                  kzUiText("KzReportDesigner_VariableName"), QLineEdit::Normal, QString(), &ok);
+        if (ok)
+            addVariable(name.trimmed());
+    });
+    leftLayout->addWidget(Dictionary, 1);
+    leftLayout->addWidget(insertButton);
+    leftLayout->addWidget(variableButton);
+    buildDictionary();
+    return left;
+}
 
 void KzReportDesigner::buildDictionary()
 {
@@ -261,7 +280,16 @@ QString KzReportDesigner::referenceOf(const QTreeWidgetItem *item)
 void KzReportDesigner::buildProperties(QWidget *panel)
 {
     auto *layout = new QVBoxLayout(panel);
+    layout->addWidget(makePageBox());
+    layout->addWidget(makeBandBox());
+    layout->addWidget(makeObjectBox());
+    layout->addStretch(1);
+    storeOnEveryChange();
+}
 
+// Paper, orientation and margins of the page.
+QGroupBox *KzReportDesigner::makePageBox()
+{
     m_pageBox = new QGroupBox(kzUiText("KzReportDesigner_Page"));
     auto *page = new QFormLayout(m_pageBox);
     m_paper = new QComboBox;
@@ -276,8 +304,12 @@ void KzReportDesigner::buildProperties(QWidget *panel)
         margins->addWidget(m_margins[i], i / 2, i % 2);
     }
     page->addRow(kzUiText("KzReportDesigner_Margins"), margins);
-    layout->addWidget(m_pageBox);
+    return m_pageBox;
+}
 
+// The selected band's kind, height, data set and rows a page.
+QGroupBox *KzReportDesigner::makeBandBox()
+{
     m_bandBox = new QGroupBox;
     auto *band = new QFormLayout(m_bandBox);
     m_bandKind = new QComboBox;
@@ -294,8 +326,12 @@ void KzReportDesigner::buildProperties(QWidget *panel)
     band->addRow(kzUiText("KzReportDesigner_BandHeight"), m_bandHeight);
     band->addRow(kzUiText("KzReportDesigner_BandDataSet"), m_bandDataSet);
     band->addRow(kzUiText("KzReportDesigner_RowsPerPage"), m_rowsPerPage);
-    layout->addWidget(m_bandBox);
+    return m_bandBox;
+}
 
+// The selected object's text, place, font, alignment, format and lines.
+QGroupBox *KzReportDesigner::makeObjectBox()
+{
     m_objectBox = new QGroupBox(kzUiText("KzReportDesigner_Properties"));
     auto *object = new QFormLayout(m_objectBox);
     m_text = new QPlainTextEdit;
@@ -347,9 +383,13 @@ void KzReportDesigner::buildProperties(QWidget *panel)
     object->addRow(kzUiText("KzReportDesigner_Format"), m_format);
     object->addRow(kzUiText("KzReportDesigner_Borders"), m_borders);
     object->addRow(kzUiText("KzReportDesigner_LineWidth"), m_lineWidth);
-    layout->addWidget(m_objectBox);
-    layout->addStretch(1);
+    return m_objectBox;
+}
 
+// Every box of the panel writes back into the template as it changes
+// (not while the panel is being filled).
+void KzReportDesigner::storeOnEveryChange()
+{
     auto store = [this] {
         if (!m_loading)
             storeProperties();

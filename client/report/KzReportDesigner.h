@@ -12,6 +12,7 @@
 
 class KzReport;
 class KzReportCanvas;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -86,6 +87,14 @@ private:
     void addImage();
     void buildDictionary();
     void buildProperties(QWidget *panel);
+    void makeCommands();
+    void makeToolBar();
+    QWidget *makeDictionaryPanel();
+    QGroupBox *makePageBox();
+    QGroupBox *makeBandBox();
+    QGroupBox *makeObjectBox();
+    void storeOnEveryChange();
+    QAction *command(const char *name) const;
     void loadProperties();
     void storeProperties();
 

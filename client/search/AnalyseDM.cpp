@@ -75,11 +75,6 @@ TAnalyseDM_Form::~TAnalyseDM_Form() = default;
 
 namespace {
 
-bool useMoneyType()
-{
-    return DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->UseMoneyType;
-}
-
 const QSet<QString> &moneyResults()
 {
     static const QSet<QString> names = [] {
@@ -152,7 +147,7 @@ void TAnalyseDM_Form::SettleResultTypes(KzDataPacket &packet)
 void TAnalyseDM_Form::run(KzDataSet &target, const char *withMoneyType, const char *without, P Params, P ParamValues,
                           const QString &customNames, const QVariantList &customValues)
 {
-    const QString query = QString::fromLatin1(useMoneyType() ? withMoneyType : without);
+    const QString query = QString::fromLatin1(kzUseMoneyType() ? withMoneyType : without);
     QString names = customNames;
     if (!names.isEmpty())
         names += QLatin1Char(',');

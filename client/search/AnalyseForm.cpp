@@ -657,6 +657,33 @@ QAction *TAnalyseForm::Command(const QString &name) const
 void TAnalyseForm::InitUI()
 {
     TSearchTemplateForm::InitUI();
+    captionTabsAndBars();
+    captionStripLabels();
+    // inner tabs of pages 4-6
+    const QPair<TKzPageControl *, const char *> inner[] = {{PageControl_Analyse_Chance, "Chance"},
+                                                           {PageControl_Analyse_Project, "Project"},
+                                                           {PageControl_Analyse_SaleAfter, "SaleAfter"}};
+    for (const auto &[pc, kind] : inner) {
+        pc->setTabText(0, kzUiText(QStringLiteral("AnalyseForm_%1_TabSheet_Detail").arg(QString::fromLatin1(kind))));
+        pc->setTabText(1, kzUiText(QStringLiteral("AnalyseForm_%1_TabSheet_Main").arg(QString::fromLatin1(kind))));
+    }
+    captionRadioGroups();
+
+    // columns of every page; the currency columns go without several currencies
+    for (const KzAnalysePage &page : kzAnalysePages())
+        setColumnCaptions(page);
+    fillClassChoosers();
+    SaleAnalyse_Gather_AverageDate = kzUiText(key("SaleAnalyse_Gather_AverageDate"));
+    fillStripLists();
+    PageControl_Main->setCurrentIndex(0);
+    for (TKzPageControl *pc : {PageControl_Analyse_Chance, PageControl_Analyse_Project, PageControl_Analyse_SaleAfter})
+        pc->setCurrentIndex(0);
+}
+
+// The tabs, the navigation bars' groups and items, the analyse buttons and
+// the grid commands.
+void TAnalyseForm::captionTabsAndBars()
+{
     for (KzNavBar *bar : {dxNavBar1, dxNavBar2, dxNavBar3, dxNavBar4})
         bar->setFont(font());
     for (TKzPageControl *pc : {PageControl_Main, KzPageControl2, KzPageControl3, KzPageControl4, cxPageControl1})
@@ -685,8 +712,11 @@ void TAnalyseForm::InitUI()
     GridCommands->action(KzGridCommands::Columns)->setText(kzUiText(QStringLiteral("MainForm_ShowColumn")));
     GridCommands->action(KzGridCommands::Expand)->setText(kzUiText(QStringLiteral("MainForm_FullExpand")));
     GridCommands->action(KzGridCommands::Collapse)->setText(kzUiText(QStringLiteral("MainForm_FullCollapse")));
+}
 
-    // strips: labels by their component names
+// The strips' labels, found by their component names.
+void TAnalyseForm::captionStripLabels()
+{
     const auto label = [this](const QString &name, const QString &k) {
         if (auto *l = findChild<QLabel *>(name))
             l->setText(kzUiText(k));
@@ -730,15 +760,11 @@ void TAnalyseForm::InitUI()
     for (int i = 0; i < 5; ++i)
         cxPageControl1->setTabText(
             i, kzUiText(QStringLiteral("AnalyseForm_Profit_Tab_") + QString::fromLatin1(kProfitTabs[i] + 11)));
-    // inner tabs of pages 4-6
-    const QPair<TKzPageControl *, const char *> inner[] = {{PageControl_Analyse_Chance, "Chance"},
-                                                           {PageControl_Analyse_Project, "Project"},
-                                                           {PageControl_Analyse_SaleAfter, "SaleAfter"}};
-    for (const auto &[pc, kind] : inner) {
-        pc->setTabText(0, kzUiText(QStringLiteral("AnalyseForm_%1_TabSheet_Detail").arg(QString::fromLatin1(kind))));
-        pc->setTabText(1, kzUiText(QStringLiteral("AnalyseForm_%1_TabSheet_Main").arg(QString::fromLatin1(kind))));
-    }
-    // radio groups
+}
+
+// The trend and sort choices, keeping the choice made.
+void TAnalyseForm::captionRadioGroups()
+{
     const auto radio = [](TKzRadioGroup *g, const QString &captionKey, const QStringList &itemKeys) {
         const int chosen = g->ItemIndex();
         g->setTitle(kzUiText(captionKey));
@@ -762,23 +788,12 @@ void TAnalyseForm::InitUI()
           keys(key("SaleAnalyse_Trend_"), trend, QStringLiteral("_1")));
     radio(KzRadioGroup4, key("SaleAnalyse_Sort_Caption_1"), keys(key("SaleAnalyse_Sort_"), sort, QStringLiteral("_1")));
     radio(KzRadioGroup5, key("StockTrendItem"), keys(key("StockTrendItem_"), trend, QString()));
-
-    // columns of every page; the currency columns go without several currencies
-    for (const KzAnalysePage &page : kzAnalysePages())
-        setColumnCaptions(page);
-    fillClassChoosers();
-    SaleAnalyse_Gather_AverageDate = kzUiText(key("SaleAnalyse_Gather_AverageDate"));
-    fillStripLists();
-    PageControl_Main->setCurrentIndex(0);
-    for (TKzPageControl *pc : {PageControl_Analyse_Chance, PageControl_Analyse_Project, PageControl_Analyse_SaleAfter})
-        pc->setCurrentIndex(0);
 }
 
 void TAnalyseForm::setColumnCaptions(const KzAnalysePage &page)
 {
     TKzGrid *g = grid(page);
-    const bool several =
-        DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->UseMoneyType;
+    const bool several = kzUseMoneyType();
     const PageParts &parts = m_parts[indexOf(page)];
     for (const KzAnalyseColumn &c : page.columns) {
         if (c.row.field == QLatin1String(kzMoneyTypeField)) {

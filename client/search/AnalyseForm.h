@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include "client/core/KzWhereParams.h"
 #include "client/kit/KzColumnRows.h"
 #include "client/kit/KzModuleCommands.h"
@@ -206,6 +208,9 @@ private:
     QWidget *createPage(const KzAnalysePage &page, QWidget *top);
     void fillStripLists();
     void fillClassChoosers();
+    void captionTabsAndBars();
+    void captionStripLabels();
+    void captionRadioGroups();
     void setColumnCaptions(const KzAnalysePage &page);
     void showDisplayTexts(const KzAnalysePage &page);
     TKzPageControl *pageControl(KzAnalyseTab tab) const;
@@ -218,6 +223,11 @@ private:
     void setRunCaption(const KzAnalysePage &page, const QString &field, const QString &caption);
     QString columnCaption(const KzAnalysePage &page, const QString &field) const;
     void runCustomerPage(const KzAnalysePage &page, const KzWhereParams &where);
+    void runByClass(const KzAnalysePage &page, QComboBox *chooser, const std::function<void(const QString &field)> &run,
+                    const char *value);
+    void runProjectPage(const KzAnalysePage &page, const KzWhereParams &where);
+    void runSaleTrend(const KzAnalysePage &page, const KzWhereParams &where, bool orders);
+    void runSaleRanking(const KzAnalysePage &page, const KzWhereParams &where, bool orders);
     void runStripPage(KzAnalyseTab tab);
     TAnalyseSelectItem *chosenItem(QComboBox *chooser) const;
 

@@ -25,21 +25,6 @@
 
 namespace {
 
-bool analyseFormRunsUseMoneyType()
-{
-    return DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->UseMoneyType;
-}
-
-// A cell value as a number: money exactly, an empty value as 0.
-double number(const QVariant &v)
-{
-    if (kzIsNull(v))
-        return 0;
-    if (v.userType() == qMetaTypeId<KzMoney>())
-        return v.value<KzMoney>().toDouble();
-    return v.toDouble();
-}
-
 KzMoney analyseFormRunsMoney(const QVariant &v)
 {
     if (kzIsNull(v))
@@ -120,7 +105,7 @@ void TAnalyseForm::showDisplayTexts(const KzAnalysePage &page)
         const KzDataSet *ds = model->dataSet();
         const int f = ds ? ds->fieldIndex(field) : -1;
         for (int p = 0; f >= 0 && p < model->filteredRowCount(); ++p)
-            sum += number(ds->valueAt(model->filteredDataRow(p), f));
+            sum += kzToNumber(ds->valueAt(model->filteredDataRow(p), f));
         totals->insert(field, sum);
         return sum;
     };
@@ -139,25 +124,25 @@ void TAnalyseForm::showDisplayTexts(const KzAnalysePage &page)
         case AnalyseFormRunsRole::PercentOfTotal: {
             const int f = ds->fieldIndex(rule->field);
             const double sum = total(rule->field);
-            text = sum == 0 || f < 0 ? QStringLiteral("0.00%") : percent(number(ds->valueAt(dataRow, f)) / sum);
+            text = sum == 0 || f < 0 ? QStringLiteral("0.00%") : percent(kzToNumber(ds->valueAt(dataRow, f)) / sum);
             break;
         }
         case AnalyseFormRunsRole::Share: {
             const int f = ds->fieldIndex(rule->field);
-            text = f < 0 || kzIsNull(ds->valueAt(dataRow, f)) ? QString() : percent(number(ds->valueAt(dataRow, f)));
+            text =
+                f < 0 || kzIsNull(ds->valueAt(dataRow, f)) ? QString() : percent(kzToNumber(ds->valueAt(dataRow, f)));
             break;
         }
         case AnalyseFormRunsRole::AverageSale: {
             // the currency sign only when all money is in one currency
-            const QString sign =
-                analyseFormRunsUseMoneyType() ? QString() : DM_ClientForm->SystemOptions()->CurrencyFormat;
-            const qint64 count = qint64(number(value("SaleCount")));
+            const QString sign = kzUseMoneyType() ? QString() : DM_ClientForm->SystemOptions()->CurrencyFormat;
+            const qint64 count = qint64(kzToNumber(value("SaleCount")));
             text = sign
                 + (count == 0 ? QStringLiteral("0.00") : twoDecimals(analyseFormRunsMoney(value("SaleSum")) / count));
             break;
         }
         case AnalyseFormRunsRole::AverageInterval: {
-            const qint64 count = qint64(number(value("SaleCount")));
+            const qint64 count = qint64(kzToNumber(value("SaleCount")));
             const qint64 days = dayOf(value("FirstDate")).daysTo(dayOf(value("LastDate")));
             if (count > 0 && days > 0)
                 text = QString::number(double(days) / double(count), 'f', 2) + SaleAnalyse_Gather_AverageDate;
@@ -228,36 +213,10 @@ void TAnalyseForm::runCustomerPage(const KzAnalysePage &page, const KzWhereParam
     TAnalyseDM_Form &dm = *m_dm;
     const QVariantList &P = where.Params;
     const QVariantList &V = where.ParamValues;
-    const auto classify = [&](QComboBox *chooser, auto run, const char *value) {
-        TAnalyseSelectItem *item = chosenItem(chooser);
-        if (!item)
-            return;
-        run(item->SelectValue);
-        setRunCaption(page, QStringLiteral("class_name"), item->SelectName);
-        BindChart(page, item->SelectName, QString::fromLatin1(value), QStringLiteral("class_name"));
-    };
-    // The trend and ranking pages: the radio group's choice gives the first
-    // column's caption and the routine (or ranking field).
-    const auto keyed = [](const char *stem, const char *choice, bool orders) {
-        return QStringLiteral("AnalyseForm_SaleAnalyse_%1_%2Caption%3")
-            .arg(QString::fromLatin1(stem), QString::fromLatin1(choice), orders ? QStringLiteral("_1") : QString());
-    };
-    static const char *const periods[] = {"Month", "Quarter", "Year"};
-    static const char *const ranks[] = {"Customer", "Product", "Department", "Individual"};
-    using Trend = void (TAnalyseDM_Form::*)(const QVariantList &, const QVariantList &);
-    static const Trend trends[2][3] = {
-        {&TAnalyseDM_Form::Analyse_SaleAnalyse_Trend_Month, &TAnalyseDM_Form::Analyse_SaleAnalyse_Trend_Quarter,
-         &TAnalyseDM_Form::Analyse_SaleAnalyse_Trend_Year},
-        {&TAnalyseDM_Form::Analyse_SaleAnalyse_Trend_Month_1, &TAnalyseDM_Form::Analyse_SaleAnalyse_Trend_Quarter_1,
-         &TAnalyseDM_Form::Analyse_SaleAnalyse_Trend_Year_1}};
-    static const char *const rankFields[2][4] = {
-        {"Cust_Name", "SalesForecast_Product", "fieldvalue", "SalesForecast_User"},
-        {"Cust_Name", "Product_Name", "Department", "temp.user_name"}};
-    const int projectType = page.page - 4;
     switch (page.page) {
     case 0:
-        classify(
-            Combobox_Analyse_Class, [&](const QString &f) { dm.Analyse_Class(P, f, V); }, "num");
+        runByClass(
+            page, Combobox_Analyse_Class, [&](const QString &f) { dm.Analyse_Class(P, f, V); }, "num");
         break;
     case 1:
         dm.Analyse_Trend(P, V);
@@ -266,72 +225,119 @@ void TAnalyseForm::runCustomerPage(const KzAnalysePage &page, const KzWhereParam
         break;
     case 2: dm.Analyse_Keep(P, V); break;
     case 3:
-        classify(
-            ComboBox_Analyse_Contribute, [&](const QString &f) { dm.Analyse_Contribute(P, f, V); }, "SaleSum");
+        runByClass(
+            page, ComboBox_Analyse_Contribute, [&](const QString &f) { dm.Analyse_Contribute(P, f, V); }, "SaleSum");
         break;
     case 4:
     case 5:
-    case 6: {
-        KzDataSet &ds = dm.*page.dataSet;
-        if (page.inner == 0) {
-            dm.Analyse_ProjectDetail(ds, P, V, projectType, 1);
-            break;
-        }
-        QComboBox *chooser = page.page == 4 ? ComboBox_Chance_Type
-            : page.page == 5                ? ComboBox_Project_Type
-                                            : ComboBox_SaleAfter_Type;
-        classify(
-            chooser,
-            [&](QString f) {
-                // opportunities and after-sale projects are rows of Project
-                f.replace(QStringLiteral("Chance"), QStringLiteral("Project"));
-                f.replace(QStringLiteral("SaleAfter"), QStringLiteral("Project"));
-                dm.Analyse_ProjectType(ds, P, f, V, projectType);
-            },
-            "num");
-        break;
-    }
+    case 6: runProjectPage(page, where); break;
     case 7: dm.SaleAnalyse_List(P, V); break;
     case 8: dm.SaleAnalyse_Gather(P, V); break;
     case 12: dm.SaleAnalyse_List_1(P, V); break;
     case 13: dm.SaleAnalyse_Gather_1(P, V); break;
     case 9:
-        classify(
-            ComboBox_SaleAnalyse_Class, [&](const QString &f) { dm.Analyse_SaleAnalyse_Class(P, f, V); }, "salesum");
+        runByClass(
+            page, ComboBox_SaleAnalyse_Class, [&](const QString &f) { dm.Analyse_SaleAnalyse_Class(P, f, V); },
+            "salesum");
         break;
     case 14:
-        classify(
-            ComboBox_SaleAnalyse_Class_1, [&](const QString &f) { dm.Analyse_SaleAnalyse_Class_1(P, f, V); },
+        runByClass(
+            page, ComboBox_SaleAnalyse_Class_1, [&](const QString &f) { dm.Analyse_SaleAnalyse_Class_1(P, f, V); },
             "salesum");
         break;
     case 10:
-    case 15: {
-        const bool orders = page.page == 15;
-        const int choice = (orders ? KzRadioGroup3 : KzRadioGroup1)->ItemIndex();
-        if (choice < 0 || choice > 2)
-            break;
-        const QString caption = kzUiText(keyed("Trend", periods[choice], orders));
-        setRunCaption(page, QStringLiteral("Trend"), caption);
-        (dm.*trends[orders][choice])(P, V);
-        BindChart(page, caption, QStringLiteral("sum1"), QStringLiteral("Trend"));
-        break;
-    }
+    case 15: runSaleTrend(page, where, page.page == 15); break;
     case 11:
-    case 16: {
-        const bool orders = page.page == 16;
-        const int choice = (orders ? KzRadioGroup4 : KzRadioGroup2)->ItemIndex();
-        if (choice < 0 || choice > 3)
-            break;
-        QString captionKey = keyed("Sort", ranks[choice], orders);
-        const QString caption = kzUiText(captionKey);
-        setRunCaption(page, QStringLiteral("Sort_Name"), caption);
-        const QString field = QString::fromLatin1(rankFields[orders][choice]);
-        orders ? dm.Analyse_SaleAnalyse_Sort_1(field, P, V) : dm.Analyse_SaleAnalyse_Sort(field, P, V);
-        BindChart(page, caption, QStringLiteral("sum1"), QStringLiteral("Sort_Name"));
-        break;
-    }
+    case 16: runSaleRanking(page, where, page.page == 16); break;
     default: break;
     }
+}
+
+// A page by class: the chooser's item gives the field the routine groups by
+// and the caption of the class column and the chart.
+void TAnalyseForm::runByClass(const KzAnalysePage &page, QComboBox *chooser,
+                              const std::function<void(const QString &field)> &run, const char *value)
+{
+    TAnalyseSelectItem *item = chosenItem(chooser);
+    if (!item)
+        return;
+    run(item->SelectValue);
+    setRunCaption(page, QStringLiteral("class_name"), item->SelectName);
+    BindChart(page, item->SelectName, QString::fromLatin1(value), QStringLiteral("class_name"));
+}
+
+// The opportunity, project and after-sale pages: the detail tab lists, the
+// other counts by the chosen type.
+void TAnalyseForm::runProjectPage(const KzAnalysePage &page, const KzWhereParams &where)
+{
+    TAnalyseDM_Form &dm = *m_dm;
+    const int projectType = page.page - 4;
+    KzDataSet &ds = dm.*page.dataSet;
+    if (page.inner == 0) {
+        dm.Analyse_ProjectDetail(ds, where.Params, where.ParamValues, projectType, 1);
+        return;
+    }
+    QComboBox *chooser = page.page == 4 ? ComboBox_Chance_Type
+        : page.page == 5                ? ComboBox_Project_Type
+                                        : ComboBox_SaleAfter_Type;
+    runByClass(
+        page, chooser,
+        [&](QString f) {
+            // opportunities and after-sale projects are rows of Project
+            f.replace(QStringLiteral("Chance"), QStringLiteral("Project"));
+            f.replace(QStringLiteral("SaleAfter"), QStringLiteral("Project"));
+            dm.Analyse_ProjectType(ds, where.Params, f, where.ParamValues, projectType);
+        },
+        "num");
+}
+
+namespace {
+
+// The trend and ranking pages: the radio group's choice gives the first
+// column's caption and the routine (or ranking field).
+QString saleAnalyseCaption(const char *stem, const char *choice, bool orders)
+{
+    const QString key =
+        QStringLiteral("AnalyseForm_SaleAnalyse_%1_%2Caption%3")
+            .arg(QString::fromLatin1(stem), QString::fromLatin1(choice), orders ? QStringLiteral("_1") : QString());
+    return kzUiText(key);
+}
+
+} // namespace
+
+void TAnalyseForm::runSaleTrend(const KzAnalysePage &page, const KzWhereParams &where, bool orders)
+{
+    static const char *const periods[] = {"Month", "Quarter", "Year"};
+    using Trend = void (TAnalyseDM_Form::*)(const QVariantList &, const QVariantList &);
+    static const Trend trends[2][3] = {
+        {&TAnalyseDM_Form::Analyse_SaleAnalyse_Trend_Month, &TAnalyseDM_Form::Analyse_SaleAnalyse_Trend_Quarter,
+         &TAnalyseDM_Form::Analyse_SaleAnalyse_Trend_Year},
+        {&TAnalyseDM_Form::Analyse_SaleAnalyse_Trend_Month_1, &TAnalyseDM_Form::Analyse_SaleAnalyse_Trend_Quarter_1,
+         &TAnalyseDM_Form::Analyse_SaleAnalyse_Trend_Year_1}};
+    const int choice = (orders ? KzRadioGroup3 : KzRadioGroup1)->ItemIndex();
+    if (choice < 0 || choice > 2)
+        return;
+    const QString caption = saleAnalyseCaption("Trend", periods[choice], orders);
+    setRunCaption(page, QStringLiteral("Trend"), caption);
+    (m_dm->*trends[orders][choice])(where.Params, where.ParamValues);
+    BindChart(page, caption, QStringLiteral("sum1"), QStringLiteral("Trend"));
+}
+
+void TAnalyseForm::runSaleRanking(const KzAnalysePage &page, const KzWhereParams &where, bool orders)
+{
+    static const char *const ranks[] = {"Customer", "Product", "Department", "Individual"};
+    static const char *const rankFields[2][4] = {
+        {"Cust_Name", "SalesForecast_Product", "fieldvalue", "SalesForecast_User"},
+        {"Cust_Name", "Product_Name", "Department", "temp.user_name"}};
+    const int choice = (orders ? KzRadioGroup4 : KzRadioGroup2)->ItemIndex();
+    if (choice < 0 || choice > 3)
+        return;
+    const QString caption = saleAnalyseCaption("Sort", ranks[choice], orders);
+    setRunCaption(page, QStringLiteral("Sort_Name"), caption);
+    const QString field = QString::fromLatin1(rankFields[orders][choice]);
+    orders ? m_dm->Analyse_SaleAnalyse_Sort_1(field, where.Params, where.ParamValues)
+           : m_dm->Analyse_SaleAnalyse_Sort(field, where.Params, where.ParamValues);
+    BindChart(page, caption, QStringLiteral("sum1"), QStringLiteral("Sort_Name"));
 }
 
 // ---- the channel, supplier and stock tabs
@@ -502,7 +508,7 @@ void TAnalyseForm::bn_SearchClick()
 {
     KzWhereParams where = profitConditions();
     // one currency: only the orders in RMB count
-    if (!analyseFormRunsUseMoneyType())
+    if (!kzUseMoneyType())
         where.add(QStringLiteral("CurrencyFormat"), QStringLiteral("RMB"));
     where.add(QStringLiteral("Sale_Order_Review"), true);
     TAnalyseDM_Form &dm = *m_dm;

@@ -26,15 +26,6 @@ const QColor kPalette[] = {
 constexpr int kPaletteSize = int(sizeof(kPalette) / sizeof(kPalette[0]));
 constexpr int kMostValueLabels = 60;
 
-double numberOf(const QVariant &v)
-{
-    if (kzIsNull(v))
-        return 0;
-    if (v.userType() == qMetaTypeId<KzMoney>())
-        return v.value<KzMoney>().toDouble();
-    return v.toDouble();
-}
-
 QString textOf(const QVariant &v)
 {
     if (kzIsNull(v))
@@ -211,7 +202,7 @@ void KzDBChart::Rebuild()
         const int vf = m_dataSet->fieldIndex(m_valueField);
         for (int r = 0; lf >= 0 && vf >= 0 && r < m_dataSet->RecordCount(); ++r) {
             labels << textOf(m_dataSet->valueAt(r, lf));
-            values << numberOf(m_dataSet->valueAt(r, vf));
+            values << kzToNumber(m_dataSet->valueAt(r, vf));
             texts << textOf(m_dataSet->valueAt(r, vf));
         }
     }

@@ -60,11 +60,6 @@ QVariant dayRange(const char *field, const QDate &from, const QDate &to)
                         QVariantList{kzDayStart(from), kzDayEnd(to)}};
 }
 
-bool userManagerUseMoneyType()
-{
-    return DM_ClientForm && DM_ClientForm->SystemOptions() && DM_ClientForm->SystemOptions()->UseMoneyType;
-}
-
 } // namespace
 
 const QList<KzColumnRow> &TUserManagerForm::columns()
@@ -171,7 +166,7 @@ void TUserManagerForm::InitUI()
     m_gridCommands->action(KzGridCommands::Columns)->setText(kzUiText(QStringLiteral("MainForm_ShowColumn")));
     m_gridCommands->action(KzGridCommands::Expand)->setText(kzUiText(QStringLiteral("MainForm_FullExpand")));
     m_gridCommands->action(KzGridCommands::Collapse)->setText(kzUiText(QStringLiteral("MainForm_FullCollapse")));
-    const bool several = userManagerUseMoneyType();
+    const bool several = kzUseMoneyType();
     if (several) {
         const QString current = cxComboBox2->currentText();
         cxComboBox2->clear();
@@ -265,7 +260,7 @@ void TUserManagerForm::Button_SearchClick()
                            kzQuotedLiteral(DM_ClientForm->User_ID()), kzQuotedLiteral(DM_ClientForm->Right_Module_ID()),
                            dayRange("Sale_Order_Date", from, to),     dayRange("Contract_SignDate", from, to)};
     QString query = QStringLiteral("UserManagerForm");
-    if (userManagerUseMoneyType()) {
+    if (kzUseMoneyType()) {
         query = QStringLiteral("UserManagerForm_1");
         names += QStringLiteral(",&CurrencyFormat");
         values << kzQuotedLiteral(cxComboBox2->currentText());

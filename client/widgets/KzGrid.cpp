@@ -77,37 +77,8 @@ void KzGridTableView::mousePressEvent(QMouseEvent *event)
 
 TKzGrid::TKzGrid(QWidget *parent) : QWidget(parent)
 {
-    m_model = new KzGridModel(this);
-    m_model->newItemRowText = kzUiText(QStringLiteral("KzGrid_NewItemRowInfo"));
-    m_view = new KzGridTableView(this);
-    m_header = new KzGridHeader(m_model, m_view);
-    m_view->setHorizontalHeader(m_header);
-    m_view->setModel(m_model);
-    m_view->setItemDelegate(new KzGridDelegate(this));
-    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
-    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_view->verticalHeader()->setFixedWidth(18);
-    m_view->setWordWrap(false);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(kCellEditTriggers);
-    m_footer = new KzGridFooter(m_model, m_header, this);
-    m_footer->setVisible(false);
-    m_navigator = new KzGridNavigator(this);
-    m_navigator->setVisible(false);
-    m_navigator->setButtonVisible(KzNavButton::Append, false);
-
-    m_filterBar = new QWidget(this);
-    auto *barLayout = new QHBoxLayout(m_filterBar);
-    barLayout->setContentsMargins(4, 0, 4, 0);
-    m_filterText = new QLabel(m_filterBar);
-    auto *clear = new QToolButton(m_filterBar);
-    clear->setText(kzUiText(QStringLiteral("KzGrid_FilterClear")));
-    clear->setAutoRaise(true);
-    connect(clear, &QToolButton::clicked, this, &TKzGrid::clearFilter);
-    barLayout->addWidget(clear);
-    barLayout->addWidget(m_filterText, 1);
-    m_filterBar->setVisible(false);
+    makeView();
+    makeFilterBar();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -117,55 +88,7 @@ TKzGrid::TKzGrid(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_filterBar);
     layout->addWidget(m_navigator);
 
-    connect(m_header, &KzGridHeader::sortClicked, this, [this](int logical, bool add) {
-        KzGridColumn &c = m_model->column(logical);
-        if (c.groupIndex >= 0) {
-            c.descending = !c.descending;
-        } else if (add) {
-            if (c.sortIndex >= 0) {
-                c.descending = !c.descending;
-            } else {
-                int next = 0;
-                for (int i = 0; i < m_model->columnCount(); ++i)
-                    next = std::max(next, m_model->column(i).sortIndex + 1);
-                c.sortIndex = next;
-                c.descending = false;
-            }
-        } else {
-            const bool onlyThis = c.sortIndex >= 0 && m_model->sortColumns().size() == 1;
-            const bool desc = onlyThis ? !c.descending : false;
-            for (int i = 0; i < m_model->columnCount(); ++i)
-                m_model->column(i).sortIndex = -1;
-            c.sortIndex = 0;
-            c.descending = desc;
-        }
-        m_model->applyOrder();
-        m_header->viewport()->update();
-    });
-    connect(m_header, &KzGridHeader::filterButtonClicked, this, &TKzGrid::showFilterMenu);
-    // Users group by a column, and undo it, from the column's header.
-    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_header, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        const int logical = m_header->logicalIndexAt(pos);
-        if (logical < 0)
-            return;
-        QMenu menu(this);
-        const QString name = m_model->column(logical).name;
-        QStringList groups = groupColumns();
-        if (groups.contains(name, Qt::CaseInsensitive)) {
-            menu.addAction(kzUiText(QStringLiteral("KzGrid_Ungroup")), this, [this, name] {
-                QStringList g = groupColumns();
-                g.removeAll(name);
-                setGroupColumns(g);
-            });
-        } else {
-            menu.addAction(kzUiText(QStringLiteral("KzGrid_GroupByColumn")), this,
-                           [this, name] { setGroupColumns(groupColumns() << name); });
-        }
-        menu.addAction(kzUiText(QStringLiteral("MainForm_FullExpand")), this, &TKzGrid::FullExpand);
-        menu.addAction(kzUiText(QStringLiteral("MainForm_FullCollapse")), this, &TKzGrid::FullCollapse);
-        menu.exec(m_header->mapToGlobal(pos));
-    });
+    connectHeader();
     connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (size > 0 && logical < m_model->columnCount())
             m_model->column(logical).width = size;
@@ -187,6 +110,110 @@ TKzGrid::TKzGrid(QWidget *parent) : QWidget(parent)
         m_navigator->updateStates();
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &TKzGrid::onCurrentChanged);
+}
+
+// The model, its table view with the grid's header and delegate, the footer
+// and the navigator.
+void TKzGrid::makeView()
+{
+    m_model = new KzGridModel(this);
+    m_model->newItemRowText = kzUiText(QStringLiteral("KzGrid_NewItemRowInfo"));
+    m_view = new KzGridTableView(this);
+    m_header = new KzGridHeader(m_model, m_view);
+    m_view->setHorizontalHeader(m_header);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new KzGridDelegate(this));
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setFixedWidth(18);
+    m_view->setWordWrap(false);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(kCellEditTriggers);
+    m_footer = new KzGridFooter(m_model, m_header, this);
+    m_footer->setVisible(false);
+    m_navigator = new KzGridNavigator(this);
+    m_navigator->setVisible(false);
+    m_navigator->setButtonVisible(KzNavButton::Append, false);
+}
+
+// The line under the grid that tells the filter in force, with its clear
+// button; hidden while nothing is filtered.
+void TKzGrid::makeFilterBar()
+{
+    m_filterBar = new QWidget(this);
+    auto *barLayout = new QHBoxLayout(m_filterBar);
+    barLayout->setContentsMargins(4, 0, 4, 0);
+    m_filterText = new QLabel(m_filterBar);
+    auto *clear = new QToolButton(m_filterBar);
+    clear->setText(kzUiText(QStringLiteral("KzGrid_FilterClear")));
+    clear->setAutoRaise(true);
+    connect(clear, &QToolButton::clicked, this, &TKzGrid::clearFilter);
+    barLayout->addWidget(clear);
+    barLayout->addWidget(m_filterText, 1);
+    m_filterBar->setVisible(false);
+}
+
+void TKzGrid::connectHeader()
+{
+    connect(m_header, &KzGridHeader::sortClicked, this, &TKzGrid::sortByHeader);
+    connect(m_header, &KzGridHeader::filterButtonClicked, this, &TKzGrid::showFilterMenu);
+    // Users group by a column, and undo it, from the column's header.
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_header, &QWidget::customContextMenuRequested, this, &TKzGrid::showHeaderMenu);
+}
+
+// A click on a column's header sorts by it alone (again: the other way), one
+// with the adding key adds it to the sort; a grouped column turns its
+// groups' order.
+void TKzGrid::sortByHeader(int logical, bool add)
+{
+    KzGridColumn &c = m_model->column(logical);
+    if (c.groupIndex >= 0) {
+        c.descending = !c.descending;
+    } else if (add) {
+        if (c.sortIndex >= 0) {
+            c.descending = !c.descending;
+        } else {
+            int next = 0;
+            for (int i = 0; i < m_model->columnCount(); ++i)
+                next = std::max(next, m_model->column(i).sortIndex + 1);
+            c.sortIndex = next;
+            c.descending = false;
+        }
+    } else {
+        const bool onlyThis = c.sortIndex >= 0 && m_model->sortColumns().size() == 1;
+        const bool desc = onlyThis ? !c.descending : false;
+        for (int i = 0; i < m_model->columnCount(); ++i)
+            m_model->column(i).sortIndex = -1;
+        c.sortIndex = 0;
+        c.descending = desc;
+    }
+    m_model->applyOrder();
+    m_header->viewport()->update();
+}
+
+void TKzGrid::showHeaderMenu(const QPoint &pos)
+{
+    const int logical = m_header->logicalIndexAt(pos);
+    if (logical < 0)
+        return;
+    QMenu menu(this);
+    const QString name = m_model->column(logical).name;
+    QStringList groups = groupColumns();
+    if (groups.contains(name, Qt::CaseInsensitive)) {
+        menu.addAction(kzUiText(QStringLiteral("KzGrid_Ungroup")), this, [this, name] {
+            QStringList g = groupColumns();
+            g.removeAll(name);
+            setGroupColumns(g);
+        });
+    } else {
+        menu.addAction(kzUiText(QStringLiteral("KzGrid_GroupByColumn")), this,
+                       [this, name] { setGroupColumns(groupColumns() << name); });
+    }
+    menu.addAction(kzUiText(QStringLiteral("MainForm_FullExpand")), this, &TKzGrid::FullExpand);
+    menu.addAction(kzUiText(QStringLiteral("MainForm_FullCollapse")), this, &TKzGrid::FullCollapse);
+    menu.exec(m_header->mapToGlobal(pos));
 }
 
 TKzGrid::~TKzGrid() = default;

@@ -176,6 +176,11 @@ Q_SIGNALS:
 private:
     int indexOf(const QString &name) const;
     void onHeaderClicked(int logical);
+    void makeView();
+    void makeFilterBar();
+    void connectHeader();
+    void sortByHeader(int logical, bool add);
+    void showHeaderMenu(const QPoint &pos);
     void showFilterMenu(int logical);
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void syncToDataSet();

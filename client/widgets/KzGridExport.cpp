@@ -82,13 +82,6 @@ bool isNumeric(KzFieldType t)
         || t == KzFieldType::Float || t == KzFieldType::Currency;
 }
 
-double numberOf(const QVariant &v)
-{
-    if (v.metaType() == QMetaType::fromType<KzMoney>())
-        return v.value<KzMoney>().toDouble();
-    return v.toDouble();
-}
-
 // Built from the date and time parts: a QDateTime made per cell would ask
 // the time-zone database every time.
 lxw_datetime excelDate(QDate date, QTime time)
@@ -202,14 +195,25 @@ void writeSummary(Writer &w, const KzGridModel &model, int row, int col, int col
     if (kind == KzSummaryKind::Count)
         w.number(row, col, double(v.toLongLong()), w.bold());
     else if (v.canConvert<double>() || v.metaType() == QMetaType::fromType<KzMoney>())
-        w.number(row, col, numberOf(v), w.numberFormat(c.displayFormat));
+        w.number(row, col, kzToNumber(v), w.numberFormat(c.displayFormat));
     else
         w.text(row, col, model.summaryText(column, kind, first, last));
 }
 
-int writeGrid(Writer &w, const TKzGrid &grid)
+// How one shown column goes into the sheet.
+struct ColumnPlan
 {
-    int dataRows = 0;
+    int column;
+    int field;
+    KzFieldType type;
+    lxw_format *format;
+    bool asText; // a list editor decides the text
+};
+
+// The header row (captions in the order the user sees the columns, widths
+// after theirs) and the plan of each shown column.
+QList<ColumnPlan> writeHeader(Writer &w, const TKzGrid &grid)
+{
     const KzGridModel &model = *grid.model();
     const QHeaderView *header = grid.view()->horizontalHeader();
     const KzDataSet *ds = model.dataSet();
@@ -222,14 +226,6 @@ int writeGrid(Writer &w, const TKzGrid &grid)
         w.text(0, k, c.caption.isEmpty() ? c.fieldName : c.caption, w.bold());
         w.width(k, std::max(6.0, c.width / 7.0));
     }
-    struct ColumnPlan
-    {
-        int column;
-        int field;
-        KzFieldType type;
-        lxw_format *format;
-        bool asText; // a list editor decides the text
-    };
     QList<ColumnPlan> plan;
     for (int c : columns) {
         const KzGridColumn &col = model.column(c);
@@ -241,6 +237,76 @@ int writeGrid(Writer &w, const TKzGrid &grid)
             format = w.numberFormat(col.displayFormat);
         plan.append({c, field, type, format, asText});
     }
+    return plan;
+}
+
+// One cell of a data row, typed as its field is (a number, a date, a text),
+// the way the grid shows it where a list or a display hook decides the text.
+void writeCell(Writer &w, const KzGridModel &model, int row, int k, const ColumnPlan &p, int dataRow,
+               const QString &yes, const QString &no)
+{
+    if (p.field < 0)
+        return;
+    const QVariant &v = model.dataSet()->valueAt(dataRow, p.field);
+    if (p.asText) {
+        w.text(row, k, model.cellText(dataRow, p.column));
+        return;
+    }
+    // A display hook that rewrites this cell's text (a code shown
+    // as its name) makes it a text; the cells it leaves alone keep
+    // their type.
+    if (model.OnGetDisplayText) {
+        const QString plain = model.valueText(dataRow, p.column);
+        QString shown = plain;
+        model.OnGetDisplayText(dataRow, model.column(p.column), shown);
+        if (shown != plain) {
+            w.text(row, k, shown);
+            return;
+        }
+    }
+    if (kzIsNull(v))
+        return;
+    const KzGridColumn &col = model.column(p.column);
+    if (col.editor == KzGridEditor::Check || p.type == KzFieldType::Boolean) {
+        // In the user's words, as the rest of the sheet.
+        w.text(row, k, v.toBool() ? yes : no);
+    } else if (isNumeric(p.type)) {
+        w.number(row, k, kzToNumber(v), p.format);
+    } else if (p.type == KzFieldType::Date || p.type == KzFieldType::DateTime) {
+        const QDateTime t = v.toDateTime();
+        const QTime time = t.time();
+        const bool withTime =
+            col.editor != KzGridEditor::Date && p.type == KzFieldType::DateTime && time != QTime(0, 0);
+        w.date(row, k, t.date(), withTime ? time : QTime(0, 0), w.dateFormat(withTime));
+    } else if (p.type == KzFieldType::Blob) {
+        return;
+    } else if (v.metaType() == QMetaType::fromType<QString>() && col.editor != KzGridEditor::Date) {
+        w.text(row, k, *static_cast<const QString *>(v.constData()));
+    } else {
+        w.text(row, k, model.cellText(dataRow, p.column));
+    }
+}
+
+// The grand totals under the rows, when the grid shows its footer.
+void writeFooter(Writer &w, const TKzGrid &grid, int row, const QList<ColumnPlan> &plan)
+{
+    const KzGridModel &model = *grid.model();
+    bool footer = false;
+    for (const ColumnPlan &p : plan)
+        footer = footer || model.column(p.column).footerSummary != KzSummaryKind::None;
+    if (footer && grid.footerVisible() && model.filteredRowCount() > 0)
+        for (int k = 0; k < plan.size(); ++k)
+            writeSummary(w, model, row, k, plan[k].column, model.column(plan[k].column).footerSummary, 0,
+                         model.filteredRowCount() - 1);
+}
+
+// The grid as the user sees it (groups expanded, their footers, the grand
+// totals); the number of data rows written.
+int writeGrid(Writer &w, const TKzGrid &grid)
+{
+    int dataRows = 0;
+    const KzGridModel &model = *grid.model();
+    const QList<ColumnPlan> plan = writeHeader(w, grid);
     const QString yes = kzUiText(QStringLiteral("KzGrid_ExportTrue"));
     const QString no = kzUiText(QStringLiteral("KzGrid_ExportFalse"));
     int row = 1;
@@ -256,61 +322,14 @@ int writeGrid(Writer &w, const TKzGrid &grid)
                              g.last);
         } else if (r.kind == KzGridRowKind::Data) {
             ++dataRows;
-            for (int k = 0; k < plan.size(); ++k) {
-                const ColumnPlan &p = plan[k];
-                if (p.field < 0)
-                    continue;
-                const QVariant &v = ds->valueAt(r.index, p.field);
-                if (p.asText) {
-                    w.text(row, k, model.cellText(r.index, p.column));
-                    continue;
-                }
-                // A display hook that rewrites this cell's text (a code shown
-                // as its name) makes it a text; the cells it leaves alone keep
-                // their type.
-                if (model.OnGetDisplayText) {
-                    const QString plain = model.valueText(r.index, p.column);
-                    QString shown = plain;
-                    model.OnGetDisplayText(r.index, model.column(p.column), shown);
-                    if (shown != plain) {
-                        w.text(row, k, shown);
-                        continue;
-                    }
-                }
-                if (kzIsNull(v))
-                    continue;
-                const KzGridColumn &col = model.column(p.column);
-                if (col.editor == KzGridEditor::Check || p.type == KzFieldType::Boolean) {
-                    // In the user's words, as the rest of the sheet.
-                    w.text(row, k, v.toBool() ? yes : no);
-                } else if (isNumeric(p.type)) {
-                    w.number(row, k, numberOf(v), p.format);
-                } else if (p.type == KzFieldType::Date || p.type == KzFieldType::DateTime) {
-                    const QDateTime t = v.toDateTime();
-                    const QTime time = t.time();
-                    const bool withTime =
-                        col.editor != KzGridEditor::Date && p.type == KzFieldType::DateTime && time != QTime(0, 0);
-                    w.date(row, k, t.date(), withTime ? time : QTime(0, 0), w.dateFormat(withTime));
-                } else if (p.type == KzFieldType::Blob) {
-                    continue;
-                } else if (v.metaType() == QMetaType::fromType<QString>() && col.editor != KzGridEditor::Date) {
-                    w.text(row, k, *static_cast<const QString *>(v.constData()));
-                } else {
-                    w.text(row, k, model.cellText(r.index, p.column));
-                }
-            }
+            for (int k = 0; k < plan.size(); ++k)
+                writeCell(w, model, row, k, plan[k], r.index, yes, no);
         } else {
             continue;
         }
         ++row;
     }
-    bool footer = false;
-    for (const ColumnPlan &p : plan)
-        footer = footer || model.column(p.column).footerSummary != KzSummaryKind::None;
-    if (footer && grid.footerVisible() && model.filteredRowCount() > 0)
-        for (int k = 0; k < plan.size(); ++k)
-            writeSummary(w, model, row, k, plan[k].column, model.column(plan[k].column).footerSummary, 0,
-                         model.filteredRowCount() - 1);
+    writeFooter(w, grid, row, plan);
     return dataRows;
 }
 

@@ -382,6 +382,37 @@ bool editMemo(QWidget *parent, const QString &caption, int maxLength, QString *t
     return true;
 }
 
+// The longest text a cell takes: the column's own limit, else a text
+// field's size.
+int editLength(const KzGridColumn &c, const KzDataSet *ds, int field)
+{
+    if (c.maxLength > 0 || !ds || field < 0 || ds->FieldDefs()[field].type != KzFieldType::String)
+        return c.maxLength;
+    return ds->FieldDefs()[field].size;
+}
+
+QWidget *makeDateEditor(QWidget *parent)
+{
+    auto *e = new QDateEdit(parent);
+    e->setCalendarPopup(true);
+    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    e->setMinimumDate(kNullDate);
+    e->setSpecialValueText(QStringLiteral(" "));
+    return e;
+}
+
+// A line edit taking what `pattern` matches (any text when empty), up to
+// `maxLength` characters when that is positive.
+QLineEdit *makeLineEditor(QWidget *parent, const QString &pattern, int maxLength)
+{
+    auto *e = new QLineEdit(parent);
+    if (!pattern.isEmpty())
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
 } // namespace
 
 KzGridDelegate::KzGridDelegate(TKzGrid *grid) : QStyledItemDelegate(grid), m_grid(grid)
@@ -393,109 +424,23 @@ QWidget *KzGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
 {
     KzGridModel *model = m_grid->model();
     KzGridColumn &c = model->column(index.column());
-    const KzDataSet *ds = model->dataSet();
-    const int field = model->fieldOf(index.column());
-    int maxLength = c.maxLength;
-    if (maxLength <= 0 && ds && field >= 0 && ds->FieldDefs()[field].type == KzFieldType::String)
-        maxLength = ds->FieldDefs()[field].size;
+    const int maxLength = editLength(c, model->dataSet(), model->fieldOf(index.column()));
     QWidget *editor = nullptr;
     switch (c.editor) {
     case KzGridEditor::Check: return nullptr;
-    case KzGridEditor::Date: {
-        auto *e = new QDateEdit(parent);
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        e->setMinimumDate(kNullDate);
-        e->setSpecialValueText(QStringLiteral(" "));
-        editor = e;
-        break;
-    }
+    case KzGridEditor::Date: editor = makeDateEditor(parent); break;
     case KzGridEditor::ImageCombo:
-    case KzGridEditor::PickList: {
-        auto *e = new PopupCombo(parent);
-        const bool pick = c.editor == KzGridEditor::PickList;
-        e->setEditable(pick);
-        if (pick && e->lineEdit() && maxLength > 0)
-            e->lineEdit()->setMaxLength(maxLength);
-        const QString columnName = c.name;
-        auto fill = [this, e, columnName, pick] {
-            KzGridColumn *col = m_grid->column(columnName);
-            if (!col)
-                return;
-            if (col->onPopup)
-                col->onPopup(*col);
-            const QString text = e->currentText();
-            const QVariant data = e->currentData();
-            e->clear();
-            if (pick) {
-                e->addItems(col->pickList);
-                e->setCurrentText(text);
-            } else {
-                for (const KzGridImageItem &item : col->imageItems)
-                    e->addItem(item.icon, item.text, item.value);
-                e->setCurrentIndex(e->findData(data));
-            }
-        };
-        e->beforePopup = fill;
-        if (pick) {
-            e->addItems(c.pickList);
-        } else {
-            for (const KzGridImageItem &item : c.imageItems)
-                e->addItem(item.icon, item.text, item.value);
-        }
-        editor = e;
-        break;
-    }
+    case KzGridEditor::PickList: editor = makeChoiceEditor(parent, c, maxLength); break;
     case KzGridEditor::LookupButton:
-    case KzGridEditor::Memo: {
-        auto *e = new ButtonEdit(parent);
-        if (maxLength > 0 && c.editor == KzGridEditor::LookupButton)
-            e->line->setMaxLength(maxLength);
-        const QString columnName = c.name;
-        const bool memo = c.editor == KzGridEditor::Memo;
-        const QString caption = c.caption;
-        QObject::connect(e->button, &QToolButton::clicked, e, [this, e, columnName, memo, caption, maxLength] {
-            if (memo) {
-                QString text = e->line->property("memoText").toString();
-                if (editMemo(e, caption, maxLength, &text)) {
-                    e->line->setProperty("memoText", text);
-                    e->line->setText(text.section(u'\n', 0, 0));
-                    Q_EMIT const_cast<KzGridDelegate *>(this)->commitData(e);
-                }
-                return;
-            }
-            if (KzGridColumn *col = m_grid->column(columnName))
-                if (col->onButtonClick)
-                    col->onButtonClick(*col);
-        });
-        if (memo)
-            e->line->setReadOnly(true);
-        editor = e;
-        break;
-    }
-    case KzGridEditor::Digits: {
-        auto *e = new QLineEdit(parent);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), e));
-        if (maxLength > 0)
-            e->setMaxLength(maxLength);
-        editor = e;
-        break;
-    }
+    case KzGridEditor::Memo: editor = makeButtonEditor(parent, c, maxLength); break;
+    case KzGridEditor::Digits: editor = makeLineEditor(parent, QStringLiteral("\\d*"), maxLength); break;
     case KzGridEditor::Money: {
-        auto *e = new QLineEdit(parent);
+        auto *e = makeLineEditor(parent, QStringLiteral("-?[0-9,]*(\\.[0-9]*)?"), 0);
         e->setAlignment(Qt::AlignRight);
-        e->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9,]*(\\.[0-9]*)?")), e));
         editor = e;
         break;
     }
-    case KzGridEditor::Text: {
-        auto *e = new QLineEdit(parent);
-        if (maxLength > 0)
-            e->setMaxLength(maxLength);
-        editor = e;
-        break;
-    }
+    case KzGridEditor::Text: editor = makeLineEditor(parent, QString(), maxLength); break;
     }
     if (!editor)
         return QStyledItemDelegate::createEditor(parent, option, index);
@@ -504,6 +449,73 @@ QWidget *KzGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     if (m_grid->OnInitEdit)
         m_grid->OnInitEdit(c, editor);
     return editor;
+}
+
+// A pick list (typed text, the column's list offered) or an image combo (one
+// of the column's items); the column's popup hook refills it each time.
+QWidget *KzGridDelegate::makeChoiceEditor(QWidget *parent, const KzGridColumn &c, int maxLength) const
+{
+    auto *e = new PopupCombo(parent);
+    const bool pick = c.editor == KzGridEditor::PickList;
+    e->setEditable(pick);
+    if (pick && e->lineEdit() && maxLength > 0)
+        e->lineEdit()->setMaxLength(maxLength);
+    const QString columnName = c.name;
+    auto fill = [this, e, columnName, pick] {
+        KzGridColumn *col = m_grid->column(columnName);
+        if (!col)
+            return;
+        if (col->onPopup)
+            col->onPopup(*col);
+        const QString text = e->currentText();
+        const QVariant data = e->currentData();
+        e->clear();
+        if (pick) {
+            e->addItems(col->pickList);
+            e->setCurrentText(text);
+        } else {
+            for (const KzGridImageItem &item : col->imageItems)
+                e->addItem(item.icon, item.text, item.value);
+            e->setCurrentIndex(e->findData(data));
+        }
+    };
+    e->beforePopup = fill;
+    if (pick) {
+        e->addItems(c.pickList);
+    } else {
+        for (const KzGridImageItem &item : c.imageItems)
+            e->addItem(item.icon, item.text, item.value);
+    }
+    return e;
+}
+
+// A text with a button: the column's button hook, or the memo dialog for a
+// memo column (the cell shows the first line).
+QWidget *KzGridDelegate::makeButtonEditor(QWidget *parent, const KzGridColumn &c, int maxLength) const
+{
+    auto *e = new ButtonEdit(parent);
+    if (maxLength > 0 && c.editor == KzGridEditor::LookupButton)
+        e->line->setMaxLength(maxLength);
+    const QString columnName = c.name;
+    const bool memo = c.editor == KzGridEditor::Memo;
+    const QString caption = c.caption;
+    QObject::connect(e->button, &QToolButton::clicked, e, [this, e, columnName, memo, caption, maxLength] {
+        if (memo) {
+            QString text = e->line->property("memoText").toString();
+            if (editMemo(e, caption, maxLength, &text)) {
+                e->line->setProperty("memoText", text);
+                e->line->setText(text.section(u'\n', 0, 0));
+                Q_EMIT const_cast<KzGridDelegate *>(this)->commitData(e);
+            }
+            return;
+        }
+        if (KzGridColumn *col = m_grid->column(columnName))
+            if (col->onButtonClick)
+                col->onButtonClick(*col);
+    });
+    if (memo)
+        e->line->setReadOnly(true);
+    return e;
 }
 
 void KzGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

@@ -114,5 +114,8 @@ public:
                      const QModelIndex &index) override;
 
 private:
+    QWidget *makeChoiceEditor(QWidget *parent, const KzGridColumn &c, int maxLength) const;
+    QWidget *makeButtonEditor(QWidget *parent, const KzGridColumn &c, int maxLength) const;
+
     TKzGrid *m_grid;
 };

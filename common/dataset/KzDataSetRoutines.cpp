@@ -167,6 +167,12 @@ bool kzEditing(const KzDataSet &dataSet)
     return dataSet.State() == KzDataSetState::Edit || dataSet.State() == KzDataSetState::Insert;
 }
 
+void kzEditRow(KzDataSet &dataSet)
+{
+    if (!kzEditing(dataSet))
+        dataSet.Edit();
+}
+
 void kzDiscardChanges(KzDataSet &dataSet)
 {
     if (!dataSet.Active())

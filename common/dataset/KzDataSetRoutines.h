@@ -42,6 +42,8 @@ void kzSetIfPresent(KzDataSet &dataSet, const QString &fieldName, const QVariant
 bool kzHasRows(const KzDataSet &dataSet);
 // A row is being edited or inserted (not yet posted).
 bool kzEditing(const KzDataSet &dataSet);
+// Puts the current row into editing unless it is edited or inserted already.
+void kzEditRow(KzDataSet &dataSet);
 // Undoes what a dialog left unsaved in an open dataset: the row being edited
 // and every cached change (an appended row disappears). A closed one is left.
 void kzDiscardChanges(KzDataSet &dataSet);

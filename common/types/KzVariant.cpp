@@ -102,6 +102,15 @@ KzMoney kzToMoney(const QVariant &value)
     return KzMoney::fromDouble(value.toDouble());
 }
 
+double kzToNumber(const QVariant &value)
+{
+    if (kzIsNull(value))
+        return 0;
+    if (value.typeId() == qMetaTypeId<KzMoney>())
+        return value.value<KzMoney>().toDouble();
+    return value.toDouble();
+}
+
 bool kzIsIntegerTypeId(int typeId)
 {
     switch (typeId) {

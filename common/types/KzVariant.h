@@ -70,3 +70,5 @@ QDateTime kzFromOleDate(double oleDate);
 
 // Money from any numeric variant, exact for KzMoney, rounded for floats.
 KzMoney kzToMoney(const QVariant &value);
+// A value as a number: KzMoney exactly, a null value as 0.
+double kzToNumber(const QVariant &value);

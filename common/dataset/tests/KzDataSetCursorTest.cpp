@@ -264,6 +264,29 @@ TEST(KzDataSetCursor, RowHelpersReadTheRowBeingTypedAndPassOverMissingFields)
     EXPECT_FALSE(kzFieldValue(ds, "Cust_Name").isValid());
 }
 
+TEST(KzDataSetCursor, EditRowKeepsWhatIsTypedInARowAlreadyEditedOrInserted)
+{
+    // A second Edit on a typed row must not lose the typing, nor turn an
+    // inserted row into an edit of the row under it.
+    KzDataSet ds;
+    ds.setData(sampleCustomers());
+    ds.setRecNo(2);
+    kzEditRow(ds);
+    EXPECT_EQ(ds.State(), KzDataSetState::Edit);
+    ds.FieldByName("Cust_Name").setValue(QStringLiteral("typed"));
+    kzEditRow(ds);
+    EXPECT_EQ(kzFieldText(ds, "Cust_Name"), "typed");
+    ds.Cancel();
+
+    const int rows = ds.RecordCount();
+    ds.Append();
+    ds.FieldByName("Cust_ID").setValue(QStringLiteral("N"));
+    kzEditRow(ds);
+    EXPECT_EQ(ds.State(), KzDataSetState::Insert);
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), rows + 1);
+}
+
 TEST(KzDataSetCursor, LocateRecordRoutinesSettleAPendingRowFirst)
 {
     // A new row nobody typed into is no record to find or list; a typed one

@@ -220,6 +220,29 @@ TEST(KzVariant, NullIsDistinctFromEmptyText)
     EXPECT_FALSE(kzIsUnassigned(kzNull()));
 }
 
+TEST(KzVariant, ToNumberReadsMoneyExactlyAndNullAsZero)
+{
+    // Charts and sheets sum what a list holds: money, counts, texts of
+    // numbers and empty cells.
+    struct Case
+    {
+        const char *name;
+        QVariant value;
+        double expected;
+    };
+    const Case cases[] = {
+        {"money", QVariant::fromValue(KzMoney::fromUnits(123456)), 12.3456},
+        {"negative money", QVariant::fromValue(KzMoney::fromUnits(-5)), -0.0005},
+        {"null", kzNull(), 0},
+        {"unassigned", QVariant(), 0},
+        {"whole number", QVariant(qint64(7)), 7},
+        {"float", QVariant(2.5), 2.5},
+        {"text of a number", QVariant(QStringLiteral("3.25")), 3.25},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(kzToNumber(c.value), c.expected) << c.name;
+}
+
 TEST(KzVariant, OleTypeCodes)
 {
     EXPECT_EQ(kzOleTypeOf(QVariant()), OleType::Empty);
