@@ -133,6 +133,14 @@ const KzPartyNames &TChannelManagerDMForm::PartyNames()
         .DocumentKey = QStringLiteral("Channel_DocumentList_ID"),
         .DocumentPartyField = QStringLiteral("Channel_ID"),
         .PhoneKindKey = QStringLiteral("IncomingForm_Channel"),
+        .Deals = {.QuoteType = 2,
+                  .QuoteEditType = qetChannel,
+                  .QuoteSearchSource = 2,
+                  .QuoteEditLog = QStringLiteral("channel_quote"),
+                  .QuoteDeleteLog = QString(),
+                  .ContractType = crtChannel,
+                  .ContractSType = 2,
+                  .ContractLog = QStringLiteral("channel_contract")},
     };
     return names;
 }
@@ -293,17 +301,6 @@ void TChannelManagerDMForm::LoadTab(TChannelTabSheetType type, const QString &Ch
 void TChannelManagerDMForm::UpdateChannel_LastTime(const QString &AChannel_ID)
 {
     Instance()->UpdatePartyLastTime(AChannel_ID);
-}
-
-QString TChannelManagerDMForm::channelName() const
-{
-    return kzFieldText(PartyDataSet, QStringLiteral("Channel_Name"));
-}
-
-void TChannelManagerDMForm::ensureTab(TChannelTabSheetType type, KzDataSet &rows)
-{
-    if (!rows.Active())
-        LoadTab(type, NewGUIDText());
 }
 
 void TChannelManagerDMForm::NewChannel()

@@ -108,6 +108,14 @@ const KzPartyNames &TProvideManagerDMForm::PartyNames()
         .DocumentKey = QStringLiteral("Cust_Document_List_ID"),
         .DocumentPartyField = QStringLiteral("Cust_ID"),
         .PhoneKindKey = QStringLiteral("IncomingForm_Provide"),
+        .Deals = {.QuoteType = 1,
+                  .QuoteEditType = qetProvide,
+                  .QuoteSearchSource = 1,
+                  .QuoteEditLog = QString(),
+                  .QuoteDeleteLog = QStringLiteral("provide_quote"),
+                  .ContractType = crtProvide,
+                  .ContractSType = 1,
+                  .ContractLog = QStringLiteral("provide_contract")},
     };
     return names;
 }
