@@ -2,7 +2,7 @@
 // region branch (each region listing its own channels), the tab menus, the
 // region commands and a channel moved between regions.
 #include "ModalDialogs.h"
-#include "PartnersFixture.h"
+#include "PartyWindowFixture.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -26,17 +26,14 @@
 
 namespace {
 
-class ChannelManagerWindowTest : public PartnersFixture
+class ChannelManagerWindowTest : public PartyWindowFixture<TChannelManagerForm>
 {
 protected:
     void SetUp() override
     {
-        PartnersFixture::SetUp();
+        PartyWindowFixture::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        kzFormRegistry().clear();
-        kzScriptSteps().removeModule(QStringLiteral("partners"));
-        kzRegisterPartnersModule();
         const QDateTime today10(today(), QTime(10, 0));
         for (const auto &[id, parent, name] :
              {std::tuple{"R-1", "1", "华东"}, std::tuple{"R-2", "R-1", "上海"}, std::tuple{"R-3", "1", "华南"}})
@@ -56,31 +53,7 @@ protected:
                  {QStringLiteral("Channel_NextTime"), today10},
                  {QStringLiteral("Channel_RegionID"), *region ? QVariant(QString::fromLatin1(region)) : QVariant()}});
     }
-    void TearDown() override
-    {
-        window.reset();
-        kzScriptSteps().removeModule(QStringLiteral("partners"));
-        kzFormRegistry().clear();
-    }
-
-    TChannelManagerForm *open()
-    {
-        const KzFormEntry *entry = kzFormRegistry().find(QStringLiteral("TChannelManagerForm"));
-        if (!entry || entry->kind != KzFormKind::Window)
-            return nullptr;
-        window.reset(dynamic_cast<TChannelManagerForm *>(entry->create(nullptr)));
-        window->resize(1280, 800);
-        window->show();
-        return window.get();
-    }
-    QTreeWidgetItem *node(const QString &caption)
-    {
-        const auto found = window->KzTreeView1->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
-    }
     QStringList listed() { return keysOf(window->DM->ChannelDataSet, QStringLiteral("Channel_ID")); }
-
-    std::unique_ptr<TChannelManagerForm> window;
 };
 
 TEST_P(ChannelManagerWindowTest, OpensOnTodaysContactsAndEachRegionListsItsOwnChannels)

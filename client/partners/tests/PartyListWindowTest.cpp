@@ -4,15 +4,12 @@
 // department with the base class), and the batch update offers what the
 // list shows and lets edit, less the number, the name and the owner's
 // columns (and the channel's region, which the move dialog sets).
-#include "PartnersFixture.h"
+#include "PartyWindowFixture.h"
 
 #include <QComboBox>
 
 #include "client/core/KzRights.h"
-#include "client/faces/KzFormRegistry.h"
-#include "client/kit/KzScriptSteps.h"
 #include "client/partners/BatchUpdateFieldValue.h"
-#include "client/partners/PartnersModule.h"
 #include "client/partners/PartyManagerForm.h"
 #include "client/widgets/KzGrid.h"
 
@@ -101,40 +98,7 @@ const QList<PartyListCase> &partyListCases()
     return cases;
 }
 
-class PartyListWindowTest : public PartnersFixture
-{
-protected:
-    void SetUp() override
-    {
-        PartnersFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        kzFormRegistry().clear();
-        kzScriptSteps().removeModule(QStringLiteral("partners"));
-        kzRegisterPartnersModule();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        kzScriptSteps().removeModule(QStringLiteral("partners"));
-        kzFormRegistry().clear();
-    }
-
-    TPartyManagerForm *open(const char *windowClass)
-    {
-        const KzFormEntry *entry = kzFormRegistry().find(QString::fromLatin1(windowClass));
-        if (!entry || entry->kind != KzFormKind::Window)
-            return nullptr;
-        window.reset(dynamic_cast<TPartyManagerForm *>(entry->create(nullptr)));
-        if (!window)
-            return nullptr;
-        window->resize(1280, 800);
-        window->show();
-        return window.get();
-    }
-
-    std::unique_ptr<TPartyManagerForm> window;
-};
+using PartyListWindowTest = PartyWindowFixture<TPartyManagerForm>;
 
 TEST_P(PartyListWindowTest, EachFieldClassGovernsItsColumnsAndTheBatchUpdateOffersTheShownOnes)
 {

@@ -1,7 +1,7 @@
 // The supplier window as the main window opens it: registered by the module's
 // one call, its tree of groups and presets, the keyword box, the detail tabs
 // loading a moment after the current supplier changes, and its delete.
-#include "PartnersFixture.h"
+#include "PartyWindowFixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,17 +20,14 @@
 
 namespace {
 
-class ProvideManagerWindowTest : public PartnersFixture
+class ProvideManagerWindowTest : public PartyWindowFixture<TProvideManagerForm>
 {
 protected:
     void SetUp() override
     {
-        PartnersFixture::SetUp();
+        PartyWindowFixture::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        kzFormRegistry().clear();
-        kzScriptSteps().removeModule(QStringLiteral("partners"));
-        kzRegisterPartnersModule();
         const QDateTime today10(today(), QTime(10, 0));
         addProvide(QStringLiteral("P-1"), me(), QStringLiteral("华东电子"),
                    {{QStringLiteral("Provide_NextTime"), today10},
@@ -49,31 +46,7 @@ protected:
                      {QStringLiteral("Cust_ID"), QStringLiteral("P-2")},
                      {QStringLiteral("Contact_Name"), QStringLiteral("钱七")}});
     }
-    void TearDown() override
-    {
-        window.reset();
-        kzScriptSteps().removeModule(QStringLiteral("partners"));
-        kzFormRegistry().clear();
-    }
-
-    TProvideManagerForm *open()
-    {
-        const KzFormEntry *entry = kzFormRegistry().find(QStringLiteral("TProvideManagerForm"));
-        if (!entry || entry->kind != KzFormKind::Window)
-            return nullptr;
-        window.reset(dynamic_cast<TProvideManagerForm *>(entry->create(nullptr)));
-        window->resize(1280, 800);
-        window->show();
-        return window.get();
-    }
-    QTreeWidgetItem *node(const QString &caption)
-    {
-        const auto found = window->KzTreeView1->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
-    }
     QStringList listed() { return keysOf(window->DM->ProvideDataSet); }
-
-    std::unique_ptr<TProvideManagerForm> window;
 };
 
 TEST_P(ProvideManagerWindowTest, OpensOnTodaysContactsWithItsTreeAndLoadsTheTabsOfTheCurrentSupplier)
