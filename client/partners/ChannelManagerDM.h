@@ -80,6 +80,9 @@ public:
     void MoveChannelToRegion(const QString &regionId);
     // The region and every region below it, in the rows given.
     static QStringList regionSubtree(KzDataSet &regions, const QString &id);
+    // The key and name of each region right below the parent, in the rows'
+    // order; none when the rows are closed.
+    static QList<QPair<QString, QString>> childRegions(KzDataSet &regions, const QString &parentId);
 
     // ---- customers of the channel: a customer picked joins it (the link
     // and its class in one unit); one removed leaves it (no longer a
