@@ -21,17 +21,7 @@ QPointer<TChannelManagerForm> g_current;
 
 const QString kRegionColumn = QStringLiteral("Channel_Region");
 
-class ChannelDetailTabs : public KzDetailTabs<TChannelManagerDMForm, TChannelTabSheetType>
-{
-public:
-    ChannelDetailTabs(TChannelManagerDMForm &dm, QWidget *parent)
-        : KzDetailTabs(dm, TChannelManagerDMForm::tabRows(), parent, [&dm] { return QVariant(dm.CurrentPartyID()); })
-    {
-    }
-
-protected:
-    void loadRow(int) override { module().StartDetailTimer(); }
-};
+using ChannelDetailTabs = KzPartyDetailTabs<TChannelManagerDMForm, TChannelTabSheetType>;
 
 // The list's columns by the class that governs them.
 const KzFieldGroupRow<TChannelManagerDMForm> kListFieldGroups[] = {
