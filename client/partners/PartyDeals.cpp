@@ -85,26 +85,22 @@ void TPartyManagerDMForm::NewQuote()
                                     {QStringLiteral("Quote_Review"), false},
                                     {QStringLiteral("Quote_Type"), m_names.Deals.QuoteType}};
         },
-        [this] {
-            KzQuoteEditorRequest request;
-            request.DataSet = &QuoteDataSet;
-            request.QuoteType = QTNew;
-            request.QuoteEditType = m_names.Deals.QuoteEditType;
-            request.Logname = m_names.Deals.QuoteEditLog;
-            KzQuoteContractFace::get().ShowQuoteEditor(request);
-        });
+        [this] { showQuoteEditor(QTNew); });
 }
 
 void TPartyManagerDMForm::EditQuote()
 {
-    editTabRow(QuoteDataSet, false, [this] {
-        KzQuoteEditorRequest request;
-        request.DataSet = &QuoteDataSet;
-        request.QuoteType = QTEdit;
-        request.QuoteEditType = m_names.Deals.QuoteEditType;
-        request.Logname = m_names.Deals.QuoteEditLog;
-        KzQuoteContractFace::get().ShowQuoteEditor(request);
-    });
+    editTabRow(QuoteDataSet, false, [this] { showQuoteEditor(QTEdit); });
+}
+
+void TPartyManagerDMForm::showQuoteEditor(TQuoteType type)
+{
+    KzQuoteEditorRequest request;
+    request.DataSet = &QuoteDataSet;
+    request.QuoteType = type;
+    request.QuoteEditType = m_names.Deals.QuoteEditType;
+    request.Logname = m_names.Deals.QuoteEditLog;
+    KzQuoteContractFace::get().ShowQuoteEditor(request);
 }
 
 void TPartyManagerDMForm::DeleteQuote()

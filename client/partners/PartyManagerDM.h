@@ -276,6 +276,7 @@ private:
     void ActiveAfterPost(KzDataSet &DataSet);
     void ActiveAfterCancel(KzDataSet &DataSet);
     void editActivity(KzDataSet &list);
+    void showQuoteEditor(TQuoteType type);
     void deleteActivity(KzDataSet &list);
     void ensureLoaded(KzDataSet &rows, const QString &query, const QVariantList &names, const QVariantList &values);
     // The party whose new activity is being entered; empty otherwise.
