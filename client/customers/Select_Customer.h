@@ -2,14 +2,11 @@
 
 #include <QString>
 
-#include "client/widgets/TSetForm.h"
-#include "common/dataset/KzDataSet.h"
+#include "client/widgets/KzSelectDialogs.h"
 
-class KzDataSource;
 class KzField;
 class QLineEdit;
 class QPushButton;
-class TKzGrid;
 
 // The customer picker: the customers the user may see (owned, shared, or
 // owned by a user of the group's data scope), at most SelectNum of them,
@@ -17,15 +14,12 @@ class TKzGrid;
 // customer's ID and name into the caller's fields that are set and keeps
 // them in SelectedCust_ID and SelectedCust_Name; Cancel leaves everything
 // untouched.
-class TSelect_CustomerForm : public TSetForm
+class TSelect_CustomerForm : public KzSelectListForm
 {
     Q_OBJECT
 public:
     // Loads the list at once.
     explicit TSelect_CustomerForm(QWidget *AOwner = nullptr);
-
-    void InitUI() override;
-    void InitData() override;
 
     // The caller's fields; setting one moves the list to its customer (by ID,
     // or the first row of exactly that name); no match leaves the list where
@@ -35,25 +29,16 @@ public:
     KzField *Cust_Name() const { return FCust_Name; }
     void setCust_Name(KzField *field);
 
-    // Reloads the list with the names containing the search box's text.
-    void SearchClick();
     // OK and double-click: with a row, writes it out; then closes.
-    void OKClick();
+    void OKClick() override;
 
     QString SelectedCust_ID;
     QString SelectedCust_Name;
 
-    KzDataSet ClientDataSet1;
-    KzDataSource *DataSource1 = nullptr;
     QLineEdit *Edit_Search = nullptr;
     QPushButton *Button_Search = nullptr;
-    TKzGrid *KzGrid1 = nullptr;
-    QPushButton *KzButton1 = nullptr; // OK
-    QPushButton *KzButton2 = nullptr; // Cancel
 
 private:
-    void LoadList(const QString &searchText);
-
     KzField *FCust_ID = nullptr;
     KzField *FCust_Name = nullptr;
 };

@@ -21,17 +21,7 @@ QPointer<TChannelManagerForm> g_current;
 
 const QString kRegionColumn = QStringLiteral("Channel_Region");
 
-class ChannelDetailTabs : public KzDetailTabs<TChannelManagerDMForm, TChannelTabSheetType>
-{
-public:
-    ChannelDetailTabs(TChannelManagerDMForm &dm, QWidget *parent)
-        : KzDetailTabs(dm, TChannelManagerDMForm::tabRows(), parent, [&dm] { return QVariant(dm.CurrentPartyID()); })
-    {
-    }
-
-protected:
-    void loadRow(int) override { module().StartDetailTimer(); }
-};
+using ChannelDetailTabs = KzPartyDetailTabs<TChannelManagerDMForm, TChannelTabSheetType>;
 
 // The list's columns by the class that governs them.
 const KzFieldGroupRow<TChannelManagerDMForm> kListFieldGroups[] = {
@@ -271,12 +261,7 @@ void TChannelManagerForm::addRegionChildren(QTreeWidgetItem *node, const QString
     KzDataSet &regions = DM->RegionDataSet;
     if (!regions.Active())
         return;
-    QList<QPair<QString, QString>> children;
-    for (regions.First(); !regions.Eof(); regions.Next())
-        if (kzFieldText(regions, QStringLiteral("FieldValue")) == parentId)
-            children << qMakePair(kzFieldText(regions, QStringLiteral("Lookup_ID")),
-                                  kzFieldText(regions, QStringLiteral("Entry")));
-    for (const auto &[id, name] : children) {
+    for (const auto &[id, name] : TChannelManagerDMForm::childRegions(regions, parentId)) {
         QTreeWidgetItem *child = addNode(node, name, tntRegion, kRegionColumn, id, false);
         // Each region lists its own sub-regions when opened.
         if (TChannelManagerDMForm::regionSubtree(regions, id).size() > 1)

@@ -14,79 +14,52 @@ namespace {
 
 constexpr char RegistryName[] = "ChannelManagerDMForm";
 
-KzColumnRow col(const char *field, const char *captionKey, int width = 0, KzGridEditor editor = KzGridEditor::Text)
-{
-    return {.field = QString::fromLatin1(field),
-            .captionKey = QString::fromLatin1(captionKey),
-            .editor = editor,
-            .readOnly = true,
-            .width = width};
-}
-
 // clang-format off
-const QList<KzColumnRow> kContactColumns = {
-    col("Contact_Name", "ContactForm_Contact_Name", 120), col("Contact_PhoneWork", "ContactForm_Contact_PhoneWork", 120),
-    col("Contact_Mobile", "ContactForm_Contact_Mobile", 120)};
-const QList<KzColumnRow> kActiveColumns = {
-    col("Cust_Active_Name", "CustomerForm_Cust_Active_Name", 220),
-    col("Cust_Active_Start", "CustomerForm_Cust_Active_Start", 140, KzGridEditor::Date),
-    col("User_Name", "CustomerForm_Cust_Active_User_Name", 100)};
 const QList<KzColumnRow> kCustomerColumns = {
-    col("Cust_SerialNO", "CustomerForm_Cust_SerialNO", 110), col("Cust_Name", "CustomerForm_Cust_Name", 220),
-    col("User_Name", "CustomerForm_User_Name", 90)};
+    kzPartyTabColumn("Cust_SerialNO", "CustomerForm_Cust_SerialNO", 110), kzPartyTabColumn("Cust_Name", "CustomerForm_Cust_Name", 220),
+    kzPartyTabColumn("User_Name", "CustomerForm_User_Name", 90)};
 const QList<KzColumnRow> kMarketColumns = {
-    col("Channel_MarketActive_Title", "Channel_MarketActive_Title", 200),
-    col("Channel_MarketActive_Region", "Channel_MarketActive_Region", 100),
-    col("Channel_MarketActive_Principal", "Channel_MarketActive_Principal", 100),
-    col("Channel_MarketActive_Effect", "Channel_MarketActive_Effect", 160),
-    col("Channel_MarketActive_StartDate", "Channel_MarketActive_StartDate", 110, KzGridEditor::Date),
-    col("Channel_MarketActive_EndDate", "Channel_MarketActive_EndDate", 110, KzGridEditor::Date)};
-const QList<KzColumnRow> kDocumentColumns = {
-    col("Document_File_Name", "CustomerForm_Grid_Document_Name", 260),
-    col("Document_ModifyTime", "CustomerForm_Grid_Document_Date", 140, KzGridEditor::Date)};
+    kzPartyTabColumn("Channel_MarketActive_Title", "Channel_MarketActive_Title", 200),
+    kzPartyTabColumn("Channel_MarketActive_Region", "Channel_MarketActive_Region", 100),
+    kzPartyTabColumn("Channel_MarketActive_Principal", "Channel_MarketActive_Principal", 100),
+    kzPartyTabColumn("Channel_MarketActive_Effect", "Channel_MarketActive_Effect", 160),
+    kzPartyTabColumn("Channel_MarketActive_StartDate", "Channel_MarketActive_StartDate", 110, KzGridEditor::Date),
+    kzPartyTabColumn("Channel_MarketActive_EndDate", "Channel_MarketActive_EndDate", 110, KzGridEditor::Date)};
 const QList<KzColumnRow> kSaleColumns = {
-    col("Sale_Order_SerialNO", "Sale_Order_SerialNO", 120),
-    col("Sale_Order_Date", "Sale_Order_Date", 120, KzGridEditor::Date),
-    col("Sale_Order_Money", "Sale_Order_Money", 100, KzGridEditor::Money),
-    col("Sale_Order_PayMoney", "Sale_Order_PayMoney", 100, KzGridEditor::Money),
-    col("Sale_Order_ArrearageMoney", "Sale_Order_ArrearageMoney", 100, KzGridEditor::Money)};
+    kzPartyTabColumn("Sale_Order_SerialNO", "Sale_Order_SerialNO", 120),
+    kzPartyTabColumn("Sale_Order_Date", "Sale_Order_Date", 120, KzGridEditor::Date),
+    kzPartyTabColumn("Sale_Order_Money", "Sale_Order_Money", 100, KzGridEditor::Money),
+    kzPartyTabColumn("Sale_Order_PayMoney", "Sale_Order_PayMoney", 100, KzGridEditor::Money),
+    kzPartyTabColumn("Sale_Order_ArrearageMoney", "Sale_Order_ArrearageMoney", 100, KzGridEditor::Money)};
 const QList<KzColumnRow> kSalebackColumns = {
-    col("Saleback_Order_SerialNO", "Saleback_Order_SerialNO", 120),
-    col("Saleback_Order_Date", "Saleback_Order_Date", 120, KzGridEditor::Date),
-    col("Saleback_Order_Money", "Saleback_Order_Money", 100, KzGridEditor::Money)};
-const QList<KzColumnRow> kQuoteColumns = {
-    col("Quote_SerialNO", "QuoteManagerForm_Quote_SerialNO", 120),
-    col("Quote_Date", "QuoteManagerForm_Quote_Date", 120, KzGridEditor::Date),
-    col("Quote_Money", "QuoteManagerForm_Quote_Money", 100, KzGridEditor::Money)};
+    kzPartyTabColumn("Saleback_Order_SerialNO", "Saleback_Order_SerialNO", 120),
+    kzPartyTabColumn("Saleback_Order_Date", "Saleback_Order_Date", 120, KzGridEditor::Date),
+    kzPartyTabColumn("Saleback_Order_Money", "Saleback_Order_Money", 100, KzGridEditor::Money)};
 const QList<KzColumnRow> kContractColumns = {
-    col("Contract_SerialNO", "ContractEditForm_Contract_SerialNO", 120),
-    col("Contract_Name", "ContractEditForm_Contract_Name", 200),
-    col("Contract_Cust_Name", "ContractEditForm_Cust_Name", 160),
-    col("Contract_SignDate", "ContractEditForm_Contract_SignDate", 110, KzGridEditor::Date),
-    col("Contract_InureDate", "ContractEditForm_Contract_InureDate", 110, KzGridEditor::Date),
-    col("Contract_EndDate", "ContractEditForm_Contract_EndDate", 110, KzGridEditor::Date),
-    col("Contract_Money", "ContractEditForm_Contract_Money", 100, KzGridEditor::Money),
-    col("Contract_Type", "ContractEditForm_Contract_Type", 100),
-    col("User_Name", "ContractEditForm_User_Name", 90),
-    col("Contract_Execute", "ContractEditForm_Contract_Execute", 100),
-    col("Contract_Reviewed", "ContractEditForm_Contract_Reviewed", 70, KzGridEditor::Check),
-    col("Contract_TextCustom1", "ContractEditForm_Contract_TextCustom1", 100),
-    col("Contract_TextCustom2", "ContractEditForm_Contract_TextCustom2", 100),
-    col("Contract_TextCustom3", "ContractEditForm_Contract_TextCustom3", 100),
-    col("Contract_Select1", "ContractEditForm_Contract_Select1", 100),
-    col("Contract_Select2", "ContractEditForm_Contract_Select2", 100),
-    col("Contract_Select3", "ContractEditForm_Contract_Select3", 100),
-    col("Contract_DateCustom1", "ContractEditForm_Contract_DateCustom1", 110, KzGridEditor::Date),
-    col("Contract_DateCustom2", "ContractEditForm_Contract_DateCustom2", 110, KzGridEditor::Date),
-    col("Contract_Describing", "ContractEditForm_TabDescribing", 200, KzGridEditor::Memo),
-    col("Contract_Memo", "RightForm_rcContractMemo", 200, KzGridEditor::Memo)};
+    kzPartyTabColumn("Contract_SerialNO", "ContractEditForm_Contract_SerialNO", 120),
+    kzPartyTabColumn("Contract_Name", "ContractEditForm_Contract_Name", 200),
+    kzPartyTabColumn("Contract_Cust_Name", "ContractEditForm_Cust_Name", 160),
+    kzPartyTabColumn("Contract_SignDate", "ContractEditForm_Contract_SignDate", 110, KzGridEditor::Date),
+    kzPartyTabColumn("Contract_InureDate", "ContractEditForm_Contract_InureDate", 110, KzGridEditor::Date),
+    kzPartyTabColumn("Contract_EndDate", "ContractEditForm_Contract_EndDate", 110, KzGridEditor::Date),
+    kzPartyTabColumn("Contract_Money", "ContractEditForm_Contract_Money", 100, KzGridEditor::Money),
+    kzPartyTabColumn("Contract_Type", "ContractEditForm_Contract_Type", 100),
+    kzPartyTabColumn("User_Name", "ContractEditForm_User_Name", 90),
+    kzPartyTabColumn("Contract_Execute", "ContractEditForm_Contract_Execute", 100),
+    kzPartyTabColumn("Contract_Reviewed", "ContractEditForm_Contract_Reviewed", 70, KzGridEditor::Check),
+    kzPartyTabColumn("Contract_TextCustom1", "ContractEditForm_Contract_TextCustom1", 100),
+    kzPartyTabColumn("Contract_TextCustom2", "ContractEditForm_Contract_TextCustom2", 100),
+    kzPartyTabColumn("Contract_TextCustom3", "ContractEditForm_Contract_TextCustom3", 100),
+    kzPartyTabColumn("Contract_Select1", "ContractEditForm_Contract_Select1", 100),
+    kzPartyTabColumn("Contract_Select2", "ContractEditForm_Contract_Select2", 100),
+    kzPartyTabColumn("Contract_Select3", "ContractEditForm_Contract_Select3", 100),
+    kzPartyTabColumn("Contract_DateCustom1", "ContractEditForm_Contract_DateCustom1", 110, KzGridEditor::Date),
+    kzPartyTabColumn("Contract_DateCustom2", "ContractEditForm_Contract_DateCustom2", 110, KzGridEditor::Date),
+    kzPartyTabColumn("Contract_Describing", "ContractEditForm_TabDescribing", 200, KzGridEditor::Memo),
+    kzPartyTabColumn("Contract_Memo", "RightForm_rcContractMemo", 200, KzGridEditor::Memo)};
 const QList<KzColumnRow> kConsignmentColumns = {
-    col("Expressage_Name", "ExpressageManagerForm_Expressage_Name", 140),
-    col("Consignment_SendDate", "ExpressageManagerForm_Consignment_SendDate", 120, KzGridEditor::Date)};
-const QList<KzColumnRow> kShareColumns = {col("ShareUser_Name", "CustomerForm_ShareUser_Name", 160)};
-const QList<KzColumnRow> kMoveColumns = {
-    col("User_Name", "CustomerForm_MoveUser_Name", 100), col("Old_User_Name", "CustomerForm_MoveOld_User_Name", 100),
-    col("New_User_Name", "CustomerForm_MoveNew_User_Name", 100)};
+    kzPartyTabColumn("Expressage_Name", "ExpressageManagerForm_Expressage_Name", 140),
+    kzPartyTabColumn("Consignment_SendDate", "ExpressageManagerForm_Consignment_SendDate", 120, KzGridEditor::Date)};
 // clang-format on
 
 } // namespace
@@ -133,6 +106,14 @@ const KzPartyNames &TChannelManagerDMForm::PartyNames()
         .DocumentKey = QStringLiteral("Channel_DocumentList_ID"),
         .DocumentPartyField = QStringLiteral("Channel_ID"),
         .PhoneKindKey = QStringLiteral("IncomingForm_Channel"),
+        .Deals = {.QuoteType = 2,
+                  .QuoteEditType = qetChannel,
+                  .QuoteSearchSource = 2,
+                  .QuoteEditLog = QStringLiteral("channel_quote"),
+                  .QuoteDeleteLog = QString(),
+                  .ContractType = crtChannel,
+                  .ContractSType = 2,
+                  .ContractLog = QStringLiteral("channel_contract")},
     };
     return names;
 }
@@ -195,7 +176,7 @@ const QList<KzColumnRow> &TChannelManagerDMForm::listColumns()
                                                    .Date = QStringLiteral("DateChannel"),
                                                    .Number = QStringLiteral("NumberChannel"),
                                                    .SelectKey = QStringLiteral("BE_Cust_Select")});
-        c << col("Channel_Region", "ChannelManagerForm_Channel_Region", 100);
+        c << kzPartyTabColumn("Channel_Region", "ChannelManagerForm_Channel_Region", 100);
         return c;
     }();
     return columns;
@@ -228,15 +209,15 @@ const QList<TChannelManagerDMForm::TabRow> &TChannelManagerDMForm::tabRows()
     static const QList<TabRow> rows = [&] {
         QList<TabRow> r;
         r << tab("TabDetailContact", ctsContact, "Contact", &DM::ContactDataSource, &DM::ContactDataSet, 1,
-                 "rcChannelContact", {QStringLiteral("ProvideManager_Contact")}, custId, "MenuContact", kContactColumns);
+                 "rcChannelContact", {QStringLiteral("ProvideManager_Contact")}, custId, "MenuContact", kzPartyTabColumns().Contact);
         TabRow active = tab("TabDetailActive", ctsActive, "Active", &DM::ActiveDataSource, &DM::ActiveDataSet, 2,
                             "rcChannelActive", {QStringLiteral("ProvideManager_Active"),
                                                 QStringLiteral("ProvideManager_Active_List")}, QString(), "MenuActive",
-                            kActiveColumns);
+                            kzPartyTabColumns().Active);
         active.load = &DM::LoadActivities;
         r << active;
         TabRow actived = tab("TabDetailActived", ctsActived, "Actived", &DM::ActivedDataSource, &DM::ActivedDataSet,
-                             3, "rcChannelActived", active.queries, QString(), "MenuActived", kActiveColumns);
+                             3, "rcChannelActived", active.queries, QString(), "MenuActived", kzPartyTabColumns().Active);
         actived.load = &DM::LoadActivities;
         r << actived;
         r << tab("TabDetailCustomer", ctsCustomer, "Customer", &DM::CustomerDataSource, &DM::CustomerDataSet, 4,
@@ -250,7 +231,7 @@ const QList<TChannelManagerDMForm::TabRow> &TChannelManagerDMForm::tabRows()
                               &DM::DocumentDataSet, 6, "rcChannelDocument",
                               {QStringLiteral("ChannelManagerDM_GetDocumentList"),
                                QStringLiteral("ChannelManagerDM_GetDocumentList_1")}, QString(), "MenuDocument",
-                              kDocumentColumns);
+                              kzPartyTabColumns().Document);
         document.load = &DM::LoadDocuments;
         r << document;
         r << tab("TabDetailSale", ctsSale, "Sale", &DM::SaleDataSource, &DM::SaleDataSet, 7, "rcChannelSale",
@@ -260,7 +241,7 @@ const QList<TChannelManagerDMForm::TabRow> &TChannelManagerDMForm::tabRows()
                  kSalebackColumns);
         r << tab("TabDetailQuote", ctsQuote, "Quote", &DM::QuoteDataSource, &DM::QuoteDataSet, 9, "rcChannelQuote",
                  {QStringLiteral("ChannelManagerDM_GetQuoteList")}, QStringLiteral("Quote_CustID"), "MenuQuote",
-                 kQuoteColumns);
+                 kzPartyTabColumns().Quote);
         r << tab("TabDetailContract", ctsContract, "Contract", &DM::ContractDataSource, &DM::ContractDataSet, 10,
                  "rcContract", {QStringLiteral("ChannelManagerDM_GetContractList")}, custId, "MenuContract",
                  kContractColumns);
@@ -272,9 +253,9 @@ const QList<TChannelManagerDMForm::TabRow> &TChannelManagerDMForm::tabRows()
         r << consignment;
         r << tab("TabDetailShare", ctsShare, "Share", &DM::ShareDataSource, &DM::ShareDataSet, 12, "rcChannelShareList",
                  {QStringLiteral("ChannelManagerDM_GetShareList")}, QStringLiteral("Channel_UserList.Channel_ID"),
-                 "MenuShare", kShareColumns);
+                 "MenuShare", kzPartyTabColumns().Share);
         r << tab("TabDetailMove", ctsMove, "Move", &DM::MoveDataSource, &DM::MoveDataSet, 13, "rcChannelMoveList",
-                 {QStringLiteral("ChannelManagerDM_GetMoveList")}, channelId, "MenuMove", kMoveColumns);
+                 {QStringLiteral("ChannelManagerDM_GetMoveList")}, channelId, "MenuMove", kzPartyTabColumns().Move);
         return r;
     }();
     // clang-format on
@@ -293,17 +274,6 @@ void TChannelManagerDMForm::LoadTab(TChannelTabSheetType type, const QString &Ch
 void TChannelManagerDMForm::UpdateChannel_LastTime(const QString &AChannel_ID)
 {
     Instance()->UpdatePartyLastTime(AChannel_ID);
-}
-
-QString TChannelManagerDMForm::channelName() const
-{
-    return kzFieldText(PartyDataSet, QStringLiteral("Channel_Name"));
-}
-
-void TChannelManagerDMForm::ensureTab(TChannelTabSheetType type, KzDataSet &rows)
-{
-    if (!rows.Active())
-        LoadTab(type, NewGUIDText());
 }
 
 void TChannelManagerDMForm::NewChannel()

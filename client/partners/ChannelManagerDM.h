@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "client/faces/KzSalesServices.h"
 #include "client/kit/KzColumnRows.h"
 #include "client/kit/KzDetailTabs.h"
 #include "client/kit/KzModuleCommands.h"
@@ -79,6 +80,9 @@ public:
     void MoveChannelToRegion(const QString &regionId);
     // The region and every region below it, in the rows given.
     static QStringList regionSubtree(KzDataSet &regions, const QString &id);
+    // The key and name of each region right below the parent, in the rows'
+    // order; none when the rows are closed.
+    static QList<QPair<QString, QString>> childRegions(KzDataSet &regions, const QString &parentId);
 
     // ---- customers of the channel: a customer picked joins it (the link
     // and its class in one unit); one removed leaves it (no longer a
@@ -94,7 +98,8 @@ public:
     void NewMarketActive();
     void EditMarketActive();
     void DeleteMarketActive();
-    // ---- sale orders, returns, quotes, contracts, consignments
+    // ---- sale orders, returns, quotes (the base's with ConvertSale),
+    // consignments
     void NewSale();
     void EditSale();
     void DeleteSale();
@@ -105,15 +110,7 @@ public:
     void EditSaleback();
     void DeleteSaleback();
     void ToSaleback();
-    void NewQuote();
-    void EditQuote();
-    void DeleteQuote();
     void ConvertSale();
-    void ToQuote();
-    void NewContract();
-    void EditContract();
-    void DeleteContract();
-    void ToContract();
     void NewConsignment();
     void EditConsignment();
     void DeleteConsignment();
@@ -141,18 +138,13 @@ public:
 
     KzDataSet &ChannelDataSet = PartyDataSet;
     KzDataSet &ChannelGroupDataSet = GroupDataSet;
-    KzDataSet RegionDataSet, CustomerDataSet, MarketActiveDataSet, SaleDataSet, SalebackDataSet, QuoteDataSet,
-        ContractDataSet, ConsignmentDataSet, ShareDataSet, MoveDataSet;
+    KzDataSet RegionDataSet, CustomerDataSet, MarketActiveDataSet, SaleDataSet, SalebackDataSet, ConsignmentDataSet;
     KzDataSource *ChannelDataSource = PartyDataSource;
     KzDataSource *CustomerDataSource = new KzDataSource(&CustomerDataSet, this);
     KzDataSource *MarketActiveDataSource = new KzDataSource(&MarketActiveDataSet, this);
     KzDataSource *SaleDataSource = new KzDataSource(&SaleDataSet, this);
     KzDataSource *SalebackDataSource = new KzDataSource(&SalebackDataSet, this);
-    KzDataSource *QuoteDataSource = new KzDataSource(&QuoteDataSet, this);
-    KzDataSource *ContractDataSource = new KzDataSource(&ContractDataSet, this);
     KzDataSource *ConsignmentDataSource = new KzDataSource(&ConsignmentDataSet, this);
-    KzDataSource *ShareDataSource = new KzDataSource(&ShareDataSet, this);
-    KzDataSource *MoveDataSource = new KzDataSource(&MoveDataSet, this);
     QPointer<TKzGrid> ListGridView;
     // The contract tab's grid, whose columns the contract classes govern.
     QPointer<TKzGrid> ContractGridView;
@@ -165,11 +157,12 @@ protected:
         const TChannelTabSheetType type = GetTabType();
         return type == ctsActive ? 1 : type == ctsActived ? 2 : 0;
     }
+    void LoadTabOf(KzDataSet &rows, const QString &id) override { kzLoadPartyTabOf(*this, rows, id); }
 
 private:
     void createCommands();
-    void ensureTab(TChannelTabSheetType type, KzDataSet &rows);
-    QString channelName() const;
     void editCustomer(bool isNew);
+    void showMarketActiveDialog();
+    void showSaleEditor(TSale_OrderEditType type);
     KzModuleCommands m_commands;
 };

@@ -54,6 +54,18 @@ QStringList TChannelManagerDMForm::regionSubtree(KzDataSet &regions, const QStri
     return ids;
 }
 
+QList<QPair<QString, QString>> TChannelManagerDMForm::childRegions(KzDataSet &regions, const QString &parentId)
+{
+    QList<QPair<QString, QString>> children;
+    if (!regions.Active())
+        return children;
+    for (regions.First(); !regions.Eof(); regions.Next())
+        if (kzFieldText(regions, QStringLiteral("FieldValue")) == parentId)
+            children << qMakePair(kzFieldText(regions, QStringLiteral("Lookup_ID")),
+                                  kzFieldText(regions, QStringLiteral("Entry")));
+    return children;
+}
+
 QString TChannelManagerDMForm::AddRegion(const QString &parentId, const QString &name)
 {
     const QString trimmed = name.trimmed();

@@ -49,3 +49,36 @@ QList<KzColumnRow> kzPartyListColumns(const KzPartyNames &names, const KzPartyLi
     c << column(prefix + QStringLiteral("Memo"), 200, KzGridEditor::Memo);
     return c;
 }
+
+KzColumnRow kzPartyTabColumn(const char *field, const char *captionKey, int width, KzGridEditor editor)
+{
+    return {.field = QString::fromLatin1(field),
+            .captionKey = QString::fromLatin1(captionKey),
+            .editor = editor,
+            .readOnly = true,
+            .width = width};
+}
+
+const KzPartyTabColumns &kzPartyTabColumns()
+{
+    // clang-format off
+    static const KzPartyTabColumns columns{
+        .Contact = {kzPartyTabColumn("Contact_Name", "ContactForm_Contact_Name", 120),
+                    kzPartyTabColumn("Contact_PhoneWork", "ContactForm_Contact_PhoneWork", 120),
+                    kzPartyTabColumn("Contact_Mobile", "ContactForm_Contact_Mobile", 120)},
+        .Active = {kzPartyTabColumn("Cust_Active_Name", "CustomerForm_Cust_Active_Name", 220),
+                   kzPartyTabColumn("Cust_Active_Start", "CustomerForm_Cust_Active_Start", 140, KzGridEditor::Date),
+                   kzPartyTabColumn("User_Name", "CustomerForm_Cust_Active_User_Name", 100)},
+        .Document = {kzPartyTabColumn("Document_File_Name", "CustomerForm_Grid_Document_Name", 260),
+                     kzPartyTabColumn("Document_ModifyTime", "CustomerForm_Grid_Document_Date", 140, KzGridEditor::Date)},
+        .Quote = {kzPartyTabColumn("Quote_SerialNO", "QuoteManagerForm_Quote_SerialNO", 120),
+                  kzPartyTabColumn("Quote_Date", "QuoteManagerForm_Quote_Date", 120, KzGridEditor::Date),
+                  kzPartyTabColumn("Quote_Money", "QuoteManagerForm_Quote_Money", 100, KzGridEditor::Money)},
+        .Share = {kzPartyTabColumn("ShareUser_Name", "CustomerForm_ShareUser_Name", 160)},
+        .Move = {kzPartyTabColumn("User_Name", "CustomerForm_MoveUser_Name", 100),
+                 kzPartyTabColumn("Old_User_Name", "CustomerForm_MoveOld_User_Name", 100),
+                 kzPartyTabColumn("New_User_Name", "CustomerForm_MoveNew_User_Name", 100)},
+    };
+    // clang-format on
+    return columns;
+}

@@ -27,3 +27,14 @@ struct KzPartyListShape
 // texts, the six selects, three dates and three numbers, and the memo (a
 // pop-up memo). Captions are the party's caption prefix and the field.
 QList<KzColumnRow> kzPartyListColumns(const KzPartyNames &names, const KzPartyListShape &shape);
+
+// A read-only column of a party window's detail tab.
+KzColumnRow kzPartyTabColumn(const char *field, const char *captionKey, int width = 0,
+                             KzGridEditor editor = KzGridEditor::Text);
+
+// The columns of the detail tabs both party windows have.
+struct KzPartyTabColumns
+{
+    QList<KzColumnRow> Contact, Active, Document, Quote, Share, Move;
+};
+const KzPartyTabColumns &kzPartyTabColumns();

@@ -5,13 +5,32 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <utility>
 
 #include "client/core/DM_Root.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzPartyPresets.h"
 #include "client/core/KzWhereParams.h"
 #include "client/faces/KzCustomersServices.h"
+#include "client/faces/KzPipelineServices.h"
 #include "common/dataset/KzDataSet.h"
+
+// How the quotes and contracts of a party kind are stored and edited: the
+// kind the pipeline module's editors and windows know them by, and the logs.
+struct KzPartyDealNames
+{
+    int QuoteType = 0; // "Quote_Type" of a new quote
+    TQuoteEditType QuoteEditType = qetCustomer;
+    int QuoteSearchSource = 0; // the quote window's source kind of a jump
+    QString QuoteEditLog;      // the editor's log
+    QString QuoteDeleteLog;
+    TContractType ContractType = crtCustomer;
+    int ContractSType = 0; // "Contract_SType" of a new contract
+    QString ContractLog;
+};
+
+// A new row's values by field; a field the list lacks is passed over.
+using KzPartyRowValues = QList<std::pair<QString, QVariant>>;
 
 // What a party data module (suppliers, channels) names: its table, key,
 // list queries, group-info rows, deletion and texts. Each module gives one.
@@ -47,7 +66,19 @@ struct KzPartyNames
     QString DocumentTable, DocumentKey, DocumentPartyField;
     // The party kind's caption in the dial dialog ("IncomingForm_Provide").
     QString PhoneKindKey;
+    KzPartyDealNames Deals;
 };
+
+// Loads the module's tab that shows `rows` (one of its tab rows' datasets).
+template <typename DM>
+void kzLoadPartyTabOf(DM &dm, KzDataSet &rows, const QString &id)
+{
+    for (const auto &row : DM::tabRows())
+        if (&(dm.*row.dataSet) == &rows) {
+            dm.LoadTab(row.type, id);
+            return;
+        }
+}
 
 // The list kinds of a party list: a group value, the own presets, the system
 // presets (and a party opened by name), and the keyword search.
@@ -162,6 +193,20 @@ public:
     void ViewDocument();
     void DeleteDocument();
 
+    // ---- quotes and contracts with the party, entered in the pipeline
+    // module's editors with the party's kind (Names().Deals); a reviewed
+    // contract refuses the deletion, an unreviewed one is deleted as a
+    // reviewable document; the jumps open the owning window for a user who
+    // has its command
+    void NewQuote();
+    void EditQuote();
+    void DeleteQuote();
+    void ToQuote();
+    void NewContract();
+    void EditContract();
+    void DeleteContract();
+    void ToContract();
+
     // The pending (or past) activities with their links.
     void loadActivities(bool done, const QStringList &queries, const QVariant &key);
     // The own attachments, then those of the party's contracts (the own link
@@ -171,11 +216,16 @@ public:
     KzDataSet PartyDataSet;
     KzDataSet GroupDataSet;
     KzDataSet ContactDataSet, ActiveDataSet, ActivedDataSet, Active_ListDataSet, DocumentDataSet;
+    KzDataSet QuoteDataSet, ContractDataSet, ShareDataSet, MoveDataSet;
     KzDataSource *PartyDataSource = new KzDataSource(&PartyDataSet, this);
     KzDataSource *ContactDataSource = new KzDataSource(&ContactDataSet, this);
     KzDataSource *ActiveDataSource = new KzDataSource(&ActiveDataSet, this);
     KzDataSource *ActivedDataSource = new KzDataSource(&ActivedDataSet, this);
     KzDataSource *DocumentDataSource = new KzDataSource(&DocumentDataSet, this);
+    KzDataSource *QuoteDataSource = new KzDataSource(&QuoteDataSet, this);
+    KzDataSource *ContractDataSource = new KzDataSource(&ContractDataSet, this);
+    KzDataSource *ShareDataSource = new KzDataSource(&ShareDataSet, this);
+    KzDataSource *MoveDataSource = new KzDataSource(&MoveDataSet, this);
     QTimer Timer1;
 
 protected:
@@ -187,6 +237,26 @@ protected:
     // Which activity tab the window shows: 0 neither, 1 the pending, 2 the
     // past activities.
     virtual int ShownActivityTab() const = 0;
+    // Loads the tab that shows these rows for a key.
+    virtual void LoadTabOf(KzDataSet &rows, const QString &id) = 0;
+
+    // The current party's name.
+    QString PartyName() const;
+    // A new row of a tab's list for the current party, then its editor:
+    // nothing without a party; the list, opened for a fresh key when closed
+    // so the row has all its columns, gets a row with the values; a row the
+    // editor left unposted is dropped.
+    void newTabRow(KzDataSet &rows, const std::function<KzPartyRowValues()> &values,
+                   const std::function<void()> &editor);
+    // The current row of a tab's list in its editor (put in edit first when
+    // `startEdit`); nothing without a row; unposted changes are dropped.
+    static void editTabRow(KzDataSet &rows, bool startEdit, const std::function<void()> &editor);
+    // Deletes the current row of a tab's list after the question and stores
+    // the deletion; a refused one brings the row back, nothing pending.
+    void deleteTabRow(KzDataSet &rows, const QString &questionKey, const QString &table, const QString &key,
+                      const QString &log);
+    // Opens the window of the main window's command when the user has it.
+    static bool openCommandWindow(int command);
 
     // Deletes a document of the party's tabs after the question: the stored
     // review flag, read under the document's lock, decides (reviewed
@@ -206,6 +276,7 @@ private:
     void ActiveAfterPost(KzDataSet &DataSet);
     void ActiveAfterCancel(KzDataSet &DataSet);
     void editActivity(KzDataSet &list);
+    void showQuoteEditor(TQuoteType type);
     void deleteActivity(KzDataSet &list);
     void ensureLoaded(KzDataSet &rows, const QString &query, const QVariantList &names, const QVariantList &values);
     // The party whose new activity is being entered; empty otherwise.

@@ -32,6 +32,22 @@ enum PartyNodeType {
     PartyNodeOwn = 100
 };
 
+// The detail tabs of a party window: a tab switch starts the data module's
+// detail timer instead of loading at once, so a burst of switches and moves
+// loads once.
+template <typename DM, typename Tab>
+class KzPartyDetailTabs : public KzDetailTabs<DM, Tab>
+{
+public:
+    KzPartyDetailTabs(DM &dm, QWidget *parent)
+        : KzDetailTabs<DM, Tab>(dm, DM::tabRows(), parent, [&dm] { return QVariant(dm.CurrentPartyID()); })
+    {
+    }
+
+protected:
+    void loadRow(int) override { this->module().StartDetailTimer(); }
+};
+
 // The base of the supplier and channel windows: the keyword box and the
 // tree on the left, the party list over the detail tabs on the right, the
 // list's popup menu, the batch update and the grids' layouts.

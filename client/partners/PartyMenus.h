@@ -2,7 +2,8 @@
 
 // Building blocks of the party windows' tab menus (the commands themselves
 // are the kit's kzTabCommand rows): the grid commands every menu ends with,
-// the rules.
+// the rules, and the menus both party windows have, built from a row of
+// the names each kind gives them.
 #include <utility>
 
 #include "client/kit/KzTabMenus.h"
@@ -63,6 +64,128 @@ KzTabMenuRow<DM> gridOnly(const char *name, KzDataSet DM::*dataSet, const char *
     row.dataSet = dataSet;
     row.commands = grid(suffix);
     return row;
+}
+
+// The command names and caption keys a party kind gives the menus both
+// windows have (contacts, activities, documents, quotes, contracts).
+struct Names
+{
+    const char *newContact, *editContact, *deleteContact;
+    const char *phoneCommand, *phoneCaption, *qqCaption, *msnCaption;
+    const char *noteCaption, *mailCaption, *searchMailCaption, *eventCaption, *remindCaption;
+    const char *newActive, *editActive, *deleteActive, *doneCommand, *doneCaption;
+    const char *editActived, *deleteActived;
+    const char *newDocument, *viewDocumentCommand, *viewDocumentCaption, *deleteDocument;
+    const char *newQuote, *editQuote, *deleteQuote;
+    // The command that makes a document of the current (reviewed) quote,
+    // and the right it needs besides.
+    const char *convertQuoteCommand, *convertQuoteCaption;
+    QList<KzRightNeed> convertQuoteRights;
+    const char *newContract, *editContract, *deleteContract;
+    // Whether a reviewed contract disables its deletion in the menu (else
+    // only the deletion itself refuses it).
+    bool contractDeleteNeedsUnreviewed;
+};
+
+// The contact, pending-activity and past-activity menus.
+template <typename DM>
+QList<KzTabMenuRow<DM>> contactAndActivities(const Names &n)
+{
+    namespace S = KzMenuState;
+    KzTabMenuRow<DM> contact = simple<DM>(
+        "MenuContact", &DM::ContactDataSet,
+        {kzTabCommand("NewContact", n.newContact), kzTabCommand("EditContact", n.editContact),
+         kzTabCommand("DeleteContact", n.deleteContact), kzAfterSeparator(kzTabCommand(n.phoneCommand, n.phoneCaption)),
+         kzAfterSeparator(kzTabCommand("Contact_QQ", n.qqCaption)), kzTabCommand("Contact_MSN", n.msnCaption),
+         kzAfterSeparator(kzTabCommand("SendNote_1", n.noteCaption)), kzTabCommand("SendMail_1", n.mailCaption),
+         kzAfterSeparator(kzTabCommand("SearchMail_1", n.searchMailCaption)),
+         kzAfterSeparator(kzTabCommand("AddSchedulerEvent_1", n.eventCaption)),
+         kzTabCommand("AddSchedulerEvent_2", n.remindCaption)},
+        "Contact",
+        QStringList{QStringLiteral("EditContact"), QStringLiteral("DeleteContact"), QString::fromLatin1(n.phoneCommand),
+                    QStringLiteral("Contact_QQ"), QStringLiteral("Contact_MSN"), QStringLiteral("SendMail_1"),
+                    QStringLiteral("SearchMail_1")},
+        "EditContact");
+    contact.narrowRules << when(names({"SendNote_1"}), S::Rows, {module("rcNoteSend")})
+                        << when(names({"SendMail_1", "SearchMail_1"}), S::Rows, {module("rcMail")});
+    KzTabMenuRow<DM> active = simple<DM>(
+        "MenuActive", &DM::ActiveDataSet,
+        {kzTabCommand("NewActive", n.newActive), kzTabCommand("EditActive", n.editActive),
+         kzTabCommand("DeleteActive", n.deleteActive), kzTabCommand(n.doneCommand, n.doneCaption),
+         kzAfterSeparator(kzTabCommand("RecordPlay", "IncomingForm_PlayRecord")),
+         kzTabCommand("RecordStop", "IncomingForm_StopRecord"), kzTabCommand("RecordSave", "IncomingForm_SaveRecord")},
+        "Active",
+        QStringList{QStringLiteral("EditActive"), QStringLiteral("DeleteActive"), QString::fromLatin1(n.doneCommand),
+                    QStringLiteral("RecordPlay"), QStringLiteral("RecordStop"), QStringLiteral("RecordSave")},
+        "EditActive");
+    KzTabMenuRow<DM> actived =
+        simple<DM>("MenuActived", &DM::ActivedDataSet,
+                   {kzTabCommand("EditActived", n.editActived), kzTabCommand("DeleteActived", n.deleteActived),
+                    kzAfterSeparator(kzTabCommand("RecordPlay_1", "IncomingForm_PlayRecord")),
+                    kzTabCommand("RecordStop_1", "IncomingForm_StopRecord"),
+                    kzTabCommand("RecordSave_1", "IncomingForm_SaveRecord")},
+                   "Actived", names({"EditActived", "DeleteActived", "RecordPlay_1", "RecordStop_1", "RecordSave_1"}),
+                   "EditActived");
+    return {contact, active, actived};
+}
+
+// The documents' menu.
+template <typename DM>
+KzTabMenuRow<DM> documents(const Names &n)
+{
+    return simple<DM>(
+        "MenuDocument", &DM::DocumentDataSet,
+        {kzTabCommand("NewDocument", n.newDocument), kzTabCommand(n.viewDocumentCommand, n.viewDocumentCaption),
+         kzTabCommand("DeleteDocument", n.deleteDocument)},
+        "Document", QStringList{QString::fromLatin1(n.viewDocumentCommand), QStringLiteral("DeleteDocument")},
+        n.viewDocumentCommand);
+}
+
+// The quotes' menu: deletion of an unreviewed quote, the conversion of a
+// reviewed one, the jump for a user with the quote window.
+template <typename DM>
+KzTabMenuRow<DM> quotes(const Names &n)
+{
+    namespace S = KzMenuState;
+    KzTabMenuRow<DM> row = simple<DM>("MenuQuote", &DM::QuoteDataSet,
+                                      {kzTabCommand("NewQuote", n.newQuote), kzTabCommand("EditQuote", n.editQuote),
+                                       kzTabCommand("DeleteQuote", n.deleteQuote),
+                                       kzAfterSeparator(kzTabCommand(n.convertQuoteCommand, n.convertQuoteCaption)),
+                                       kzAfterSeparator(kzTabCommand("ToQuote", "MainForm_NavigationQuote"))},
+                                      "Quote", names({"EditQuote"}), "EditQuote");
+    row.reviewField = QStringLiteral("Quote_Review");
+    row.narrowRules << when(names({"DeleteQuote"}), S::Rows | S::NotReviewed)
+                    << when(QStringList{QString::fromLatin1(n.convertQuoteCommand)}, S::Rows | S::Reviewed,
+                            n.convertQuoteRights)
+                    << when(names({"ToQuote"}), S::Rows, {module("rcQuote")});
+    return row;
+}
+
+// The contracts' menu; the jump for a user who may read contracts.
+template <typename DM>
+KzTabMenuRow<DM> contracts(const Names &n)
+{
+    namespace S = KzMenuState;
+    const bool guard = n.contractDeleteNeedsUnreviewed;
+    KzTabMenuRow<DM> row = simple<DM>(
+        "MenuContract", &DM::ContractDataSet,
+        {kzTabCommand("NewContract", n.newContract), kzTabCommand("EditContract", n.editContract),
+         kzTabCommand("DeleteContract", n.deleteContract),
+         kzAfterSeparator(kzTabCommand("ToContract", "MainForm_NavigationContractManager"))},
+        "Contract", guard ? names({"EditContract"}) : names({"EditContract", "DeleteContract"}), "EditContract");
+    if (guard) {
+        row.reviewField = QStringLiteral("Contract_Reviewed");
+        row.narrowRules << when(names({"DeleteContract"}), S::Rows | S::NotReviewed);
+    }
+    row.narrowRules << when(names({"ToContract"}), S::Rows, {edit("rcContract", roReadOnly)});
+    return row;
+}
+
+// The share and hand-over lists' menus.
+template <typename DM>
+QList<KzTabMenuRow<DM>> shareAndMove()
+{
+    return {gridOnly<DM>("MenuShare", &DM::ShareDataSet, "Share"), gridOnly<DM>("MenuMove", &DM::MoveDataSet, "Move")};
 }
 
 } // namespace kzPartyMenus

@@ -16,20 +16,7 @@ namespace {
 
 QPointer<TProvideManagerForm> g_provideManagerCurrent;
 
-// The tabs of the supplier window: a tab switch starts the data module's
-// detail timer instead of loading at once, so a burst of switches and moves
-// loads once.
-class ProvideDetailTabs : public KzDetailTabs<TProvideManagerDMForm, TProvideTabSheetType>
-{
-public:
-    ProvideDetailTabs(TProvideManagerDMForm &dm, QWidget *parent)
-        : KzDetailTabs(dm, TProvideManagerDMForm::tabRows(), parent, [&dm] { return QVariant(dm.CurrentPartyID()); })
-    {
-    }
-
-protected:
-    void loadRow(int) override { module().StartDetailTimer(); }
-};
+using ProvideDetailTabs = KzPartyDetailTabs<TProvideManagerDMForm, TProvideTabSheetType>;
 
 // The list's columns by the class that governs them: without its read right
 // a class's columns go (and the batch update cannot offer them).

@@ -15,56 +15,27 @@
 namespace {
 
 constexpr char ProvideManagerDMRegistryName[] = "ProvideManagerDMForm";
-
-KzColumnRow provideManagerDMCol(const char *field, const char *captionKey, int width = 0,
-                                KzGridEditor editor = KzGridEditor::Text)
-{
-    return {.field = QString::fromLatin1(field),
-            .captionKey = QString::fromLatin1(captionKey),
-            .editor = editor,
-            .readOnly = true,
-            .width = width};
-}
-
 // clang-format off
-const QList<KzColumnRow> kProvideManagerDMContactColumns = {
-    provideManagerDMCol("Contact_Name", "ContactForm_Contact_Name", 120), provideManagerDMCol("Contact_PhoneWork", "ContactForm_Contact_PhoneWork", 120),
-    provideManagerDMCol("Contact_Mobile", "ContactForm_Contact_Mobile", 120)};
-const QList<KzColumnRow> kProvideManagerDMActiveColumns = {
-    provideManagerDMCol("Cust_Active_Name", "CustomerForm_Cust_Active_Name", 220),
-    provideManagerDMCol("Cust_Active_Start", "CustomerForm_Cust_Active_Start", 140, KzGridEditor::Date),
-    provideManagerDMCol("User_Name", "CustomerForm_Cust_Active_User_Name", 100)};
 const QList<KzColumnRow> kProvideManagerDMContractColumns = {
-    provideManagerDMCol("Contract_SerialNO", "ContractEditForm_Contract_SerialNO", 120),
-    provideManagerDMCol("Contract_Name", "ContractEditForm_Contract_Name", 200),
-    provideManagerDMCol("Contract_Money", "ContractEditForm_Contract_Money", 100, KzGridEditor::Money)};
-const QList<KzColumnRow> kProvideManagerDMDocumentColumns = {
-    provideManagerDMCol("Document_File_Name", "CustomerForm_Grid_Document_Name", 260),
-    provideManagerDMCol("Document_ModifyTime", "CustomerForm_Grid_Document_Date", 140, KzGridEditor::Date)};
+    kzPartyTabColumn("Contract_SerialNO", "ContractEditForm_Contract_SerialNO", 120),
+    kzPartyTabColumn("Contract_Name", "ContractEditForm_Contract_Name", 200),
+    kzPartyTabColumn("Contract_Money", "ContractEditForm_Contract_Money", 100, KzGridEditor::Money)};
 const QList<KzColumnRow> kExpenseColumns = {
-    provideManagerDMCol("Expense_Date", "ExpenseManagerForm_Expense_Date", 120, KzGridEditor::Date),
-    provideManagerDMCol("Expense_Money", "ExpenseManagerForm_Expense_Money", 100, KzGridEditor::Money)};
-const QList<KzColumnRow> kProvideManagerDMQuoteColumns = {
-    provideManagerDMCol("Quote_SerialNO", "QuoteManagerForm_Quote_SerialNO", 120),
-    provideManagerDMCol("Quote_Date", "QuoteManagerForm_Quote_Date", 120, KzGridEditor::Date),
-    provideManagerDMCol("Quote_Money", "QuoteManagerForm_Quote_Money", 100, KzGridEditor::Money)};
+    kzPartyTabColumn("Expense_Date", "ExpenseManagerForm_Expense_Date", 120, KzGridEditor::Date),
+    kzPartyTabColumn("Expense_Money", "ExpenseManagerForm_Expense_Money", 100, KzGridEditor::Money)};
 const QList<KzColumnRow> kStockColumns = {
-    provideManagerDMCol("Stock_SerialNO", "StockManagerForm_Stock_SerialNO", 120),
-    provideManagerDMCol("Stock_Date", "StockManagerForm_Stock_Date", 120, KzGridEditor::Date),
-    provideManagerDMCol("Stock_Money", "StockManagerForm_Stock_Money", 100, KzGridEditor::Money),
-    provideManagerDMCol("Stock_PayMoney", "StockManagerForm_Stock_PayMoney", 100, KzGridEditor::Money),
-    provideManagerDMCol("Stock_Order_ArrearageMoney", "StockManagerForm_Stock_Order_ArrearageMoney", 100, KzGridEditor::Money)};
+    kzPartyTabColumn("Stock_SerialNO", "StockManagerForm_Stock_SerialNO", 120),
+    kzPartyTabColumn("Stock_Date", "StockManagerForm_Stock_Date", 120, KzGridEditor::Date),
+    kzPartyTabColumn("Stock_Money", "StockManagerForm_Stock_Money", 100, KzGridEditor::Money),
+    kzPartyTabColumn("Stock_PayMoney", "StockManagerForm_Stock_PayMoney", 100, KzGridEditor::Money),
+    kzPartyTabColumn("Stock_Order_ArrearageMoney", "StockManagerForm_Stock_Order_ArrearageMoney", 100, KzGridEditor::Money)};
 const QList<KzColumnRow> kStockbackColumns = {
-    provideManagerDMCol("Stockback_SerialNO", "StockbackManagerForm_Stockback_SerialNO", 120),
-    provideManagerDMCol("Stockback_Date", "StockbackManagerForm_Stockback_Date", 120, KzGridEditor::Date),
-    provideManagerDMCol("Stockback_Money", "StockbackManagerForm_Stockback_Money", 100, KzGridEditor::Money),
-    provideManagerDMCol("Stockback_PayMoney", "StockbackManagerForm_Stockback_PayMoney", 100, KzGridEditor::Money),
-    provideManagerDMCol("Stockback_Order_ArrearageMoney", "StockbackManagerForm_Stockback_Order_ArrearageMoney", 100,
+    kzPartyTabColumn("Stockback_SerialNO", "StockbackManagerForm_Stockback_SerialNO", 120),
+    kzPartyTabColumn("Stockback_Date", "StockbackManagerForm_Stockback_Date", 120, KzGridEditor::Date),
+    kzPartyTabColumn("Stockback_Money", "StockbackManagerForm_Stockback_Money", 100, KzGridEditor::Money),
+    kzPartyTabColumn("Stockback_PayMoney", "StockbackManagerForm_Stockback_PayMoney", 100, KzGridEditor::Money),
+    kzPartyTabColumn("Stockback_Order_ArrearageMoney", "StockbackManagerForm_Stockback_Order_ArrearageMoney", 100,
         KzGridEditor::Money)};
-const QList<KzColumnRow> kProvideManagerDMShareColumns = {provideManagerDMCol("ShareUser_Name", "CustomerForm_ShareUser_Name", 160)};
-const QList<KzColumnRow> kProvideManagerDMMoveColumns = {
-    provideManagerDMCol("User_Name", "CustomerForm_MoveUser_Name", 100), provideManagerDMCol("Old_User_Name", "CustomerForm_MoveOld_User_Name", 100),
-    provideManagerDMCol("New_User_Name", "CustomerForm_MoveNew_User_Name", 100)};
 // clang-format on
 
 } // namespace
@@ -108,6 +79,14 @@ const KzPartyNames &TProvideManagerDMForm::PartyNames()
         .DocumentKey = QStringLiteral("Cust_Document_List_ID"),
         .DocumentPartyField = QStringLiteral("Cust_ID"),
         .PhoneKindKey = QStringLiteral("IncomingForm_Provide"),
+        .Deals = {.QuoteType = 1,
+                  .QuoteEditType = qetProvide,
+                  .QuoteSearchSource = 1,
+                  .QuoteEditLog = QString(),
+                  .QuoteDeleteLog = QStringLiteral("provide_quote"),
+                  .ContractType = crtProvide,
+                  .ContractSType = 1,
+                  .ContractLog = QStringLiteral("provide_contract")},
     };
     return names;
 }
@@ -159,17 +138,17 @@ const QList<TProvideManagerDMForm::TabRow> &TProvideManagerDMForm::tabRows()
         {.name = QStringLiteral("TabDetailContact"), .type = ptsContact,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Contact"), .source = &DM::ContactDataSource,
          .dataSet = &DM::ContactDataSet, .image = 1, .readRight = QStringLiteral("rcProvideContact"),
-         .queries = {QStringLiteral("ProvideManager_Contact")}, .keyParam = custId, .menu = QStringLiteral("MenuContact"), .columns = kProvideManagerDMContactColumns},
+         .queries = {QStringLiteral("ProvideManager_Contact")}, .keyParam = custId, .menu = QStringLiteral("MenuContact"), .columns = kzPartyTabColumns().Contact},
         {.name = QStringLiteral("TabDetailActive"), .type = ptsActive,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Active"), .source = &DM::ActiveDataSource,
          .dataSet = &DM::ActiveDataSet, .image = 2, .readRight = QStringLiteral("rcProvide"),
          .queries = {QStringLiteral("ProvideManager_Active"), QStringLiteral("ProvideManager_Active_List")},
-         .load = &DM::LoadActivities, .menu = QStringLiteral("MenuActive"), .columns = kProvideManagerDMActiveColumns},
+         .load = &DM::LoadActivities, .menu = QStringLiteral("MenuActive"), .columns = kzPartyTabColumns().Active},
         {.name = QStringLiteral("TabDetailActived"), .type = ptsActived,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Actived"), .source = &DM::ActivedDataSource,
          .dataSet = &DM::ActivedDataSet, .image = 3, .readRight = QStringLiteral("rcProvide"),
          .queries = {QStringLiteral("ProvideManager_Active"), QStringLiteral("ProvideManager_Active_List")},
-         .load = &DM::LoadActivities, .menu = QStringLiteral("MenuActived"), .columns = kProvideManagerDMActiveColumns},
+         .load = &DM::LoadActivities, .menu = QStringLiteral("MenuActived"), .columns = kzPartyTabColumns().Active},
         {.name = QStringLiteral("TabDetailContract"), .type = ptsContract,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Contract"), .source = &DM::ContractDataSource,
          .dataSet = &DM::ContractDataSet, .image = 4, .readRight = QStringLiteral("rcProvideContract"),
@@ -180,7 +159,7 @@ const QList<TProvideManagerDMForm::TabRow> &TProvideManagerDMForm::tabRows()
          .dataSet = &DM::DocumentDataSet, .image = 5, .readRight = QStringLiteral("rcProvideDocument"),
          .allReadOnly = true,
          .queries = {QStringLiteral("ProvideManager_Document"), QStringLiteral("ProvideManager_Document_1")},
-         .load = &DM::LoadDocuments, .menu = QStringLiteral("MenuDocument"), .columns = kProvideManagerDMDocumentColumns},
+         .load = &DM::LoadDocuments, .menu = QStringLiteral("MenuDocument"), .columns = kzPartyTabColumns().Document},
         {.name = QStringLiteral("TabDetailExpense"), .type = ptsExpense,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Expense"), .source = &DM::ExpenseDataSource,
          .dataSet = &DM::ExpenseDataSet, .image = 6, .readRight = QStringLiteral("rcProvideExpense"), .allReadOnly = true,
@@ -190,7 +169,7 @@ const QList<TProvideManagerDMForm::TabRow> &TProvideManagerDMForm::tabRows()
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Quote"), .source = &DM::QuoteDataSource,
          .dataSet = &DM::QuoteDataSet, .image = 7, .readRight = QStringLiteral("rcProvideQuote"), .allReadOnly = true,
          .queries = {QStringLiteral("ProvideManager_Quote")}, .keyParam = QStringLiteral("Quote_CustID"),
-         .menu = QStringLiteral("MenuQuote"), .columns = kProvideManagerDMQuoteColumns},
+         .menu = QStringLiteral("MenuQuote"), .columns = kzPartyTabColumns().Quote},
         {.name = QStringLiteral("TabDetailStock"), .type = ptsStock,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Stock"), .source = &DM::StockDataSource,
          .dataSet = &DM::StockDataSet, .image = 8, .readRight = QStringLiteral("rcProvideStock"), .allReadOnly = true,
@@ -199,12 +178,12 @@ const QList<TProvideManagerDMForm::TabRow> &TProvideManagerDMForm::tabRows()
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Share"), .source = &DM::ShareDataSource,
          .dataSet = &DM::ShareDataSet, .image = 9, .readRight = QStringLiteral("rcProvide"), .allReadOnly = true,
          .queries = {QStringLiteral("ProvideManagerDM_GetShareList")},
-         .keyParam = QStringLiteral("Provide_UserList.Provide_ID"), .menu = QStringLiteral("MenuShare"), .columns = kProvideManagerDMShareColumns},
+         .keyParam = QStringLiteral("Provide_UserList.Provide_ID"), .menu = QStringLiteral("MenuShare"), .columns = kzPartyTabColumns().Share},
         {.name = QStringLiteral("TabDetailMove"), .type = ptsMove,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Move"), .source = &DM::MoveDataSource,
          .dataSet = &DM::MoveDataSet, .image = 10, .readRight = QStringLiteral("rcProvide"), .allReadOnly = true,
          .queries = {QStringLiteral("ProvideManagerDM_GetMoveList")}, .keyParam = provideId,
-         .menu = QStringLiteral("MenuMove"), .columns = kProvideManagerDMMoveColumns},
+         .menu = QStringLiteral("MenuMove"), .columns = kzPartyTabColumns().Move},
         {.name = QStringLiteral("TabDetailStockback"), .type = ptsStockback,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Stockback"), .source = &DM::StockbackDataSource,
          .dataSet = &DM::StockbackDataSet, .image = 11, .readRight = QStringLiteral("rcProvideStockback"),

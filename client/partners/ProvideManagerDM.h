@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "client/faces/KzProductsServices.h"
 #include "client/kit/KzColumnRows.h"
 #include "client/kit/KzDetailTabs.h"
 #include "client/kit/KzModuleCommands.h"
@@ -74,20 +75,12 @@ public:
     void EditStockback();
     void DeleteStockback();
     void ToStockback();
-    // ---- quotes, expenses and contracts with the supplier
-    void NewQuote();
-    void EditQuote();
-    void DeleteQuote();
-    void ToQuote();
+    // ---- quotes (the base's with ConvertToQuote) and expenses
     // A purchase order made from the current (reviewed) quote.
     void ConvertToQuote();
     void NewExpense();
     void EditExpense();
     void DeleteExpense();
-    void NewContract();
-    void EditContract();
-    void DeleteContract();
-    void ToContract();
 
     // The edit dialog (the window installs it): shows the current row of the
     // list, new or being edited, and saves or cancels it.
@@ -110,15 +103,11 @@ public:
 
     KzDataSet &ProvideDataSet = PartyDataSet;
     KzDataSet &ProvideGroupDataSet = GroupDataSet;
-    KzDataSet ContractDataSet, ExpenseDataSet, QuoteDataSet, StockDataSet, StockbackDataSet, ShareDataSet, MoveDataSet;
+    KzDataSet ExpenseDataSet, StockDataSet, StockbackDataSet;
     KzDataSource *ProvideDataSource = PartyDataSource;
-    KzDataSource *ContractDataSource = new KzDataSource(&ContractDataSet, this);
     KzDataSource *ExpenseDataSource = new KzDataSource(&ExpenseDataSet, this);
-    KzDataSource *QuoteDataSource = new KzDataSource(&QuoteDataSet, this);
     KzDataSource *StockDataSource = new KzDataSource(&StockDataSet, this);
     KzDataSource *StockbackDataSource = new KzDataSource(&StockbackDataSet, this);
-    KzDataSource *ShareDataSource = new KzDataSource(&ShareDataSet, this);
-    KzDataSource *MoveDataSource = new KzDataSource(&MoveDataSet, this);
     QPointer<TKzGrid> ListGridView;
 
 protected:
@@ -129,11 +118,11 @@ protected:
         const TProvideTabSheetType type = GetTabType();
         return type == ptsActive ? 1 : type == ptsActived ? 2 : 0;
     }
+    void LoadTabOf(KzDataSet &rows, const QString &id) override { kzLoadPartyTabOf(*this, rows, id); }
 
 private:
     void createCommands();
-    // Opens the tab's list for a fresh key when it is closed, so that a new
-    // row has all its columns.
-    void ensureTab(TProvideTabSheetType type, KzDataSet &rows);
+    void showStockEditor(TStock_OrderType type);
+    void showStockbackEditor(TStock_OrderType type);
     KzModuleCommands m_commands;
 };

@@ -1,161 +1,68 @@
 #include "client/partners/Select_Partner.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QSignalBlocker>
-#include <QVBoxLayout>
-
 #include <memory>
 
-#include "client/core/DM_Client.h"
-#include "client/core/DM_DataAccess.h"
 #include "client/core/KzCallerFields.h"
-#include "client/core/KzDataSource.h"
-#include "client/core/KzSystemOptions.h"
-#include "client/core/KzUiText.h"
 #include "client/partners/Select_PartnerContactDM.h"
-#include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
-#include "client/widgets/KzGrid.h"
-#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
-#include "common/types/KzError.h"
-
-namespace {
-
-QString latin(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
-QString keyOf(const char *prefix, const char *item)
-{
-    return latin(prefix) + QLatin1Char('_') + latin(item);
-}
-
-QString fieldText(const KzDataSet &dataSet, const char *field)
-{
-    return dataSet.FieldByName(latin(field)).AsString();
-}
-
-} // namespace
 
 const KzPartnerPickerKind &kzPartnerPickerKind(KzPartnerKind kind)
 {
-    static const KzPartnerPickerKind provide{KzPartnerKind::Provide,
-                                             "Select_ProvideForm",
-                                             "Select_Provide",
-                                             "Provide_ID",
-                                             "Provide_Name",
-                                             "ProvideManagerForm_Provide_Name",
-                                             "Select_Provide_GetProvideList",
-                                             "Select_ProvideContactForm",
-                                             "Select_ProvideContactForm",
-                                             "Select_ProvideContactForm_Provide"};
-    static const KzPartnerPickerKind channel{KzPartnerKind::Channel,
-                                             "Select_ChannelForm",
-                                             "Select_Channel",
-                                             "Channel_ID",
-                                             "Channel_Name",
-                                             "ChannelManagerForm_Channel_Name",
-                                             "Select_Channel_GetChannelList",
-                                             "Select_ChannelContactForm",
-                                             "Select_ChannelContactForm",
-                                             "Select_ChannelContactForm_Channel"};
+    static const KzPartnerPickerKind provide{
+        .kind = KzPartnerKind::Provide,
+        .list = {.formName = "Select_ProvideForm",
+                 .searchBoxName = "KzEdit1",
+                 .searchButtonName = "KzButton3",
+                 .idField = "Provide_ID",
+                 .nameField = "Provide_Name",
+                 .listQuery = "Select_Provide_GetProvideList",
+                 .captionKey = "Select_Provide_Caption",
+                 .nameCaptionKey = "ProvideManagerForm_Provide_Name",
+                 .searchKey = "Select_Provide_Search",
+                 .okKey = "Select_Provide_Button1",
+                 .cancelKey = "Select_Provide_Button2",
+                 .focusSearch = true},
+        .contact = {.formName = "Select_ProvideContactForm",
+                    .partyBoxName = "KzButtonEdit1",
+                    .contactBoxName = "KzComboBox1",
+                    .captionKey = "Select_ProvideContactForm_Caption",
+                    .partyLabelKey = "Select_ProvideContactForm_Provide",
+                    .contactLabelKey = "Select_ProvideContactForm_Contact",
+                    .okKey = "Select_ProvideContactForm_Button1",
+                    .cancelKey = "Select_ProvideContactForm_Button2"},
+    };
+    static const KzPartnerPickerKind channel{
+        .kind = KzPartnerKind::Channel,
+        .list = {.formName = "Select_ChannelForm",
+                 .searchBoxName = "KzEdit1",
+                 .searchButtonName = "KzButton3",
+                 .idField = "Channel_ID",
+                 .nameField = "Channel_Name",
+                 .listQuery = "Select_Channel_GetChannelList",
+                 .captionKey = "Select_Channel_Caption",
+                 .nameCaptionKey = "ChannelManagerForm_Channel_Name",
+                 .searchKey = "Select_Channel_Search",
+                 .okKey = "Select_Channel_Button1",
+                 .cancelKey = "Select_Channel_Button2",
+                 .focusSearch = true},
+        .contact = {.formName = "Select_ChannelContactForm",
+                    .partyBoxName = "KzButtonEdit1",
+                    .contactBoxName = "KzComboBox1",
+                    .captionKey = "Select_ChannelContactForm_Caption",
+                    .partyLabelKey = "Select_ChannelContactForm_Channel",
+                    .contactLabelKey = "Select_ChannelContactForm_Contact",
+                    .okKey = "Select_ChannelContactForm_Button1",
+                    .cancelKey = "Select_ChannelContactForm_Button2"},
+    };
     return kind == KzPartnerKind::Provide ? provide : channel;
 }
 
 // ---------------------------------------------------------------- list picker
 
 KzPartnerListPicker::KzPartnerListPicker(KzPartnerKind kind, QWidget *AOwner)
-    : TSetForm(AOwner), m_kind(kzPartnerPickerKind(kind))
+    : KzSelectListForm(kzPartnerPickerKind(kind).list, AOwner), KzEdit1(SearchBox), KzButton3(SearchButton)
 {
-    setObjectName(latin(m_kind.listFormName));
-    ClientDataSet1.setName(QStringLiteral("ClientDataSet1"));
-    DataSource1 = new KzDataSource(&ClientDataSet1, this);
-
-    KzEdit1 = new TKzEdit(this);
-    KzEdit1->setObjectName(QStringLiteral("KzEdit1"));
-    KzButton3 = new QPushButton(this);
-    KzButton3->setObjectName(QStringLiteral("KzButton3"));
-    KzButton3->setAutoDefault(false);
-    KzGrid1 = new TKzGrid(this);
-    KzGrid1->setObjectName(QStringLiteral("KzGrid1"));
-    KzGrid1->setNavigatorVisible(false);
-    KzGrid1->setNewItemRowVisible(false);
-    KzGrid1->addColumn(latin(m_kind.nameField)).readOnly = true;
-    KzGrid1->setColumnWidth(columnName(), 300);
-    KzGrid1->setCellSelect(false);
-    KzGrid1->setMinimumSize(340, 320);
-    KzGrid1->setDataSource(DataSource1);
-    KzButton1 = new QPushButton(this);
-    KzButton2 = new QPushButton(this);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
-    KzButton1->setAutoDefault(false);
-    KzButton2->setAutoDefault(false);
-
-    auto *search = new QHBoxLayout;
-    search->addWidget(KzEdit1, 1);
-    search->addWidget(KzButton3);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(search);
-    layout->addWidget(KzGrid1, 1);
-    layout->addLayout(buttons);
-
-    // Enter in the search box searches; it never confirms the dialog.
-    kzConnectCommand(KzEdit1, &QLineEdit::returnPressed, this, [this] { SearchClick(); });
-    kzConnectCommand(KzButton3, &QPushButton::clicked, this, [this] { SearchClick(); });
-    kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { OKClick(); });
-    kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { OKClick(); });
-    connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);
-
-    resize(380, 460);
-    InitUI();
-    kzRunCommand([this] { InitData(); });
-    KzEdit1->setFocus();
-}
-
-QString KzPartnerListPicker::columnName() const
-{
-    return QStringLiteral("Column_") + latin(m_kind.nameField);
-}
-
-void KzPartnerListPicker::InitUI()
-{
-    TSetForm::InitUI();
-    setWindowTitle(kzUiText(keyOf(m_kind.listKeyPrefix, "Caption")));
-    KzGrid1->setColumnCaption(columnName(), kzUiText(latin(m_kind.nameCaptionKey)));
-    KzButton3->setText(kzUiText(keyOf(m_kind.listKeyPrefix, "Search")));
-    KzButton1->setText(kzUiText(keyOf(m_kind.listKeyPrefix, "Button1")));
-    KzButton2->setText(kzUiText(keyOf(m_kind.listKeyPrefix, "Button2")));
-}
-
-void KzPartnerListPicker::InitData()
-{
-    TSetForm::InitData();
-    LoadList(QString());
-}
-
-void KzPartnerListPicker::LoadList(const QString &searchText)
-{
-    QVariantList params;
-    QVariantList values;
-    if (!searchText.isEmpty()) {
-        params << QStringLiteral("%") + latin(m_kind.nameField) + QStringLiteral("%");
-        values << searchText;
-    }
-    ClientDataSet1.setData(DM_DataAccessForm->GetData(
-        latin(m_kind.listQuery), params, values, QStringLiteral("&User_ID,&Right_Module_ID,&num"),
-        {TDM_ClientForm::QuotedLiteral(DM_ClientForm->User_ID()),
-         TDM_ClientForm::QuotedLiteral(DM_ClientForm->Right_Module_ID()), DM_ClientForm->SystemOptions()->SelectNum}));
-    KzGrid1->setSorting({{columnName(), true}});
-    ClientDataSet1.First();
 }
 
 void KzPartnerListPicker::setParty_ID(KzField *field)
@@ -163,8 +70,7 @@ void KzPartnerListPicker::setParty_ID(KzField *field)
     if (field == FParty_ID)
         return;
     FParty_ID = field;
-    if (field && ClientDataSet1.Active() && !field->IsNull())
-        ClientDataSet1.Locate(latin(m_kind.idField), field->AsString());
+    locateByID(field);
 }
 
 void KzPartnerListPicker::setParty_Name(KzField *field)
@@ -172,13 +78,7 @@ void KzPartnerListPicker::setParty_Name(KzField *field)
     if (field == FParty_Name)
         return;
     FParty_Name = field;
-    if (field && ClientDataSet1.Active() && !field->IsNull())
-        LocateRecord(latin(m_kind.nameField), field->AsString(), kzMatchEqual, ClientDataSet1);
-}
-
-void KzPartnerListPicker::SearchClick()
-{
-    LoadList(KzEdit1->text());
+    locateByName(field);
 }
 
 void KzPartnerListPicker::OKClick()
@@ -186,8 +86,7 @@ void KzPartnerListPicker::OKClick()
     // An empty list writes empty texts: the user confirmed that no party
     // applies.
     KzPartyChoice row;
-    if (ClientDataSet1.Active() && !ClientDataSet1.IsEmpty())
-        row = {fieldText(ClientDataSet1, m_kind.idField), fieldText(ClientDataSet1, m_kind.nameField)};
+    currentRow(&row.ID, &row.Name);
     kzWriteCallerField(FParty_ID, row.ID);
     kzWriteCallerField(FParty_Name, row.Name);
     Selected = row;
@@ -197,55 +96,9 @@ void KzPartnerListPicker::OKClick()
 // ---------------------------------------------------------------- contact picker
 
 KzPartnerContactPicker::KzPartnerContactPicker(KzPartnerKind kind, QWidget *AOwner)
-    : TSetForm(AOwner), m_kind(kzPartnerPickerKind(kind))
+    : KzSelectContactForm(kzPartnerPickerKind(kind).contact, AOwner), Label_Party(PartyLabel),
+      Label_Contact(ContactLabel), KzButtonEdit1(PartyBox), KzComboBox1(ContactBox), m_kind(kzPartnerPickerKind(kind))
 {
-    setObjectName(latin(m_kind.contactFormName));
-    Label_Party = new TKzLabel(this);
-    Label_Contact = new TKzLabel(this);
-    KzButtonEdit1 = new TKzButtonEdit(this);
-    KzButtonEdit1->setObjectName(QStringLiteral("KzButtonEdit1"));
-    KzButtonEdit1->setReadOnly(true);
-    KzButtonEdit1->setMinimumWidth(240);
-    KzComboBox1 = new TKzComboBox(this);
-    KzComboBox1->setObjectName(QStringLiteral("KzComboBox1"));
-    KzButton1 = new QPushButton(this);
-    KzButton2 = new QPushButton(this);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
-    KzButton1->setDefault(true);
-
-    auto *grid = new QGridLayout;
-    grid->addWidget(Label_Party, 0, 0);
-    grid->addWidget(KzButtonEdit1, 0, 1);
-    grid->addWidget(Label_Contact, 1, 0);
-    grid->addWidget(KzComboBox1, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addStretch();
-    layout->addLayout(buttons);
-
-    kzConnectCommand(KzButtonEdit1, &TKzButtonEdit::ButtonClick, this, [this] { PartyButtonClick(); });
-    connect(KzComboBox1, &QComboBox::textActivated, this,
-            [this](const QString &text) { kzRunCommand([this, text] { ContactChange(text); }); });
-    kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { OKClick(); });
-    connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);
-
-    resize(420, 150);
-    InitUI();
-}
-
-void KzPartnerContactPicker::InitUI()
-{
-    TSetForm::InitUI();
-    setWindowTitle(kzUiText(keyOf(m_kind.contactKeyPrefix, "Caption")));
-    Label_Party->setText(kzUiText(latin(m_kind.partyLabelKey)));
-    Label_Contact->setText(kzUiText(keyOf(m_kind.contactKeyPrefix, "Contact")));
-    KzButton1->setText(kzUiText(keyOf(m_kind.contactKeyPrefix, "Button1")));
-    KzButton2->setText(kzUiText(keyOf(m_kind.contactKeyPrefix, "Button2")));
 }
 
 void KzPartnerContactPicker::setRequest(const KzPartyContactRequest &request)
@@ -313,12 +166,10 @@ void KzPartnerContactPicker::FillContactListByName(const QString &PartyName)
     ShowContacts(names);
 }
 
-void KzPartnerContactPicker::ShowContacts(const QStringList &names)
+KzDataSet *KzPartnerContactPicker::Contacts() const
 {
-    const QSignalBlocker blocker(KzComboBox1);
-    KzComboBox1->clear();
-    KzComboBox1->addItems(names);
-    KzComboBox1->setCurrentIndex(-1);
+    TSelect_PartyContactDMForm *dm = DataModule();
+    return dm ? &dm->ContactDataSet : nullptr;
 }
 
 void KzPartnerContactPicker::PartyButtonClick()
@@ -333,18 +184,6 @@ void KzPartnerContactPicker::PartyButtonClick()
         KzButtonEdit1->setText(picker->Selected.Name);
 }
 
-void KzPartnerContactPicker::ContactChange(const QString &AContact_Name)
-{
-    TSelect_PartyContactDMForm *dm = DataModule();
-    KzDataSet *contacts = dm ? &dm->ContactDataSet : nullptr;
-    const bool found = contacts && contacts->Active() && !contacts->IsEmpty()
-        && LocateRecordByFields({QStringLiteral("Contact_Name")}, {AContact_Name}, *contacts, kzMatchEqual);
-    if (!found)
-        throw KzError(kzFormatS(kzUiText(QStringLiteral("Select_ContactForm_NotFound")), {AContact_Name}));
-    kzWriteCallerField(FContact_Name, fieldText(*contacts, "Contact_Name"));
-    kzWriteCallerField(FContact_ID, fieldText(*contacts, "Contact_ID"));
-}
-
 void KzPartnerContactPicker::OKClick()
 {
     if (KzComboBox1->currentText().isEmpty()) {
@@ -357,7 +196,7 @@ void KzPartnerContactPicker::OKClick()
 
 void KzPartnerContactPicker::CancelAction()
 {
-    TSetForm::CancelAction();
+    KzSelectContactForm::CancelAction();
     // What a choice wrote stays; only what names no party or no contact goes.
     if (KzButtonEdit1->text().isEmpty())
         kzClearCallerField(FContact_Name);

@@ -4,17 +4,14 @@
 #include <QStringList>
 
 #include "client/faces/KzPartnersServices.h"
-#include "client/widgets/TSetForm.h"
-#include "common/dataset/KzDataSet.h"
+#include "client/widgets/KzSelectDialogs.h"
 
-class KzDataSource;
 class KzField;
 class QLabel;
 class QPushButton;
 class TKzButtonEdit;
 class TKzComboBox;
 class TKzEdit;
-class TKzGrid;
 class TSelect_PartyContactDMForm;
 
 // The supplier and channel pickers other modules reach through the partners
@@ -23,20 +20,9 @@ class TSelect_PartyContactDMForm;
 struct KzPartnerPickerKind
 {
     KzPartnerKind kind;
-    // The list picker: its component name, the prefix of its caption,
-    // search and button keys, the party's key and name fields, the name
-    // column's caption key and the list query.
-    const char *listFormName;
-    const char *listKeyPrefix;
-    const char *idField;
-    const char *nameField;
-    const char *nameCaptionKey;
-    const char *listQuery;
-    // The contact picker: its component name, the prefix of its keys and
-    // the party label's key (its data module finds the party and contacts).
-    const char *contactFormName;
-    const char *contactKeyPrefix;
-    const char *partyLabelKey;
+    KzSelectListNames list;
+    // The contact picker's data module finds the party and its contacts.
+    KzSelectContactNames contact;
 };
 const KzPartnerPickerKind &kzPartnerPickerKind(KzPartnerKind kind);
 
@@ -45,41 +31,26 @@ const KzPartnerPickerKind &kzPartnerPickerKind(KzPartnerKind kind);
 // the first row of exactly that name); OK or a double click writes the
 // current row into the caller's fields that are set and keeps it in
 // Selected; Cancel writes nothing.
-class KzPartnerListPicker : public TSetForm
+class KzPartnerListPicker : public KzSelectListForm
 {
     Q_OBJECT
 public:
     // Loads the first list at once.
     KzPartnerListPicker(KzPartnerKind kind, QWidget *AOwner = nullptr);
 
-    void InitUI() override;
-    void InitData() override;
-
     void setParty_ID(KzField *field);
     void setParty_Name(KzField *field);
     KzField *Party_ID() const { return FParty_ID; }
     KzField *Party_Name() const { return FParty_Name; }
 
-    // Reloads the list with the names containing the search box's text (all
-    // of them for an empty text).
-    void SearchClick();
-    void OKClick();
+    void OKClick() override;
 
     KzPartyChoice Selected;
 
-    KzDataSet ClientDataSet1;
-    KzDataSource *DataSource1 = nullptr;
     TKzEdit *KzEdit1 = nullptr;       // search text
     QPushButton *KzButton3 = nullptr; // search
-    TKzGrid *KzGrid1 = nullptr;
-    QPushButton *KzButton1 = nullptr; // OK
-    QPushButton *KzButton2 = nullptr; // Cancel
 
 private:
-    void LoadList(const QString &searchText);
-    QString columnName() const;
-
-    const KzPartnerPickerKind &m_kind;
     KzField *FParty_ID = nullptr;
     KzField *FParty_Name = nullptr;
 };
@@ -116,13 +87,12 @@ public:
 // the list does not hold). OK with a contact closes; without one it acts as
 // Cancel. Whenever the dialog closes without OK, an empty party box clears
 // the caller's contact name and an empty contact clears the contact key.
-class KzPartnerContactPicker : public TSetForm
+class KzPartnerContactPicker : public KzSelectContactForm
 {
     Q_OBJECT
 public:
     KzPartnerContactPicker(KzPartnerKind kind, QWidget *AOwner = nullptr);
 
-    void InitUI() override;
     void CancelAction() override;
 
     // The caller's fields, each optional; the party's fields are taken as
@@ -130,17 +100,14 @@ public:
     void setRequest(const KzPartyContactRequest &request);
     void setParty_ID(KzField *field);
     void setParty_Name(KzField *field);
-    void setContact_ID(KzField *field) { FContact_ID = field; }
-    void setContact_Name(KzField *field) { FContact_Name = field; }
 
     // Lists the contacts of the party of that key or of that exact name (the
     // first such party); a party that is not there lists nothing.
     void FillContactList(const QString &Party_ID);
     void FillContactListByName(const QString &PartyName);
 
-    void PartyButtonClick();
-    void ContactChange(const QString &AContact_Name);
-    void OKClick();
+    void PartyButtonClick() override;
+    void OKClick() override;
 
     KzPartyContactChoice result() const;
 
@@ -152,17 +119,14 @@ public:
     QLabel *Label_Contact = nullptr;
     TKzButtonEdit *KzButtonEdit1 = nullptr; // the party
     TKzComboBox *KzComboBox1 = nullptr;     // its contacts
-    QPushButton *KzButton1 = nullptr;       // OK
-    QPushButton *KzButton2 = nullptr;       // Cancel
+
+protected:
+    KzDataSet *Contacts() const override;
 
 private:
-    void ShowContacts(const QStringList &names);
-
     const KzPartnerPickerKind &m_kind;
     KzField *FParty_ID = nullptr;
     KzField *FParty_Name = nullptr;
-    KzField *FContact_ID = nullptr;
-    KzField *FContact_Name = nullptr;
     bool m_chosen = false;
 };
 

@@ -58,15 +58,7 @@ void TSetChannelChangeRegionForm::InitUI()
 
 void TSetChannelChangeRegionForm::addChildren(QTreeWidgetItem *node, const QString &parentId, QStringList &seen)
 {
-    KzDataSet &regions = m_dm->RegionDataSet;
-    if (!regions.Active())
-        return;
-    QList<QPair<QString, QString>> children;
-    for (regions.First(); !regions.Eof(); regions.Next())
-        if (kzFieldText(regions, QStringLiteral("FieldValue")) == parentId)
-            children << qMakePair(kzFieldText(regions, QStringLiteral("Lookup_ID")),
-                                  kzFieldText(regions, QStringLiteral("Entry")));
-    for (const auto &[id, name] : children) {
+    for (const auto &[id, name] : TChannelManagerDMForm::childRegions(m_dm->RegionDataSet, parentId)) {
         // A region listed as its own ancestor is shown once.
         if (seen.contains(id))
             continue;

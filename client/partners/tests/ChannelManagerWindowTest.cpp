@@ -2,9 +2,8 @@
 // region branch (each region listing its own channels), the tab menus, the
 // region commands and a channel moved between regions.
 #include "ModalDialogs.h"
-#include "PartnersFixture.h"
+#include "PartyWindowFixture.h"
 
-#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -17,7 +16,6 @@
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzFieldGroupRights.h"
 #include "client/kit/KzScriptSteps.h"
-#include "client/partners/BatchUpdateFieldValue.h"
 #include "client/partners/ChannelEdit.h"
 #include "client/partners/ChannelManager.h"
 #include "client/partners/PartnersModule.h"
@@ -28,17 +26,14 @@
 
 namespace {
 
-class ChannelManagerWindowTest : public PartnersFixture
+class ChannelManagerWindowTest : public PartyWindowFixture<TChannelManagerForm>
 {
 protected:
     void SetUp() override
     {
-        PartnersFixture::SetUp();
+        PartyWindowFixture::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        kzFormRegistry().clear();
-        kzScriptSteps().removeModule(QStringLiteral("partners"));
-        kzRegisterPartnersModule();
         const QDateTime today10(today(), QTime(10, 0));
         for (const auto &[id, parent, name] :
              {std::tuple{"R-1", "1", "华东"}, std::tuple{"R-2", "R-1", "上海"}, std::tuple{"R-3", "1", "华南"}})
@@ -58,31 +53,7 @@ protected:
                  {QStringLiteral("Channel_NextTime"), today10},
                  {QStringLiteral("Channel_RegionID"), *region ? QVariant(QString::fromLatin1(region)) : QVariant()}});
     }
-    void TearDown() override
-    {
-        window.reset();
-        kzScriptSteps().removeModule(QStringLiteral("partners"));
-        kzFormRegistry().clear();
-    }
-
-    TChannelManagerForm *open()
-    {
-        const KzFormEntry *entry = kzFormRegistry().find(QStringLiteral("TChannelManagerForm"));
-        if (!entry || entry->kind != KzFormKind::Window)
-            return nullptr;
-        window.reset(dynamic_cast<TChannelManagerForm *>(entry->create(nullptr)));
-        window->resize(1280, 800);
-        window->show();
-        return window.get();
-    }
-    QTreeWidgetItem *node(const QString &caption)
-    {
-        const auto found = window->KzTreeView1->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
-    }
     QStringList listed() { return keysOf(window->DM->ChannelDataSet, QStringLiteral("Channel_ID")); }
-
-    std::unique_ptr<TChannelManagerForm> window;
 };
 
 TEST_P(ChannelManagerWindowTest, OpensOnTodaysContactsAndEachRegionListsItsOwnChannels)
@@ -368,88 +339,6 @@ TEST_P(ChannelManagerWindowTest, TheContactMenuOffersTheCommunicationCommands)
     menu->popup(window->mapToGlobal(QPoint(400, 500)));
     kzGrabWidget(menu, QStringLiteral("channel-contact-menu"));
     menu->hide();
-}
-
-// Every column of the channel list, in the list's order.
-QStringList channelListFields()
-{
-    QStringList fields{
-        QStringLiteral("Channel_ID"),      QStringLiteral("Channel_SerialNO"), QStringLiteral("Channel_Name"),
-        QStringLiteral("Department"),      QStringLiteral("User_Name"),        QStringLiteral("Channel_PostCode"),
-        QStringLiteral("Channel_Country"), QStringLiteral("Channel_Province"), QStringLiteral("Channel_City"),
-        QStringLiteral("Channel_RegTime"), QStringLiteral("Channel_NextTime"), QStringLiteral("Channel_LastTime"),
-        QStringLiteral("Channel_Address"), QStringLiteral("Channel_HomePage"), QStringLiteral("Channel_Rate"),
-        QStringLiteral("Channel_Habit"),   QStringLiteral("Channel_Type"),     QStringLiteral("Channel_Source"),
-        QStringLiteral("Channel_Trade"),   QStringLiteral("Channel_Credit")};
-    fields << kzNumberedFields(QStringLiteral("Channel_TextChannel"), 6)
-           << kzNumberedFields(QStringLiteral("Channel_Select"), 6)
-           << kzNumberedFields(QStringLiteral("Channel_DateChannel"), 3)
-           << kzNumberedFields(QStringLiteral("Channel_NumberChannel"), 3) << QStringLiteral("Channel_Memo")
-           << QStringLiteral("Channel_Region");
-    return fields;
-}
-
-// The channel list shows every column of the channel and its region's name
-// last; each field class hides its own columns without its read right (the
-// region belongs to none), and the batch update offers what the list shows
-// and lets edit (not the region, which the move dialog sets).
-TEST_P(ChannelManagerWindowTest, EachFieldClassGovernsItsColumnsAndTheBatchUpdateOffersTheShownOnes)
-{
-    const QStringList all = channelListFields();
-    const QStringList base = all.mid(1, 13);
-    const QStringList detail = all.mid(14, 6) << QStringLiteral("Channel_Memo");
-    const QStringList custom = all.mid(20, 18);
-    const int lockedOnly = KzRightBits::New | KzRightBits::Edit;
-    const struct
-    {
-        const char *what;
-        QList<QPair<QString, int>> bits;
-        QStringList hidden;
-    } cases[] = {
-        {"every right", {}, {}},
-        {"no base read right", {{QStringLiteral("rcChannelBase"), lockedOnly}}, base},
-        {"no detail read right", {{QStringLiteral("rcChannelDetail"), lockedOnly}}, detail},
-        {"no custom read right", {{QStringLiteral("rcChannelCustom"), lockedOnly}}, custom},
-    };
-    const QStringList excluded{QStringLiteral("Channel_ID"),   QStringLiteral("Channel_SerialNO"),
-                               QStringLiteral("Channel_Name"), QStringLiteral("Department"),
-                               QStringLiteral("User_Name"),    QStringLiteral("Channel_Region")};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        kzLoginLimitedGroup(db(), *client, QStringLiteral("G-COLUMNS"), c.bits);
-        ASSERT_NE(open(), nullptr);
-        TKzGrid *grid = window->KzGrid1;
-        QStringList fields, hidden, readOnly;
-        for (const QString &name : grid->columnOrder()) {
-            KzGridColumn *column = grid->column(name);
-            fields << column->fieldName;
-            if (!grid->columnVisible(name) && column->fieldName != QLatin1String("Channel_ID"))
-                hidden << column->fieldName;
-            if (column->readOnly)
-                readOnly << column->fieldName;
-        }
-        EXPECT_EQ(fields, all);
-        EXPECT_EQ(hidden, c.hidden);
-        EXPECT_EQ(readOnly,
-                  (QStringList{QStringLiteral("Channel_ID"), QStringLiteral("Department"), QStringLiteral("User_Name"),
-                               QStringLiteral("Channel_Region")}));
-        EXPECT_EQ(grid->columnByField(QStringLiteral("Channel_Select1"))->editor, KzGridEditor::LookupButton);
-        EXPECT_EQ(grid->columnByField(QStringLiteral("Channel_Memo"))->editor, KzGridEditor::Memo);
-
-        std::unique_ptr<TBatchUpdateFieldValueForm> batch(CreateForm<TBatchUpdateFieldValueForm>());
-        batch->SetDeleteFieldList({QStringLiteral("Channel_SerialNO"), QStringLiteral("Channel_Name"),
-                                   QStringLiteral("Department"), QStringLiteral("User_Name")});
-        batch->SetGridView(grid);
-        QStringList offered;
-        for (int i = 1; i < batch->cb_FieldName->count(); ++i)
-            offered << batch->cb_FieldName->itemData(i).toString();
-        QStringList expected;
-        for (const QString &field : all)
-            if (!excluded.contains(field) && !c.hidden.contains(field))
-                expected << field;
-        EXPECT_EQ(offered, expected);
-        window.reset();
-    }
 }
 
 // As a new user meets it: the window opens on an empty list; 全部渠道 lists

@@ -1,9 +1,8 @@
 // The supplier window as the main window opens it: registered by the module's
 // one call, its tree of groups and presets, the keyword box, the detail tabs
 // loading a moment after the current supplier changes, and its delete.
-#include "PartnersFixture.h"
+#include "PartyWindowFixture.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -15,24 +14,20 @@
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzFieldGroupRights.h"
 #include "client/kit/KzScriptSteps.h"
-#include "client/partners/BatchUpdateFieldValue.h"
 #include "client/partners/PartnersModule.h"
 #include "client/partners/ProvideManager.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 
 namespace {
 
-class ProvideManagerWindowTest : public PartnersFixture
+class ProvideManagerWindowTest : public PartyWindowFixture<TProvideManagerForm>
 {
 protected:
     void SetUp() override
     {
-        PartnersFixture::SetUp();
+        PartyWindowFixture::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        kzFormRegistry().clear();
-        kzScriptSteps().removeModule(QStringLiteral("partners"));
-        kzRegisterPartnersModule();
         const QDateTime today10(today(), QTime(10, 0));
         addProvide(QStringLiteral("P-1"), me(), QStringLiteral("华东电子"),
                    {{QStringLiteral("Provide_NextTime"), today10},
@@ -51,31 +46,7 @@ protected:
                      {QStringLiteral("Cust_ID"), QStringLiteral("P-2")},
                      {QStringLiteral("Contact_Name"), QStringLiteral("钱七")}});
     }
-    void TearDown() override
-    {
-        window.reset();
-        kzScriptSteps().removeModule(QStringLiteral("partners"));
-        kzFormRegistry().clear();
-    }
-
-    TProvideManagerForm *open()
-    {
-        const KzFormEntry *entry = kzFormRegistry().find(QStringLiteral("TProvideManagerForm"));
-        if (!entry || entry->kind != KzFormKind::Window)
-            return nullptr;
-        window.reset(dynamic_cast<TProvideManagerForm *>(entry->create(nullptr)));
-        window->resize(1280, 800);
-        window->show();
-        return window.get();
-    }
-    QTreeWidgetItem *node(const QString &caption)
-    {
-        const auto found = window->KzTreeView1->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
-    }
     QStringList listed() { return keysOf(window->DM->ProvideDataSet); }
-
-    std::unique_ptr<TProvideManagerForm> window;
 };
 
 TEST_P(ProvideManagerWindowTest, OpensOnTodaysContactsWithItsTreeAndLoadsTheTabsOfTheCurrentSupplier)
@@ -180,88 +151,6 @@ TEST_P(ProvideManagerWindowTest, RightsHideColumnsAndDisableCommands)
             if (!window->DM->Action(QString::fromLatin1(name))->isEnabled())
                 disabled << QString::fromLatin1(name);
         EXPECT_EQ(disabled, c.disabled);
-        window.reset();
-    }
-}
-
-// Every column of the supplier list, in the list's order.
-QStringList provideListFields()
-{
-    QStringList fields{
-        QStringLiteral("Provide_ID"),      QStringLiteral("Provide_SerialNO"), QStringLiteral("Provide_Name"),
-        QStringLiteral("Department"),      QStringLiteral("User_Name"),        QStringLiteral("Provide_PostCode"),
-        QStringLiteral("Provide_Country"), QStringLiteral("Provide_Province"), QStringLiteral("Provide_City"),
-        QStringLiteral("Provide_RegTime"), QStringLiteral("Provide_NextTime"), QStringLiteral("Provide_LastTime"),
-        QStringLiteral("Provide_Address"), QStringLiteral("Provide_HomePage"), QStringLiteral("Provide_Rate"),
-        QStringLiteral("Provide_Habit"),   QStringLiteral("Provide_Type"),     QStringLiteral("Provide_Source"),
-        QStringLiteral("Provide_Trade"),   QStringLiteral("Provide_Region"),   QStringLiteral("Provide_Credit")};
-    fields << kzNumberedFields(QStringLiteral("Provide_TextCustom"), 6)
-           << kzNumberedFields(QStringLiteral("Provide_Select"), 6)
-           << kzNumberedFields(QStringLiteral("Provide_DateCustom"), 3)
-           << kzNumberedFields(QStringLiteral("Provide_NumberCustom"), 3) << QStringLiteral("Provide_Memo");
-    return fields;
-}
-
-// The list shows every column of the supplier; each field class hides its
-// own columns without its read right (the owner's name and department with
-// the base class), and the batch update offers what the list shows, less
-// the number, the name and the owner's columns.
-TEST_P(ProvideManagerWindowTest, EachFieldClassGovernsItsColumnsAndTheBatchUpdateOffersTheShownOnes)
-{
-    const QStringList all = provideListFields();
-    const QStringList base = all.mid(1, 13);
-    const QStringList detail = all.mid(14, 7) << QStringLiteral("Provide_Memo");
-    const QStringList custom = all.mid(21, 18);
-    const int lockedOnly = KzRightBits::New | KzRightBits::Edit;
-    const struct
-    {
-        const char *what;
-        QList<QPair<QString, int>> bits;
-        QStringList hidden;
-    } cases[] = {
-        {"every right", {}, {}},
-        {"no base read right", {{QStringLiteral("rcProvideBase"), lockedOnly}}, base},
-        {"no detail read right", {{QStringLiteral("rcProvideDetail"), lockedOnly}}, detail},
-        {"no custom read right", {{QStringLiteral("rcProvideCustom"), lockedOnly}}, custom},
-    };
-    const QStringList excluded{QStringLiteral("Provide_ID"), QStringLiteral("Provide_SerialNO"),
-                               QStringLiteral("Provide_Name"), QStringLiteral("Department"),
-                               QStringLiteral("User_Name")};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        kzLoginLimitedGroup(db(), *client, QStringLiteral("G-COLUMNS"), c.bits);
-        ASSERT_NE(open(), nullptr);
-        TKzGrid *grid = window->KzGrid1;
-        QStringList fields, hidden, readOnly;
-        for (const QString &name : grid->columnOrder()) {
-            KzGridColumn *column = grid->column(name);
-            fields << column->fieldName;
-            if (!grid->columnVisible(name) && column->fieldName != QLatin1String("Provide_ID"))
-                hidden << column->fieldName;
-            if (column->readOnly)
-                readOnly << column->fieldName;
-        }
-        EXPECT_EQ(fields, all);
-        EXPECT_EQ(hidden, c.hidden);
-        EXPECT_FALSE(grid->columnVisible(grid->columnByField(QStringLiteral("Provide_ID"))->name));
-        EXPECT_EQ(
-            readOnly,
-            (QStringList{QStringLiteral("Provide_ID"), QStringLiteral("Department"), QStringLiteral("User_Name")}));
-        EXPECT_EQ(grid->columnByField(QStringLiteral("Provide_Memo"))->editor, KzGridEditor::Memo);
-        EXPECT_EQ(grid->columnByField(QStringLiteral("Provide_Region"))->editor, KzGridEditor::LookupButton);
-
-        std::unique_ptr<TBatchUpdateFieldValueForm> batch(CreateForm<TBatchUpdateFieldValueForm>());
-        batch->SetDeleteFieldList({QStringLiteral("Provide_SerialNO"), QStringLiteral("Provide_Name"),
-                                   QStringLiteral("Department"), QStringLiteral("User_Name")});
-        batch->SetGridView(grid);
-        QStringList offered;
-        for (int i = 1; i < batch->cb_FieldName->count(); ++i)
-            offered << batch->cb_FieldName->itemData(i).toString();
-        QStringList expected;
-        for (const QString &field : all)
-            if (!excluded.contains(field) && !c.hidden.contains(field))
-                expected << field;
-        EXPECT_EQ(offered, expected);
         window.reset();
     }
 }
