@@ -168,10 +168,15 @@ int sentRows(TNoteManagerForm &window)
     return sent;
 }
 
-void addNoteSteps(KzScriptSteps &steps)
+// sms-account, sms-customer: the short-message account and its recipients.
+void addNoteRecipientSteps(KzScriptSteps &steps)
 {
-    steps.add({QStringLiteral("sms-account"), 2, 2, QStringLiteral("sms-account NAME PASSWORD"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
+    steps.add({.verb = QStringLiteral("sms-account"),
+               .fewest = 2,
+               .most = 2,
+               .usage = QStringLiteral("sms-account NAME PASSWORD"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
                    if (!run.waitForMainWindow())
                        return;
                    const QString verb = QStringLiteral("sms-account");
@@ -192,8 +197,12 @@ void addNoteSteps(KzScriptSteps &steps)
                        });
                    run.finishStep(KzScriptActions::outcome(verb, why));
                }});
-    steps.add({QStringLiteral("sms-customer"), 0, 0, QStringLiteral("sms-customer"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &) {
+    steps.add({.verb = QStringLiteral("sms-customer"),
+               .fewest = 0,
+               .most = 0,
+               .usage = QStringLiteral("sms-customer"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &) {
                    if (!run.waitForMainWindow())
                        return;
                    const QString verb = QStringLiteral("sms-customer");
@@ -210,18 +219,25 @@ void addNoteSteps(KzScriptSteps &steps)
                    command->trigger();
                    TNoteManagerForm *window = TNoteManagerForm::instance();
                    if (!window || !run.messages().isEmpty()) {
-                       run.finishStep(KzScriptActions::outcome(verb,
-                                                               run.messages().isEmpty()
-                                                                   ? QStringLiteral("no short-message window")
-                                                                   : run.messages().join(u' ')));
+                       run.finishStep(KzScriptActions::outcome(
+                           verb, KzScriptActions::messagesOr(run, QStringLiteral("no short-message window"))));
                        return;
                    }
                    run.finishStep(QStringLiteral("script: sms-customer -> %1 recipients")
                                       .arg(window->NoteDataSet.Active() ? window->NoteDataSet.RecordCount() : 0));
                }});
+}
+
+// sms-send, sms-activity: sending the message and what it records.
+void addNoteSendSteps(KzScriptSteps &steps)
+{
     steps.add(
-        {QStringLiteral("sms-send"), 1, -1, QStringLiteral("sms-send TEXT"), kModule,
-         [](KzScriptRun &run, const QStringList &, const QString &rest) {
+        {.verb = QStringLiteral("sms-send"),
+         .fewest = 1,
+         .most = -1,
+         .usage = QStringLiteral("sms-send TEXT"),
+         .module = kModule,
+         .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
              if (!run.waitForMainWindow())
                  return;
              const QString verb = QStringLiteral("sms-send");
@@ -257,8 +273,12 @@ void addNoteSteps(KzScriptSteps &steps)
              }
              run.finishStep(QStringLiteral("script: sms-send -> %1 sent, %2 failed").arg(sent).arg(listed - sent));
          }});
-    steps.add({QStringLiteral("sms-activity"), 0, 0, QStringLiteral("sms-activity"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &) {
+    steps.add({.verb = QStringLiteral("sms-activity"),
+               .fewest = 0,
+               .most = 0,
+               .usage = QStringLiteral("sms-activity"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &) {
                    if (!run.waitForMainWindow())
                        return;
                    const QString verb = QStringLiteral("sms-activity");
@@ -277,6 +297,12 @@ void addNoteSteps(KzScriptSteps &steps)
                                                                : failures.isEmpty()    ? QStringLiteral("nothing saved")
                                                                                        : failures.join(u' ')));
                }});
+}
+
+void addNoteSteps(KzScriptSteps &steps)
+{
+    addNoteRecipientSteps(steps);
+    addNoteSendSteps(steps);
 }
 
 // The events run until `done` holds or the time is up; whether it held.
@@ -325,8 +351,12 @@ QString lastMessageFrom(const QString &partner)
 
 void addIMSteps(KzScriptSteps &steps)
 {
-    steps.add({QStringLiteral("im-send"), 2, -1, QStringLiteral("im-send USER TEXT"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &rest) {
+    steps.add({.verb = QStringLiteral("im-send"),
+               .fewest = 2,
+               .most = -1,
+               .usage = QStringLiteral("im-send USER TEXT"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &rest) {
                    if (!run.waitForMainWindow())
                        return;
                    const QString verb = QStringLiteral("im-send");
@@ -360,17 +390,20 @@ void addIMSteps(KzScriptSteps &steps)
                        if (!before.contains(r))
                            room = r;
                    if (!room) {
-                       run.finishStep(KzScriptActions::outcome(verb,
-                                                               run.messages().isEmpty() ? QStringLiteral("no chat room")
-                                                                                        : run.messages().join(u' ')));
+                       run.finishStep(KzScriptActions::outcome(
+                           verb, KzScriptActions::messagesOr(run, QStringLiteral("no chat room"))));
                        return;
                    }
                    room->Memo->setPlainText(text);
                    room->Button_Send->click();
                    run.finishStep(KzScriptActions::outcome(verb, run.messages().join(u' ')));
                }});
-    steps.add({QStringLiteral("im-wait"), 2, 2, QStringLiteral("im-wait USER SECONDS"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
+    steps.add({.verb = QStringLiteral("im-wait"),
+               .fewest = 2,
+               .most = 2,
+               .usage = QStringLiteral("im-wait USER SECONDS"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
                    if (!run.waitForMainWindow())
                        return;
                    const QString user = args.at(0);
@@ -396,15 +429,15 @@ void addIMSteps(KzScriptSteps &steps)
                }});
 }
 
-} // namespace
-
-void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
+// mail-account, mail-receive: the mail window's account and its receiving.
+void addMailReceiveSteps(KzScriptSteps &steps)
 {
-    addIMSteps(steps);
-    addNoteSteps(steps);
-    steps.add({QStringLiteral("mail-account"), 6, 6,
-               QStringLiteral("mail-account NAME ADDRESS POP3HOST:PORT SMTPHOST:PORT USER PASSWORD"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
+    steps.add({.verb = QStringLiteral("mail-account"),
+               .fewest = 6,
+               .most = 6,
+               .usage = QStringLiteral("mail-account NAME ADDRESS POP3HOST:PORT SMTPHOST:PORT USER PASSWORD"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
                    if (!run.waitForMainWindow())
                        return;
                    QString popHost, smtpHost;
@@ -444,46 +477,60 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                        });
                    run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-account"), why));
                }});
-    steps.add({QStringLiteral("mail-receive"), 0, 0, QStringLiteral("mail-receive"), kModule,
-               [watch = std::make_shared<ReceiveWatch>()](KzScriptRun &run, const QStringList &, const QString &) {
-                   if (!run.waitForMainWindow())
-                       return;
-                   if (!watch->started) {
-                       TMailManagerForm *window = mailWindow(run);
-                       if (!window) {
-                           run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-receive"),
-                                                                   QStringLiteral("no mail window")));
-                           return;
-                       }
-                       watch->dm = TMailManagerDMForm::instance();
-                       watch->total = 0;
-                       watch->failures.clear();
-                       watch->connection = QObject::connect(
-                           watch->dm, &TMailManagerDMForm::receiveFinished, watch->dm,
-                           [w = watch.get()](const QString &, int count, bool, const QStringList &failures) {
-                               w->total += qMax(count, 0);
-                               w->failures << failures;
-                           });
-                       watch->started = true;
-                       // Each account's receive button of the window, as a
-                       // user presses them one after another.
-                       for (QAction *account : std::as_const(window->MenuAccounts))
-                           if (account->isVisible() && account->isEnabled())
-                               account->trigger();
-                   }
-                   if (watch->dm && watch->dm->ReceivingCount() > 0) {
-                       run.retryLater(QStringLiteral("mail-receive: the receive did not end"));
-                       return;
-                   }
-                   QObject::disconnect(watch->connection);
-                   watch->started = false;
-                   run.finishStep(watch->failures.isEmpty()
-                                      ? QStringLiteral("script: mail-receive -> %1 new").arg(watch->total)
-                                      : KzScriptActions::outcome(QStringLiteral("mail-receive"),
-                                                                 watch->failures.join(QLatin1Char(' '))));
-               }});
-    steps.add({QStringLiteral("mail-compose"), 3, -1, QStringLiteral("mail-compose ACCOUNT TO SUBJECT [TEXT]"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
+    steps.add(
+        {.verb = QStringLiteral("mail-receive"),
+         .fewest = 0,
+         .most = 0,
+         .usage = QStringLiteral("mail-receive"),
+         .module = kModule,
+         .handler = [watch = std::make_shared<ReceiveWatch>()](KzScriptRun &run, const QStringList &, const QString &) {
+             if (!run.waitForMainWindow())
+                 return;
+             if (!watch->started) {
+                 TMailManagerForm *window = mailWindow(run);
+                 if (!window) {
+                     run.finishStep(
+                         KzScriptActions::outcome(QStringLiteral("mail-receive"), QStringLiteral("no mail window")));
+                     return;
+                 }
+                 watch->dm = TMailManagerDMForm::instance();
+                 watch->total = 0;
+                 watch->failures.clear();
+                 watch->connection =
+                     QObject::connect(watch->dm, &TMailManagerDMForm::receiveFinished, watch->dm,
+                                      [w = watch.get()](const QString &, int count, bool, const QStringList &failures) {
+                                          w->total += qMax(count, 0);
+                                          w->failures << failures;
+                                      });
+                 watch->started = true;
+                 // Each account's receive button of the window, as a
+                 // user presses them one after another.
+                 for (QAction *account : std::as_const(window->MenuAccounts))
+                     if (account->isVisible() && account->isEnabled())
+                         account->trigger();
+             }
+             if (watch->dm && watch->dm->ReceivingCount() > 0) {
+                 run.retryLater(QStringLiteral("mail-receive: the receive did not end"));
+                 return;
+             }
+             QObject::disconnect(watch->connection);
+             watch->started = false;
+             run.finishStep(watch->failures.isEmpty()
+                                ? QStringLiteral("script: mail-receive -> %1 new").arg(watch->total)
+                                : KzScriptActions::outcome(QStringLiteral("mail-receive"),
+                                                           watch->failures.join(QLatin1Char(' '))));
+         }});
+}
+
+// mail-compose, mail-attach, mail-send: writing a mail in the composer and sending it.
+void addMailComposeSteps(KzScriptSteps &steps)
+{
+    steps.add({.verb = QStringLiteral("mail-compose"),
+               .fewest = 3,
+               .most = -1,
+               .usage = QStringLiteral("mail-compose ACCOUNT TO SUBJECT [TEXT]"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
                    if (!run.waitForMainWindow())
                        return;
                    run.messages().clear();
@@ -509,8 +556,12 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                    }
                    run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-compose"), QString()));
                }});
-    steps.add({QStringLiteral("mail-attach"), 1, -1, QStringLiteral("mail-attach FILE"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
+    steps.add({.verb = QStringLiteral("mail-attach"),
+               .fewest = 1,
+               .most = -1,
+               .usage = QStringLiteral("mail-attach FILE"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
                    TMailEditForm *composer = TMailEditForm::instance();
                    QString why;
                    if (!composer)
@@ -521,53 +572,66 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                        composer->AddAttachment(args.at(0));
                    run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-attach"), why));
                }});
-    steps.add({QStringLiteral("mail-send"), 0, 0, QStringLiteral("mail-send"), kModule,
-               [watch = std::make_shared<SendWatch>()](KzScriptRun &run, const QStringList &, const QString &) {
-                   if (!watch->started) {
-                       TMailEditForm *composer = TMailEditForm::instance();
-                       if (!composer) {
-                           run.finishStep(
-                               KzScriptActions::outcome(QStringLiteral("mail-send"), QStringLiteral("no composer")));
-                           return;
-                       }
-                       run.messages().clear();
-                       watch->dm = TMailManagerDMForm::instance();
-                       watch->sent = watch->failed = 0;
-                       // The failure list is answered with Cancel.
-                       watch->dialog = TMailManagerDMForm::failListDialog;
-                       TMailManagerDMForm::failListDialog = [](TMailManagerDMForm &, const QStringList &,
-                                                               const QStringList &) { return QStringList(); };
-                       watch->connection =
-                           QObject::connect(watch->dm, &TMailManagerDMForm::sendFinished, watch->dm,
-                                            [w = watch.get()](const QString &, int sent, int failed, bool) {
-                                                w->sent += sent;
-                                                w->failed += failed;
-                                            });
-                       const int before = watch->dm->SendingCount();
-                       composer->SendMenu->trigger();
-                       if (watch->dm->SendingCount() == before) {
-                           // The save refused the mail: its message.
-                           QObject::disconnect(watch->connection);
-                           TMailManagerDMForm::failListDialog = watch->dialog;
-                           run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-send"),
-                                                                   run.messages().isEmpty() ? QStringLiteral("not sent")
-                                                                                            : run.messages().last()));
-                           return;
-                       }
-                       watch->started = true;
-                   }
-                   if (watch->dm && watch->dm->SendingCount() > 0) {
-                       run.retryLater(QStringLiteral("mail-send: the send did not end"));
-                       return;
-                   }
-                   QObject::disconnect(watch->connection);
-                   TMailManagerDMForm::failListDialog = watch->dialog;
-                   watch->started = false;
-                   run.finishStep(
-                       QStringLiteral("script: mail-send -> %1 sent, %2 failed").arg(watch->sent).arg(watch->failed));
-               }});
-    steps.add({QStringLiteral("mail-folder"), 2, 2, QStringLiteral("mail-folder ACCOUNT FOLDER"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
+    steps.add(
+        {.verb = QStringLiteral("mail-send"),
+         .fewest = 0,
+         .most = 0,
+         .usage = QStringLiteral("mail-send"),
+         .module = kModule,
+         .handler = [watch = std::make_shared<SendWatch>()](KzScriptRun &run, const QStringList &, const QString &) {
+             if (!watch->started) {
+                 TMailEditForm *composer = TMailEditForm::instance();
+                 if (!composer) {
+                     run.finishStep(
+                         KzScriptActions::outcome(QStringLiteral("mail-send"), QStringLiteral("no composer")));
+                     return;
+                 }
+                 run.messages().clear();
+                 watch->dm = TMailManagerDMForm::instance();
+                 watch->sent = watch->failed = 0;
+                 // The failure list is answered with Cancel.
+                 watch->dialog = TMailManagerDMForm::failListDialog;
+                 TMailManagerDMForm::failListDialog = [](TMailManagerDMForm &, const QStringList &,
+                                                         const QStringList &) { return QStringList(); };
+                 watch->connection = QObject::connect(watch->dm, &TMailManagerDMForm::sendFinished, watch->dm,
+                                                      [w = watch.get()](const QString &, int sent, int failed, bool) {
+                                                          w->sent += sent;
+                                                          w->failed += failed;
+                                                      });
+                 const int before = watch->dm->SendingCount();
+                 composer->SendMenu->trigger();
+                 if (watch->dm->SendingCount() == before) {
+                     // The save refused the mail: its message.
+                     QObject::disconnect(watch->connection);
+                     TMailManagerDMForm::failListDialog = watch->dialog;
+                     run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-send"),
+                                                             run.messages().isEmpty() ? QStringLiteral("not sent")
+                                                                                      : run.messages().last()));
+                     return;
+                 }
+                 watch->started = true;
+             }
+             if (watch->dm && watch->dm->SendingCount() > 0) {
+                 run.retryLater(QStringLiteral("mail-send: the send did not end"));
+                 return;
+             }
+             QObject::disconnect(watch->connection);
+             TMailManagerDMForm::failListDialog = watch->dialog;
+             watch->started = false;
+             run.finishStep(
+                 QStringLiteral("script: mail-send -> %1 sent, %2 failed").arg(watch->sent).arg(watch->failed));
+         }});
+}
+
+// mail-folder, mail-open, mail-reply: reading the mail window's folders.
+void addMailReadSteps(KzScriptSteps &steps)
+{
+    steps.add({.verb = QStringLiteral("mail-folder"),
+               .fewest = 2,
+               .most = 2,
+               .usage = QStringLiteral("mail-folder ACCOUNT FOLDER"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
                    if (!run.waitForMainWindow())
                        return;
                    TMailManagerForm *window = mailWindow(run);
@@ -580,8 +644,12 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                        QStringLiteral("script: mail-folder -> %1 rows").arg(window->KzListView1->topLevelItemCount()));
                }});
     steps.add(
-        {QStringLiteral("mail-open"), 1, -1, QStringLiteral("mail-open SUBJECT"), kModule,
-         [](KzScriptRun &run, const QStringList &args, const QString &) {
+        {.verb = QStringLiteral("mail-open"),
+         .fewest = 1,
+         .most = -1,
+         .usage = QStringLiteral("mail-open SUBJECT"),
+         .module = kModule,
+         .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
              auto *window = qobject_cast<TMailManagerForm *>(run.findWindow(QStringLiteral("MailManagerForm")));
              if (!window || !window->SelectMail(args.at(0))) {
                  run.finishStep(
@@ -590,8 +658,12 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
              }
              run.finishStep(QStringLiteral("script: mail-open -> %1 attachments").arg(window->kzListView2->count()));
          }});
-    steps.add({QStringLiteral("mail-reply"), 0, 0, QStringLiteral("mail-reply"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &) {
+    steps.add({.verb = QStringLiteral("mail-reply"),
+               .fewest = 0,
+               .most = 0,
+               .usage = QStringLiteral("mail-reply"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &) {
                    auto *window = qobject_cast<TMailManagerForm *>(run.findWindow(QStringLiteral("MailManagerForm")));
                    if (TMailEditForm *open = TMailEditForm::instance())
                        delete open;
@@ -602,8 +674,18 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                        KzScriptActions::outcome(QStringLiteral("mail-reply"),
                                                 TMailEditForm::instance() ? QString() : QStringLiteral("no composer")));
                }});
-    steps.add({QStringLiteral("call-in"), 1, 3, QStringLiteral("call-in NUMBER [record] [activity]"), kModule,
-               [watch = std::make_shared<CallWatch>()](KzScriptRun &run, const QStringList &args, const QString &) {
+}
+
+// call-in: a call coming in, as the call centre's pop-up shows it.
+void addCallSteps(KzScriptSteps &steps)
+{
+    steps.add({.verb = QStringLiteral("call-in"),
+               .fewest = 1,
+               .most = 3,
+               .usage = QStringLiteral("call-in NUMBER [record] [activity]"),
+               .module = kModule,
+               .handler = [watch = std::make_shared<CallWatch>()](KzScriptRun &run, const QStringList &args,
+                                                                  const QString &) {
                    if (!run.waitForMainWindow())
                        return;
                    const QString verb = QStringLiteral("call-in");
@@ -644,4 +726,16 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                    else
                        run.finishStep(QStringLiteral("script: call-in ok %1").arg(party).trimmed());
                }});
+}
+
+} // namespace
+
+void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
+{
+    addIMSteps(steps);
+    addNoteSteps(steps);
+    addMailReceiveSteps(steps);
+    addMailComposeSteps(steps);
+    addMailReadSteps(steps);
+    addCallSteps(steps);
 }

@@ -135,8 +135,12 @@ TWorktableForm *worktableWindow(KzScriptRun &run)
 void addWorktableSteps(KzScriptSteps &steps)
 {
     using namespace KzScriptActions;
-    steps.add({QStringLiteral("worktable"), 0, 0, QStringLiteral("worktable"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &) {
+    steps.add({.verb = QStringLiteral("worktable"),
+               .fewest = 0,
+               .most = 0,
+               .usage = QStringLiteral("worktable"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &) {
                    TWorktableForm *form = worktableWindow(run);
                    if (!form)
                        return;
@@ -147,8 +151,12 @@ void addWorktableSteps(KzScriptSteps &steps)
                        lines << QStringLiteral("script: worktable node ") + node->text(0);
                    run.finishStep(lines.join(QLatin1Char('\n')));
                }});
-    steps.add({QStringLiteral("worktable-open"), 1, -1, QStringLiteral("worktable-open TEXT"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+    steps.add({.verb = QStringLiteral("worktable-open"),
+               .fewest = 1,
+               .most = -1,
+               .usage = QStringLiteral("worktable-open TEXT"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
                    TWorktableForm *form = worktableWindow(run);
                    if (!form)
                        return;
@@ -193,8 +201,12 @@ TBulletinForm *bulletinWindow(KzScriptRun &run)
 void addBulletinSteps(KzScriptSteps &steps)
 {
     using namespace KzScriptActions;
-    steps.add({QStringLiteral("bulletin-add"), 3, 100, QStringLiteral("bulletin-add TITLE TEXT USER..."), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
+    steps.add({.verb = QStringLiteral("bulletin-add"),
+               .fewest = 3,
+               .most = 100,
+               .usage = QStringLiteral("bulletin-add TITLE TEXT USER..."),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
                    TBulletinForm *form = bulletinWindow(run);
                    if (!form)
                        return;
@@ -231,8 +243,12 @@ void addBulletinSteps(KzScriptSteps &steps)
                    TBulletinDMForm::setEditRunner({});
                    run.finishStep(outcome(QStringLiteral("bulletin-add"), why.isEmpty() ? failed : why));
                }});
-    steps.add({QStringLiteral("bulletin-read"), 0, 0, QStringLiteral("bulletin-read"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &) {
+    steps.add({.verb = QStringLiteral("bulletin-read"),
+               .fewest = 0,
+               .most = 0,
+               .usage = QStringLiteral("bulletin-read"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &) {
                    if (!run.waitForMainWindow())
                        return;
                    QString title;
@@ -299,8 +315,12 @@ QString planCommand(KzScriptRun &run, TWorkPlanForm &form, void (TWorkPlanForm::
 void addWorkPlanSteps(KzScriptSteps &steps)
 {
     using namespace KzScriptActions;
-    steps.add({QStringLiteral("plan-add"), 1, -1, QStringLiteral("plan-add TITLE"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+    steps.add({.verb = QStringLiteral("plan-add"),
+               .fewest = 1,
+               .most = -1,
+               .usage = QStringLiteral("plan-add TITLE"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
                    TWorkPlanForm *form = workPlanWindow(run);
                    if (!form)
                        return;
@@ -317,8 +337,12 @@ void addWorkPlanSteps(KzScriptSteps &steps)
                        });
                    run.finishStep(outcome(QStringLiteral("plan-add"), why));
                }});
-    steps.add({QStringLiteral("plan-progress-add"), 1, -1, QStringLiteral("plan-progress-add TEXT"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+    steps.add({.verb = QStringLiteral("plan-progress-add"),
+               .fewest = 1,
+               .most = -1,
+               .usage = QStringLiteral("plan-progress-add TEXT"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
                    TWorkPlanForm *form = workPlanWindow(run);
                    if (!form)
                        return;
@@ -333,8 +357,12 @@ void addWorkPlanSteps(KzScriptSteps &steps)
                        });
                    run.finishStep(outcome(QStringLiteral("plan-progress-add"), why));
                }});
-    steps.add({QStringLiteral("plan-review"), 0, 0, QStringLiteral("plan-review"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &) {
+    steps.add({.verb = QStringLiteral("plan-review"),
+               .fewest = 0,
+               .most = 0,
+               .usage = QStringLiteral("plan-review"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &) {
                    TWorkPlanForm *form = workPlanWindow(run);
                    if (!form)
                        return;
@@ -405,8 +433,12 @@ QString pickServiceParty(KzScriptRun &run, TServiceEditForm &edit, const QString
 void addServiceSteps(KzScriptSteps &steps)
 {
     using namespace KzScriptActions;
-    steps.add({QStringLiteral("service-add"), 2, -1, QStringLiteral("service-add SUBJECT PARTY"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
+    steps.add({.verb = QStringLiteral("service-add"),
+               .fewest = 2,
+               .most = -1,
+               .usage = QStringLiteral("service-add SUBJECT PARTY"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
                    TServiceManagerForm *form = serviceWindow(run);
                    if (!form)
                        return;
@@ -429,8 +461,12 @@ void addServiceSteps(KzScriptSteps &steps)
                        });
                    run.finishStep(outcome(QStringLiteral("service-add"), why));
                }});
-    steps.add({QStringLiteral("service-log-add"), 1, -1, QStringLiteral("service-log-add TEXT"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+    steps.add({.verb = QStringLiteral("service-log-add"),
+               .fewest = 1,
+               .most = -1,
+               .usage = QStringLiteral("service-log-add TEXT"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
                    TServiceManagerForm *form = serviceWindow(run);
                    if (!form)
                        return;
@@ -447,17 +483,16 @@ void addServiceSteps(KzScriptSteps &steps)
                }});
 }
 
-} // namespace
-
-void kzAddOfficeScriptSteps(KzScriptSteps &steps)
+// folder-select, folder-add, file-import, file-open: the file cabinet's folders and files.
+void addFileSteps(KzScriptSteps &steps)
 {
     using namespace KzScriptActions;
-    addWorktableSteps(steps);
-    addBulletinSteps(steps);
-    addWorkPlanSteps(steps);
-    addServiceSteps(steps);
-    steps.add({QStringLiteral("folder-select"), 1, -1, QStringLiteral("folder-select CAPTION"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+    steps.add({.verb = QStringLiteral("folder-select"),
+               .fewest = 1,
+               .most = -1,
+               .usage = QStringLiteral("folder-select CAPTION"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
                    TDocumentManagerTemplateForm *form = documentWindow(run);
                    if (!form)
                        return;
@@ -469,8 +504,12 @@ void kzAddOfficeScriptSteps(KzScriptSteps &steps)
                    form->selectNode(node);
                    run.finishStep(rows(QStringLiteral("folder-select"), form->ListView1->topLevelItemCount()));
                }});
-    steps.add({QStringLiteral("folder-add"), 1, -1, QStringLiteral("folder-add NAME"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+    steps.add({.verb = QStringLiteral("folder-add"),
+               .fewest = 1,
+               .most = -1,
+               .usage = QStringLiteral("folder-add NAME"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
                    TDocumentManagerTemplateForm *form = documentWindow(run);
                    if (!form)
                        return;
@@ -480,8 +519,12 @@ void kzAddOfficeScriptSteps(KzScriptSteps &steps)
                    const QString why = attempt(run, [&] { return form->DM->SaveNewFolder(parent, rest); });
                    run.finishStep(outcome(QStringLiteral("folder-add"), why));
                }});
-    steps.add({QStringLiteral("file-import"), 1, -1, QStringLiteral("file-import PATH"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+    steps.add({.verb = QStringLiteral("file-import"),
+               .fewest = 1,
+               .most = -1,
+               .usage = QStringLiteral("file-import PATH"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
                    TDocumentManagerTemplateForm *form = documentWindow(run);
                    if (!form)
                        return;
@@ -493,8 +536,12 @@ void kzAddOfficeScriptSteps(KzScriptSteps &steps)
                    run.answerQuestionsYes(false);
                    run.finishStep(outcome(QStringLiteral("file-import"), why));
                }});
-    steps.add({QStringLiteral("file-open"), 1, -1, QStringLiteral("file-open NAME"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+    steps.add({.verb = QStringLiteral("file-open"),
+               .fewest = 1,
+               .most = -1,
+               .usage = QStringLiteral("file-open NAME"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
                    TDocumentManagerTemplateForm *form = documentWindow(run);
                    if (!form)
                        return;
@@ -511,8 +558,18 @@ void kzAddOfficeScriptSteps(KzScriptSteps &steps)
                    });
                    run.finishStep(outcome(QStringLiteral("file-open"), why));
                }});
-    steps.add({QStringLiteral("info-category"), 1, -1, QStringLiteral("info-category NAME"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+}
+
+// info-category, info-article, info-view, info-find: the information library.
+void addInfoSteps(KzScriptSteps &steps)
+{
+    using namespace KzScriptActions;
+    steps.add({.verb = QStringLiteral("info-category"),
+               .fewest = 1,
+               .most = -1,
+               .usage = QStringLiteral("info-category NAME"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
                    TInfoManagerForm *form = infoWindow(run);
                    if (!form)
                        return;
@@ -527,8 +584,12 @@ void kzAddOfficeScriptSteps(KzScriptSteps &steps)
                    });
                    run.finishStep(outcome(QStringLiteral("info-category"), why));
                }});
-    steps.add({QStringLiteral("info-article"), 2, 2, QStringLiteral("info-article TITLE FILE"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
+    steps.add({.verb = QStringLiteral("info-article"),
+               .fewest = 2,
+               .most = 2,
+               .usage = QStringLiteral("info-article TITLE FILE"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
                    TInfoManagerForm *form = infoWindow(run);
                    if (!form)
                        return;
@@ -537,8 +598,12 @@ void kzAddOfficeScriptSteps(KzScriptSteps &steps)
                    });
                    run.finishStep(outcome(QStringLiteral("info-article"), why));
                }});
-    steps.add({QStringLiteral("info-view"), 1, -1, QStringLiteral("info-view TITLE"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+    steps.add({.verb = QStringLiteral("info-view"),
+               .fewest = 1,
+               .most = -1,
+               .usage = QStringLiteral("info-view TITLE"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
                    TInfoManagerForm *form = infoWindow(run);
                    if (!form)
                        return;
@@ -557,8 +622,12 @@ void kzAddOfficeScriptSteps(KzScriptSteps &steps)
                    run.finishStep(why.isEmpty() ? QStringLiteral("script: info-view -> %1 attachments").arg(attachments)
                                                 : outcome(QStringLiteral("info-view"), why));
                }});
-    steps.add({QStringLiteral("info-find"), 0, -1, QStringLiteral("info-find TEXT"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) {
+    steps.add({.verb = QStringLiteral("info-find"),
+               .fewest = 0,
+               .most = -1,
+               .usage = QStringLiteral("info-find TEXT"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
                    TInfoManagerForm *form = infoWindow(run);
                    if (!form)
                        return;
@@ -571,10 +640,19 @@ void kzAddOfficeScriptSteps(KzScriptSteps &steps)
                                       ? rows(QStringLiteral("info-find"), form->DM->FolderDataSet.RecordCount())
                                       : outcome(QStringLiteral("info-find"), why));
                }});
+}
+
+// event-add, event-delete: the calendar's events.
+void addEventSteps(KzScriptSteps &steps)
+{
+    using namespace KzScriptActions;
     steps.add(
-        {QStringLiteral("event-add"), 4, 7,
-         QStringLiteral("event-add SUBJECT DATE TIME MINUTES [PARTY] [daily|weekly|monthly|yearly COUNT]"), kModule,
-         [](KzScriptRun &run, const QStringList &args, const QString &) {
+        {.verb = QStringLiteral("event-add"),
+         .fewest = 4,
+         .most = 7,
+         .usage = QStringLiteral("event-add SUBJECT DATE TIME MINUTES [PARTY] [daily|weekly|monthly|yearly COUNT]"),
+         .module = kModule,
+         .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
              TSchedulerForm *form = calendarWindow(run);
              if (!form)
                  return;
@@ -616,8 +694,12 @@ void kzAddOfficeScriptSteps(KzScriptSteps &steps)
                  });
              run.finishStep(outcome(QStringLiteral("event-add"), why));
          }});
-    steps.add({QStringLiteral("event-delete"), 3, 3, QStringLiteral("event-delete SUBJECT DATE occurrence|series"),
-               kModule, [](KzScriptRun &run, const QStringList &args, const QString &) {
+    steps.add({.verb = QStringLiteral("event-delete"),
+               .fewest = 3,
+               .most = 3,
+               .usage = QStringLiteral("event-delete SUBJECT DATE occurrence|series"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
                    TSchedulerForm *form = calendarWindow(run);
                    if (!form)
                        return;
@@ -647,8 +729,18 @@ void kzAddOfficeScriptSteps(KzScriptSteps &steps)
                    });
                    run.finishStep(outcome(QStringLiteral("event-delete"), why));
                }});
-    steps.add({QStringLiteral("calendar-view"), 2, 2, QStringLiteral("calendar-view day|time|week|month|year DATE"),
-               kModule, [](KzScriptRun &run, const QStringList &args, const QString &) {
+}
+
+// calendar-view, calendar-count: what the calendar shows.
+void addCalendarViewSteps(KzScriptSteps &steps)
+{
+    using namespace KzScriptActions;
+    steps.add({.verb = QStringLiteral("calendar-view"),
+               .fewest = 2,
+               .most = 2,
+               .usage = QStringLiteral("calendar-view day|time|week|month|year DATE"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
                    TSchedulerForm *form = calendarWindow(run);
                    if (!form)
                        return;
@@ -672,8 +764,12 @@ void kzAddOfficeScriptSteps(KzScriptSteps &steps)
                    (form->*click)();
                    run.finishStep(rows(QStringLiteral("calendar-view"), int(form->cxScheduler1->shown().size())));
                }});
-    steps.add({QStringLiteral("calendar-count"), 2, 2, QStringLiteral("calendar-count FROM TO"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
+    steps.add({.verb = QStringLiteral("calendar-count"),
+               .fewest = 2,
+               .most = 2,
+               .usage = QStringLiteral("calendar-count FROM TO"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
                    TSchedulerForm *form = calendarWindow(run);
                    if (!form)
                        return;
@@ -685,4 +781,18 @@ void kzAddOfficeScriptSteps(KzScriptSteps &steps)
                    }
                    run.finishStep(rows(QStringLiteral("calendar-count"), form->CountOccurrences(from, to)));
                }});
+}
+
+} // namespace
+
+void kzAddOfficeScriptSteps(KzScriptSteps &steps)
+{
+    addWorktableSteps(steps);
+    addBulletinSteps(steps);
+    addWorkPlanSteps(steps);
+    addServiceSteps(steps);
+    addFileSteps(steps);
+    addInfoSteps(steps);
+    addEventSteps(steps);
+    addCalendarViewSteps(steps);
 }

@@ -56,10 +56,38 @@ public:
     QLineEdit *box = nullptr;
 };
 
+using Handler = std::function<void(KzScriptRun &, const QStringList &, const QString &)>;
+
 KzScriptStep step(const QString &verb, const QString &module)
 {
-    return {verb, 0, 0, verb, module, [](KzScriptRun &, const QStringList &, const QString &) {}};
+    return {.verb = verb,
+            .fewest = 0,
+            .most = 0,
+            .usage = verb,
+            .module = module,
+            .handler = [](KzScriptRun &, const QStringList &, const QString &) {}};
 }
+
+// A row of values in order (the form in which `fewest` and `most`, or
+// `usage` and `module`, swap unseen) must not compile; named fields must.
+template <typename Row>
+concept FilledInOrder = requires
+{
+    Row{QString(), 0, 0, QString(), QString(), Handler()};
+};
+template <typename Row>
+concept FilledInOrderAfterAnEmptyFirst = requires
+{
+    Row{{}, QString(), 0, 0, QString(), QString(), Handler()};
+};
+template <typename Row>
+concept FilledByName = requires
+{
+    Row{.verb = QString(), .fewest = 0, .most = 0, .usage = QString(), .module = QString(), .handler = Handler()};
+};
+static_assert(!FilledInOrder<KzScriptStep>, "a step row must be written with named fields");
+static_assert(!FilledInOrderAfterAnEmptyFirst<KzScriptStep>, "a step row must be written with named fields");
+static_assert(FilledByName<KzScriptStep>, "a step row is written with named fields");
 
 TEST(ScriptSteps, AVerbIsFoundByNameAndASecondRegistrationFailsNamingIt)
 {
