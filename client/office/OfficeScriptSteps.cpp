@@ -89,6 +89,16 @@ QString attempt(KzScriptRun &run, Act act)
     }
 }
 
+// The editor's save (its OK's action) as attempt runs it.
+template <typename Editor>
+QString saveIn(KzScriptRun &run, Editor &edit)
+{
+    return attempt(run, [&] {
+        edit.DoAction();
+        return edit.Saved();
+    });
+}
+
 // The open calendar window; null (the step tried again later) until it is.
 TSchedulerForm *calendarWindow(KzScriptRun &run)
 {
@@ -231,10 +241,7 @@ void addBulletinSteps(KzScriptSteps &steps)
                            readers << found;
                        }
                        dialog.AddReaders(readers);
-                       why = attempt(run, [&] {
-                           dialog.DoAction();
-                           return dialog.Saved();
-                       });
+                       why = saveIn(run, dialog);
                    });
                    const QString failed = attempt(run, [&] {
                        form->DM->Action(QStringLiteral("Bulletin_Add"))->trigger();
@@ -328,11 +335,7 @@ void addWorkPlanSteps(KzScriptSteps &steps)
                        planCommand(run, *form, &TWorkPlanForm::Menu_MainPopup, "NewWorkPlan", [&](QDialog &dialog) {
                            QString failed = typeInto(dialog, QStringLiteral("Edit_Title"), rest.trimmed());
                            if (failed.isEmpty())
-                               failed = attempt(run, [&] {
-                                   auto &edit = dynamic_cast<TWorkPlanEditForm &>(dialog);
-                                   edit.DoAction();
-                                   return edit.Saved();
-                               });
+                               failed = saveIn(run, dynamic_cast<TWorkPlanEditForm &>(dialog));
                            return failed;
                        });
                    run.finishStep(outcome(QStringLiteral("plan-add"), why));
@@ -350,10 +353,7 @@ void addWorkPlanSteps(KzScriptSteps &steps)
                        planCommand(run, *form, &TWorkPlanForm::Menu_ProgressPopup, "NewProgress", [&](QDialog &dialog) {
                            auto &edit = dynamic_cast<TWorkPlanProgressForm &>(dialog);
                            edit.Edit_Content->setPlainText(rest.trimmed());
-                           return attempt(run, [&] {
-                               edit.DoAction();
-                               return edit.Saved();
-                           });
+                           return saveIn(run, edit);
                        });
                    run.finishStep(outcome(QStringLiteral("plan-progress-add"), why));
                }});
@@ -454,10 +454,7 @@ void addServiceSteps(KzScriptSteps &steps)
                                return picked;
                            edit.Edit_Service_FeedbackDate->setDate(DM_ClientForm->GetDate());
                            edit.Edit_Service_Feedback->setPlainText(QStringLiteral("script: ") + args.at(0));
-                           return attempt(run, [&] {
-                               edit.DoAction();
-                               return edit.Saved();
-                           });
+                           return saveIn(run, edit);
                        });
                    run.finishStep(outcome(QStringLiteral("service-add"), why));
                }});
@@ -474,10 +471,7 @@ void addServiceSteps(KzScriptSteps &steps)
                        serviceCommand(run, *form, &TServiceManagerForm::Menu_LogPopup, "NewLog", [&](QDialog &dialog) {
                            auto &edit = dynamic_cast<TService_LogEditForm &>(dialog);
                            edit.Edit_Service_Describing->setPlainText(rest.trimmed());
-                           return attempt(run, [&] {
-                               edit.DoAction();
-                               return edit.Saved();
-                           });
+                           return saveIn(run, edit);
                        });
                    run.finishStep(outcome(QStringLiteral("service-log-add"), why));
                }});
