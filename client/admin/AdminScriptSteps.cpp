@@ -534,95 +534,44 @@ void addOwnSettingSteps(KzScriptSteps &steps)
 // department-add .. group-delete: the users window and the rights window.
 void addUserAndRightSteps(KzScriptSteps &steps)
 {
-    steps.add({.verb = QStringLiteral("department-add"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("department-add NAME"),
-               .module = kModule,
-               .handler = departmentAdd});
-    steps.add({.verb = QStringLiteral("user-add"),
-               .fewest = 2,
-               .most = 2,
-               .usage = QStringLiteral("user-add NAME DEPARTMENT"),
-               .module = kModule,
-               .handler = userAdd});
-    steps.add({.verb = QStringLiteral("user-delete"),
-               .fewest = 1,
-               .most = 1,
-               .usage = QStringLiteral("user-delete NAME"),
-               .module = kModule,
-               .handler = userDelete});
-    steps.add({.verb = QStringLiteral("user-find"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("user-find DEPARTMENT"),
-               .module = kModule,
-               .handler = userFind});
-    steps.add({.verb = QStringLiteral("group-add"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("group-add NAME"),
-               .module = kModule,
-               .handler = groupAdd});
-    steps.add({.verb = QStringLiteral("right-set"),
-               .fewest = 3,
-               .most = 3,
-               .usage = QStringLiteral("right-set GROUP BOX on|off"),
-               .module = kModule,
-               .handler = rightSet});
-    steps.add({.verb = QStringLiteral("operator-add"),
-               .fewest = 2,
-               .most = 2,
-               .usage = QStringLiteral("operator-add USER GROUP"),
-               .module = kModule,
-               .handler = operatorAdd});
-    steps.add({.verb = QStringLiteral("scope-add"),
-               .fewest = 2,
-               .most = 2,
-               .usage = QStringLiteral("scope-add GROUP USER"),
-               .module = kModule,
-               .handler = scopeAdd});
-    steps.add({.verb = QStringLiteral("scope-find"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("scope-find GROUP"),
-               .module = kModule,
-               .handler = scopeFind});
-    steps.add({.verb = QStringLiteral("group-delete"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("group-delete GROUP"),
-               .module = kModule,
-               .handler = groupDelete});
+    // clang-format off
+    steps.add({.verb = QStringLiteral("department-add"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("department-add NAME"), .module = kModule, .handler = departmentAdd});
+    steps.add({.verb = QStringLiteral("user-add"), .fewest = 2, .most = 2,
+               .usage = QStringLiteral("user-add NAME DEPARTMENT"), .module = kModule, .handler = userAdd});
+    steps.add({.verb = QStringLiteral("user-delete"), .fewest = 1, .most = 1,
+               .usage = QStringLiteral("user-delete NAME"), .module = kModule, .handler = userDelete});
+    steps.add({.verb = QStringLiteral("user-find"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("user-find DEPARTMENT"), .module = kModule, .handler = userFind});
+    steps.add({.verb = QStringLiteral("group-add"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("group-add NAME"), .module = kModule, .handler = groupAdd});
+    steps.add({.verb = QStringLiteral("right-set"), .fewest = 3, .most = 3,
+               .usage = QStringLiteral("right-set GROUP BOX on|off"), .module = kModule, .handler = rightSet});
+    steps.add({.verb = QStringLiteral("operator-add"), .fewest = 2, .most = 2,
+               .usage = QStringLiteral("operator-add USER GROUP"), .module = kModule, .handler = operatorAdd});
+    steps.add({.verb = QStringLiteral("scope-add"), .fewest = 2, .most = 2,
+               .usage = QStringLiteral("scope-add GROUP USER"), .module = kModule, .handler = scopeAdd});
+    steps.add({.verb = QStringLiteral("scope-find"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("scope-find GROUP"), .module = kModule, .handler = scopeFind});
+    steps.add({.verb = QStringLiteral("group-delete"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("group-delete GROUP"), .module = kModule, .handler = groupDelete});
+    // clang-format on
 }
 
 // look-and-feel, backup, restore, import: the main window's commands with a dialog of their own.
 void addMainCommandSteps(KzScriptSteps &steps)
 {
-    steps.add({.verb = QStringLiteral("look-and-feel"),
-               .fewest = 1,
-               .most = 1,
-               .usage = QStringLiteral("look-and-feel KIND"),
-               .module = kModule,
-               .handler = lookAndFeel});
-    steps.add({.verb = QStringLiteral("backup"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("backup FOLDER"),
-               .module = kModule,
-               .handler = backupStep});
-    steps.add({.verb = QStringLiteral("restore"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("restore FILE"),
-               .module = kModule,
-               .handler = restoreStep});
-    steps.add({.verb = QStringLiteral("import"),
-               .fewest = 4,
-               .most = 6,
-               .usage = QStringLiteral("import KIND SOURCE LOCATION TABLE [CHOICE …]"),
-               .module = kModule,
+    // clang-format off
+    steps.add({.verb = QStringLiteral("look-and-feel"), .fewest = 1, .most = 1,
+               .usage = QStringLiteral("look-and-feel KIND"), .module = kModule, .handler = lookAndFeel});
+    steps.add({.verb = QStringLiteral("backup"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("backup FOLDER"), .module = kModule, .handler = backupStep});
+    steps.add({.verb = QStringLiteral("restore"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("restore FILE"), .module = kModule, .handler = restoreStep});
+    steps.add({.verb = QStringLiteral("import"), .fewest = 4, .most = 6,
+               .usage = QStringLiteral("import KIND SOURCE LOCATION TABLE [CHOICE …]"), .module = kModule,
                .handler = importStep});
+    // clang-format on
 }
 
 } // namespace

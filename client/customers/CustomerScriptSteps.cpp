@@ -164,22 +164,13 @@ void kzAddCustomerScriptSteps(KzScriptSteps &steps)
     const auto text = [](void (*step)(KzScriptRun &, const QString &)) {
         return [step](KzScriptRun &run, const QStringList &, const QString &rest) { step(run, rest); };
     };
-    steps.add({.verb = QStringLiteral("customer-add"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("customer-add NAME"),
-               .module = module,
-               .handler = text(stepCustomerAdd)});
-    steps.add({.verb = QStringLiteral("customer-share"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("customer-share USER"),
-               .module = module,
-               .handler = text(stepCustomerShare)});
-    steps.add({.verb = QStringLiteral("customer-delete"),
-               .fewest = 0,
-               .most = 0,
-               .usage = QStringLiteral("customer-delete"),
-               .module = module,
+    // clang-format off
+    steps.add({.verb = QStringLiteral("customer-add"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("customer-add NAME"), .module = module, .handler = text(stepCustomerAdd)});
+    steps.add({.verb = QStringLiteral("customer-share"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("customer-share USER"), .module = module, .handler = text(stepCustomerShare)});
+    steps.add({.verb = QStringLiteral("customer-delete"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("customer-delete"), .module = module,
                .handler = [](KzScriptRun &run, const QStringList &, const QString &) { stepCustomerDelete(run); }});
+    // clang-format on
 }

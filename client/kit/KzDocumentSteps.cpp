@@ -477,24 +477,17 @@ void stepPrint(KzScriptRun &run, const QStringList &args)
 void kzAddDocumentScriptSteps(KzScriptSteps &steps)
 {
     const QString module = kzDocumentStepsModule();
-    steps.add({.verb = QStringLiteral("doc-new"),
-               .fewest = 1,
-               .most = 2,
-               .usage = QStringLiteral("doc-new PARTY [WAREHOUSE] | doc-new FROM TO"),
-               .module = module,
+    // clang-format off
+    steps.add({.verb = QStringLiteral("doc-new"), .fewest = 1, .most = 2,
+               .usage = QStringLiteral("doc-new PARTY [WAREHOUSE] | doc-new FROM TO"), .module = module,
                .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepNew(run, args); }});
-    steps.add({.verb = QStringLiteral("doc-line"),
-               .fewest = 3,
-               .most = 4,
-               .usage = QStringLiteral("doc-line PRODUCT QTY PRICE [SERIALS]"),
-               .module = module,
+    steps.add({.verb = QStringLiteral("doc-line"), .fewest = 3, .most = 4,
+               .usage = QStringLiteral("doc-line PRODUCT QTY PRICE [SERIALS]"), .module = module,
                .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepLine(run, args); }});
-    steps.add({.verb = QStringLiteral("doc-save"),
-               .fewest = 0,
-               .most = 0,
-               .usage = QStringLiteral("doc-save"),
-               .module = module,
+    steps.add({.verb = QStringLiteral("doc-save"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("doc-save"), .module = module,
                .handler = [](KzScriptRun &run, const QStringList &, const QString &) { stepSave(run); }});
+    // clang-format on
     steps.add(
         {.verb = QStringLiteral("doc-find"),
          .fewest = 1,
@@ -502,18 +495,14 @@ void kzAddDocumentScriptSteps(KzScriptSteps &steps)
          .usage = QStringLiteral("doc-find NUMBER"),
          .module = module,
          .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepFind(run, args.value(0)); }});
-    steps.add({.verb = QStringLiteral("doc-review"),
-               .fewest = 0,
-               .most = 1,
-               .usage = QStringLiteral("doc-review [no]"),
-               .module = module,
+    // clang-format off
+    steps.add({.verb = QStringLiteral("doc-review"), .fewest = 0, .most = 1,
+               .usage = QStringLiteral("doc-review [no]"), .module = module,
                .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepReview(run, args); }});
-    steps.add({.verb = QStringLiteral("doc-print"),
-               .fewest = 2,
-               .most = 2,
-               .usage = QStringLiteral("doc-print TEMPLATE FILE.pdf"),
-               .module = module,
+    steps.add({.verb = QStringLiteral("doc-print"), .fewest = 2, .most = 2,
+               .usage = QStringLiteral("doc-print TEMPLATE FILE.pdf"), .module = module,
                .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepPrint(run, args); }});
+    // clang-format on
     steps.add({.verb = QStringLiteral("doc-unreview"),
                .fewest = 0,
                .most = 0,

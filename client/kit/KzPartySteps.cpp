@@ -280,34 +280,16 @@ void kzAddPartyScriptSteps(KzScriptSteps &steps)
     const auto text = [](void (*step)(KzScriptRun &, const QString &)) {
         return [step](KzScriptRun &run, const QStringList &, const QString &rest) { step(run, rest); };
     };
-    steps.add({.verb = QStringLiteral("keyword"),
-               .fewest = 0,
-               .most = -1,
-               .usage = QStringLiteral("keyword TEXT"),
-               .module = module,
-               .handler = text(stepKeyword)});
-    steps.add({.verb = QStringLiteral("tree"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("tree CAPTION"),
-               .module = module,
-               .handler = text(stepTree)});
-    steps.add({.verb = QStringLiteral("tab"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("tab CAPTION"),
-               .module = module,
-               .handler = text(stepTab)});
-    steps.add({.verb = QStringLiteral("contact-add"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("contact-add NAME"),
-               .module = module,
-               .handler = text(stepContactAdd)});
-    steps.add({.verb = QStringLiteral("activity-add"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("activity-add SUBJECT"),
-               .module = module,
-               .handler = text(stepActivityAdd)});
+    // clang-format off
+    steps.add({.verb = QStringLiteral("keyword"), .fewest = 0, .most = -1,
+               .usage = QStringLiteral("keyword TEXT"), .module = module, .handler = text(stepKeyword)});
+    steps.add({.verb = QStringLiteral("tree"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("tree CAPTION"), .module = module, .handler = text(stepTree)});
+    steps.add({.verb = QStringLiteral("tab"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("tab CAPTION"), .module = module, .handler = text(stepTab)});
+    steps.add({.verb = QStringLiteral("contact-add"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("contact-add NAME"), .module = module, .handler = text(stepContactAdd)});
+    steps.add({.verb = QStringLiteral("activity-add"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("activity-add SUBJECT"), .module = module, .handler = text(stepActivityAdd)});
+    // clang-format on
 }

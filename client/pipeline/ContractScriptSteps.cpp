@@ -151,18 +151,12 @@ void kzAddContractScriptSteps(KzScriptSteps &steps)
     const auto text = [](void (*step)(KzScriptRun &, const QString &)) {
         return [step](KzScriptRun &run, const QStringList &, const QString &rest) { step(run, rest); };
     };
-    steps.add({.verb = QStringLiteral("contract-add"),
-               .fewest = 2,
-               .most = -1,
-               .usage = QStringLiteral("contract-add PARTY NAME"),
-               .module = module,
-               .handler = text(stepContractAdd)});
-    steps.add({.verb = QStringLiteral("contract-find"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("contract-find TEXT"),
-               .module = module,
-               .handler = text(stepContractFind)});
+    // clang-format off
+    steps.add({.verb = QStringLiteral("contract-add"), .fewest = 2, .most = -1,
+               .usage = QStringLiteral("contract-add PARTY NAME"), .module = module, .handler = text(stepContractAdd)});
+    steps.add({.verb = QStringLiteral("contract-find"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("contract-find TEXT"), .module = module, .handler = text(stepContractFind)});
+    // clang-format on
     steps.add({.verb = QStringLiteral("contract-review"),
                .fewest = 0,
                .most = 0,

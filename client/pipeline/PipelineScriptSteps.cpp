@@ -253,16 +253,11 @@ void kzAddPipelineScriptSteps(KzScriptSteps &steps)
                .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
                    stepProjectConvert(run, args.value(0));
                }});
-    steps.add({.verb = QStringLiteral("project-find"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("project-find SUBJECT"),
-               .module = module,
-               .handler = text(stepProjectFind)});
-    steps.add({.verb = QStringLiteral("project-delete"),
-               .fewest = 0,
-               .most = 0,
-               .usage = QStringLiteral("project-delete"),
-               .module = module,
+    // clang-format off
+    steps.add({.verb = QStringLiteral("project-find"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("project-find SUBJECT"), .module = module, .handler = text(stepProjectFind)});
+    steps.add({.verb = QStringLiteral("project-delete"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("project-delete"), .module = module,
                .handler = [](KzScriptRun &run, const QStringList &, const QString &) { stepProjectDelete(run); }});
+    // clang-format on
 }

@@ -322,16 +322,12 @@ void kzAddProductScriptSteps(KzScriptSteps &steps)
          .usage = QStringLiteral("stock-out QTY PRICE [WAREHOUSE]"),
          .module = module,
          .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepMove(run, args, false); }});
-    steps.add({.verb = QStringLiteral("product-find"),
-               .fewest = 0,
-               .most = -1,
-               .usage = QStringLiteral("product-find KEYWORD"),
-               .module = module,
+    // clang-format off
+    steps.add({.verb = QStringLiteral("product-find"), .fewest = 0, .most = -1,
+               .usage = QStringLiteral("product-find KEYWORD"), .module = module,
                .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) { stepFind(run, rest); }});
-    steps.add({.verb = QStringLiteral("line-pick"),
-               .fewest = 3,
-               .most = 4,
-               .usage = QStringLiteral("line-pick KIND PRODUCT QTY [PRICE]"),
-               .module = module,
+    steps.add({.verb = QStringLiteral("line-pick"), .fewest = 3, .most = 4,
+               .usage = QStringLiteral("line-pick KIND PRODUCT QTY [PRICE]"), .module = module,
                .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepLinePick(run, args); }});
+    // clang-format on
 }

@@ -210,18 +210,14 @@ void kzAddAnalyseScriptSteps(KzScriptSteps &steps)
          .usage = QStringLiteral("analysis-page ITEM"),
          .module = kModule,
          .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { analysisPage(run, args.at(0)); }});
-    steps.add({.verb = QStringLiteral("analysis-set"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("analysis-set CONTROL VALUE"),
-               .module = kModule,
+    // clang-format off
+    steps.add({.verb = QStringLiteral("analysis-set"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("analysis-set CONTROL VALUE"), .module = kModule,
                .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) { analysisSet(run, rest); }});
-    steps.add({.verb = QStringLiteral("analysis-run"),
-               .fewest = 0,
-               .most = 0,
-               .usage = QStringLiteral("analysis-run"),
-               .module = kModule,
+    steps.add({.verb = QStringLiteral("analysis-run"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("analysis-run"), .module = kModule,
                .handler = [](KzScriptRun &run, const QStringList &, const QString &) { analysisRun(run); }});
+    // clang-format on
     steps.add(
         {.verb = QStringLiteral("chart-kind"),
          .fewest = 1,

@@ -321,24 +321,17 @@ void templateDelete(KzScriptRun &run, const QString &name)
 
 void kzAddSearchScriptSteps(KzScriptSteps &steps)
 {
-    steps.add({.verb = QStringLiteral("search-cond"),
-               .fewest = 3,
-               .most = 4,
-               .usage = QStringLiteral("search-cond N FIELD OPERATOR [VALUE]"),
-               .module = kSearchScriptStepsModule,
+    // clang-format off
+    steps.add({.verb = QStringLiteral("search-cond"), .fewest = 3, .most = 4,
+               .usage = QStringLiteral("search-cond N FIELD OPERATOR [VALUE]"), .module = kSearchScriptStepsModule,
                .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { searchCond(run, args); }});
-    steps.add({.verb = QStringLiteral("search-period"),
-               .fewest = 3,
-               .most = 3,
-               .usage = QStringLiteral("search-period N FIELD ITEM"),
-               .module = kSearchScriptStepsModule,
+    steps.add({.verb = QStringLiteral("search-period"), .fewest = 3, .most = 3,
+               .usage = QStringLiteral("search-period N FIELD ITEM"), .module = kSearchScriptStepsModule,
                .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { searchPeriod(run, args); }});
-    steps.add({.verb = QStringLiteral("search"),
-               .fewest = 0,
-               .most = 0,
-               .usage = QStringLiteral("search"),
-               .module = kSearchScriptStepsModule,
+    steps.add({.verb = QStringLiteral("search"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("search"), .module = kSearchScriptStepsModule,
                .handler = [](KzScriptRun &run, const QStringList &, const QString &) { search(run); }});
+    // clang-format on
     steps.add({.verb = QStringLiteral("channel-search"),
                .fewest = 0,
                .most = 0,
