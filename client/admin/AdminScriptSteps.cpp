@@ -493,42 +493,39 @@ void groupDelete(KzScriptRun &run, const QStringList &, const QString &rest)
     run.finishStep(outcome(QStringLiteral("group-delete"), why));
 }
 
+void stepPasswordChange(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    using namespace KzScriptActions;
+    if (!run.waitForMainWindow())
+        return;
+    const QString fresh = args.value(0);
+    const QString old = args.value(1);
+    MainCommand command(KzMainWindowServices::ChangePasswordCommand);
+    const QString why = runInDialog(run, command.action(), QStringLiteral("ChangePasswordForm"), [&](QDialog &dialog) {
+        QString problem = typeInto(dialog, QStringLiteral("Edit_OldPassword"), old);
+        if (problem.isEmpty())
+            problem = typeInto(dialog, QStringLiteral("Edit_NewPassword"), fresh);
+        if (problem.isEmpty())
+            problem = typeInto(dialog, QStringLiteral("Edit_Validate"), fresh);
+        if (problem.isEmpty())
+            problem = press(dialog, QStringLiteral("KzButton1"));
+        return problem;
+    });
+    run.finishStep(outcome(QStringLiteral("password-change"), why));
+}
+
 // password-change, self-info: the user's own password and the company's own details.
 void addOwnSettingSteps(KzScriptSteps &steps)
 {
     using namespace KzScriptActions;
     // password-change NEW [OLD]: the user's own password, through the main
     // window's command.
-    steps.add({.verb = QStringLiteral("password-change"),
-               .fewest = 1,
-               .most = 2,
-               .usage = QStringLiteral("password-change NEW [OLD]"),
-               .module = kModule,
-               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
-                   if (!run.waitForMainWindow())
-                       return;
-                   const QString fresh = args.value(0);
-                   const QString old = args.value(1);
-                   MainCommand command(KzMainWindowServices::ChangePasswordCommand);
-                   const QString why =
-                       runInDialog(run, command.action(), QStringLiteral("ChangePasswordForm"), [&](QDialog &dialog) {
-                           QString problem = typeInto(dialog, QStringLiteral("Edit_OldPassword"), old);
-                           if (problem.isEmpty())
-                               problem = typeInto(dialog, QStringLiteral("Edit_NewPassword"), fresh);
-                           if (problem.isEmpty())
-                               problem = typeInto(dialog, QStringLiteral("Edit_Validate"), fresh);
-                           if (problem.isEmpty())
-                               problem = press(dialog, QStringLiteral("KzButton1"));
-                           return problem;
-                       });
-                   run.finishStep(outcome(QStringLiteral("password-change"), why));
-               }});
-    steps.add({.verb = QStringLiteral("self-info"),
-               .fewest = 3,
-               .most = 3,
-               .usage = QStringLiteral("self-info NAME ADDRESS POSTCODE"),
-               .module = kModule,
-               .handler = selfInfoStep});
+    // clang-format off
+    steps.add({.verb = QStringLiteral("password-change"), .fewest = 1, .most = 2,
+               .usage = QStringLiteral("password-change NEW [OLD]"), .module = kModule, .handler = stepPasswordChange});
+    steps.add({.verb = QStringLiteral("self-info"), .fewest = 3, .most = 3,
+               .usage = QStringLiteral("self-info NAME ADDRESS POSTCODE"), .module = kModule, .handler = selfInfoStep});
+    // clang-format on
 }
 
 // department-add .. group-delete: the users window and the rights window.

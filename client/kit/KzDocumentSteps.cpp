@@ -472,6 +472,27 @@ void stepPrint(KzScriptRun &run, const QStringList &args)
     run.finishStep(KzScriptActions::outcomeWith(verb, why, file));
 }
 
+void stepDocUnreview(KzScriptRun &run, const QStringList &, const QString &)
+{
+    stepConfirmed(run, QStringLiteral("doc-unreview"), &KzDocumentWindowRow::UnReviewCommand,
+                  [](const DocumentWindow &target, const QString &id) {
+                      const QVariant reviewed = listedValue(target.list, *target.row, id, target.row->ReviewField);
+                      return !reviewed.isValid() ? QStringLiteral("the document is not listed")
+                          : reviewed.toBool()    ? QStringLiteral("the document's review did not change")
+                                                 : QString();
+                  });
+}
+
+void stepDocDelete(KzScriptRun &run, const QStringList &, const QString &)
+{
+    stepConfirmed(run, QStringLiteral("doc-delete"), &KzDocumentWindowRow::DeleteCommand,
+                  [](const DocumentWindow &target, const QString &id) {
+                      return KzScriptActions::rowWith(target.list, target.row->IdField, id) >= 0
+                          ? QStringLiteral("the document is still listed")
+                          : QString();
+                  });
+}
+
 } // namespace
 
 void kzAddDocumentScriptSteps(KzScriptSteps &steps)
@@ -502,33 +523,9 @@ void kzAddDocumentScriptSteps(KzScriptSteps &steps)
     steps.add({.verb = QStringLiteral("doc-print"), .fewest = 2, .most = 2,
                .usage = QStringLiteral("doc-print TEMPLATE FILE.pdf"), .module = module,
                .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepPrint(run, args); }});
+    steps.add({.verb = QStringLiteral("doc-unreview"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("doc-unreview"), .module = module, .handler = stepDocUnreview});
+    steps.add({.verb = QStringLiteral("doc-delete"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("doc-delete"), .module = module, .handler = stepDocDelete});
     // clang-format on
-    steps.add({.verb = QStringLiteral("doc-unreview"),
-               .fewest = 0,
-               .most = 0,
-               .usage = QStringLiteral("doc-unreview"),
-               .module = module,
-               .handler = [](KzScriptRun &run, const QStringList &, const QString &) {
-                   stepConfirmed(run, QStringLiteral("doc-unreview"), &KzDocumentWindowRow::UnReviewCommand,
-                                 [](const DocumentWindow &target, const QString &id) {
-                                     const QVariant reviewed =
-                                         listedValue(target.list, *target.row, id, target.row->ReviewField);
-                                     return !reviewed.isValid() ? QStringLiteral("the document is not listed")
-                                         : reviewed.toBool()    ? QStringLiteral("the document's review did not change")
-                                                                : QString();
-                                 });
-               }});
-    steps.add({.verb = QStringLiteral("doc-delete"),
-               .fewest = 0,
-               .most = 0,
-               .usage = QStringLiteral("doc-delete"),
-               .module = module,
-               .handler = [](KzScriptRun &run, const QStringList &, const QString &) {
-                   stepConfirmed(run, QStringLiteral("doc-delete"), &KzDocumentWindowRow::DeleteCommand,
-                                 [](const DocumentWindow &target, const QString &id) {
-                                     return KzScriptActions::rowWith(target.list, target.row->IdField, id) >= 0
-                                         ? QStringLiteral("the document is still listed")
-                                         : QString();
-                                 });
-               }});
 }

@@ -274,6 +274,41 @@ void stepBatchSet(KzScriptRun &run, const QStringList &args)
                                  : KzScriptActions::outcome(QStringLiteral("batch-set"), why));
 }
 
+void stepSupplierAdd(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    stepPartyAdd(run, supplierWindow(run), kSupplierAdd, rest);
+}
+
+void stepSupplierDelete(KzScriptRun &run, const QStringList &, const QString &)
+{
+    stepPartyDelete(run, supplierWindow(run), kSupplierDelete);
+}
+
+void stepChannelAdd(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    stepPartyAdd(run, channelWindow(run), kChannelAdd, rest);
+}
+
+void stepChannelDelete(KzScriptRun &run, const QStringList &, const QString &)
+{
+    stepPartyDelete(run, channelWindow(run), kChannelDelete);
+}
+
+void stepMarketAdd(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    TChannelManagerForm *window = channelWindow(run);
+    if (!window)
+        return;
+    QString why;
+    QAction *command = window->DM->Action(QStringLiteral("NewMarketActive"));
+    why = KzScriptActions::runInDialog(
+        run, command, QStringLiteral("SetChannel_MarketActiveForm"), [&rest](QDialog &dialog) {
+            const QString problem = KzScriptActions::typeInto(dialog, QStringLiteral("KzDBEdit1"), rest);
+            return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1")) : problem;
+        });
+    run.finishStep(KzScriptActions::outcome(QStringLiteral("market-add"), why));
+}
+
 } // namespace
 
 void kzAddPartnersScriptSteps(KzScriptSteps &steps)
@@ -295,44 +330,19 @@ void kzAddPartnersScriptSteps(KzScriptSteps &steps)
                           .Tabs = QStringLiteral("DetailTabs"),
                           .DataModule = QStringLiteral("ChannelManagerDMForm"),
                           .DetailTimer = QStringLiteral("Timer1")});
-    steps.add({.verb = QStringLiteral("supplier-add"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("supplier-add NAME"),
-               .module = module,
-               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
-                   stepPartyAdd(run, supplierWindow(run), kSupplierAdd, rest);
-               }});
-    steps.add({.verb = QStringLiteral("batch-set"),
-               .fewest = 2,
-               .most = 2,
-               .usage = QStringLiteral("batch-set FIELD VALUE"),
-               .module = module,
+    // clang-format off
+    steps.add({.verb = QStringLiteral("supplier-add"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("supplier-add NAME"), .module = module, .handler = stepSupplierAdd});
+    steps.add({.verb = QStringLiteral("batch-set"), .fewest = 2, .most = 2,
+               .usage = QStringLiteral("batch-set FIELD VALUE"), .module = module,
                .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepBatchSet(run, args); }});
-    steps.add({.verb = QStringLiteral("supplier-delete"),
-               .fewest = 0,
-               .most = 0,
-               .usage = QStringLiteral("supplier-delete"),
-               .module = module,
-               .handler = [](KzScriptRun &run, const QStringList &, const QString &) {
-                   stepPartyDelete(run, supplierWindow(run), kSupplierDelete);
-               }});
-    steps.add({.verb = QStringLiteral("channel-add"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("channel-add NAME"),
-               .module = module,
-               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
-                   stepPartyAdd(run, channelWindow(run), kChannelAdd, rest);
-               }});
-    steps.add({.verb = QStringLiteral("channel-delete"),
-               .fewest = 0,
-               .most = 0,
-               .usage = QStringLiteral("channel-delete"),
-               .module = module,
-               .handler = [](KzScriptRun &run, const QStringList &, const QString &) {
-                   stepPartyDelete(run, channelWindow(run), kChannelDelete);
-               }});
+    steps.add({.verb = QStringLiteral("supplier-delete"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("supplier-delete"), .module = module, .handler = stepSupplierDelete});
+    steps.add({.verb = QStringLiteral("channel-add"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("channel-add NAME"), .module = module, .handler = stepChannelAdd});
+    steps.add({.verb = QStringLiteral("channel-delete"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("channel-delete"), .module = module, .handler = stepChannelDelete});
+    // clang-format on
     steps.add(
         {.verb = QStringLiteral("region-add"),
          .fewest = 1,
@@ -360,18 +370,5 @@ void kzAddPartnersScriptSteps(KzScriptSteps &steps)
                .most = -1,
                .usage = QStringLiteral("market-add TITLE"),
                .module = module,
-               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
-                   TChannelManagerForm *window = channelWindow(run);
-                   if (!window)
-                       return;
-                   QString why;
-                   QAction *command = window->DM->Action(QStringLiteral("NewMarketActive"));
-                   why = KzScriptActions::runInDialog(
-                       run, command, QStringLiteral("SetChannel_MarketActiveForm"), [&rest](QDialog &dialog) {
-                           const QString problem = KzScriptActions::typeInto(dialog, QStringLiteral("KzDBEdit1"), rest);
-                           return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1"))
-                                                    : problem;
-                       });
-                   run.finishStep(KzScriptActions::outcome(QStringLiteral("market-add"), why));
-               }});
+               .handler = stepMarketAdd});
 }

@@ -143,6 +143,16 @@ void stepContractSaleDelete(KzScriptRun &run, const QString &serial)
     run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
+void stepContractReview(KzScriptRun &run, const QStringList &, const QString &)
+{
+    stepContractCommand(run, QStringLiteral("contract-review"), QStringLiteral("Menu_ReViewContract"));
+}
+
+void stepContractDelete(KzScriptRun &run, const QStringList &, const QString &)
+{
+    stepContractCommand(run, QStringLiteral("contract-delete"), QStringLiteral("Menu_DeleteContract"));
+}
+
 } // namespace
 
 void kzAddContractScriptSteps(KzScriptSteps &steps)
@@ -156,27 +166,12 @@ void kzAddContractScriptSteps(KzScriptSteps &steps)
                .usage = QStringLiteral("contract-add PARTY NAME"), .module = module, .handler = text(stepContractAdd)});
     steps.add({.verb = QStringLiteral("contract-find"), .fewest = 1, .most = -1,
                .usage = QStringLiteral("contract-find TEXT"), .module = module, .handler = text(stepContractFind)});
-    // clang-format on
-    steps.add({.verb = QStringLiteral("contract-review"),
-               .fewest = 0,
-               .most = 0,
-               .usage = QStringLiteral("contract-review"),
-               .module = module,
-               .handler = [](KzScriptRun &run, const QStringList &, const QString &) {
-                   stepContractCommand(run, QStringLiteral("contract-review"), QStringLiteral("Menu_ReViewContract"));
-               }});
-    steps.add({.verb = QStringLiteral("contract-delete"),
-               .fewest = 0,
-               .most = 0,
-               .usage = QStringLiteral("contract-delete"),
-               .module = module,
-               .handler = [](KzScriptRun &run, const QStringList &, const QString &) {
-                   stepContractCommand(run, QStringLiteral("contract-delete"), QStringLiteral("Menu_DeleteContract"));
-               }});
-    steps.add({.verb = QStringLiteral("contract-sale-delete"),
-               .fewest = 1,
-               .most = 1,
-               .usage = QStringLiteral("contract-sale-delete SERIAL"),
-               .module = module,
+    steps.add({.verb = QStringLiteral("contract-review"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("contract-review"), .module = module, .handler = stepContractReview});
+    steps.add({.verb = QStringLiteral("contract-delete"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("contract-delete"), .module = module, .handler = stepContractDelete});
+    steps.add({.verb = QStringLiteral("contract-sale-delete"), .fewest = 1, .most = 1,
+               .usage = QStringLiteral("contract-sale-delete SERIAL"), .module = module,
                .handler = text(stepContractSaleDelete)});
+    // clang-format on
 }

@@ -199,6 +199,11 @@ void chartSave(KzScriptRun &run, const QString &file)
     run.finishStep(outcomeWith(QStringLiteral("chart-save"), why, path + QStringLiteral(".bmp")));
 }
 
+void stepChartSave(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    chartSave(run, rest.trimmed());
+}
+
 } // namespace
 
 void kzAddAnalyseScriptSteps(KzScriptSteps &steps)
@@ -230,7 +235,5 @@ void kzAddAnalyseScriptSteps(KzScriptSteps &steps)
                .most = -1,
                .usage = QStringLiteral("chart-save FILE"),
                .module = kModule,
-               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
-                   chartSave(run, rest.trimmed());
-               }});
+               .handler = stepChartSave});
 }

@@ -317,6 +317,31 @@ void templateDelete(KzScriptRun &run, const QString &name)
     run.finishStep(KzScriptActions::outcome(QStringLiteral("template-delete"), why));
 }
 
+void stepChannelSearch(KzScriptRun &run, const QStringList &, const QString &)
+{
+    partySearch(run, QStringLiteral("channel-search"), true);
+}
+
+void stepSupplierSearch(KzScriptRun &run, const QStringList &, const QString &)
+{
+    partySearch(run, QStringLiteral("supplier-search"), false);
+}
+
+void stepTemplateSave(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    templateSave(run, rest.trimmed());
+}
+
+void stepTemplateLoad(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    templateLoad(run, rest.trimmed());
+}
+
+void stepTemplateDelete(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    templateDelete(run, rest.trimmed());
+}
+
 } // namespace
 
 void kzAddSearchScriptSteps(KzScriptSteps &steps)
@@ -331,23 +356,13 @@ void kzAddSearchScriptSteps(KzScriptSteps &steps)
     steps.add({.verb = QStringLiteral("search"), .fewest = 0, .most = 0,
                .usage = QStringLiteral("search"), .module = kSearchScriptStepsModule,
                .handler = [](KzScriptRun &run, const QStringList &, const QString &) { search(run); }});
+    steps.add({.verb = QStringLiteral("channel-search"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("channel-search"), .module = kSearchScriptStepsModule,
+               .handler = stepChannelSearch});
+    steps.add({.verb = QStringLiteral("supplier-search"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("supplier-search"), .module = kSearchScriptStepsModule,
+               .handler = stepSupplierSearch});
     // clang-format on
-    steps.add({.verb = QStringLiteral("channel-search"),
-               .fewest = 0,
-               .most = 0,
-               .usage = QStringLiteral("channel-search"),
-               .module = kSearchScriptStepsModule,
-               .handler = [](KzScriptRun &run, const QStringList &, const QString &) {
-                   partySearch(run, QStringLiteral("channel-search"), true);
-               }});
-    steps.add({.verb = QStringLiteral("supplier-search"),
-               .fewest = 0,
-               .most = 0,
-               .usage = QStringLiteral("supplier-search"),
-               .module = kSearchScriptStepsModule,
-               .handler = [](KzScriptRun &run, const QStringList &, const QString &) {
-                   partySearch(run, QStringLiteral("supplier-search"), false);
-               }});
     steps.add(
         {.verb = QStringLiteral("activity-search"),
          .fewest = 0,
@@ -381,30 +396,17 @@ void kzAddSearchScriptSteps(KzScriptSteps &steps)
          .usage = QStringLiteral("search-action ITEM"),
          .module = kSearchScriptStepsModule,
          .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { searchAction(run, args.at(0)); }});
-    steps.add({.verb = QStringLiteral("template-save"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("template-save NAME"),
-               .module = kSearchScriptStepsModule,
-               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
-                   templateSave(run, rest.trimmed());
-               }});
-    steps.add({.verb = QStringLiteral("template-load"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("template-load NAME"),
-               .module = kSearchScriptStepsModule,
-               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
-                   templateLoad(run, rest.trimmed());
-               }});
-    steps.add({.verb = QStringLiteral("template-delete"),
-               .fewest = 1,
-               .most = -1,
-               .usage = QStringLiteral("template-delete NAME"),
-               .module = kSearchScriptStepsModule,
-               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
-                   templateDelete(run, rest.trimmed());
-               }});
+    // clang-format off
+    steps.add({.verb = QStringLiteral("template-save"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("template-save NAME"), .module = kSearchScriptStepsModule,
+               .handler = stepTemplateSave});
+    steps.add({.verb = QStringLiteral("template-load"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("template-load NAME"), .module = kSearchScriptStepsModule,
+               .handler = stepTemplateLoad});
+    steps.add({.verb = QStringLiteral("template-delete"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("template-delete NAME"), .module = kSearchScriptStepsModule,
+               .handler = stepTemplateDelete});
+    // clang-format on
     kzAddUserManagerScriptSteps(steps);
     kzAddAnalyseScriptSteps(steps);
     kzAddReportManagerScriptSteps(steps);
