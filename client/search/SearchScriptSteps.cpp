@@ -54,7 +54,7 @@ TKzSearchPanel *panelOf(KzScriptRun &run, TSearchCenterForm &w, const QString &n
     return why->isEmpty() ? p : nullptr;
 }
 
-void searchCond(KzScriptRun &run, const QStringList &args)
+void searchCond(KzScriptRun &run, const QStringList &args, const QString &)
 {
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
@@ -84,7 +84,7 @@ void searchCond(KzScriptRun &run, const QStringList &args)
     run.finishStep(KzScriptActions::outcome(QStringLiteral("search-cond"), why));
 }
 
-void searchPeriod(KzScriptRun &run, const QStringList &args)
+void searchPeriod(KzScriptRun &run, const QStringList &args, const QString &)
 {
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
@@ -101,7 +101,7 @@ void searchPeriod(KzScriptRun &run, const QStringList &args)
     run.finishStep(KzScriptActions::outcome(QStringLiteral("search-period"), why));
 }
 
-void search(KzScriptRun &run)
+void search(KzScriptRun &run, const QStringList &, const QString &)
 {
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
@@ -124,7 +124,7 @@ void partySearch(KzScriptRun &run, const QString &step, bool channel)
 }
 
 // The activity search over FROM..TO (yyyy-mm-dd, both or neither) and OWNER.
-void activitySearch(KzScriptRun &run, const QStringList &args)
+void activitySearch(KzScriptRun &run, const QStringList &args, const QString &)
 {
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
@@ -150,7 +150,7 @@ void activitySearch(KzScriptRun &run, const QStringList &args)
 
 // The share search: KIND as the kind list shows it, OWNER and SHARER by
 // name ("-" for none).
-void shareSearch(KzScriptRun &run, const QStringList &args)
+void shareSearch(KzScriptRun &run, const QStringList &args, const QString &)
 {
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
@@ -175,7 +175,7 @@ void shareSearch(KzScriptRun &run, const QStringList &args)
 // envelope-print TEMPLATE FILE: the envelope submenu's item TEMPLATE on the
 // selected customer rows; in the dialog the print (KzButton1) writes FILE
 // instead of the preview, then the dialog closes.
-void envelopePrint(KzScriptRun &run, const QStringList &args)
+void envelopePrint(KzScriptRun &run, const QStringList &args, const QString &)
 {
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
@@ -208,7 +208,7 @@ void envelopePrint(KzScriptRun &run, const QStringList &args)
     run.finishStep(KzScriptActions::outcomeWith(step, why, file));
 }
 
-void searchSelect(KzScriptRun &run, const QStringList &names)
+void searchSelect(KzScriptRun &run, const QStringList &names, const QString &)
 {
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
@@ -230,8 +230,9 @@ void searchSelect(KzScriptRun &run, const QStringList &names)
     run.finishStep(KzScriptActions::rows(QStringLiteral("search-select"), int(picked.size())));
 }
 
-void searchAction(KzScriptRun &run, const QString &item)
+void searchAction(KzScriptRun &run, const QStringList &args, const QString &)
 {
+    const QString &item = args.at(0);
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
         return;
@@ -349,54 +350,34 @@ void kzAddSearchScriptSteps(KzScriptSteps &steps)
     // clang-format off
     steps.add({.verb = QStringLiteral("search-cond"), .fewest = 3, .most = 4,
                .usage = QStringLiteral("search-cond N FIELD OPERATOR [VALUE]"), .module = kSearchScriptStepsModule,
-               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { searchCond(run, args); }});
+               .handler = searchCond});
     steps.add({.verb = QStringLiteral("search-period"), .fewest = 3, .most = 3,
                .usage = QStringLiteral("search-period N FIELD ITEM"), .module = kSearchScriptStepsModule,
-               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { searchPeriod(run, args); }});
+               .handler = searchPeriod});
     steps.add({.verb = QStringLiteral("search"), .fewest = 0, .most = 0,
                .usage = QStringLiteral("search"), .module = kSearchScriptStepsModule,
-               .handler = [](KzScriptRun &run, const QStringList &, const QString &) { search(run); }});
+               .handler = search});
     steps.add({.verb = QStringLiteral("channel-search"), .fewest = 0, .most = 0,
                .usage = QStringLiteral("channel-search"), .module = kSearchScriptStepsModule,
                .handler = stepChannelSearch});
     steps.add({.verb = QStringLiteral("supplier-search"), .fewest = 0, .most = 0,
                .usage = QStringLiteral("supplier-search"), .module = kSearchScriptStepsModule,
                .handler = stepSupplierSearch});
-    // clang-format on
-    steps.add(
-        {.verb = QStringLiteral("activity-search"),
-         .fewest = 0,
-         .most = 3,
-         .usage = QStringLiteral("activity-search [FROM TO] [OWNER]"),
-         .module = kSearchScriptStepsModule,
-         .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { activitySearch(run, args); }});
-    steps.add({.verb = QStringLiteral("share-search"),
-               .fewest = 3,
-               .most = 3,
-               .usage = QStringLiteral("share-search KIND OWNER|- SHARER|-"),
-               .module = kSearchScriptStepsModule,
-               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { shareSearch(run, args); }});
-    steps.add(
-        {.verb = QStringLiteral("envelope-print"),
-         .fewest = 2,
-         .most = 2,
-         .usage = QStringLiteral("envelope-print TEMPLATE FILE.pdf"),
-         .module = kSearchScriptStepsModule,
-         .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { envelopePrint(run, args); }});
-    steps.add({.verb = QStringLiteral("search-select"),
-               .fewest = 1,
-               .most = 100,
-               .usage = QStringLiteral("search-select NAME ..."),
-               .module = kSearchScriptStepsModule,
-               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { searchSelect(run, args); }});
-    steps.add(
-        {.verb = QStringLiteral("search-action"),
-         .fewest = 1,
-         .most = 1,
-         .usage = QStringLiteral("search-action ITEM"),
-         .module = kSearchScriptStepsModule,
-         .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { searchAction(run, args.at(0)); }});
-    // clang-format off
+    steps.add({.verb = QStringLiteral("activity-search"), .fewest = 0, .most = 3,
+               .usage = QStringLiteral("activity-search [FROM TO] [OWNER]"), .module = kSearchScriptStepsModule,
+               .handler = activitySearch});
+    steps.add({.verb = QStringLiteral("share-search"), .fewest = 3, .most = 3,
+               .usage = QStringLiteral("share-search KIND OWNER|- SHARER|-"), .module = kSearchScriptStepsModule,
+               .handler = shareSearch});
+    steps.add({.verb = QStringLiteral("envelope-print"), .fewest = 2, .most = 2,
+               .usage = QStringLiteral("envelope-print TEMPLATE FILE.pdf"), .module = kSearchScriptStepsModule,
+               .handler = envelopePrint});
+    steps.add({.verb = QStringLiteral("search-select"), .fewest = 1, .most = 100,
+               .usage = QStringLiteral("search-select NAME ..."), .module = kSearchScriptStepsModule,
+               .handler = searchSelect});
+    steps.add({.verb = QStringLiteral("search-action"), .fewest = 1, .most = 1,
+               .usage = QStringLiteral("search-action ITEM"), .module = kSearchScriptStepsModule,
+               .handler = searchAction});
     steps.add({.verb = QStringLiteral("template-save"), .fewest = 1, .most = -1,
                .usage = QStringLiteral("template-save NAME"), .module = kSearchScriptStepsModule,
                .handler = stepTemplateSave});
