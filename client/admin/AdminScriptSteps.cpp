@@ -269,6 +269,13 @@ void departmentAdd(KzScriptRun &run, const QStringList &, const QString &rest)
     run.finishStep(outcome(QStringLiteral("department-add"), why));
 }
 
+// The grid's command NAME as gridCommand finds it, once nothing went wrong
+// before (`why` empty); null otherwise.
+QAction *commandUnlessFailed(KzScriptRun &run, TKzGrid *grid, const char *name, QObject *owner, QString *why)
+{
+    return why->isEmpty() ? KzScriptActions::gridCommand(run, grid, QString::fromLatin1(name), owner, why) : nullptr;
+}
+
 // user-add NAME DEPARTMENT: the department's node, NewUser, NAME into the dialog.
 void userAdd(KzScriptRun &run, const QStringList &args, const QString &)
 {
@@ -276,15 +283,11 @@ void userAdd(KzScriptRun &run, const QStringList &args, const QString &)
     TUserForm *window = usersWindow(run);
     if (!window)
         return;
-    const QString name = args.value(0);
-    QString why;
-    if (!window->selectDepartment(args.value(1)))
-        why = QStringLiteral("no department ") + args.value(1);
-    QAction *command =
-        why.isEmpty() ? gridCommand(run, window->KzGrid1, QStringLiteral("NewUser"), window->DM, &why) : nullptr;
-    if (command)
+    const QString department = args.value(1);
+    QString why = window->selectDepartment(department) ? QString() : QStringLiteral("no department ") + department;
+    if (QAction *command = commandUnlessFailed(run, window->KzGrid1, "NewUser", window->DM, &why))
         why = runInDialog(run, command, QStringLiteral("UserEditForm"),
-                          typeAndConfirm(QStringLiteral("DBEdit_User_Name"), name));
+                          typeAndConfirm(QStringLiteral("DBEdit_User_Name"), args.value(0)));
     run.finishStep(outcome(QStringLiteral("user-add"), why));
 }
 
@@ -296,15 +299,13 @@ void userDelete(KzScriptRun &run, const QStringList &args, const QString &)
     if (!window)
         return;
     const QString name = args.value(0);
-    QString why;
-    if (!window->DM->UserDataSet.Active() || !window->DM->UserDataSet.Locate(QStringLiteral("User_Name"), name))
-        why = QStringLiteral("no user ") + name;
-    QAction *command =
-        why.isEmpty() ? gridCommand(run, window->KzGrid1, QStringLiteral("DeleteUser"), window->DM, &why) : nullptr;
-    if (command) {
-        KzScriptActions::triggerAnsweringYes(run, command);
+    KzDataSet &users = window->DM->UserDataSet;
+    QString why = users.Active() && users.Locate(QStringLiteral("User_Name"), name) ? QString()
+                                                                                    : QStringLiteral("no user ") + name;
+    if (QAction *command = commandUnlessFailed(run, window->KzGrid1, "DeleteUser", window->DM, &why)) {
+        triggerAnsweringYes(run, command);
         if (rowWith(window->KzGrid1, QStringLiteral("User_Name"), name) >= 0)
-            why = KzScriptActions::messagesOr(run, QStringLiteral("the user is still listed"));
+            why = messagesOr(run, QStringLiteral("the user is still listed"));
     }
     run.finishStep(outcome(QStringLiteral("user-delete"), why));
 }
@@ -436,9 +437,7 @@ void scopeAdd(KzScriptRun &run, const QStringList &args, const QString &)
         return;
     window->PageControl1->setCurrentIndex(2);
     QString why = selectGroup(run, *window, window->KzTreeView2, args.value(0));
-    QAction *command =
-        why.isEmpty() ? gridCommand(run, window->KzGrid2, QStringLiteral("QueryGroupEdit"), window->DM, &why) : nullptr;
-    if (command)
+    if (QAction *command = commandUnlessFailed(run, window->KzGrid2, "QueryGroupEdit", window->DM, &why))
         why = runInDialog(run, command, QStringLiteral("RightQueryGroupForm"), [&](QDialog &dialog) {
             auto *form = qobject_cast<TRightQueryGroupForm *>(&dialog);
             if (!form)
