@@ -214,7 +214,7 @@ void importStep(KzScriptRun &run, const QStringList &args, const QString &)
         if (!(problem = next(TDataInForm::Tab_Result)).isEmpty())
             return problem;
         if (form->CurrentPage() != TDataInForm::Tab_Result)
-            return run.messages().isEmpty() ? QStringLiteral("the import did not end") : run.messages().join(u' ');
+            return KzScriptActions::messagesOr(run, QStringLiteral("the import did not end"));
         result = form->KzMemo1->toPlainText().split(u'\n');
         dialog.accept();
         return QString();
@@ -252,10 +252,8 @@ void lookAndFeel(KzScriptRun &run, const QStringList &args, const QString &)
 // The open users window, or null after asking the run to wait for it.
 TUserForm *usersWindow(KzScriptRun &run)
 {
-    auto *window = qobject_cast<TUserForm *>(run.findWindow(QStringLiteral("UserForm")));
-    if (!window)
-        run.retryLater(QStringLiteral("no users window"));
-    return window;
+    return KzScriptActions::openWindowOrRetry<TUserForm>(run, QStringLiteral("UserForm"),
+                                                         QStringLiteral("no users window"));
 }
 
 // department-add NAME: the tree's NewDepartment, NAME into the dialog.
@@ -267,11 +265,15 @@ void departmentAdd(KzScriptRun &run, const QStringList &, const QString &rest)
         return;
     const QString name = rest.trimmed();
     QString why = runInDialog(run, window->DM->Action(QStringLiteral("NewDepartment")),
-                              QStringLiteral("DepartmentEditFom"), [&](QDialog &dialog) {
-                                  QString problem = typeInto(dialog, QStringLiteral("KzDBEdit1"), name);
-                                  return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
-                              });
+                              QStringLiteral("DepartmentEditFom"), typeAndConfirm(QStringLiteral("KzDBEdit1"), name));
     run.finishStep(outcome(QStringLiteral("department-add"), why));
+}
+
+// The grid's command NAME as gridCommand finds it, once nothing went wrong
+// before (`why` empty); null otherwise.
+QAction *commandUnlessFailed(KzScriptRun &run, TKzGrid *grid, const char *name, QObject *owner, QString *why)
+{
+    return why->isEmpty() ? KzScriptActions::gridCommand(run, grid, QString::fromLatin1(name), owner, why) : nullptr;
 }
 
 // user-add NAME DEPARTMENT: the department's node, NewUser, NAME into the dialog.
@@ -281,17 +283,11 @@ void userAdd(KzScriptRun &run, const QStringList &args, const QString &)
     TUserForm *window = usersWindow(run);
     if (!window)
         return;
-    const QString name = args.value(0);
-    QString why;
-    if (!window->selectDepartment(args.value(1)))
-        why = QStringLiteral("no department ") + args.value(1);
-    QAction *command =
-        why.isEmpty() ? gridCommand(run, window->KzGrid1, QStringLiteral("NewUser"), window->DM, &why) : nullptr;
-    if (command)
-        why = runInDialog(run, command, QStringLiteral("UserEditForm"), [&](QDialog &dialog) {
-            QString problem = typeInto(dialog, QStringLiteral("DBEdit_User_Name"), name);
-            return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
-        });
+    const QString department = args.value(1);
+    QString why = window->selectDepartment(department) ? QString() : QStringLiteral("no department ") + department;
+    if (QAction *command = commandUnlessFailed(run, window->KzGrid1, "NewUser", window->DM, &why))
+        why = runInDialog(run, command, QStringLiteral("UserEditForm"),
+                          typeAndConfirm(QStringLiteral("DBEdit_User_Name"), args.value(0)));
     run.finishStep(outcome(QStringLiteral("user-add"), why));
 }
 
@@ -303,19 +299,13 @@ void userDelete(KzScriptRun &run, const QStringList &args, const QString &)
     if (!window)
         return;
     const QString name = args.value(0);
-    QString why;
-    if (!window->DM->UserDataSet.Active() || !window->DM->UserDataSet.Locate(QStringLiteral("User_Name"), name))
-        why = QStringLiteral("no user ") + name;
-    QAction *command =
-        why.isEmpty() ? gridCommand(run, window->KzGrid1, QStringLiteral("DeleteUser"), window->DM, &why) : nullptr;
-    if (command) {
-        run.answerQuestionsYes(true);
-        run.messages().clear();
-        command->trigger();
-        run.answerQuestionsYes(false);
+    KzDataSet &users = window->DM->UserDataSet;
+    QString why = users.Active() && users.Locate(QStringLiteral("User_Name"), name) ? QString()
+                                                                                    : QStringLiteral("no user ") + name;
+    if (QAction *command = commandUnlessFailed(run, window->KzGrid1, "DeleteUser", window->DM, &why)) {
+        triggerAnsweringYes(run, command);
         if (rowWith(window->KzGrid1, QStringLiteral("User_Name"), name) >= 0)
-            why = run.messages().isEmpty() ? QStringLiteral("the user is still listed")
-                                           : run.messages().join(QLatin1Char(' '));
+            why = messagesOr(run, QStringLiteral("the user is still listed"));
     }
     run.finishStep(outcome(QStringLiteral("user-delete"), why));
 }
@@ -335,10 +325,8 @@ void userFind(KzScriptRun &run, const QStringList &, const QString &rest)
 // The open rights window, or null after asking the run to wait for it.
 TRightForm *rightsWindow(KzScriptRun &run)
 {
-    auto *window = qobject_cast<TRightForm *>(run.findWindow(QStringLiteral("RightForm")));
-    if (!window)
-        run.retryLater(QStringLiteral("no rights window"));
-    return window;
+    return KzScriptActions::openWindowOrRetry<TRightForm>(run, QStringLiteral("RightForm"),
+                                                          QStringLiteral("no rights window"));
 }
 
 // Selects the group's node in the tree as a click does; why not, or empty.
@@ -363,11 +351,9 @@ void groupAdd(KzScriptRun &run, const QStringList &, const QString &rest)
     if (!window)
         return;
     const QString name = rest.trimmed();
-    const QString why = runInDialog(run, window->DM->Action(QStringLiteral("NewRightGroup")),
-                                    QStringLiteral("RightGroupEditForm"), [&](QDialog &dialog) {
-                                        QString problem = typeInto(dialog, QStringLiteral("KzDBEdit1"), name);
-                                        return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
-                                    });
+    const QString why =
+        runInDialog(run, window->DM->Action(QStringLiteral("NewRightGroup")), QStringLiteral("RightGroupEditForm"),
+                    typeAndConfirm(QStringLiteral("KzDBEdit1"), name));
     run.finishStep(outcome(QStringLiteral("group-add"), why));
 }
 
@@ -451,9 +437,7 @@ void scopeAdd(KzScriptRun &run, const QStringList &args, const QString &)
         return;
     window->PageControl1->setCurrentIndex(2);
     QString why = selectGroup(run, *window, window->KzTreeView2, args.value(0));
-    QAction *command =
-        why.isEmpty() ? gridCommand(run, window->KzGrid2, QStringLiteral("QueryGroupEdit"), window->DM, &why) : nullptr;
-    if (command)
+    if (QAction *command = commandUnlessFailed(run, window->KzGrid2, "QueryGroupEdit", window->DM, &why))
         why = runInDialog(run, command, QStringLiteral("RightQueryGroupForm"), [&](QDialog &dialog) {
             auto *form = qobject_cast<TRightQueryGroupForm *>(&dialog);
             if (!form)
@@ -497,63 +481,100 @@ void groupDelete(KzScriptRun &run, const QStringList &, const QString &rest)
         if (!command->isEnabled()) {
             why = QStringLiteral("DeleteRightGroup is disabled");
         } else {
-            run.answerQuestionsYes(true);
-            run.messages().clear();
-            command->trigger();
-            run.answerQuestionsYes(false);
+            KzScriptActions::triggerAnsweringYes(run, command);
             bool listed = false;
             for (QTreeWidgetItemIterator it(window->KzTreeView1); *it; ++it)
                 listed = listed || (*it)->text(0) == group;
             if (listed)
-                why = run.messages().isEmpty() ? QStringLiteral("the group is still listed")
-                                               : run.messages().join(QLatin1Char(' '));
+                why = KzScriptActions::messagesOr(run, QStringLiteral("the group is still listed"));
         }
     }
     run.finishStep(outcome(QStringLiteral("group-delete"), why));
+}
+
+void stepPasswordChange(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    using namespace KzScriptActions;
+    if (!run.waitForMainWindow())
+        return;
+    const QString fresh = args.value(0);
+    const QString old = args.value(1);
+    MainCommand command(KzMainWindowServices::ChangePasswordCommand);
+    const QString why = runInDialog(run, command.action(), QStringLiteral("ChangePasswordForm"), [&](QDialog &dialog) {
+        QString problem = typeInto(dialog, QStringLiteral("Edit_OldPassword"), old);
+        if (problem.isEmpty())
+            problem = typeInto(dialog, QStringLiteral("Edit_NewPassword"), fresh);
+        if (problem.isEmpty())
+            problem = typeInto(dialog, QStringLiteral("Edit_Validate"), fresh);
+        if (problem.isEmpty())
+            problem = press(dialog, QStringLiteral("KzButton1"));
+        return problem;
+    });
+    run.finishStep(outcome(QStringLiteral("password-change"), why));
+}
+
+// password-change, self-info: the user's own password and the company's own details.
+void addOwnSettingSteps(KzScriptSteps &steps)
+{
+    using namespace KzScriptActions;
+    // password-change NEW [OLD]: the user's own password, through the main
+    // window's command.
+    // clang-format off
+    steps.add({.verb = QStringLiteral("password-change"), .fewest = 1, .most = 2,
+               .usage = QStringLiteral("password-change NEW [OLD]"), .module = kModule, .handler = stepPasswordChange});
+    steps.add({.verb = QStringLiteral("self-info"), .fewest = 3, .most = 3,
+               .usage = QStringLiteral("self-info NAME ADDRESS POSTCODE"), .module = kModule, .handler = selfInfoStep});
+    // clang-format on
+}
+
+// department-add .. group-delete: the users window and the rights window.
+void addUserAndRightSteps(KzScriptSteps &steps)
+{
+    // clang-format off
+    steps.add({.verb = QStringLiteral("department-add"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("department-add NAME"), .module = kModule, .handler = departmentAdd});
+    steps.add({.verb = QStringLiteral("user-add"), .fewest = 2, .most = 2,
+               .usage = QStringLiteral("user-add NAME DEPARTMENT"), .module = kModule, .handler = userAdd});
+    steps.add({.verb = QStringLiteral("user-delete"), .fewest = 1, .most = 1,
+               .usage = QStringLiteral("user-delete NAME"), .module = kModule, .handler = userDelete});
+    steps.add({.verb = QStringLiteral("user-find"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("user-find DEPARTMENT"), .module = kModule, .handler = userFind});
+    steps.add({.verb = QStringLiteral("group-add"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("group-add NAME"), .module = kModule, .handler = groupAdd});
+    steps.add({.verb = QStringLiteral("right-set"), .fewest = 3, .most = 3,
+               .usage = QStringLiteral("right-set GROUP BOX on|off"), .module = kModule, .handler = rightSet});
+    steps.add({.verb = QStringLiteral("operator-add"), .fewest = 2, .most = 2,
+               .usage = QStringLiteral("operator-add USER GROUP"), .module = kModule, .handler = operatorAdd});
+    steps.add({.verb = QStringLiteral("scope-add"), .fewest = 2, .most = 2,
+               .usage = QStringLiteral("scope-add GROUP USER"), .module = kModule, .handler = scopeAdd});
+    steps.add({.verb = QStringLiteral("scope-find"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("scope-find GROUP"), .module = kModule, .handler = scopeFind});
+    steps.add({.verb = QStringLiteral("group-delete"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("group-delete GROUP"), .module = kModule, .handler = groupDelete});
+    // clang-format on
+}
+
+// look-and-feel, backup, restore, import: the main window's commands with a dialog of their own.
+void addMainCommandSteps(KzScriptSteps &steps)
+{
+    // clang-format off
+    steps.add({.verb = QStringLiteral("look-and-feel"), .fewest = 1, .most = 1,
+               .usage = QStringLiteral("look-and-feel KIND"), .module = kModule, .handler = lookAndFeel});
+    steps.add({.verb = QStringLiteral("backup"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("backup FOLDER"), .module = kModule, .handler = backupStep});
+    steps.add({.verb = QStringLiteral("restore"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("restore FILE"), .module = kModule, .handler = restoreStep});
+    steps.add({.verb = QStringLiteral("import"), .fewest = 4, .most = 6,
+               .usage = QStringLiteral("import KIND SOURCE LOCATION TABLE [CHOICE …]"), .module = kModule,
+               .handler = importStep});
+    // clang-format on
 }
 
 } // namespace
 
 void kzAddAdminScriptSteps(KzScriptSteps &steps)
 {
-    using namespace KzScriptActions;
-    // password-change NEW [OLD]: the user's own password, through the main
-    // window's command.
-    steps.add({QStringLiteral("password-change"), 1, 2, QStringLiteral("password-change NEW [OLD]"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
-                   if (!run.waitForMainWindow())
-                       return;
-                   const QString fresh = args.value(0);
-                   const QString old = args.value(1);
-                   MainCommand command(KzMainWindowServices::ChangePasswordCommand);
-                   const QString why =
-                       runInDialog(run, command.action(), QStringLiteral("ChangePasswordForm"), [&](QDialog &dialog) {
-                           QString problem = typeInto(dialog, QStringLiteral("Edit_OldPassword"), old);
-                           if (problem.isEmpty())
-                               problem = typeInto(dialog, QStringLiteral("Edit_NewPassword"), fresh);
-                           if (problem.isEmpty())
-                               problem = typeInto(dialog, QStringLiteral("Edit_Validate"), fresh);
-                           if (problem.isEmpty())
-                               problem = press(dialog, QStringLiteral("KzButton1"));
-                           return problem;
-                       });
-                   run.finishStep(outcome(QStringLiteral("password-change"), why));
-               }});
-    steps.add(
-        {QStringLiteral("self-info"), 3, 3, QStringLiteral("self-info NAME ADDRESS POSTCODE"), kModule, selfInfoStep});
-    steps.add({QStringLiteral("department-add"), 1, -1, QStringLiteral("department-add NAME"), kModule, departmentAdd});
-    steps.add({QStringLiteral("user-add"), 2, 2, QStringLiteral("user-add NAME DEPARTMENT"), kModule, userAdd});
-    steps.add({QStringLiteral("user-delete"), 1, 1, QStringLiteral("user-delete NAME"), kModule, userDelete});
-    steps.add({QStringLiteral("user-find"), 1, -1, QStringLiteral("user-find DEPARTMENT"), kModule, userFind});
-    steps.add({QStringLiteral("group-add"), 1, -1, QStringLiteral("group-add NAME"), kModule, groupAdd});
-    steps.add({QStringLiteral("right-set"), 3, 3, QStringLiteral("right-set GROUP BOX on|off"), kModule, rightSet});
-    steps.add({QStringLiteral("operator-add"), 2, 2, QStringLiteral("operator-add USER GROUP"), kModule, operatorAdd});
-    steps.add({QStringLiteral("scope-add"), 2, 2, QStringLiteral("scope-add GROUP USER"), kModule, scopeAdd});
-    steps.add({QStringLiteral("scope-find"), 1, -1, QStringLiteral("scope-find GROUP"), kModule, scopeFind});
-    steps.add({QStringLiteral("group-delete"), 1, -1, QStringLiteral("group-delete GROUP"), kModule, groupDelete});
-    steps.add({QStringLiteral("look-and-feel"), 1, 1, QStringLiteral("look-and-feel KIND"), kModule, lookAndFeel});
-    steps.add({QStringLiteral("backup"), 1, -1, QStringLiteral("backup FOLDER"), kModule, backupStep});
-    steps.add({QStringLiteral("restore"), 1, -1, QStringLiteral("restore FILE"), kModule, restoreStep});
-    steps.add({QStringLiteral("import"), 4, 6, QStringLiteral("import KIND SOURCE LOCATION TABLE [CHOICE …]"), kModule,
-               importStep});
+    addOwnSettingSteps(steps);
+    addUserAndRightSteps(steps);
+    addMainCommandSteps(steps);
 }

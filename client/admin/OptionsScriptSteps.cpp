@@ -196,12 +196,18 @@ void logFind(KzScriptRun &run, const QStringList &args, const QString &)
 
 void kzAddAdminOptionsScriptSteps(KzScriptSteps &steps)
 {
-    steps.add({QStringLiteral("options"), 0, 64, QStringLiteral("options [KEY=VALUE ...]"), kOptionsScriptStepsModule,
-               optionsStep});
-    steps.add({QStringLiteral("uitext-set"), 2, -1, QStringLiteral("uitext-set KEY TEXT"), kOptionsScriptStepsModule,
-               uitextSet});
-    steps.add({QStringLiteral("uitext-area"), 1, -1, QStringLiteral("uitext-area CAPTION"), kOptionsScriptStepsModule,
-               uitextArea});
-    steps.add({QStringLiteral("log-find"), 0, 3, QStringLiteral("log-find [FROM TO] [USER]"), kOptionsScriptStepsModule,
-               logFind});
+    // clang-format off
+    steps.add({.verb = QStringLiteral("options"), .fewest = 0, .most = 64,
+               .usage = QStringLiteral("options [KEY=VALUE ...]"), .module = kOptionsScriptStepsModule,
+               .handler = optionsStep});
+    steps.add({.verb = QStringLiteral("uitext-set"), .fewest = 2, .most = -1,
+               .usage = QStringLiteral("uitext-set KEY TEXT"), .module = kOptionsScriptStepsModule,
+               .handler = uitextSet});
+    steps.add({.verb = QStringLiteral("uitext-area"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("uitext-area CAPTION"), .module = kOptionsScriptStepsModule,
+               .handler = uitextArea});
+    steps.add({.verb = QStringLiteral("log-find"), .fewest = 0, .most = 3,
+               .usage = QStringLiteral("log-find [FROM TO] [USER]"), .module = kOptionsScriptStepsModule,
+               .handler = logFind});
+    // clang-format on
 }

@@ -168,115 +168,136 @@ int sentRows(TNoteManagerForm &window)
     return sent;
 }
 
+void stepSmsAccount(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    if (!run.waitForMainWindow())
+        return;
+    const QString verb = QStringLiteral("sms-account");
+    TNoteManagerForm *window = noteWindow();
+    if (!window) {
+        run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("no short-message window")));
+        return;
+    }
+    const QString why =
+        clickIntoDialog(run, window->Button_Account, QStringLiteral("SetNoteAccountForm"), [&args](QDialog &dialog) {
+            QString problem = KzScriptActions::typeInto(dialog, QStringLiteral("Note_Config_AccountName"), args.at(0));
+            if (problem.isEmpty())
+                problem = KzScriptActions::typeInto(dialog, QStringLiteral("Note_Config_Password"), args.at(1));
+            return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("Button_OK")) : problem;
+        });
+    run.finishStep(KzScriptActions::outcome(verb, why));
+}
+
+void stepSmsCustomer(KzScriptRun &run, const QStringList &, const QString &)
+{
+    if (!run.waitForMainWindow())
+        return;
+    const QString verb = QStringLiteral("sms-customer");
+    // The customer window's own command, on its current customer.
+    QObject *customers =
+        DM_ClientForm ? DM_ClientForm->GetDataModule(QString::fromLatin1(ICustomerManagerDM::RegistryName)) : nullptr;
+    auto *command = customers ? customers->findChild<QAction *>(QStringLiteral("SendNote")) : nullptr;
+    if (!command || !command->isEnabled()) {
+        run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("no short-message command")));
+        return;
+    }
+    run.messages().clear();
+    command->trigger();
+    TNoteManagerForm *window = TNoteManagerForm::instance();
+    if (!window || !run.messages().isEmpty()) {
+        run.finishStep(KzScriptActions::outcome(
+            verb, KzScriptActions::messagesOr(run, QStringLiteral("no short-message window"))));
+        return;
+    }
+    run.finishStep(QStringLiteral("script: sms-customer -> %1 recipients")
+                       .arg(window->NoteDataSet.Active() ? window->NoteDataSet.RecordCount() : 0));
+}
+
+// sms-account, sms-customer: the short-message account and its recipients.
+void addNoteRecipientSteps(KzScriptSteps &steps)
+{
+    // clang-format off
+    steps.add({.verb = QStringLiteral("sms-account"), .fewest = 2, .most = 2,
+               .usage = QStringLiteral("sms-account NAME PASSWORD"), .module = kModule, .handler = stepSmsAccount});
+    steps.add({.verb = QStringLiteral("sms-customer"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("sms-customer"), .module = kModule, .handler = stepSmsCustomer});
+    // clang-format on
+}
+
+void stepSmsSend(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    if (!run.waitForMainWindow())
+        return;
+    const QString verb = QStringLiteral("sms-send");
+    TNoteManagerForm *window = TNoteManagerForm::instance();
+    if (!window) {
+        run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("no short-message window")));
+        return;
+    }
+    QString why =
+        clickIntoDialog(run, window->Button_Edit, QStringLiteral("SetNoteContentForm"), [&rest](QDialog &dialog) {
+            auto *memo = dialog.findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
+            if (!memo)
+                return QStringLiteral("the dialog has no box Memo");
+            memo->setPlainText(rest);
+            return KzScriptActions::press(dialog, QStringLiteral("Button_OK"));
+        });
+    if (!why.isEmpty()) {
+        run.finishStep(KzScriptActions::outcome(verb, why));
+        return;
+    }
+    run.messages().clear();
+    window->Button_Send->click();
+    // Invalid and repeated numbers were cleaned away before sending:
+    // the rows left are the ones sent or not.
+    const int listed = window->NoteDataSet.Active() ? window->NoteDataSet.RecordCount() : 0;
+    // The window's own closing notice is not a failure.
+    QStringList failures = run.messages();
+    failures.removeAll(kzUiText(QStringLiteral("NoteManagerForm_SendCompleted")));
+    const int sent = sentRows(*window);
+    if (!failures.isEmpty() && sent == 0) {
+        run.finishStep(KzScriptActions::outcome(verb, failures.join(u' ')));
+        return;
+    }
+    run.finishStep(QStringLiteral("script: sms-send -> %1 sent, %2 failed").arg(sent).arg(listed - sent));
+}
+
+void stepSmsActivity(KzScriptRun &run, const QStringList &, const QString &)
+{
+    if (!run.waitForMainWindow())
+        return;
+    const QString verb = QStringLiteral("sms-activity");
+    TNoteManagerForm *window = TNoteManagerForm::instance();
+    if (!window || !window->Button_AddActive->isVisible() || !window->Button_AddActive->isEnabled()) {
+        run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("activities are not offered")));
+        return;
+    }
+    run.messages().clear();
+    window->Button_AddActive->click();
+    QStringList failures = run.messages();
+    const QString done = kzUiText(QStringLiteral("NoteManagerForm_SaveActiveCompleted"));
+    const bool saved = failures.removeAll(done) > 0;
+    run.finishStep(KzScriptActions::outcome(verb,
+                                            saved && failures.isEmpty() ? QString()
+                                                : failures.isEmpty()    ? QStringLiteral("nothing saved")
+                                                                        : failures.join(u' ')));
+}
+
+// sms-send, sms-activity: sending the message and what it records.
+void addNoteSendSteps(KzScriptSteps &steps)
+{
+    // clang-format off
+    steps.add({.verb = QStringLiteral("sms-send"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("sms-send TEXT"), .module = kModule, .handler = stepSmsSend});
+    steps.add({.verb = QStringLiteral("sms-activity"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("sms-activity"), .module = kModule, .handler = stepSmsActivity});
+    // clang-format on
+}
+
 void addNoteSteps(KzScriptSteps &steps)
 {
-    steps.add({QStringLiteral("sms-account"), 2, 2, QStringLiteral("sms-account NAME PASSWORD"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
-                   if (!run.waitForMainWindow())
-                       return;
-                   const QString verb = QStringLiteral("sms-account");
-                   TNoteManagerForm *window = noteWindow();
-                   if (!window) {
-                       run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("no short-message window")));
-                       return;
-                   }
-                   const QString why = clickIntoDialog(
-                       run, window->Button_Account, QStringLiteral("SetNoteAccountForm"), [&args](QDialog &dialog) {
-                           QString problem =
-                               KzScriptActions::typeInto(dialog, QStringLiteral("Note_Config_AccountName"), args.at(0));
-                           if (problem.isEmpty())
-                               problem = KzScriptActions::typeInto(dialog, QStringLiteral("Note_Config_Password"),
-                                                                   args.at(1));
-                           return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("Button_OK"))
-                                                    : problem;
-                       });
-                   run.finishStep(KzScriptActions::outcome(verb, why));
-               }});
-    steps.add({QStringLiteral("sms-customer"), 0, 0, QStringLiteral("sms-customer"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &) {
-                   if (!run.waitForMainWindow())
-                       return;
-                   const QString verb = QStringLiteral("sms-customer");
-                   // The customer window's own command, on its current customer.
-                   QObject *customers = DM_ClientForm
-                       ? DM_ClientForm->GetDataModule(QString::fromLatin1(ICustomerManagerDM::RegistryName))
-                       : nullptr;
-                   auto *command = customers ? customers->findChild<QAction *>(QStringLiteral("SendNote")) : nullptr;
-                   if (!command || !command->isEnabled()) {
-                       run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("no short-message command")));
-                       return;
-                   }
-                   run.messages().clear();
-                   command->trigger();
-                   TNoteManagerForm *window = TNoteManagerForm::instance();
-                   if (!window || !run.messages().isEmpty()) {
-                       run.finishStep(KzScriptActions::outcome(verb,
-                                                               run.messages().isEmpty()
-                                                                   ? QStringLiteral("no short-message window")
-                                                                   : run.messages().join(u' ')));
-                       return;
-                   }
-                   run.finishStep(QStringLiteral("script: sms-customer -> %1 recipients")
-                                      .arg(window->NoteDataSet.Active() ? window->NoteDataSet.RecordCount() : 0));
-               }});
-    steps.add(
-        {QStringLiteral("sms-send"), 1, -1, QStringLiteral("sms-send TEXT"), kModule,
-         [](KzScriptRun &run, const QStringList &, const QString &rest) {
-             if (!run.waitForMainWindow())
-                 return;
-             const QString verb = QStringLiteral("sms-send");
-             TNoteManagerForm *window = TNoteManagerForm::instance();
-             if (!window) {
-                 run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("no short-message window")));
-                 return;
-             }
-             QString why = clickIntoDialog(run, window->Button_Edit, QStringLiteral("SetNoteContentForm"),
-                                           [&rest](QDialog &dialog) {
-                                               auto *memo = dialog.findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
-                                               if (!memo)
-                                                   return QStringLiteral("the dialog has no box Memo");
-                                               memo->setPlainText(rest);
-                                               return KzScriptActions::press(dialog, QStringLiteral("Button_OK"));
-                                           });
-             if (!why.isEmpty()) {
-                 run.finishStep(KzScriptActions::outcome(verb, why));
-                 return;
-             }
-             run.messages().clear();
-             window->Button_Send->click();
-             // Invalid and repeated numbers were cleaned away before sending:
-             // the rows left are the ones sent or not.
-             const int listed = window->NoteDataSet.Active() ? window->NoteDataSet.RecordCount() : 0;
-             // The window's own closing notice is not a failure.
-             QStringList failures = run.messages();
-             failures.removeAll(kzUiText(QStringLiteral("NoteManagerForm_SendCompleted")));
-             const int sent = sentRows(*window);
-             if (!failures.isEmpty() && sent == 0) {
-                 run.finishStep(KzScriptActions::outcome(verb, failures.join(u' ')));
-                 return;
-             }
-             run.finishStep(QStringLiteral("script: sms-send -> %1 sent, %2 failed").arg(sent).arg(listed - sent));
-         }});
-    steps.add({QStringLiteral("sms-activity"), 0, 0, QStringLiteral("sms-activity"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &) {
-                   if (!run.waitForMainWindow())
-                       return;
-                   const QString verb = QStringLiteral("sms-activity");
-                   TNoteManagerForm *window = TNoteManagerForm::instance();
-                   if (!window || !window->Button_AddActive->isVisible() || !window->Button_AddActive->isEnabled()) {
-                       run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("activities are not offered")));
-                       return;
-                   }
-                   run.messages().clear();
-                   window->Button_AddActive->click();
-                   QStringList failures = run.messages();
-                   const QString done = kzUiText(QStringLiteral("NoteManagerForm_SaveActiveCompleted"));
-                   const bool saved = failures.removeAll(done) > 0;
-                   run.finishStep(KzScriptActions::outcome(verb,
-                                                           saved && failures.isEmpty() ? QString()
-                                                               : failures.isEmpty()    ? QStringLiteral("nothing saved")
-                                                                                       : failures.join(u' ')));
-               }});
+    addNoteRecipientSteps(steps);
+    addNoteSendSteps(steps);
 }
 
 // The events run until `done` holds or the time is up; whether it held.
@@ -323,287 +344,338 @@ QString lastMessageFrom(const QString &partner)
     return QString();
 }
 
-void addIMSteps(KzScriptSteps &steps)
+void stepImSend(KzScriptRun &run, const QStringList &args, const QString &rest)
 {
-    steps.add({QStringLiteral("im-send"), 2, -1, QStringLiteral("im-send USER TEXT"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &rest) {
-                   if (!run.waitForMainWindow())
-                       return;
-                   const QString verb = QStringLiteral("im-send");
-                   const QString user = args.at(0);
-                   const QString text = rest.section(QLatin1Char(' '), 1).trimmed();
-                   TIMForm *window = imWindow(run);
-                   if (!window) {
-                       run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("no message window")));
-                       return;
-                   }
-                   // The user's node once it shows the user on line.
-                   const bool online = waitUntil(
-                       [window, &user] {
-                           TDM_ConnectionForm *c = DM_DataAccessForm ? DM_DataAccessForm->ConnectionForm() : nullptr;
-                           if (c && c->UDPClient)
-                               c->UDPClient->RefreshUserList();
-                           window->RefreshOnlineState();
-                           return window->isOnlineNode(window->userNode(user));
-                       },
-                       60000);
-                   if (!online) {
-                       run.finishStep(KzScriptActions::outcome(verb, user + QStringLiteral(" is not on line")));
-                       return;
-                   }
-                   window->KzTreeView1->setCurrentItem(window->userNode(user));
-                   const QList<TChatRoomForm *> before = chatRooms(user);
-                   run.messages().clear();
-                   window->Menu_SendBySelected->trigger();
-                   TChatRoomForm *room = nullptr;
-                   for (TChatRoomForm *r : chatRooms(user))
-                       if (!before.contains(r))
-                           room = r;
-                   if (!room) {
-                       run.finishStep(KzScriptActions::outcome(verb,
-                                                               run.messages().isEmpty() ? QStringLiteral("no chat room")
-                                                                                        : run.messages().join(u' ')));
-                       return;
-                   }
-                   room->Memo->setPlainText(text);
-                   room->Button_Send->click();
-                   run.finishStep(KzScriptActions::outcome(verb, run.messages().join(u' ')));
-               }});
-    steps.add({QStringLiteral("im-wait"), 2, 2, QStringLiteral("im-wait USER SECONDS"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
-                   if (!run.waitForMainWindow())
-                       return;
-                   const QString user = args.at(0);
-                   bool ok = false;
-                   const int seconds = args.at(1).toInt(&ok);
-                   if (!ok || seconds <= 0) {
-                       run.finishStep(
-                           KzScriptActions::outcome(QStringLiteral("im-wait"), QStringLiteral("SECONDS expected")));
-                       return;
-                   }
-                   QString text;
-                   waitUntil(
-                       [&] {
-                           text = lastMessageFrom(user);
-                           return !text.isEmpty();
-                       },
-                       seconds * 1000);
-                   if (text.isEmpty())
-                       run.finishStep(KzScriptActions::outcome(QStringLiteral("im-wait"),
-                                                               QStringLiteral("no message from ") + user));
-                   else
-                       run.finishStep(QStringLiteral("script: im-wait -> ") + text);
-               }});
+    if (!run.waitForMainWindow())
+        return;
+    const QString verb = QStringLiteral("im-send");
+    const QString user = args.at(0);
+    const QString text = rest.section(QLatin1Char(' '), 1).trimmed();
+    TIMForm *window = imWindow(run);
+    if (!window) {
+        run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("no message window")));
+        return;
+    }
+    // The user's node once it shows the user on line.
+    const bool online = waitUntil(
+        [window, &user] {
+            TDM_ConnectionForm *c = DM_DataAccessForm ? DM_DataAccessForm->ConnectionForm() : nullptr;
+            if (c && c->UDPClient)
+                c->UDPClient->RefreshUserList();
+            window->RefreshOnlineState();
+            return window->isOnlineNode(window->userNode(user));
+        },
+        60000);
+    if (!online) {
+        run.finishStep(KzScriptActions::outcome(verb, user + QStringLiteral(" is not on line")));
+        return;
+    }
+    window->KzTreeView1->setCurrentItem(window->userNode(user));
+    const QList<TChatRoomForm *> before = chatRooms(user);
+    run.messages().clear();
+    window->Menu_SendBySelected->trigger();
+    TChatRoomForm *room = nullptr;
+    for (TChatRoomForm *r : chatRooms(user))
+        if (!before.contains(r))
+            room = r;
+    if (!room) {
+        run.finishStep(
+            KzScriptActions::outcome(verb, KzScriptActions::messagesOr(run, QStringLiteral("no chat room"))));
+        return;
+    }
+    room->Memo->setPlainText(text);
+    room->Button_Send->click();
+    run.finishStep(KzScriptActions::outcome(verb, run.messages().join(u' ')));
 }
 
-} // namespace
-
-void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
+void stepImWait(KzScriptRun &run, const QStringList &args, const QString &)
 {
-    addIMSteps(steps);
-    addNoteSteps(steps);
-    steps.add({QStringLiteral("mail-account"), 6, 6,
-               QStringLiteral("mail-account NAME ADDRESS POP3HOST:PORT SMTPHOST:PORT USER PASSWORD"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
-                   if (!run.waitForMainWindow())
-                       return;
-                   QString popHost, smtpHost;
-                   int popPort = 0, smtpPort = 0;
-                   if (!hostAndPort(args.at(2), &popHost, &popPort) || !hostAndPort(args.at(3), &smtpHost, &smtpPort)) {
-                       run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-account"),
-                                                               QStringLiteral("HOST:PORT expected")));
-                       return;
-                   }
-                   TMailManagerForm *window = mailWindow(run);
-                   if (!window || !window->MenuConfig_New) {
-                       run.finishStep(
-                           KzScriptActions::outcome(QStringLiteral("mail-account"), QStringLiteral("no mail window")));
-                       return;
-                   }
-                   // The window's new-account item; its dialog filled as a
-                   // user would, then OK.
-                   const QString why = KzScriptActions::runInDialog(
-                       run, window->MenuConfig_New, QStringLiteral("MailConfigForm"), [&](QDialog &dialog) {
-                           using KzScriptActions::typeInto;
-                           const QList<QPair<QString, QString>> boxes{
-                               {QStringLiteral("AccountName"), args.at(0)}, {QStringLiteral("MailAddress"), args.at(1)},
-                               {QStringLiteral("POPServer"), popHost},      {QStringLiteral("SMTPServer"), smtpHost},
-                               {QStringLiteral("POPAccount"), args.at(4)},  {QStringLiteral("POPPassword"), args.at(5)},
-                           };
-                           for (const auto &[box, text] : boxes)
-                               if (QString problem = typeInto(dialog, box, text); !problem.isEmpty())
-                                   return problem;
-                           for (const auto &[box, port] : {qMakePair(QStringLiteral("POPPort"), popPort),
-                                                           qMakePair(QStringLiteral("SMTPPort"), smtpPort)}) {
-                               auto *spin = dialog.findChild<QSpinBox *>(box);
-                               if (!spin)
-                                   return QStringLiteral("the dialog has no box ") + box;
-                               spin->setValue(port);
-                           }
-                           return KzScriptActions::press(dialog, QStringLiteral("KzButton1"));
-                       });
-                   run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-account"), why));
-               }});
-    steps.add({QStringLiteral("mail-receive"), 0, 0, QStringLiteral("mail-receive"), kModule,
-               [watch = std::make_shared<ReceiveWatch>()](KzScriptRun &run, const QStringList &, const QString &) {
-                   if (!run.waitForMainWindow())
-                       return;
-                   if (!watch->started) {
-                       TMailManagerForm *window = mailWindow(run);
-                       if (!window) {
-                           run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-receive"),
-                                                                   QStringLiteral("no mail window")));
-                           return;
-                       }
-                       watch->dm = TMailManagerDMForm::instance();
-                       watch->total = 0;
-                       watch->failures.clear();
-                       watch->connection = QObject::connect(
-                           watch->dm, &TMailManagerDMForm::receiveFinished, watch->dm,
-                           [w = watch.get()](const QString &, int count, bool, const QStringList &failures) {
-                               w->total += qMax(count, 0);
-                               w->failures << failures;
-                           });
-                       watch->started = true;
-                       // Each account's receive button of the window, as a
-                       // user presses them one after another.
-                       for (QAction *account : std::as_const(window->MenuAccounts))
-                           if (account->isVisible() && account->isEnabled())
-                               account->trigger();
-                   }
-                   if (watch->dm && watch->dm->ReceivingCount() > 0) {
-                       run.retryLater(QStringLiteral("mail-receive: the receive did not end"));
-                       return;
-                   }
-                   QObject::disconnect(watch->connection);
-                   watch->started = false;
-                   run.finishStep(watch->failures.isEmpty()
-                                      ? QStringLiteral("script: mail-receive -> %1 new").arg(watch->total)
-                                      : KzScriptActions::outcome(QStringLiteral("mail-receive"),
-                                                                 watch->failures.join(QLatin1Char(' '))));
-               }});
-    steps.add({QStringLiteral("mail-compose"), 3, -1, QStringLiteral("mail-compose ACCOUNT TO SUBJECT [TEXT]"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
-                   if (!run.waitForMainWindow())
-                       return;
-                   run.messages().clear();
-                   // The composer as command 27 and the other modules open
-                   // it, on the addresses ("," between several).
-                   if (TMailEditForm *open = TMailEditForm::instance())
-                       delete open;
-                   askComposerQuestionsAsTheRun();
-                   TMailEditForm::CreateByMailAddress(args.at(1).split(QLatin1Char(','), Qt::SkipEmptyParts));
-                   TMailEditForm *composer = TMailEditForm::instance();
-                   if (!composer) {
-                       run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-compose"),
-                                                               run.messages().isEmpty() ? QStringLiteral("no composer")
-                                                                                        : run.messages().last()));
-                       return;
-                   }
-                   composer->SelectAccountByName(args.at(0));
-                   composer->SubjectEdit->setText(args.at(2));
-                   if (args.size() > 3) {
-                       QTextCursor cursor = composer->KzDHTMLEdit1->Editor()->textCursor();
-                       cursor.movePosition(QTextCursor::Start);
-                       cursor.insertText(args.at(3));
-                   }
-                   run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-compose"), QString()));
-               }});
-    steps.add({QStringLiteral("mail-attach"), 1, -1, QStringLiteral("mail-attach FILE"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
-                   TMailEditForm *composer = TMailEditForm::instance();
-                   QString why;
-                   if (!composer)
-                       why = QStringLiteral("no composer");
-                   else if (!QFileInfo(args.at(0)).isFile())
-                       why = QStringLiteral("no file ") + args.at(0);
-                   else
-                       composer->AddAttachment(args.at(0));
-                   run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-attach"), why));
-               }});
-    steps.add({QStringLiteral("mail-send"), 0, 0, QStringLiteral("mail-send"), kModule,
-               [watch = std::make_shared<SendWatch>()](KzScriptRun &run, const QStringList &, const QString &) {
-                   if (!watch->started) {
-                       TMailEditForm *composer = TMailEditForm::instance();
-                       if (!composer) {
-                           run.finishStep(
-                               KzScriptActions::outcome(QStringLiteral("mail-send"), QStringLiteral("no composer")));
-                           return;
-                       }
-                       run.messages().clear();
-                       watch->dm = TMailManagerDMForm::instance();
-                       watch->sent = watch->failed = 0;
-                       // The failure list is answered with Cancel.
-                       watch->dialog = TMailManagerDMForm::failListDialog;
-                       TMailManagerDMForm::failListDialog = [](TMailManagerDMForm &, const QStringList &,
-                                                               const QStringList &) { return QStringList(); };
-                       watch->connection =
-                           QObject::connect(watch->dm, &TMailManagerDMForm::sendFinished, watch->dm,
-                                            [w = watch.get()](const QString &, int sent, int failed, bool) {
-                                                w->sent += sent;
-                                                w->failed += failed;
-                                            });
-                       const int before = watch->dm->SendingCount();
-                       composer->SendMenu->trigger();
-                       if (watch->dm->SendingCount() == before) {
-                           // The save refused the mail: its message.
-                           QObject::disconnect(watch->connection);
-                           TMailManagerDMForm::failListDialog = watch->dialog;
-                           run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-send"),
-                                                                   run.messages().isEmpty() ? QStringLiteral("not sent")
-                                                                                            : run.messages().last()));
-                           return;
-                       }
-                       watch->started = true;
-                   }
-                   if (watch->dm && watch->dm->SendingCount() > 0) {
-                       run.retryLater(QStringLiteral("mail-send: the send did not end"));
-                       return;
-                   }
-                   QObject::disconnect(watch->connection);
-                   TMailManagerDMForm::failListDialog = watch->dialog;
-                   watch->started = false;
-                   run.finishStep(
-                       QStringLiteral("script: mail-send -> %1 sent, %2 failed").arg(watch->sent).arg(watch->failed));
-               }});
-    steps.add({QStringLiteral("mail-folder"), 2, 2, QStringLiteral("mail-folder ACCOUNT FOLDER"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) {
-                   if (!run.waitForMainWindow())
-                       return;
-                   TMailManagerForm *window = mailWindow(run);
-                   if (!window || !window->SelectFolder(args.at(0), args.at(1))) {
-                       run.finishStep(KzScriptActions::outcome(
-                           QStringLiteral("mail-folder"), QStringLiteral("no folder ") + args.join(QLatin1Char(' '))));
-                       return;
-                   }
-                   run.finishStep(
-                       QStringLiteral("script: mail-folder -> %1 rows").arg(window->KzListView1->topLevelItemCount()));
-               }});
+    if (!run.waitForMainWindow())
+        return;
+    const QString user = args.at(0);
+    bool ok = false;
+    const int seconds = args.at(1).toInt(&ok);
+    if (!ok || seconds <= 0) {
+        run.finishStep(KzScriptActions::outcome(QStringLiteral("im-wait"), QStringLiteral("SECONDS expected")));
+        return;
+    }
+    QString text;
+    waitUntil(
+        [&] {
+            text = lastMessageFrom(user);
+            return !text.isEmpty();
+        },
+        seconds * 1000);
+    if (text.isEmpty())
+        run.finishStep(KzScriptActions::outcome(QStringLiteral("im-wait"), QStringLiteral("no message from ") + user));
+    else
+        run.finishStep(QStringLiteral("script: im-wait -> ") + text);
+}
+
+void addIMSteps(KzScriptSteps &steps)
+{
+    // clang-format off
+    steps.add({.verb = QStringLiteral("im-send"), .fewest = 2, .most = -1,
+               .usage = QStringLiteral("im-send USER TEXT"), .module = kModule, .handler = stepImSend});
+    steps.add({.verb = QStringLiteral("im-wait"), .fewest = 2, .most = 2,
+               .usage = QStringLiteral("im-wait USER SECONDS"), .module = kModule, .handler = stepImWait});
+    // clang-format on
+}
+
+void stepMailAccount(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    if (!run.waitForMainWindow())
+        return;
+    QString popHost, smtpHost;
+    int popPort = 0, smtpPort = 0;
+    if (!hostAndPort(args.at(2), &popHost, &popPort) || !hostAndPort(args.at(3), &smtpHost, &smtpPort)) {
+        run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-account"), QStringLiteral("HOST:PORT expected")));
+        return;
+    }
+    TMailManagerForm *window = mailWindow(run);
+    if (!window || !window->MenuConfig_New) {
+        run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-account"), QStringLiteral("no mail window")));
+        return;
+    }
+    // The window's new-account item; its dialog filled as a
+    // user would, then OK.
+    const QString why = KzScriptActions::runInDialog(
+        run, window->MenuConfig_New, QStringLiteral("MailConfigForm"), [&](QDialog &dialog) {
+            using KzScriptActions::typeInto;
+            const QList<QPair<QString, QString>> boxes{
+                {QStringLiteral("AccountName"), args.at(0)}, {QStringLiteral("MailAddress"), args.at(1)},
+                {QStringLiteral("POPServer"), popHost},      {QStringLiteral("SMTPServer"), smtpHost},
+                {QStringLiteral("POPAccount"), args.at(4)},  {QStringLiteral("POPPassword"), args.at(5)},
+            };
+            for (const auto &[box, text] : boxes)
+                if (QString problem = typeInto(dialog, box, text); !problem.isEmpty())
+                    return problem;
+            for (const auto &[box, port] :
+                 {qMakePair(QStringLiteral("POPPort"), popPort), qMakePair(QStringLiteral("SMTPPort"), smtpPort)}) {
+                auto *spin = dialog.findChild<QSpinBox *>(box);
+                if (!spin)
+                    return QStringLiteral("the dialog has no box ") + box;
+                spin->setValue(port);
+            }
+            return KzScriptActions::press(dialog, QStringLiteral("KzButton1"));
+        });
+    run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-account"), why));
+}
+
+// mail-account, mail-receive: the mail window's account and its receiving.
+void addMailReceiveSteps(KzScriptSteps &steps)
+{
+    steps.add({.verb = QStringLiteral("mail-account"),
+               .fewest = 6,
+               .most = 6,
+               .usage = QStringLiteral("mail-account NAME ADDRESS POP3HOST:PORT SMTPHOST:PORT USER PASSWORD"),
+               .module = kModule,
+               .handler = stepMailAccount});
     steps.add(
-        {QStringLiteral("mail-open"), 1, -1, QStringLiteral("mail-open SUBJECT"), kModule,
-         [](KzScriptRun &run, const QStringList &args, const QString &) {
-             auto *window = qobject_cast<TMailManagerForm *>(run.findWindow(QStringLiteral("MailManagerForm")));
-             if (!window || !window->SelectMail(args.at(0))) {
-                 run.finishStep(
-                     KzScriptActions::outcome(QStringLiteral("mail-open"), QStringLiteral("no mail ") + args.at(0)));
+        {.verb = QStringLiteral("mail-receive"),
+         .fewest = 0,
+         .most = 0,
+         .usage = QStringLiteral("mail-receive"),
+         .module = kModule,
+         .handler = [watch = std::make_shared<ReceiveWatch>()](KzScriptRun &run, const QStringList &, const QString &) {
+             if (!run.waitForMainWindow())
+                 return;
+             if (!watch->started) {
+                 TMailManagerForm *window = mailWindow(run);
+                 if (!window) {
+                     run.finishStep(
+                         KzScriptActions::outcome(QStringLiteral("mail-receive"), QStringLiteral("no mail window")));
+                     return;
+                 }
+                 watch->dm = TMailManagerDMForm::instance();
+                 watch->total = 0;
+                 watch->failures.clear();
+                 watch->connection =
+                     QObject::connect(watch->dm, &TMailManagerDMForm::receiveFinished, watch->dm,
+                                      [w = watch.get()](const QString &, int count, bool, const QStringList &failures) {
+                                          w->total += qMax(count, 0);
+                                          w->failures << failures;
+                                      });
+                 watch->started = true;
+                 // Each account's receive button of the window, as a
+                 // user presses them one after another.
+                 for (QAction *account : std::as_const(window->MenuAccounts))
+                     if (account->isVisible() && account->isEnabled())
+                         account->trigger();
+             }
+             if (watch->dm && watch->dm->ReceivingCount() > 0) {
+                 run.retryLater(QStringLiteral("mail-receive: the receive did not end"));
                  return;
              }
-             run.finishStep(QStringLiteral("script: mail-open -> %1 attachments").arg(window->kzListView2->count()));
+             QObject::disconnect(watch->connection);
+             watch->started = false;
+             run.finishStep(watch->failures.isEmpty()
+                                ? QStringLiteral("script: mail-receive -> %1 new").arg(watch->total)
+                                : KzScriptActions::outcome(QStringLiteral("mail-receive"),
+                                                           watch->failures.join(QLatin1Char(' '))));
          }});
-    steps.add({QStringLiteral("mail-reply"), 0, 0, QStringLiteral("mail-reply"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &) {
-                   auto *window = qobject_cast<TMailManagerForm *>(run.findWindow(QStringLiteral("MailManagerForm")));
-                   if (TMailEditForm *open = TMailEditForm::instance())
-                       delete open;
-                   askComposerQuestionsAsTheRun();
-                   if (window)
-                       window->MenuReply->trigger();
-                   run.finishStep(
-                       KzScriptActions::outcome(QStringLiteral("mail-reply"),
-                                                TMailEditForm::instance() ? QString() : QStringLiteral("no composer")));
-               }});
-    steps.add({QStringLiteral("call-in"), 1, 3, QStringLiteral("call-in NUMBER [record] [activity]"), kModule,
-               [watch = std::make_shared<CallWatch>()](KzScriptRun &run, const QStringList &args, const QString &) {
+}
+
+void stepMailCompose(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    if (!run.waitForMainWindow())
+        return;
+    run.messages().clear();
+    // The composer as command 27 and the other modules open
+    // it, on the addresses ("," between several).
+    if (TMailEditForm *open = TMailEditForm::instance())
+        delete open;
+    askComposerQuestionsAsTheRun();
+    TMailEditForm::CreateByMailAddress(args.at(1).split(QLatin1Char(','), Qt::SkipEmptyParts));
+    TMailEditForm *composer = TMailEditForm::instance();
+    if (!composer) {
+        run.finishStep(
+            KzScriptActions::outcome(QStringLiteral("mail-compose"),
+                                     run.messages().isEmpty() ? QStringLiteral("no composer") : run.messages().last()));
+        return;
+    }
+    composer->SelectAccountByName(args.at(0));
+    composer->SubjectEdit->setText(args.at(2));
+    if (args.size() > 3) {
+        QTextCursor cursor = composer->KzDHTMLEdit1->Editor()->textCursor();
+        cursor.movePosition(QTextCursor::Start);
+        cursor.insertText(args.at(3));
+    }
+    run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-compose"), QString()));
+}
+
+void stepMailAttach(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    TMailEditForm *composer = TMailEditForm::instance();
+    QString why;
+    if (!composer)
+        why = QStringLiteral("no composer");
+    else if (!QFileInfo(args.at(0)).isFile())
+        why = QStringLiteral("no file ") + args.at(0);
+    else
+        composer->AddAttachment(args.at(0));
+    run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-attach"), why));
+}
+
+// mail-compose, mail-attach, mail-send: writing a mail in the composer and sending it.
+void addMailComposeSteps(KzScriptSteps &steps)
+{
+    // clang-format off
+    steps.add({.verb = QStringLiteral("mail-compose"), .fewest = 3, .most = -1,
+               .usage = QStringLiteral("mail-compose ACCOUNT TO SUBJECT [TEXT]"), .module = kModule,
+               .handler = stepMailCompose});
+    steps.add({.verb = QStringLiteral("mail-attach"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("mail-attach FILE"), .module = kModule, .handler = stepMailAttach});
+    // clang-format on
+    steps.add(
+        {.verb = QStringLiteral("mail-send"),
+         .fewest = 0,
+         .most = 0,
+         .usage = QStringLiteral("mail-send"),
+         .module = kModule,
+         .handler = [watch = std::make_shared<SendWatch>()](KzScriptRun &run, const QStringList &, const QString &) {
+             if (!watch->started) {
+                 TMailEditForm *composer = TMailEditForm::instance();
+                 if (!composer) {
+                     run.finishStep(
+                         KzScriptActions::outcome(QStringLiteral("mail-send"), QStringLiteral("no composer")));
+                     return;
+                 }
+                 run.messages().clear();
+                 watch->dm = TMailManagerDMForm::instance();
+                 watch->sent = watch->failed = 0;
+                 // The failure list is answered with Cancel.
+                 watch->dialog = TMailManagerDMForm::failListDialog;
+                 TMailManagerDMForm::failListDialog = [](TMailManagerDMForm &, const QStringList &,
+                                                         const QStringList &) { return QStringList(); };
+                 watch->connection = QObject::connect(watch->dm, &TMailManagerDMForm::sendFinished, watch->dm,
+                                                      [w = watch.get()](const QString &, int sent, int failed, bool) {
+                                                          w->sent += sent;
+                                                          w->failed += failed;
+                                                      });
+                 const int before = watch->dm->SendingCount();
+                 composer->SendMenu->trigger();
+                 if (watch->dm->SendingCount() == before) {
+                     // The save refused the mail: its message.
+                     QObject::disconnect(watch->connection);
+                     TMailManagerDMForm::failListDialog = watch->dialog;
+                     run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-send"),
+                                                             run.messages().isEmpty() ? QStringLiteral("not sent")
+                                                                                      : run.messages().last()));
+                     return;
+                 }
+                 watch->started = true;
+             }
+             if (watch->dm && watch->dm->SendingCount() > 0) {
+                 run.retryLater(QStringLiteral("mail-send: the send did not end"));
+                 return;
+             }
+             QObject::disconnect(watch->connection);
+             TMailManagerDMForm::failListDialog = watch->dialog;
+             watch->started = false;
+             run.finishStep(
+                 QStringLiteral("script: mail-send -> %1 sent, %2 failed").arg(watch->sent).arg(watch->failed));
+         }});
+}
+
+void stepMailFolder(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    if (!run.waitForMainWindow())
+        return;
+    TMailManagerForm *window = mailWindow(run);
+    if (!window || !window->SelectFolder(args.at(0), args.at(1))) {
+        run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-folder"),
+                                                QStringLiteral("no folder ") + args.join(QLatin1Char(' '))));
+        return;
+    }
+    run.finishStep(QStringLiteral("script: mail-folder -> %1 rows").arg(window->KzListView1->topLevelItemCount()));
+}
+
+void stepMailOpen(KzScriptRun &run, const QStringList &args, const QString &)
+{
+    auto *window = qobject_cast<TMailManagerForm *>(run.findWindow(QStringLiteral("MailManagerForm")));
+    if (!window || !window->SelectMail(args.at(0))) {
+        run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-open"), QStringLiteral("no mail ") + args.at(0)));
+        return;
+    }
+    run.finishStep(QStringLiteral("script: mail-open -> %1 attachments").arg(window->kzListView2->count()));
+}
+
+void stepMailReply(KzScriptRun &run, const QStringList &, const QString &)
+{
+    auto *window = qobject_cast<TMailManagerForm *>(run.findWindow(QStringLiteral("MailManagerForm")));
+    if (TMailEditForm *open = TMailEditForm::instance())
+        delete open;
+    askComposerQuestionsAsTheRun();
+    if (window)
+        window->MenuReply->trigger();
+    run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-reply"),
+                                            TMailEditForm::instance() ? QString() : QStringLiteral("no composer")));
+}
+
+// mail-folder, mail-open, mail-reply: reading the mail window's folders.
+void addMailReadSteps(KzScriptSteps &steps)
+{
+    // clang-format off
+    steps.add({.verb = QStringLiteral("mail-folder"), .fewest = 2, .most = 2,
+               .usage = QStringLiteral("mail-folder ACCOUNT FOLDER"), .module = kModule, .handler = stepMailFolder});
+    steps.add({.verb = QStringLiteral("mail-open"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("mail-open SUBJECT"), .module = kModule, .handler = stepMailOpen});
+    steps.add({.verb = QStringLiteral("mail-reply"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("mail-reply"), .module = kModule, .handler = stepMailReply});
+    // clang-format on
+}
+
+// call-in: a call coming in, as the call centre's pop-up shows it.
+void addCallSteps(KzScriptSteps &steps)
+{
+    steps.add({.verb = QStringLiteral("call-in"),
+               .fewest = 1,
+               .most = 3,
+               .usage = QStringLiteral("call-in NUMBER [record] [activity]"),
+               .module = kModule,
+               .handler = [watch = std::make_shared<CallWatch>()](KzScriptRun &run, const QStringList &args,
+                                                                  const QString &) {
                    if (!run.waitForMainWindow())
                        return;
                    const QString verb = QStringLiteral("call-in");
@@ -644,4 +716,16 @@ void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
                    else
                        run.finishStep(QStringLiteral("script: call-in ok %1").arg(party).trimmed());
                }});
+}
+
+} // namespace
+
+void kzAddCommunicationScriptSteps(KzScriptSteps &steps)
+{
+    addIMSteps(steps);
+    addNoteSteps(steps);
+    addMailReceiveSteps(steps);
+    addMailComposeSteps(steps);
+    addMailReadSteps(steps);
+    addCallSteps(steps);
 }

@@ -67,15 +67,6 @@ QWidget *settledCustomerWindow(KzScriptRun &run)
     return window;
 }
 
-// The dialog's box filled with the text, then OK ("KzButton1").
-std::function<QString(QDialog &)> typeAndConfirm(const QString &boxName, const QString &text)
-{
-    return [boxName, text](QDialog &dialog) {
-        const QString problem = KzScriptActions::typeInto(dialog, boxName, text);
-        return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1")) : problem;
-    };
-}
-
 void stepCustomerAdd(KzScriptRun &run, const QString &name)
 {
     QWidget *window = settledCustomerWindow(run);
@@ -86,7 +77,7 @@ void stepCustomerAdd(KzScriptRun &run, const QString &name)
     QAction *command = KzScriptActions::gridCommand(run, grid, QStringLiteral("NewCustomer"), customerModule(), &why);
     if (command)
         why = KzScriptActions::runInDialog(run, command, QStringLiteral("CustomerEditForm"),
-                                           typeAndConfirm(QStringLiteral("DBEdit_Cust_Name"), name));
+                                           KzScriptActions::typeAndConfirm(QStringLiteral("DBEdit_Cust_Name"), name));
     const KzDataSet *rows = grid->dataSet();
     if (why.isEmpty() && (!rows || rows->State() != KzDataSetState::Browse || fieldText(rows, "Cust_Name") != name))
         why = QStringLiteral("the new customer is not the list's current row");
@@ -146,10 +137,7 @@ void stepCustomerDelete(KzScriptRun &run)
         : nullptr;
     if (command) {
         // The question "delete?" is answered Yes; every other one No.
-        run.answerQuestionsYes(true);
-        run.messages().clear();
-        command->trigger();
-        run.answerQuestionsYes(false);
+        KzScriptActions::triggerAnsweringYes(run, command);
         if (!run.messages().isEmpty())
             why = run.messages().join(QLatin1Char(' '));
         else if (KzScriptActions::rowWith(grid, QStringLiteral("Cust_ID"), id) >= 0)
@@ -176,10 +164,13 @@ void kzAddCustomerScriptSteps(KzScriptSteps &steps)
     const auto text = [](void (*step)(KzScriptRun &, const QString &)) {
         return [step](KzScriptRun &run, const QStringList &, const QString &rest) { step(run, rest); };
     };
-    steps.add(
-        {QStringLiteral("customer-add"), 1, -1, QStringLiteral("customer-add NAME"), module, text(stepCustomerAdd)});
-    steps.add({QStringLiteral("customer-share"), 1, -1, QStringLiteral("customer-share USER"), module,
-               text(stepCustomerShare)});
-    steps.add({QStringLiteral("customer-delete"), 0, 0, QStringLiteral("customer-delete"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &) { stepCustomerDelete(run); }});
+    // clang-format off
+    steps.add({.verb = QStringLiteral("customer-add"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("customer-add NAME"), .module = module, .handler = text(stepCustomerAdd)});
+    steps.add({.verb = QStringLiteral("customer-share"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("customer-share USER"), .module = module, .handler = text(stepCustomerShare)});
+    steps.add({.verb = QStringLiteral("customer-delete"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("customer-delete"), .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &) { stepCustomerDelete(run); }});
+    // clang-format on
 }

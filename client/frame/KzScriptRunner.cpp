@@ -41,26 +41,38 @@ void KzScriptRunner::registerFrameSteps()
 {
     const QString frame = QString::fromLatin1(kFrameModule);
     KzScriptSteps &steps = kzScriptSteps();
-    steps.add({QStringLiteral("login"), 2, 3, QStringLiteral("login DEPARTMENT USER [PASSWORD]"), frame,
-               [this](KzScriptRun &, const QStringList &args, const QString &) { stepLogin(args); }});
-    steps.add({QStringLiteral("login-press"), 0, 1, QStringLiteral("login-press [PASSWORD]"), frame,
-               [this](KzScriptRun &, const QStringList &args, const QString &) { stepLoginPress(args); }});
-    steps.add({QStringLiteral("command"), 1, 1, QStringLiteral("command TAG"), frame,
-               [this](KzScriptRun &, const QStringList &args, const QString &) { stepCommand(args); }});
-    steps.add({QStringLiteral("grab"), 1, 1, QStringLiteral("grab FILE.png"), frame,
-               [this](KzScriptRun &, const QStringList &args, const QString &) { stepGrab(args); }});
-    steps.add({QStringLiteral("quit"), 0, 0, QStringLiteral("quit"), frame,
-               [this](KzScriptRun &, const QStringList &, const QString &) { stepQuit(); }});
-    steps.add({QStringLiteral("idle"), 1, 1, QStringLiteral("idle MS"), frame,
-               [this](KzScriptRun &, const QStringList &args, const QString &) { stepIdle(args); }});
-    steps.add({QStringLiteral("windows"), 0, 0, QStringLiteral("windows"), frame,
-               [this](KzScriptRun &, const QStringList &, const QString &) { stepWindows(); }});
-    steps.add({QStringLiteral("close"), 0, 0, QStringLiteral("close"), frame,
-               [this](KzScriptRun &, const QStringList &, const QString &) { stepClose(); }});
-    steps.add({QStringLiteral("menu"), 1, -1, QStringLiteral("menu TITLE"), frame,
-               [this](KzScriptRun &, const QStringList &, const QString &rest) { stepMenu(rest); }});
-    steps.add({QStringLiteral("dialog-keys"), 1, 1, QStringLiteral("dialog-keys TAG"), frame,
-               [this](KzScriptRun &, const QStringList &args, const QString &) { stepDialogKeys(args); }});
+    // clang-format off
+    steps.add({.verb = QStringLiteral("login"), .fewest = 2, .most = 3,
+               .usage = QStringLiteral("login DEPARTMENT USER [PASSWORD]"), .module = frame,
+               .handler = [this](KzScriptRun &, const QStringList &args, const QString &) { stepLogin(args); }});
+    steps.add({.verb = QStringLiteral("login-press"), .fewest = 0, .most = 1,
+               .usage = QStringLiteral("login-press [PASSWORD]"), .module = frame,
+               .handler = [this](KzScriptRun &, const QStringList &args, const QString &) { stepLoginPress(args); }});
+    steps.add({.verb = QStringLiteral("command"), .fewest = 1, .most = 1,
+               .usage = QStringLiteral("command TAG"), .module = frame,
+               .handler = [this](KzScriptRun &, const QStringList &args, const QString &) { stepCommand(args); }});
+    steps.add({.verb = QStringLiteral("grab"), .fewest = 1, .most = 1,
+               .usage = QStringLiteral("grab FILE.png"), .module = frame,
+               .handler = [this](KzScriptRun &, const QStringList &args, const QString &) { stepGrab(args); }});
+    steps.add({.verb = QStringLiteral("quit"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("quit"), .module = frame,
+               .handler = [this](KzScriptRun &, const QStringList &, const QString &) { stepQuit(); }});
+    steps.add({.verb = QStringLiteral("idle"), .fewest = 1, .most = 1,
+               .usage = QStringLiteral("idle MS"), .module = frame,
+               .handler = [this](KzScriptRun &, const QStringList &args, const QString &) { stepIdle(args); }});
+    steps.add({.verb = QStringLiteral("windows"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("windows"), .module = frame,
+               .handler = [this](KzScriptRun &, const QStringList &, const QString &) { stepWindows(); }});
+    steps.add({.verb = QStringLiteral("close"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("close"), .module = frame,
+               .handler = [this](KzScriptRun &, const QStringList &, const QString &) { stepClose(); }});
+    steps.add({.verb = QStringLiteral("menu"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("menu TITLE"), .module = frame,
+               .handler = [this](KzScriptRun &, const QStringList &, const QString &rest) { stepMenu(rest); }});
+    steps.add({.verb = QStringLiteral("dialog-keys"), .fewest = 1, .most = 1,
+               .usage = QStringLiteral("dialog-keys TAG"), .module = frame,
+               .handler = [this](KzScriptRun &, const QStringList &args, const QString &) { stepDialogKeys(args); }});
+    // clang-format on
     // The document steps serve every document window: registered once, here.
     kzAddDocumentScriptSteps(steps);
     // So do the party steps every party window.

@@ -121,11 +121,6 @@ QDialog *openEditor(QString *why)
     return editor;
 }
 
-QString messagesOr(KzScriptRun &run, const QString &otherwise)
-{
-    return run.messages().isEmpty() ? otherwise : run.messages().join(QLatin1Char(' '));
-}
-
 // Chooses the entry of the combo box as a user picks it from the list.
 QString choose(QDialog &dialog, const QString &boxName, const QString &text)
 {
@@ -209,7 +204,7 @@ void stepNew(KzScriptRun &run, const QStringList &args)
         if (problem.isEmpty() && !warehouse.isEmpty())
             problem = choose(*editor, twoWarehouses ? row.SecondWarehouseBox : row.WarehouseBox, warehouse);
         if (problem.isEmpty())
-            problem = messagesOr(run, QString());
+            problem = KzScriptActions::messagesOr(run, QString());
         if (!problem.isEmpty()) {
             run.finishStep(KzScriptActions::outcome(verb, problem));
             editor->reject();
@@ -226,8 +221,8 @@ void stepNew(KzScriptRun &run, const QStringList &args)
     run.setActingInDialog(false);
     const EditorSession closed = std::exchange(session(), EditorSession());
     if (!seen)
-        run.finishStep(
-            KzScriptActions::outcome(verb, messagesOr(run, QStringLiteral("no dialog %1 opened").arg(row.Editor))));
+        run.finishStep(KzScriptActions::outcome(
+            verb, KzScriptActions::messagesOr(run, QStringLiteral("no dialog %1 opened").arg(row.Editor))));
     else if (closed.afterCommand)
         closed.afterCommand();
 }
@@ -285,7 +280,7 @@ void stepSave(KzScriptRun &run)
     run.messages().clear();
     why = KzScriptActions::press(*editor, row.OkButton);
     if (why.isEmpty() && editor && editor->isVisible())
-        why = messagesOr(run, QStringLiteral("the dialog %1 stayed open").arg(row.Editor));
+        why = KzScriptActions::messagesOr(run, QStringLiteral("the dialog %1 stayed open").arg(row.Editor));
     else if (why.isEmpty() && editor && editor->result() != QDialog::Accepted)
         why = QStringLiteral("the dialog %1 was closed").arg(row.Editor);
     if (!why.isEmpty()) {
@@ -298,7 +293,7 @@ void stepSave(KzScriptRun &run)
     // The number the save stored, as the editor shows it.
     const QString number = numberBox ? numberBox->text() : QString();
     session().afterCommand = [&run, verb, number] {
-        run.finishStep(KzScriptActions::outcomeWith(verb, messagesOr(run, QString()), number));
+        run.finishStep(KzScriptActions::outcomeWith(verb, KzScriptActions::messagesOr(run, QString()), number));
     };
 }
 
@@ -403,11 +398,8 @@ void stepConfirmed(KzScriptRun &run, const QString &verb, QString KzDocumentWind
         ? nullptr
         : KzScriptActions::gridCommand(run, target.list, target.row->*commandName, target.window, &why);
     if (command) {
-        run.messages().clear();
-        run.answerQuestionsYes(true);
-        command->trigger();
-        run.answerQuestionsYes(false);
-        why = messagesOr(run, notDone(target, id));
+        KzScriptActions::triggerAnsweringYes(run, command);
+        why = KzScriptActions::messagesOr(run, notDone(target, id));
     }
     run.finishStep(KzScriptActions::outcome(verb, why));
 }
@@ -475,9 +467,30 @@ void stepPrint(KzScriptRun &run, const QStringList &args)
         watch.stop();
         run.setActingInDialog(false);
         if (!seen)
-            why = messagesOr(run, QStringLiteral("no dialog %1 opened").arg(target.row->Editor));
+            why = KzScriptActions::messagesOr(run, QStringLiteral("no dialog %1 opened").arg(target.row->Editor));
     }
     run.finishStep(KzScriptActions::outcomeWith(verb, why, file));
+}
+
+void stepDocUnreview(KzScriptRun &run, const QStringList &, const QString &)
+{
+    stepConfirmed(run, QStringLiteral("doc-unreview"), &KzDocumentWindowRow::UnReviewCommand,
+                  [](const DocumentWindow &target, const QString &id) {
+                      const QVariant reviewed = listedValue(target.list, *target.row, id, target.row->ReviewField);
+                      return !reviewed.isValid() ? QStringLiteral("the document is not listed")
+                          : reviewed.toBool()    ? QStringLiteral("the document's review did not change")
+                                                 : QString();
+                  });
+}
+
+void stepDocDelete(KzScriptRun &run, const QStringList &, const QString &)
+{
+    stepConfirmed(run, QStringLiteral("doc-delete"), &KzDocumentWindowRow::DeleteCommand,
+                  [](const DocumentWindow &target, const QString &id) {
+                      return KzScriptActions::rowWith(target.list, target.row->IdField, id) >= 0
+                          ? QStringLiteral("the document is still listed")
+                          : QString();
+                  });
 }
 
 } // namespace
@@ -485,36 +498,34 @@ void stepPrint(KzScriptRun &run, const QStringList &args)
 void kzAddDocumentScriptSteps(KzScriptSteps &steps)
 {
     const QString module = kzDocumentStepsModule();
-    steps.add({QStringLiteral("doc-new"), 1, 2, QStringLiteral("doc-new PARTY [WAREHOUSE] | doc-new FROM TO"), module,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { stepNew(run, args); }});
-    steps.add({QStringLiteral("doc-line"), 3, 4, QStringLiteral("doc-line PRODUCT QTY PRICE [SERIALS]"), module,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { stepLine(run, args); }});
-    steps.add({QStringLiteral("doc-save"), 0, 0, QStringLiteral("doc-save"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &) { stepSave(run); }});
-    steps.add({QStringLiteral("doc-find"), 1, 1, QStringLiteral("doc-find NUMBER"), module,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { stepFind(run, args.value(0)); }});
-    steps.add({QStringLiteral("doc-review"), 0, 1, QStringLiteral("doc-review [no]"), module,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { stepReview(run, args); }});
-    steps.add({QStringLiteral("doc-print"), 2, 2, QStringLiteral("doc-print TEMPLATE FILE.pdf"), module,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { stepPrint(run, args); }});
-    steps.add({QStringLiteral("doc-unreview"), 0, 0, QStringLiteral("doc-unreview"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &) {
-                   stepConfirmed(run, QStringLiteral("doc-unreview"), &KzDocumentWindowRow::UnReviewCommand,
-                                 [](const DocumentWindow &target, const QString &id) {
-                                     const QVariant reviewed =
-                                         listedValue(target.list, *target.row, id, target.row->ReviewField);
-                                     return !reviewed.isValid() ? QStringLiteral("the document is not listed")
-                                         : reviewed.toBool()    ? QStringLiteral("the document's review did not change")
-                                                                : QString();
-                                 });
-               }});
-    steps.add({QStringLiteral("doc-delete"), 0, 0, QStringLiteral("doc-delete"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &) {
-                   stepConfirmed(run, QStringLiteral("doc-delete"), &KzDocumentWindowRow::DeleteCommand,
-                                 [](const DocumentWindow &target, const QString &id) {
-                                     return KzScriptActions::rowWith(target.list, target.row->IdField, id) >= 0
-                                         ? QStringLiteral("the document is still listed")
-                                         : QString();
-                                 });
-               }});
+    // clang-format off
+    steps.add({.verb = QStringLiteral("doc-new"), .fewest = 1, .most = 2,
+               .usage = QStringLiteral("doc-new PARTY [WAREHOUSE] | doc-new FROM TO"), .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepNew(run, args); }});
+    steps.add({.verb = QStringLiteral("doc-line"), .fewest = 3, .most = 4,
+               .usage = QStringLiteral("doc-line PRODUCT QTY PRICE [SERIALS]"), .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepLine(run, args); }});
+    steps.add({.verb = QStringLiteral("doc-save"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("doc-save"), .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &) { stepSave(run); }});
+    // clang-format on
+    steps.add(
+        {.verb = QStringLiteral("doc-find"),
+         .fewest = 1,
+         .most = 1,
+         .usage = QStringLiteral("doc-find NUMBER"),
+         .module = module,
+         .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepFind(run, args.value(0)); }});
+    // clang-format off
+    steps.add({.verb = QStringLiteral("doc-review"), .fewest = 0, .most = 1,
+               .usage = QStringLiteral("doc-review [no]"), .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepReview(run, args); }});
+    steps.add({.verb = QStringLiteral("doc-print"), .fewest = 2, .most = 2,
+               .usage = QStringLiteral("doc-print TEMPLATE FILE.pdf"), .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepPrint(run, args); }});
+    steps.add({.verb = QStringLiteral("doc-unreview"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("doc-unreview"), .module = module, .handler = stepDocUnreview});
+    steps.add({.verb = QStringLiteral("doc-delete"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("doc-delete"), .module = module, .handler = stepDocDelete});
+    // clang-format on
 }

@@ -195,15 +195,6 @@ bool showDetailTab(const PartyWindow &party, const QString &pageName)
     return true;
 }
 
-// The dialog's box filled with the text, then OK ("KzButton1").
-std::function<QString(QDialog &)> typeAndConfirm(const QString &boxName, const QString &text)
-{
-    return [boxName, text](QDialog &dialog) {
-        const QString problem = KzScriptActions::typeInto(dialog, boxName, text);
-        return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1")) : problem;
-    };
-}
-
 // The tab's command (from its menu, else the data module's) opens its dialog,
 // the text goes into the box, OK; `listed` tells whether the row arrived.
 void stepDetailAdd(KzScriptRun &run, const QString &verb, const QString &text, QString KzPartyWindowRow::*tab,
@@ -223,7 +214,7 @@ void stepDetailAdd(KzScriptRun &run, const QString &verb, const QString &text, Q
     QString why;
     QAction *command = KzScriptActions::gridCommand(run, grid, party.row->*newCommand, module, &why);
     if (command)
-        why = KzScriptActions::runInDialog(run, command, dialogName, typeAndConfirm(boxName, text));
+        why = KzScriptActions::runInDialog(run, command, dialogName, KzScriptActions::typeAndConfirm(boxName, text));
     if (why.isEmpty() && !listed(grid))
         why = verb == QLatin1String("contact-add") ? QStringLiteral("the contact is not listed")
                                                    : QStringLiteral("the activity is not saved");
@@ -289,10 +280,16 @@ void kzAddPartyScriptSteps(KzScriptSteps &steps)
     const auto text = [](void (*step)(KzScriptRun &, const QString &)) {
         return [step](KzScriptRun &run, const QStringList &, const QString &rest) { step(run, rest); };
     };
-    steps.add({QStringLiteral("keyword"), 0, -1, QStringLiteral("keyword TEXT"), module, text(stepKeyword)});
-    steps.add({QStringLiteral("tree"), 1, -1, QStringLiteral("tree CAPTION"), module, text(stepTree)});
-    steps.add({QStringLiteral("tab"), 1, -1, QStringLiteral("tab CAPTION"), module, text(stepTab)});
-    steps.add({QStringLiteral("contact-add"), 1, -1, QStringLiteral("contact-add NAME"), module, text(stepContactAdd)});
-    steps.add(
-        {QStringLiteral("activity-add"), 1, -1, QStringLiteral("activity-add SUBJECT"), module, text(stepActivityAdd)});
+    // clang-format off
+    steps.add({.verb = QStringLiteral("keyword"), .fewest = 0, .most = -1,
+               .usage = QStringLiteral("keyword TEXT"), .module = module, .handler = text(stepKeyword)});
+    steps.add({.verb = QStringLiteral("tree"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("tree CAPTION"), .module = module, .handler = text(stepTree)});
+    steps.add({.verb = QStringLiteral("tab"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("tab CAPTION"), .module = module, .handler = text(stepTab)});
+    steps.add({.verb = QStringLiteral("contact-add"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("contact-add NAME"), .module = module, .handler = text(stepContactAdd)});
+    steps.add({.verb = QStringLiteral("activity-add"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("activity-add SUBJECT"), .module = module, .handler = text(stepActivityAdd)});
+    // clang-format on
 }

@@ -76,6 +76,31 @@ QString KzScriptActions::rows(const QString &verb, int count)
     return QStringLiteral("script: %1 -> %2 rows").arg(verb).arg(count);
 }
 
+QString KzScriptActions::rowsOr(const QString &verb, const QString &why, int count)
+{
+    return why.isEmpty() ? rows(verb, count) : outcome(verb, why);
+}
+
+QString KzScriptActions::messagesOr(KzScriptRun &run, const QString &otherwise)
+{
+    return run.messages().isEmpty() ? otherwise : run.messages().join(QLatin1Char(' '));
+}
+
+void KzScriptActions::triggerAnsweringYes(KzScriptRun &run, QAction *command)
+{
+    run.messages().clear();
+    run.answerQuestionsYes(true);
+    command->trigger();
+    run.answerQuestionsYes(false);
+}
+
+QString KzScriptActions::messagesAfter(KzScriptRun &run, const std::function<void()> &action)
+{
+    run.messages().clear();
+    action();
+    return run.messages().join(QStringLiteral(" / "));
+}
+
 int KzScriptActions::rowCount(const TKzGrid *grid)
 {
     const KzDataSet *rows = grid ? grid->dataSet() : nullptr;
@@ -109,6 +134,14 @@ QString KzScriptActions::press(QDialog &dialog, const QString &buttonName)
         return QStringLiteral("the button %1 is disabled").arg(buttonName);
     button->click();
     return QString();
+}
+
+std::function<QString(QDialog &)> KzScriptActions::typeAndConfirm(const QString &boxName, const QString &text)
+{
+    return [boxName, text](QDialog &dialog) {
+        const QString problem = typeInto(dialog, boxName, text);
+        return problem.isEmpty() ? press(dialog, QStringLiteral("KzButton1")) : problem;
+    };
 }
 
 int KzScriptActions::rowWith(const TKzGrid *grid, const QString &field, const QString &text)

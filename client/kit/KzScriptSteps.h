@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 
@@ -44,10 +45,21 @@ public:
     virtual QWidget *lastOpenedWindow() const { return nullptr; }
 };
 
+// Stands first in a row that may only be filled by named fields: a list
+// without names would have to fill it first, and nothing converts to it.
+struct KzNamedFieldsOnly
+{
+    explicit KzNamedFieldsOnly() = default;
+};
+
 // One verb of the script language. `rest` is the line after the verb (blanks
-// inside kept) for steps that take a text.
+// inside kept) for steps that take a text. Written with named fields
+// ({.verb = ..., .fewest = ..., .most = ..., .usage = ..., .module = ...,
+// .handler = ...}); a list of values in order does not compile, so two
+// swapped numbers or texts cannot slip in unseen.
 struct KzScriptStep
 {
+    KzNamedFieldsOnly namedFieldsOnly{};
     QString verb;
     // Fewest and most words after the verb (-1: the rest is one text).
     int fewest = 0;
@@ -90,6 +102,28 @@ QString outcome(const QString &verb, const QString &why);
 QString outcomeWith(const QString &verb, const QString &why, const QString &okDetail);
 // "script: STEP -> N rows".
 QString rows(const QString &verb, int count);
+// rows when `why` is empty, else the failed outcome.
+QString rowsOr(const QString &verb, const QString &why, int count);
+// The messages the program showed, joined by blanks; `otherwise` when none.
+QString messagesOr(KzScriptRun &run, const QString &otherwise);
+// Triggers the command as a user who answers its questions Yes (a delete's
+// "are you sure?"); the messages shown before are cleared, those it shows
+// stay for messagesOr.
+void triggerAnsweringYes(KzScriptRun &run, QAction *command);
+// Runs the action and returns the messages it showed, joined by " / "
+// (those shown before are cleared first).
+QString messagesAfter(KzScriptRun &run, const std::function<void()> &action);
+// The open window of that component name, or null after asking the run to
+// try the step again later (failing with `whyAtLast` once it waited too
+// long).
+template <typename Window>
+Window *openWindowOrRetry(KzScriptRun &run, const QString &componentName, const QString &whyAtLast)
+{
+    auto *window = qobject_cast<Window *>(run.findWindow(componentName));
+    if (!window)
+        run.retryLater(whyAtLast);
+    return window;
+}
 // The rows the grid's dataset holds (0 when closed).
 int rowCount(const TKzGrid *grid);
 // Types the text into the box of the dialog, replacing what it held, with key
@@ -97,6 +131,9 @@ int rowCount(const TKzGrid *grid);
 QString typeInto(QDialog &dialog, const QString &boxName, const QString &text);
 // Presses the button of the dialog; empty, or why it could not.
 QString press(QDialog &dialog, const QString &buttonName);
+// For runInDialog: the dialog's box filled with the text, then OK
+// ("KzButton1").
+std::function<QString(QDialog &)> typeAndConfirm(const QString &boxName, const QString &text);
 // The row of the grid whose field holds the text; -1 when none.
 int rowWith(const TKzGrid *grid, const QString &field, const QString &text);
 // The command NAME as a user reaches it: from the menu of `grid`, opened as a

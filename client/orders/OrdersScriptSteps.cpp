@@ -99,10 +99,7 @@ void stepExpenseReview(KzScriptRun &run)
         : nullptr;
     if (command) {
         const bool before = rows.FieldByName(QStringLiteral("Expense_Reviewed")).AsBoolean();
-        run.messages().clear();
-        run.answerQuestionsYes(true);
-        command->trigger();
-        run.answerQuestionsYes(false);
+        KzScriptActions::triggerAnsweringYes(run, command);
         const bool after = kzHasRows(rows) && rows.FieldByName(QStringLiteral("Expense_Reviewed")).AsBoolean();
         if (!run.messages().isEmpty())
             why = run.messages().join(QLatin1Char(' '));
@@ -121,11 +118,20 @@ void stepExpenseReview(KzScriptRun &run)
 
 void kzAddOrdersScriptSteps(KzScriptSteps &steps)
 {
-    steps.add(
-        {QStringLiteral("expense-add"), 2, -1, QStringLiteral("expense-add CUSTOMER MONEY [MEMO]"), kModule,
-         [](KzScriptRun &run, const QStringList &args, const QString &rest) { stepExpenseAdd(run, args, rest); }});
-    steps.add({QStringLiteral("expense-review"), 0, 0, QStringLiteral("expense-review"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &) { stepExpenseReview(run); }});
+    steps.add({.verb = QStringLiteral("expense-add"),
+               .fewest = 2,
+               .most = -1,
+               .usage = QStringLiteral("expense-add CUSTOMER MONEY [MEMO]"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &rest) {
+                   stepExpenseAdd(run, args, rest);
+               }});
+    steps.add({.verb = QStringLiteral("expense-review"),
+               .fewest = 0,
+               .most = 0,
+               .usage = QStringLiteral("expense-review"),
+               .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &) { stepExpenseReview(run); }});
 }
 
 void kzAddSaleOrderDocumentRow()

@@ -94,10 +94,7 @@ void stepAccountDelete(KzScriptRun &run, const QStringList &args)
         ? KzScriptActions::gridCommand(run, window->KzGrid1, QStringLiteral("Main_Delete"), window, &why)
         : nullptr;
     if (command) {
-        run.messages().clear();
-        run.answerQuestionsYes(true);
-        command->trigger();
-        run.answerQuestionsYes(false);
+        KzScriptActions::triggerAnsweringYes(run, command);
         if (!run.messages().isEmpty())
             why = run.messages().join(QLatin1Char(' '));
         else if (window->DM()->MainDataSet.Locate(kNameField, party))
@@ -110,10 +107,18 @@ void stepAccountDelete(KzScriptRun &run, const QStringList &args)
 
 void kzAddPaymentScriptSteps(KzScriptSteps &steps)
 {
-    steps.add({QStringLiteral("money-line"), 4, 4, QStringLiteral("money-line in|out PARTY AMOUNT ORDERNO"),
-               kPaymentScriptStepsModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { stepMoneyLine(run, args); }});
-    steps.add({QStringLiteral("account-delete"), 1, 1, QStringLiteral("account-delete PARTY"),
-               kPaymentScriptStepsModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { stepAccountDelete(run, args); }});
+    steps.add(
+        {.verb = QStringLiteral("money-line"),
+         .fewest = 4,
+         .most = 4,
+         .usage = QStringLiteral("money-line in|out PARTY AMOUNT ORDERNO"),
+         .module = kPaymentScriptStepsModule,
+         .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepMoneyLine(run, args); }});
+    steps.add(
+        {.verb = QStringLiteral("account-delete"),
+         .fewest = 1,
+         .most = 1,
+         .usage = QStringLiteral("account-delete PARTY"),
+         .module = kPaymentScriptStepsModule,
+         .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepAccountDelete(run, args); }});
 }

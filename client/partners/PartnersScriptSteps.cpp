@@ -90,10 +90,7 @@ void stepPartyDelete(KzScriptRun &run, TPartyManagerForm *window, const PartySte
                            run, window->KzGrid1, QString::fromLatin1(names.deleteCommand), window->partyDM(), &why)
                                      : nullptr;
     if (command) {
-        run.answerQuestionsYes(true);
-        run.messages().clear();
-        command->trigger();
-        run.answerQuestionsYes(false);
+        KzScriptActions::triggerAnsweringYes(run, command);
         if (!run.messages().isEmpty())
             why = run.messages().join(QLatin1Char(' '));
         else if (KzScriptActions::rowWith(window->KzGrid1, window->partyDM()->Names().KeyField, id) >= 0)
@@ -277,6 +274,41 @@ void stepBatchSet(KzScriptRun &run, const QStringList &args)
                                  : KzScriptActions::outcome(QStringLiteral("batch-set"), why));
 }
 
+void stepSupplierAdd(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    stepPartyAdd(run, supplierWindow(run), kSupplierAdd, rest);
+}
+
+void stepSupplierDelete(KzScriptRun &run, const QStringList &, const QString &)
+{
+    stepPartyDelete(run, supplierWindow(run), kSupplierDelete);
+}
+
+void stepChannelAdd(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    stepPartyAdd(run, channelWindow(run), kChannelAdd, rest);
+}
+
+void stepChannelDelete(KzScriptRun &run, const QStringList &, const QString &)
+{
+    stepPartyDelete(run, channelWindow(run), kChannelDelete);
+}
+
+void stepMarketAdd(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    TChannelManagerForm *window = channelWindow(run);
+    if (!window)
+        return;
+    QString why;
+    QAction *command = window->DM->Action(QStringLiteral("NewMarketActive"));
+    why = KzScriptActions::runInDialog(
+        run, command, QStringLiteral("SetChannel_MarketActiveForm"), [&rest](QDialog &dialog) {
+            const QString problem = KzScriptActions::typeInto(dialog, QStringLiteral("KzDBEdit1"), rest);
+            return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1")) : problem;
+        });
+    run.finishStep(KzScriptActions::outcome(QStringLiteral("market-add"), why));
+}
+
 } // namespace
 
 void kzAddPartnersScriptSteps(KzScriptSteps &steps)
@@ -298,43 +330,45 @@ void kzAddPartnersScriptSteps(KzScriptSteps &steps)
                           .Tabs = QStringLiteral("DetailTabs"),
                           .DataModule = QStringLiteral("ChannelManagerDMForm"),
                           .DetailTimer = QStringLiteral("Timer1")});
-    steps.add({QStringLiteral("supplier-add"), 1, -1, QStringLiteral("supplier-add NAME"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) {
-                   stepPartyAdd(run, supplierWindow(run), kSupplierAdd, rest);
+    // clang-format off
+    steps.add({.verb = QStringLiteral("supplier-add"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("supplier-add NAME"), .module = module, .handler = stepSupplierAdd});
+    steps.add({.verb = QStringLiteral("batch-set"), .fewest = 2, .most = 2,
+               .usage = QStringLiteral("batch-set FIELD VALUE"), .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepBatchSet(run, args); }});
+    steps.add({.verb = QStringLiteral("supplier-delete"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("supplier-delete"), .module = module, .handler = stepSupplierDelete});
+    steps.add({.verb = QStringLiteral("channel-add"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("channel-add NAME"), .module = module, .handler = stepChannelAdd});
+    steps.add({.verb = QStringLiteral("channel-delete"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("channel-delete"), .module = module, .handler = stepChannelDelete});
+    // clang-format on
+    steps.add(
+        {.verb = QStringLiteral("region-add"),
+         .fewest = 1,
+         .most = -1,
+         .usage = QStringLiteral("region-add NAME"),
+         .module = module,
+         .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) { stepRegionAdd(run, rest); }});
+    steps.add(
+        {.verb = QStringLiteral("channel-region"),
+         .fewest = 1,
+         .most = -1,
+         .usage = QStringLiteral("channel-region REGION"),
+         .module = module,
+         .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) { stepChannelRegion(run, rest); }});
+    steps.add({.verb = QStringLiteral("channel-customer"),
+               .fewest = 1,
+               .most = -1,
+               .usage = QStringLiteral("channel-customer NAME"),
+               .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
+                   stepChannelCustomer(run, rest);
                }});
-    steps.add({QStringLiteral("batch-set"), 2, 2, QStringLiteral("batch-set FIELD VALUE"), module,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { stepBatchSet(run, args); }});
-    steps.add({QStringLiteral("supplier-delete"), 0, 0, QStringLiteral("supplier-delete"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &) {
-                   stepPartyDelete(run, supplierWindow(run), kSupplierDelete);
-               }});
-    steps.add({QStringLiteral("channel-add"), 1, -1, QStringLiteral("channel-add NAME"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) {
-                   stepPartyAdd(run, channelWindow(run), kChannelAdd, rest);
-               }});
-    steps.add({QStringLiteral("channel-delete"), 0, 0, QStringLiteral("channel-delete"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &) {
-                   stepPartyDelete(run, channelWindow(run), kChannelDelete);
-               }});
-    steps.add({QStringLiteral("region-add"), 1, -1, QStringLiteral("region-add NAME"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) { stepRegionAdd(run, rest); }});
-    steps.add({QStringLiteral("channel-region"), 1, -1, QStringLiteral("channel-region REGION"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) { stepChannelRegion(run, rest); }});
-    steps.add({QStringLiteral("channel-customer"), 1, -1, QStringLiteral("channel-customer NAME"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) { stepChannelCustomer(run, rest); }});
-    steps.add({QStringLiteral("market-add"), 1, -1, QStringLiteral("market-add TITLE"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) {
-                   TChannelManagerForm *window = channelWindow(run);
-                   if (!window)
-                       return;
-                   QString why;
-                   QAction *command = window->DM->Action(QStringLiteral("NewMarketActive"));
-                   why = KzScriptActions::runInDialog(
-                       run, command, QStringLiteral("SetChannel_MarketActiveForm"), [&rest](QDialog &dialog) {
-                           const QString problem = KzScriptActions::typeInto(dialog, QStringLiteral("KzDBEdit1"), rest);
-                           return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1"))
-                                                    : problem;
-                       });
-                   run.finishStep(KzScriptActions::outcome(QStringLiteral("market-add"), why));
-               }});
+    steps.add({.verb = QStringLiteral("market-add"),
+               .fewest = 1,
+               .most = -1,
+               .usage = QStringLiteral("market-add TITLE"),
+               .module = module,
+               .handler = stepMarketAdd});
 }

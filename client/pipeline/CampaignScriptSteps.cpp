@@ -47,10 +47,9 @@ void stepCampaignAdd(KzScriptRun &run, const QString &name)
     QString why;
     QAction *add = command(run, window, QStringLiteral("Menu_Market_New"), &TMarketManagerForm::MenuMarketPopup, &why);
     if (add)
-        why = KzScriptActions::runInDialog(run, add, QStringLiteral("MarketActiveEditForm"), [&name](QDialog &dialog) {
-            const QString problem = KzScriptActions::typeInto(dialog, QStringLiteral("Edit_Market_Active_Name"), name);
-            return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1")) : problem;
-        });
+        why = KzScriptActions::runInDialog(
+            run, add, QStringLiteral("MarketActiveEditForm"),
+            KzScriptActions::typeAndConfirm(QStringLiteral("Edit_Market_Active_Name"), name));
     QTreeWidgetItem *node = window->MarketTree->currentItem();
     if (why.isEmpty() && (!node || window->kindOf(node) != TMarketManagerForm::MarketNode || node->text(0) != name))
         why = QStringLiteral("the new campaign is not the selected node");
@@ -72,8 +71,7 @@ void stepCampaignDelete(KzScriptRun &run)
         remove->trigger();
         run.answerQuestionsYes(false);
         if (window->marketNode(name))
-            why = run.messages().isEmpty() ? QStringLiteral("the campaign is still listed")
-                                           : run.messages().join(QLatin1Char(' '));
+            why = KzScriptActions::messagesOr(run, QStringLiteral("the campaign is still listed"));
     }
     run.finishStep(KzScriptActions::outcome(verb, why));
 }
@@ -109,11 +107,25 @@ void stepCampaignActivityAdd(KzScriptRun &run, const QString &rest)
 void kzAddCampaignScriptSteps(KzScriptSteps &steps)
 {
     const QString module = QStringLiteral("pipeline");
-    steps.add({QStringLiteral("campaign-add"), 1, -1, QStringLiteral("campaign-add NAME"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) { stepCampaignAdd(run, rest); }});
-    steps.add({QStringLiteral("campaign-delete"), 0, 0, QStringLiteral("campaign-delete"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &) { stepCampaignDelete(run); }});
-    steps.add({QStringLiteral("campaign-activity-add"), 2, -1, QStringLiteral("campaign-activity-add CUSTOMER SUBJECT"),
-               module,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) { stepCampaignActivityAdd(run, rest); }});
+    steps.add(
+        {.verb = QStringLiteral("campaign-add"),
+         .fewest = 1,
+         .most = -1,
+         .usage = QStringLiteral("campaign-add NAME"),
+         .module = module,
+         .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) { stepCampaignAdd(run, rest); }});
+    steps.add({.verb = QStringLiteral("campaign-delete"),
+               .fewest = 0,
+               .most = 0,
+               .usage = QStringLiteral("campaign-delete"),
+               .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &) { stepCampaignDelete(run); }});
+    steps.add({.verb = QStringLiteral("campaign-activity-add"),
+               .fewest = 2,
+               .most = -1,
+               .usage = QStringLiteral("campaign-activity-add CUSTOMER SUBJECT"),
+               .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) {
+                   stepCampaignActivityAdd(run, rest);
+               }});
 }

@@ -46,10 +46,7 @@ QString currentContract(TContractManagerForm *window, const char *field)
 // messages it showed, joined, or empty.
 QString runAnsweringYes(KzScriptRun &run, QAction *command)
 {
-    run.messages().clear();
-    run.answerQuestionsYes(true);
-    command->trigger();
-    run.answerQuestionsYes(false);
+    KzScriptActions::triggerAnsweringYes(run, command);
     return run.messages().join(QLatin1Char(' '));
 }
 
@@ -146,6 +143,16 @@ void stepContractSaleDelete(KzScriptRun &run, const QString &serial)
     run.finishStep(KzScriptActions::outcome(verb, why));
 }
 
+void stepContractReview(KzScriptRun &run, const QStringList &, const QString &)
+{
+    stepContractCommand(run, QStringLiteral("contract-review"), QStringLiteral("Menu_ReViewContract"));
+}
+
+void stepContractDelete(KzScriptRun &run, const QStringList &, const QString &)
+{
+    stepContractCommand(run, QStringLiteral("contract-delete"), QStringLiteral("Menu_DeleteContract"));
+}
+
 } // namespace
 
 void kzAddContractScriptSteps(KzScriptSteps &steps)
@@ -154,18 +161,17 @@ void kzAddContractScriptSteps(KzScriptSteps &steps)
     const auto text = [](void (*step)(KzScriptRun &, const QString &)) {
         return [step](KzScriptRun &run, const QStringList &, const QString &rest) { step(run, rest); };
     };
-    steps.add({QStringLiteral("contract-add"), 2, -1, QStringLiteral("contract-add PARTY NAME"), module,
-               text(stepContractAdd)});
-    steps.add(
-        {QStringLiteral("contract-find"), 1, -1, QStringLiteral("contract-find TEXT"), module, text(stepContractFind)});
-    steps.add({QStringLiteral("contract-review"), 0, 0, QStringLiteral("contract-review"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &) {
-                   stepContractCommand(run, QStringLiteral("contract-review"), QStringLiteral("Menu_ReViewContract"));
-               }});
-    steps.add({QStringLiteral("contract-delete"), 0, 0, QStringLiteral("contract-delete"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &) {
-                   stepContractCommand(run, QStringLiteral("contract-delete"), QStringLiteral("Menu_DeleteContract"));
-               }});
-    steps.add({QStringLiteral("contract-sale-delete"), 1, 1, QStringLiteral("contract-sale-delete SERIAL"), module,
-               text(stepContractSaleDelete)});
+    // clang-format off
+    steps.add({.verb = QStringLiteral("contract-add"), .fewest = 2, .most = -1,
+               .usage = QStringLiteral("contract-add PARTY NAME"), .module = module, .handler = text(stepContractAdd)});
+    steps.add({.verb = QStringLiteral("contract-find"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("contract-find TEXT"), .module = module, .handler = text(stepContractFind)});
+    steps.add({.verb = QStringLiteral("contract-review"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("contract-review"), .module = module, .handler = stepContractReview});
+    steps.add({.verb = QStringLiteral("contract-delete"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("contract-delete"), .module = module, .handler = stepContractDelete});
+    steps.add({.verb = QStringLiteral("contract-sale-delete"), .fewest = 1, .most = 1,
+               .usage = QStringLiteral("contract-sale-delete SERIAL"), .module = module,
+               .handler = text(stepContractSaleDelete)});
+    // clang-format on
 }

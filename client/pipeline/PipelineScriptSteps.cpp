@@ -145,11 +145,8 @@ void stepTaskAdd(KzScriptRun &run, const QString &name)
     QAction *command = KzScriptActions::gridCommand(run, grid, QStringLiteral("NewProject_Task"), window, &why);
     if (command)
         why = KzScriptActions::runInDialog(
-            run, command, QStringLiteral("Project_TaskEditForm"), [&name](QDialog &dialog) {
-                const QString problem =
-                    KzScriptActions::typeInto(dialog, QStringLiteral("Edit_Project_Task_Name"), name);
-                return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1")) : problem;
-            });
+            run, command, QStringLiteral("Project_TaskEditForm"),
+            KzScriptActions::typeAndConfirm(QStringLiteral("Edit_Project_Task_Name"), name));
     if (why.isEmpty() && KzScriptActions::rowWith(grid, QStringLiteral("Project_Task_Name"), name) < 0)
         why = QStringLiteral("the task is not listed");
     run.finishStep(KzScriptActions::outcome(verb, why));
@@ -214,13 +211,9 @@ void stepProjectDelete(KzScriptRun &run)
     QAction *command =
         KzScriptActions::gridCommand(run, window->KzGrid4, QStringLiteral("DeleteProject"), window, &why);
     if (command) {
-        run.messages().clear();
-        run.answerQuestionsYes(true);
-        command->trigger();
-        run.answerQuestionsYes(false);
+        KzScriptActions::triggerAnsweringYes(run, command);
         if (rows.Active() && rows.Locate(QStringLiteral("Project_ID"), id))
-            why = run.messages().isEmpty() ? QStringLiteral("the project is still listed")
-                                           : run.messages().join(QLatin1Char(' '));
+            why = KzScriptActions::messagesOr(run, QStringLiteral("the project is still listed"));
     }
     run.finishStep(KzScriptActions::outcome(verb, why));
 }
@@ -233,16 +226,38 @@ void kzAddPipelineScriptSteps(KzScriptSteps &steps)
     const auto text = [](void (*step)(KzScriptRun &, const QString &)) {
         return [step](KzScriptRun &run, const QStringList &, const QString &rest) { step(run, rest); };
     };
-    steps.add({QStringLiteral("project-add"), 2, -1, QStringLiteral("project-add CUSTOMER SUBJECT"), module,
-               text(stepProjectAdd)});
-    steps.add({QStringLiteral("forecast-add"), 3, 3, QStringLiteral("forecast-add PRODUCT QTY PRICE"), module,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { stepForecastAdd(run, args); }});
-    steps.add({QStringLiteral("task-add"), 1, -1, QStringLiteral("task-add NAME"), module, text(stepTaskAdd)});
+    steps.add({.verb = QStringLiteral("project-add"),
+               .fewest = 2,
+               .most = -1,
+               .usage = QStringLiteral("project-add CUSTOMER SUBJECT"),
+               .module = module,
+               .handler = text(stepProjectAdd)});
     steps.add(
-        {QStringLiteral("project-convert"), 1, 1, QStringLiteral("project-convert chance|project|saleafter"), module,
-         [](KzScriptRun &run, const QStringList &args, const QString &) { stepProjectConvert(run, args.value(0)); }});
-    steps.add(
-        {QStringLiteral("project-find"), 1, -1, QStringLiteral("project-find SUBJECT"), module, text(stepProjectFind)});
-    steps.add({QStringLiteral("project-delete"), 0, 0, QStringLiteral("project-delete"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &) { stepProjectDelete(run); }});
+        {.verb = QStringLiteral("forecast-add"),
+         .fewest = 3,
+         .most = 3,
+         .usage = QStringLiteral("forecast-add PRODUCT QTY PRICE"),
+         .module = module,
+         .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepForecastAdd(run, args); }});
+    steps.add({.verb = QStringLiteral("task-add"),
+               .fewest = 1,
+               .most = -1,
+               .usage = QStringLiteral("task-add NAME"),
+               .module = module,
+               .handler = text(stepTaskAdd)});
+    steps.add({.verb = QStringLiteral("project-convert"),
+               .fewest = 1,
+               .most = 1,
+               .usage = QStringLiteral("project-convert chance|project|saleafter"),
+               .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
+                   stepProjectConvert(run, args.value(0));
+               }});
+    // clang-format off
+    steps.add({.verb = QStringLiteral("project-find"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("project-find SUBJECT"), .module = module, .handler = text(stepProjectFind)});
+    steps.add({.verb = QStringLiteral("project-delete"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("project-delete"), .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &) { stepProjectDelete(run); }});
+    // clang-format on
 }

@@ -95,7 +95,10 @@ void stepQuoteAdd(KzScriptRun &run, const QStringList &args)
 
 void kzAddQuoteEditScriptSteps(KzScriptSteps &steps)
 {
-    steps.add({QStringLiteral("quote-add"), 5, 5, QStringLiteral("quote-add PARTY TITLE PRODUCT QTY PRICE"),
-               QStringLiteral("pipeline"),
-               [](KzScriptRun &run, const QStringList &args, const QString &) { stepQuoteAdd(run, args); }});
+    steps.add({.verb = QStringLiteral("quote-add"),
+               .fewest = 5,
+               .most = 5,
+               .usage = QStringLiteral("quote-add PARTY TITLE PRODUCT QTY PRICE"),
+               .module = QStringLiteral("pipeline"),
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepQuoteAdd(run, args); }});
 }

@@ -79,10 +79,7 @@ void stepQuoteReview(KzScriptRun &run)
     QString why;
     QAction *command = KzScriptActions::gridCommand(run, window->KzGrid1, QStringLiteral("MenuReView"), window, &why);
     if (command) {
-        run.messages().clear();
-        run.answerQuestionsYes(true);
-        command->trigger();
-        run.answerQuestionsYes(false);
+        KzScriptActions::triggerAnsweringYes(run, command);
         const QString shown = run.messages().join(QLatin1Char(' '));
         const bool reviewed = quotes.Active() && quotes.Locate(QStringLiteral("Quote_ID"), id)
             && kzFieldValue(quotes, QStringLiteral("Quote_Review")).toBool();
@@ -156,13 +153,33 @@ void stepQuoteConvert(KzScriptRun &run, const QString &what)
 void kzAddQuoteScriptSteps(KzScriptSteps &steps)
 {
     const QString module = QStringLiteral("pipeline");
-    steps.add({QStringLiteral("quote-find"), 1, -1, QStringLiteral("quote-find TEXT"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) { stepQuoteFind(run, rest); }});
-    steps.add({QStringLiteral("quote-kind"), 1, 1, QStringLiteral("quote-kind customer|supplier|channel"), module,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { stepQuoteKind(run, args.value(0)); }});
-    steps.add({QStringLiteral("quote-review"), 0, 0, QStringLiteral("quote-review"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &) { stepQuoteReview(run); }});
     steps.add(
-        {QStringLiteral("quote-convert"), 1, 1, QStringLiteral("quote-convert contract|sale"), module,
-         [](KzScriptRun &run, const QStringList &args, const QString &) { stepQuoteConvert(run, args.value(0)); }});
+        {.verb = QStringLiteral("quote-find"),
+         .fewest = 1,
+         .most = -1,
+         .usage = QStringLiteral("quote-find TEXT"),
+         .module = module,
+         .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) { stepQuoteFind(run, rest); }});
+    steps.add({.verb = QStringLiteral("quote-kind"),
+               .fewest = 1,
+               .most = 1,
+               .usage = QStringLiteral("quote-kind customer|supplier|channel"),
+               .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
+                   stepQuoteKind(run, args.value(0));
+               }});
+    steps.add({.verb = QStringLiteral("quote-review"),
+               .fewest = 0,
+               .most = 0,
+               .usage = QStringLiteral("quote-review"),
+               .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &) { stepQuoteReview(run); }});
+    steps.add({.verb = QStringLiteral("quote-convert"),
+               .fewest = 1,
+               .most = 1,
+               .usage = QStringLiteral("quote-convert contract|sale"),
+               .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) {
+                   stepQuoteConvert(run, args.value(0));
+               }});
 }

@@ -42,13 +42,17 @@ void stepStockLimit(KzScriptRun &run)
     // With every stock row within its limits the check only says so.
     if (why == kzUiText(QStringLiteral("CheckProductStorage_CheckStoragenatural")))
         why.clear();
-    run.finishStep(why.isEmpty() ? KzScriptActions::rows(kVerb, count) : KzScriptActions::outcome(kVerb, why));
+    run.finishStep(KzScriptActions::rowsOr(kVerb, why, count));
 }
 
 } // namespace
 
 void kzAddCheckProductStorageScriptSteps(KzScriptSteps &steps)
 {
-    steps.add({kVerb, 0, 0, QStringLiteral("stock-limit"), QStringLiteral("products"),
-               [](KzScriptRun &run, const QStringList &, const QString &) { stepStockLimit(run); }});
+    steps.add({.verb = kVerb,
+               .fewest = 0,
+               .most = 0,
+               .usage = QStringLiteral("stock-limit"),
+               .module = QStringLiteral("products"),
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &) { stepStockLimit(run); }});
 }

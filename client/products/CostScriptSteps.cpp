@@ -42,7 +42,11 @@ void stepSummaryFind(KzScriptRun &run, const QString &warehouse)
 
 void kzAddCostScriptSteps(KzScriptSteps &steps)
 {
-    steps.add({QStringLiteral("summary-find"), 0, -1, QStringLiteral("summary-find [WAREHOUSE]"),
-               QStringLiteral("products"),
-               [](KzScriptRun &run, const QStringList &, const QString &rest) { stepSummaryFind(run, rest); }});
+    steps.add(
+        {.verb = QStringLiteral("summary-find"),
+         .fewest = 0,
+         .most = -1,
+         .usage = QStringLiteral("summary-find [WAREHOUSE]"),
+         .module = QStringLiteral("products"),
+         .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) { stepSummaryFind(run, rest); }});
 }

@@ -295,16 +295,39 @@ void stepLinePick(KzScriptRun &run, const QStringList &args)
 void kzAddProductScriptSteps(KzScriptSteps &steps)
 {
     const QString module = QStringLiteral("products");
-    steps.add({QStringLiteral("product-type-add"), 1, -1, QStringLiteral("product-type-add NAME"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) { stepTypeAdd(run, rest); }});
-    steps.add({QStringLiteral("product-add"), 3, 3, QStringLiteral("product-add NAME COST PRICE"), module,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { stepProductAdd(run, args); }});
-    steps.add({QStringLiteral("stock-in"), 2, 3, QStringLiteral("stock-in QTY PRICE [WAREHOUSE]"), module,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { stepMove(run, args, true); }});
-    steps.add({QStringLiteral("stock-out"), 2, 3, QStringLiteral("stock-out QTY PRICE [WAREHOUSE]"), module,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { stepMove(run, args, false); }});
-    steps.add({QStringLiteral("product-find"), 0, -1, QStringLiteral("product-find KEYWORD"), module,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) { stepFind(run, rest); }});
-    steps.add({QStringLiteral("line-pick"), 3, 4, QStringLiteral("line-pick KIND PRODUCT QTY [PRICE]"), module,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { stepLinePick(run, args); }});
+    steps.add({.verb = QStringLiteral("product-type-add"),
+               .fewest = 1,
+               .most = -1,
+               .usage = QStringLiteral("product-type-add NAME"),
+               .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) { stepTypeAdd(run, rest); }});
+    steps.add(
+        {.verb = QStringLiteral("product-add"),
+         .fewest = 3,
+         .most = 3,
+         .usage = QStringLiteral("product-add NAME COST PRICE"),
+         .module = module,
+         .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepProductAdd(run, args); }});
+    steps.add(
+        {.verb = QStringLiteral("stock-in"),
+         .fewest = 2,
+         .most = 3,
+         .usage = QStringLiteral("stock-in QTY PRICE [WAREHOUSE]"),
+         .module = module,
+         .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepMove(run, args, true); }});
+    steps.add(
+        {.verb = QStringLiteral("stock-out"),
+         .fewest = 2,
+         .most = 3,
+         .usage = QStringLiteral("stock-out QTY PRICE [WAREHOUSE]"),
+         .module = module,
+         .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepMove(run, args, false); }});
+    // clang-format off
+    steps.add({.verb = QStringLiteral("product-find"), .fewest = 0, .most = -1,
+               .usage = QStringLiteral("product-find KEYWORD"), .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) { stepFind(run, rest); }});
+    steps.add({.verb = QStringLiteral("line-pick"), .fewest = 3, .most = 4,
+               .usage = QStringLiteral("line-pick KIND PRODUCT QTY [PRICE]"), .module = module,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepLinePick(run, args); }});
+    // clang-format on
 }

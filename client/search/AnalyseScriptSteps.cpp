@@ -28,17 +28,8 @@ TAnalyseForm *analyseWindow(KzScriptRun &run)
 {
     if (!run.waitForMainWindow())
         return nullptr;
-    auto *w = qobject_cast<TAnalyseForm *>(run.findWindow(QStringLiteral("AnalyseForm")));
-    if (!w)
-        run.retryLater(QStringLiteral("the analysis window is not open"));
-    return w;
-}
-
-QString messagesAfter(KzScriptRun &run, const std::function<void()> &action)
-{
-    run.messages().clear();
-    action();
-    return run.messages().join(QStringLiteral(" / "));
+    return KzScriptActions::openWindowOrRetry<TAnalyseForm>(run, QStringLiteral("AnalyseForm"),
+                                                            QStringLiteral("the analysis window is not open"));
 }
 
 // A navigation item, an inner tab of pages 4-6 or a profit tab by name.
@@ -154,7 +145,7 @@ void analysisRun(KzScriptRun &run)
         : tab == w->Tab_Provide                 ? w->KzButton3
         : tab == w->Tab_Stock                   ? w->KzButton4
                                                 : w->bn_Search;
-    const QString why = messagesAfter(run, [start] { start->click(); });
+    const QString why = KzScriptActions::messagesAfter(run, [start] { start->click(); });
     if (!why.isEmpty()) {
         run.finishStep(outcome(step, why));
         return;
@@ -208,18 +199,41 @@ void chartSave(KzScriptRun &run, const QString &file)
     run.finishStep(outcomeWith(QStringLiteral("chart-save"), why, path + QStringLiteral(".bmp")));
 }
 
+void stepChartSave(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    chartSave(run, rest.trimmed());
+}
+
 } // namespace
 
 void kzAddAnalyseScriptSteps(KzScriptSteps &steps)
 {
-    steps.add({QStringLiteral("analysis-page"), 1, 1, QStringLiteral("analysis-page ITEM"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { analysisPage(run, args.at(0)); }});
-    steps.add({QStringLiteral("analysis-set"), 1, -1, QStringLiteral("analysis-set CONTROL VALUE"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) { analysisSet(run, rest); }});
-    steps.add({QStringLiteral("analysis-run"), 0, 0, QStringLiteral("analysis-run"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &) { analysisRun(run); }});
-    steps.add({QStringLiteral("chart-kind"), 1, 1, QStringLiteral("chart-kind KIND"), kModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { chartKind(run, args.at(0)); }});
-    steps.add({QStringLiteral("chart-save"), 1, -1, QStringLiteral("chart-save FILE"), kModule,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) { chartSave(run, rest.trimmed()); }});
+    steps.add(
+        {.verb = QStringLiteral("analysis-page"),
+         .fewest = 1,
+         .most = 1,
+         .usage = QStringLiteral("analysis-page ITEM"),
+         .module = kModule,
+         .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { analysisPage(run, args.at(0)); }});
+    // clang-format off
+    steps.add({.verb = QStringLiteral("analysis-set"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("analysis-set CONTROL VALUE"), .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &rest) { analysisSet(run, rest); }});
+    steps.add({.verb = QStringLiteral("analysis-run"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("analysis-run"), .module = kModule,
+               .handler = [](KzScriptRun &run, const QStringList &, const QString &) { analysisRun(run); }});
+    // clang-format on
+    steps.add(
+        {.verb = QStringLiteral("chart-kind"),
+         .fewest = 1,
+         .most = 1,
+         .usage = QStringLiteral("chart-kind KIND"),
+         .module = kModule,
+         .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { chartKind(run, args.at(0)); }});
+    steps.add({.verb = QStringLiteral("chart-save"),
+               .fewest = 1,
+               .most = -1,
+               .usage = QStringLiteral("chart-save FILE"),
+               .module = kModule,
+               .handler = stepChartSave});
 }

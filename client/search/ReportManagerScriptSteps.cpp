@@ -117,13 +117,15 @@ void reportSaveAs(KzScriptRun &run, const QStringList &args)
 
 void kzAddReportManagerScriptSteps(KzScriptSteps &steps)
 {
-    steps.add({QStringLiteral("report-add"), 3, 3, QStringLiteral("report-add TYPE NAME ROWS"),
-               kReportManagerScriptStepsModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { reportAdd(run, args); }});
-    steps.add({QStringLiteral("report-delete"), 2, 2, QStringLiteral("report-delete TYPE NAME"),
-               kReportManagerScriptStepsModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { reportDelete(run, args); }});
-    steps.add({QStringLiteral("report-saveas"), 3, 3, QStringLiteral("report-saveas TYPE NAME FILE"),
-               kReportManagerScriptStepsModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { reportSaveAs(run, args); }});
+    // clang-format off
+    steps.add({.verb = QStringLiteral("report-add"), .fewest = 3, .most = 3,
+               .usage = QStringLiteral("report-add TYPE NAME ROWS"), .module = kReportManagerScriptStepsModule,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { reportAdd(run, args); }});
+    steps.add({.verb = QStringLiteral("report-delete"), .fewest = 2, .most = 2,
+               .usage = QStringLiteral("report-delete TYPE NAME"), .module = kReportManagerScriptStepsModule,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { reportDelete(run, args); }});
+    steps.add({.verb = QStringLiteral("report-saveas"), .fewest = 3, .most = 3,
+               .usage = QStringLiteral("report-saveas TYPE NAME FILE"), .module = kReportManagerScriptStepsModule,
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { reportSaveAs(run, args); }});
+    // clang-format on
 }

@@ -35,10 +35,8 @@ TSearchCenterForm *searchWindow(KzScriptRun &run)
 {
     if (!run.waitForMainWindow())
         return nullptr;
-    auto *w = qobject_cast<TSearchCenterForm *>(run.findWindow(QStringLiteral("SearchCenterForm")));
-    if (!w)
-        run.retryLater(QStringLiteral("the search centre is not open"));
-    return w;
+    return KzScriptActions::openWindowOrRetry<TSearchCenterForm>(run, QStringLiteral("SearchCenterForm"),
+                                                                 QStringLiteral("the search centre is not open"));
 }
 
 TKzSearchPanel *panelOf(KzScriptRun &run, TSearchCenterForm &w, const QString &number, const QString &field,
@@ -56,7 +54,7 @@ TKzSearchPanel *panelOf(KzScriptRun &run, TSearchCenterForm &w, const QString &n
     return why->isEmpty() ? p : nullptr;
 }
 
-void searchCond(KzScriptRun &run, const QStringList &args)
+void searchCond(KzScriptRun &run, const QStringList &args, const QString &)
 {
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
@@ -86,7 +84,7 @@ void searchCond(KzScriptRun &run, const QStringList &args)
     run.finishStep(KzScriptActions::outcome(QStringLiteral("search-cond"), why));
 }
 
-void searchPeriod(KzScriptRun &run, const QStringList &args)
+void searchPeriod(KzScriptRun &run, const QStringList &args, const QString &)
 {
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
@@ -103,23 +101,13 @@ void searchPeriod(KzScriptRun &run, const QStringList &args)
     run.finishStep(KzScriptActions::outcome(QStringLiteral("search-period"), why));
 }
 
-// Runs a command of the window and reports the messages it showed.
-QString searchScriptStepsMessagesAfter(KzScriptRun &run, const std::function<void()> &action)
-{
-    run.messages().clear();
-    action();
-    return run.messages().join(QStringLiteral(" / "));
-}
-
-void search(KzScriptRun &run)
+void search(KzScriptRun &run, const QStringList &, const QString &)
 {
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
         return;
-    const QString why = searchScriptStepsMessagesAfter(run, [w] { w->KzButton1->click(); });
-    run.finishStep(why.isEmpty()
-                       ? KzScriptActions::rows(QStringLiteral("search"), KzScriptActions::rowCount(w->KzGrid1))
-                       : KzScriptActions::outcome(QStringLiteral("search"), why));
+    const QString why = KzScriptActions::messagesAfter(run, [w] { w->KzButton1->click(); });
+    run.finishStep(KzScriptActions::rowsOr(QStringLiteral("search"), why, KzScriptActions::rowCount(w->KzGrid1)));
 }
 
 // The channel (supplier) search with the conditions of panels 7-12 (13-18).
@@ -128,17 +116,15 @@ void partySearch(KzScriptRun &run, const QString &step, bool channel)
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
         return;
-    const QString why = searchScriptStepsMessagesAfter(run, [w, channel] {
+    const QString why = KzScriptActions::messagesAfter(run, [w, channel] {
         w->KzPageControl1->setCurrentWidget(channel ? w->Tab_Channel : w->Tab_Provide);
         (channel ? w->bn_ChannelSearch : w->bn_ProvideSearch)->click();
     });
-    run.finishStep(why.isEmpty()
-                       ? KzScriptActions::rows(step, KzScriptActions::rowCount(channel ? w->KzGrid11 : w->KzGrid3))
-                       : KzScriptActions::outcome(step, why));
+    run.finishStep(KzScriptActions::rowsOr(step, why, KzScriptActions::rowCount(channel ? w->KzGrid11 : w->KzGrid3)));
 }
 
 // The activity search over FROM..TO (yyyy-mm-dd, both or neither) and OWNER.
-void activitySearch(KzScriptRun &run, const QStringList &args)
+void activitySearch(KzScriptRun &run, const QStringList &args, const QString &)
 {
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
@@ -152,20 +138,19 @@ void activitySearch(KzScriptRun &run, const QStringList &args)
         return;
     }
     const QString owner = args.size() == 1 || args.size() == 3 ? args.last() : QString();
-    const QString why = searchScriptStepsMessagesAfter(run, [w, range, from, to, owner] {
+    const QString why = KzScriptActions::messagesAfter(run, [w, range, from, to, owner] {
         w->KzPageControl1->setCurrentWidget(w->Tab_Active);
         range ? w->de_ActiveFrom->setDate(from) : w->de_ActiveFrom->clearDate();
         range ? w->de_ActiveTo->setDate(to) : w->de_ActiveTo->clearDate();
         w->cb_ActiveUser->setEditText(owner);
         w->bn_ActiveSearch->click();
     });
-    run.finishStep(why.isEmpty() ? KzScriptActions::rows(step, KzScriptActions::rowCount(w->KzGrid2))
-                                 : KzScriptActions::outcome(step, why));
+    run.finishStep(KzScriptActions::rowsOr(step, why, KzScriptActions::rowCount(w->KzGrid2)));
 }
 
 // The share search: KIND as the kind list shows it, OWNER and SHARER by
 // name ("-" for none).
-void shareSearch(KzScriptRun &run, const QStringList &args)
+void shareSearch(KzScriptRun &run, const QStringList &args, const QString &)
 {
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
@@ -183,16 +168,14 @@ void shareSearch(KzScriptRun &run, const QStringList &args)
     pick(w->KzComboBox2, args.at(1));
     pick(w->KzComboBox3, args.at(2));
     if (why.isEmpty())
-        why = searchScriptStepsMessagesAfter(run, [w] { w->KzButton3->click(); });
-    run.finishStep(why.isEmpty()
-                       ? KzScriptActions::rows(step, KzScriptActions::rowCount(w->ShareView(w->ShareViewKind)))
-                       : KzScriptActions::outcome(step, why));
+        why = KzScriptActions::messagesAfter(run, [w] { w->KzButton3->click(); });
+    run.finishStep(KzScriptActions::rowsOr(step, why, KzScriptActions::rowCount(w->ShareView(w->ShareViewKind))));
 }
 
 // envelope-print TEMPLATE FILE: the envelope submenu's item TEMPLATE on the
 // selected customer rows; in the dialog the print (KzButton1) writes FILE
 // instead of the preview, then the dialog closes.
-void envelopePrint(KzScriptRun &run, const QStringList &args)
+void envelopePrint(KzScriptRun &run, const QStringList &args, const QString &)
 {
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
@@ -225,7 +208,7 @@ void envelopePrint(KzScriptRun &run, const QStringList &args)
     run.finishStep(KzScriptActions::outcomeWith(step, why, file));
 }
 
-void searchSelect(KzScriptRun &run, const QStringList &names)
+void searchSelect(KzScriptRun &run, const QStringList &names, const QString &)
 {
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
@@ -247,8 +230,9 @@ void searchSelect(KzScriptRun &run, const QStringList &names)
     run.finishStep(KzScriptActions::rows(QStringLiteral("search-select"), int(picked.size())));
 }
 
-void searchAction(KzScriptRun &run, const QString &item)
+void searchAction(KzScriptRun &run, const QStringList &args, const QString &)
 {
+    const QString &item = args.at(0);
     TSearchCenterForm *w = searchWindow(run);
     if (!w)
         return;
@@ -259,7 +243,7 @@ void searchAction(KzScriptRun &run, const QString &item)
         return;
     }
     run.answerQuestionsYes(true);
-    why = searchScriptStepsMessagesAfter(run, [command] { command->trigger(); });
+    why = KzScriptActions::messagesAfter(run, [command] { command->trigger(); });
     run.answerQuestionsYes(false);
     run.finishStep(KzScriptActions::outcomeWith(
         QStringLiteral("search-action"), why, QStringLiteral("-> %1 rows").arg(KzScriptActions::rowCount(w->KzGrid1))));
@@ -334,47 +318,76 @@ void templateDelete(KzScriptRun &run, const QString &name)
     run.finishStep(KzScriptActions::outcome(QStringLiteral("template-delete"), why));
 }
 
+void stepChannelSearch(KzScriptRun &run, const QStringList &, const QString &)
+{
+    partySearch(run, QStringLiteral("channel-search"), true);
+}
+
+void stepSupplierSearch(KzScriptRun &run, const QStringList &, const QString &)
+{
+    partySearch(run, QStringLiteral("supplier-search"), false);
+}
+
+void stepTemplateSave(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    templateSave(run, rest.trimmed());
+}
+
+void stepTemplateLoad(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    templateLoad(run, rest.trimmed());
+}
+
+void stepTemplateDelete(KzScriptRun &run, const QStringList &, const QString &rest)
+{
+    templateDelete(run, rest.trimmed());
+}
+
 } // namespace
 
 void kzAddSearchScriptSteps(KzScriptSteps &steps)
 {
-    steps.add({QStringLiteral("search-cond"), 3, 4, QStringLiteral("search-cond N FIELD OPERATOR [VALUE]"),
-               kSearchScriptStepsModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { searchCond(run, args); }});
-    steps.add({QStringLiteral("search-period"), 3, 3, QStringLiteral("search-period N FIELD ITEM"),
-               kSearchScriptStepsModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { searchPeriod(run, args); }});
-    steps.add({QStringLiteral("search"), 0, 0, QStringLiteral("search"), kSearchScriptStepsModule,
-               [](KzScriptRun &run, const QStringList &, const QString &) { search(run); }});
-    steps.add({QStringLiteral("channel-search"), 0, 0, QStringLiteral("channel-search"), kSearchScriptStepsModule,
-               [](KzScriptRun &run, const QStringList &, const QString &) {
-                   partySearch(run, QStringLiteral("channel-search"), true);
-               }});
-    steps.add({QStringLiteral("supplier-search"), 0, 0, QStringLiteral("supplier-search"), kSearchScriptStepsModule,
-               [](KzScriptRun &run, const QStringList &, const QString &) {
-                   partySearch(run, QStringLiteral("supplier-search"), false);
-               }});
-    steps.add({QStringLiteral("activity-search"), 0, 3, QStringLiteral("activity-search [FROM TO] [OWNER]"),
-               kSearchScriptStepsModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { activitySearch(run, args); }});
-    steps.add({QStringLiteral("share-search"), 3, 3, QStringLiteral("share-search KIND OWNER|- SHARER|-"),
-               kSearchScriptStepsModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { shareSearch(run, args); }});
-    steps.add({QStringLiteral("envelope-print"), 2, 2, QStringLiteral("envelope-print TEMPLATE FILE.pdf"),
-               kSearchScriptStepsModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { envelopePrint(run, args); }});
-    steps.add({QStringLiteral("search-select"), 1, 100, QStringLiteral("search-select NAME ..."),
-               kSearchScriptStepsModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { searchSelect(run, args); }});
-    steps.add({QStringLiteral("search-action"), 1, 1, QStringLiteral("search-action ITEM"), kSearchScriptStepsModule,
-               [](KzScriptRun &run, const QStringList &args, const QString &) { searchAction(run, args.at(0)); }});
-    steps.add({QStringLiteral("template-save"), 1, -1, QStringLiteral("template-save NAME"), kSearchScriptStepsModule,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) { templateSave(run, rest.trimmed()); }});
-    steps.add({QStringLiteral("template-load"), 1, -1, QStringLiteral("template-load NAME"), kSearchScriptStepsModule,
-               [](KzScriptRun &run, const QStringList &, const QString &rest) { templateLoad(run, rest.trimmed()); }});
-    steps.add(
-        {QStringLiteral("template-delete"), 1, -1, QStringLiteral("template-delete NAME"), kSearchScriptStepsModule,
-         [](KzScriptRun &run, const QStringList &, const QString &rest) { templateDelete(run, rest.trimmed()); }});
+    // clang-format off
+    steps.add({.verb = QStringLiteral("search-cond"), .fewest = 3, .most = 4,
+               .usage = QStringLiteral("search-cond N FIELD OPERATOR [VALUE]"), .module = kSearchScriptStepsModule,
+               .handler = searchCond});
+    steps.add({.verb = QStringLiteral("search-period"), .fewest = 3, .most = 3,
+               .usage = QStringLiteral("search-period N FIELD ITEM"), .module = kSearchScriptStepsModule,
+               .handler = searchPeriod});
+    steps.add({.verb = QStringLiteral("search"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("search"), .module = kSearchScriptStepsModule,
+               .handler = search});
+    steps.add({.verb = QStringLiteral("channel-search"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("channel-search"), .module = kSearchScriptStepsModule,
+               .handler = stepChannelSearch});
+    steps.add({.verb = QStringLiteral("supplier-search"), .fewest = 0, .most = 0,
+               .usage = QStringLiteral("supplier-search"), .module = kSearchScriptStepsModule,
+               .handler = stepSupplierSearch});
+    steps.add({.verb = QStringLiteral("activity-search"), .fewest = 0, .most = 3,
+               .usage = QStringLiteral("activity-search [FROM TO] [OWNER]"), .module = kSearchScriptStepsModule,
+               .handler = activitySearch});
+    steps.add({.verb = QStringLiteral("share-search"), .fewest = 3, .most = 3,
+               .usage = QStringLiteral("share-search KIND OWNER|- SHARER|-"), .module = kSearchScriptStepsModule,
+               .handler = shareSearch});
+    steps.add({.verb = QStringLiteral("envelope-print"), .fewest = 2, .most = 2,
+               .usage = QStringLiteral("envelope-print TEMPLATE FILE.pdf"), .module = kSearchScriptStepsModule,
+               .handler = envelopePrint});
+    steps.add({.verb = QStringLiteral("search-select"), .fewest = 1, .most = 100,
+               .usage = QStringLiteral("search-select NAME ..."), .module = kSearchScriptStepsModule,
+               .handler = searchSelect});
+    steps.add({.verb = QStringLiteral("search-action"), .fewest = 1, .most = 1,
+               .usage = QStringLiteral("search-action ITEM"), .module = kSearchScriptStepsModule,
+               .handler = searchAction});
+    steps.add({.verb = QStringLiteral("template-save"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("template-save NAME"), .module = kSearchScriptStepsModule,
+               .handler = stepTemplateSave});
+    steps.add({.verb = QStringLiteral("template-load"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("template-load NAME"), .module = kSearchScriptStepsModule,
+               .handler = stepTemplateLoad});
+    steps.add({.verb = QStringLiteral("template-delete"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("template-delete NAME"), .module = kSearchScriptStepsModule,
+               .handler = stepTemplateDelete});
+    // clang-format on
     kzAddUserManagerScriptSteps(steps);
     kzAddAnalyseScriptSteps(steps);
     kzAddReportManagerScriptSteps(steps);

@@ -63,6 +63,10 @@ void perfRun(KzScriptRun &run, const QStringList &args)
 
 void kzAddUserManagerScriptSteps(KzScriptSteps &steps)
 {
-    steps.add({kVerb, 2, 3, QStringLiteral("perf-run FROM TO [CURRENCY]"), QStringLiteral("search"),
-               [](KzScriptRun &run, const QStringList &args, const QString &) { perfRun(run, args); }});
+    steps.add({.verb = kVerb,
+               .fewest = 2,
+               .most = 3,
+               .usage = QStringLiteral("perf-run FROM TO [CURRENCY]"),
+               .module = QStringLiteral("search"),
+               .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { perfRun(run, args); }});
 }

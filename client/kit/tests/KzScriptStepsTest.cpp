@@ -22,13 +22,14 @@ public:
     bool waitForMainWindow() override { return true; }
     QWidget *findWindow(const QString &) const override { return nullptr; }
     QStringList &messages() override { return shown; }
-    void answerQuestionsYes(bool) override {}
+    void answerQuestionsYes(bool yes) override { answering = yes; }
     void setActingInDialog(bool acting) override { actingChanges << acting; }
 
     QStringList lines;
     QStringList failures;
     QStringList shown;
     QList<bool> actingChanges;
+    bool answering = false;
 };
 
 // The small dialog a command opens: a name box and OK; OK closes it only
@@ -56,10 +57,38 @@ public:
     QLineEdit *box = nullptr;
 };
 
+using Handler = std::function<void(KzScriptRun &, const QStringList &, const QString &)>;
+
 KzScriptStep step(const QString &verb, const QString &module)
 {
-    return {verb, 0, 0, verb, module, [](KzScriptRun &, const QStringList &, const QString &) {}};
+    return {.verb = verb,
+            .fewest = 0,
+            .most = 0,
+            .usage = verb,
+            .module = module,
+            .handler = [](KzScriptRun &, const QStringList &, const QString &) {}};
 }
+
+// A row of values in order (the form in which `fewest` and `most`, or
+// `usage` and `module`, swap unseen) must not compile; named fields must.
+template <typename Row>
+concept FilledInOrder = requires
+{
+    Row{QString(), 0, 0, QString(), QString(), Handler()};
+};
+template <typename Row>
+concept FilledInOrderAfterAnEmptyFirst = requires
+{
+    Row{{}, QString(), 0, 0, QString(), QString(), Handler()};
+};
+template <typename Row>
+concept FilledByName = requires
+{
+    Row{.verb = QString(), .fewest = 0, .most = 0, .usage = QString(), .module = QString(), .handler = Handler()};
+};
+static_assert(!FilledInOrder<KzScriptStep>, "a step row must be written with named fields");
+static_assert(!FilledInOrderAfterAnEmptyFirst<KzScriptStep>, "a step row must be written with named fields");
+static_assert(FilledByName<KzScriptStep>, "a step row is written with named fields");
 
 TEST(ScriptSteps, AVerbIsFoundByNameAndASecondRegistrationFailsNamingIt)
 {
@@ -94,6 +123,42 @@ TEST(ScriptSteps, OutcomeLinesSayOkOrFailedWithTheReason)
     EXPECT_EQ(outcomeWith(QStringLiteral("customer-add"), QStringLiteral("x"), QStringLiteral("C0007")),
               QStringLiteral("script: customer-add failed: x"));
     EXPECT_EQ(rows(QStringLiteral("tab"), 3), QStringLiteral("script: tab -> 3 rows"));
+}
+
+// A delete's question is answered Yes only while its command runs; what the
+// program showed before is not blamed on it, what it showed is kept.
+TEST(ScriptSteps, ACommandTriggeredAnsweringYesKeepsOnlyItsOwnMessages)
+{
+    using namespace KzScriptActions;
+    RecordingRun run;
+    run.shown << QStringLiteral("earlier");
+    QAction command;
+    bool answeredWhileRunning = false;
+    QObject::connect(&command, &QAction::triggered, [&] {
+        answeredWhileRunning = run.answering;
+        run.shown << QStringLiteral("still listed") << QStringLiteral("refused");
+    });
+    triggerAnsweringYes(run, &command);
+    EXPECT_TRUE(answeredWhileRunning);
+    EXPECT_FALSE(run.answering);
+    EXPECT_EQ(messagesOr(run, QStringLiteral("gone")), QStringLiteral("still listed refused"));
+    run.shown.clear();
+    EXPECT_EQ(messagesOr(run, QStringLiteral("gone")), QStringLiteral("gone"));
+    EXPECT_EQ(messagesAfter(run, [&] { run.shown << QStringLiteral("a") << QStringLiteral("b"); }),
+              QStringLiteral("a / b"));
+    EXPECT_EQ(rowsOr(QStringLiteral("search"), QString(), 4), QStringLiteral("script: search -> 4 rows"));
+    EXPECT_EQ(rowsOr(QStringLiteral("search"), QStringLiteral("no panel 3"), 4),
+              QStringLiteral("script: search failed: no panel 3"));
+}
+
+// A window that is not open yet sends the step round again with the reason.
+TEST(ScriptSteps, AWindowNotOpenYetIsTriedAgainLater)
+{
+    RecordingRun run;
+    EXPECT_EQ(KzScriptActions::openWindowOrRetry<QDialog>(run, QStringLiteral("NameEditForm"),
+                                                          QStringLiteral("no name window")),
+              nullptr);
+    EXPECT_EQ(run.failures, QStringList{QStringLiteral("no name window")});
 }
 
 // The command opens the dialog modally; the step types into it and presses

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SearchFixture.h"
+#include "../SearchFixture.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzCustomersServices.h"

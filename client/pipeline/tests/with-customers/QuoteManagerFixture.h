@@ -12,7 +12,6 @@
 #include "ModuleClientTest.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
-#include "client/customers/CustomersServices.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/faces/KzProductsServices.h"
 #include "client/faces/KzSalesServices.h"

@@ -6,7 +6,7 @@
 
 #include <sqlite3.h>
 
-#include "AdminFixture.h"
+#include "../AdminFixture.h"
 #include "ModalDialogs.h"
 #include "client/admin/SystemOptions.h"
 #include "client/core/KzMoneyTypes.h"
