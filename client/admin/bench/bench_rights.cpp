@@ -22,7 +22,7 @@
 #include "TestRows.h"
 #include "bench/bench_verdict.h"
 #include "client/admin/Right.h"
-#include "client/admin/tests/with-modules/EveryModuleRights.h"
+#include "client/admin/tests/with-every-module/EveryModuleRights.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "common/schema/KzSchema.h"

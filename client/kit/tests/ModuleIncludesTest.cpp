@@ -2,7 +2,8 @@
 // other module's headers. A test that needs another module's headers lives in
 // a folder `tests/with-<other>` (or `with-<a>-<b>` for two), a program of its
 // own that links them; that folder may include exactly the modules its name
-// lists.
+// lists. `tests/with-every-module` is for the few tests whose subject is what
+// all modules register together (the whole rights matrix).
 
 #include <gtest/gtest.h>
 
@@ -38,14 +39,18 @@ QSet<QString> modulesIn(const QString &client)
 }
 
 // The modules a file of `module` may include: its own, and those a
-// `with-<a>[-<b>]` folder on its path names.
-QSet<QString> allowedFor(const QString &module, const QString &pathInModule)
+// `with-<a>[-<b>]` folder on its path names (all of them below
+// `with-every-module`).
+QSet<QString> allowedFor(const QString &module, const QString &pathInModule, const QSet<QString> &modules)
 {
     QSet<QString> allowed = {module};
-    for (const QString &part : pathInModule.split(u'/'))
+    for (const QString &part : pathInModule.split(u'/')) {
+        if (part == QLatin1String("with-every-module"))
+            return modules;
         if (part.startsWith(QLatin1String("with-")))
             for (const QString &other : part.mid(5).split(u'-', Qt::SkipEmptyParts))
                 allowed.insert(other);
+    }
     return allowed;
 }
 
@@ -63,7 +68,7 @@ QStringList strayIncludes(const QString &client)
         while (files.hasNext()) {
             const QString path = files.next();
             const QString inModule = path.mid(root.size() + 1);
-            const QSet<QString> allowed = allowedFor(module, inModule);
+            const QSet<QString> allowed = allowedFor(module, inModule, modules);
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
                 found << path + QStringLiteral(": unreadable");
@@ -128,6 +133,9 @@ TEST(ModuleIncludes, OnlyWithFoldersIncludeOtherModulesAndOnlyThoseTheyName)
         {"alpha/tests/with-beta-gamma/AllTest.cpp",  "client/gamma/Gamma.h",      false},
         {"alpha/tests/with-beta-gamma/AllTest.h",    "client/beta/Beta.h",        false},
         {"alpha/bench/bench_alpha.cpp",              "client/beta/Beta.h",        true},
+        {"alpha/tests/with-every-module/MatrixTest.cpp", "client/gamma/Gamma.h",  false},
+        {"alpha/tests/with-every-modules/Typo.cpp",  "client/gamma/Gamma.h",      true},
+        {"alpha/with-every-module.cpp",              "client/gamma/Gamma.h",      true},
         {"beta/tests/BetaTest.cpp",                  "client/alpha/Alpha.h",      true},
     };
     // clang-format on

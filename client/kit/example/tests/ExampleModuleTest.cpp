@@ -22,6 +22,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzMainWindowServices.h"
+#include "client/kit/KzRightRows.h"
 #include "client/widgets/KzGridModel.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/schema/KzSchema.h"
@@ -135,6 +136,30 @@ TEST_P(ExampleModule, OneRegistrationCallTheWindowFromItsRowsAndTheVerbRuns)
     window->DM->Action(QStringLiteral("RefreshNotes"))->trigger();
     EXPECT_TRUE(shownRows(tabGrid(*window, QStringLiteral("TabExampleDone"))).isEmpty());
     EXPECT_TRUE(example.messages.errors.isEmpty()) << example.messages.errors.join(u'\n').toStdString();
+}
+
+// The registration call brings the module's right classes: one panel on the
+// four data pages, the notes' boxes on each, the reading-only classes on the
+// ReadOnly page alone.
+TEST_P(ExampleModule, TheRegistrationBringsTheModulesRightPanel)
+{
+    const auto cellsOn = [](int page) {
+        QStringList names;
+        for (const KzRightPart &part : kzRightRows().page(page))
+            if (part.module == QLatin1String("example")) {
+                EXPECT_EQ(part.titleKey, QStringLiteral("RightForm_ExampleNotes"));
+                for (const KzRightPart::Cell &cell : part.cells)
+                    if (cell.offers == 0 || (cell.offers & (1 << page)))
+                        names << cell.name;
+            }
+        return names;
+    };
+    EXPECT_EQ(cellsOn(KzRightPage::ReadOnly),
+              (QStringList{QStringLiteral("rcExampleNotes"), QStringLiteral("rcExampleFinance"),
+                           QStringLiteral("rcExampleArchive")}));
+    for (int page : {KzRightPage::New, KzRightPage::Edit, KzRightPage::Delete})
+        EXPECT_EQ(cellsOn(page), QStringList{QStringLiteral("rcExampleNotes")}) << page;
+    EXPECT_TRUE(cellsOn(KzRightPage::System).isEmpty());
 }
 
 // What the command shows when it fails (an error box, recorded in a scripted

@@ -17,7 +17,7 @@ namespace {
 // rows: per box "page, panel, panel title, box, cell tag, caption key".
 QStringList expectedMatrix()
 {
-    QFile file(kzSourcePath(QStringLiteral("client/admin/tests/with-modules/data/right-matrix.tsv")));
+    QFile file(kzSourcePath(QStringLiteral("client/admin/tests/with-every-module/data/right-matrix.tsv")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
