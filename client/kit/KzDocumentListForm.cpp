@@ -205,6 +205,11 @@ void KzDocumentListForm::FormDestroy(QObject *Sender)
 
 void KzDocumentListForm::KzButton1Click()
 {
+    runSearch(barFilter());
+}
+
+KzDocumentFilter KzDocumentListForm::barFilter() const
+{
     KzDocumentFilter filter;
     filter.State = KzComboBox1 ? std::max(0, KzComboBox1->currentIndex()) : 0;
     if (!KzDateEdit1->isNull() && !KzDateEdit2->isNull()) {
@@ -212,7 +217,7 @@ void KzDocumentListForm::KzButton1Click()
         filter.To = KzDateEdit2->date();
     }
     filter.Keyword = KzEdit1->text();
-    runSearch(filter);
+    return filter;
 }
 
 void KzDocumentListForm::KzComboBox3PropertiesEditValueChanged()

@@ -187,6 +187,9 @@ protected:
     void forwardCommands(const KzModuleCommands &dataModule);
 
     bool hasRows() const;
+    // What the filter bar holds: the state box's index (0 without one), the
+    // dates when both are set, the keyword as typed.
+    KzDocumentFilter barFilter() const;
     // The source box's index; 0 without one.
     int source() const;
     // The current document's field as text (empty without documents).

@@ -20,14 +20,19 @@ template <typename DataModule>
 struct KzDocumentListBinding
 {
     // The sources its two grids show (the documents, the current document's
-    // lines) and the dataset of the documents.
+    // lines) and the dataset of the documents: a member of the module, or
+    // the call by which the module hands it out (`listDataSetCall`).
     KzDataSource *DataModule::*listSource = nullptr;
     KzDataSource *DataModule::*lineSource = nullptr;
     KzDataSet DataModule::*listDataSet = nullptr;
+    KzDataSet &(DataModule::*listDataSetCall)() = nullptr;
     // The module's list by the filter bar; `sourceSearch` is told whose
-    // documents the source box picks (customers' or channels').
+    // documents the source box picks (customers' or channels'),
+    // `partySearch` the source box's index as it stands (the party kind of
+    // quotations: customer, supplier, channel).
     void (DataModule::*search)(const KzDocumentFilter &) = nullptr;
     void (DataModule::*sourceSearch)(TSale_OrderType, const KzDocumentFilter &) = nullptr;
+    void (DataModule::*partySearch)(int party, const KzDocumentFilter &) = nullptr;
     // The review and unreview of the current document when they ask nothing
     // back: done unless they raise. A window whose review answers an outcome
     // writes reviewCurrent itself.
@@ -47,6 +52,10 @@ struct KzDocumentListBinding
 // other modules through the module. `Window` is the window's own class (the
 // data module's `Window` member points at it); the window writes only what
 // its binding cannot name and its own commands (`operations`).
+//
+// The module keeps its window in a `Window` member, or, where it talks to
+// its window through an interface of its own, behind `setWindow()` and
+// `Window()`.
 template <typename Window, typename DataModule>
 class KzDocumentListWindow : public KzDocumentListForm
 {
@@ -74,7 +83,7 @@ public:
             return nullptr;
         auto *module =
             qobject_cast<DataModule *>(DM_ClientForm->GetDataModule(QString::fromLatin1(DataModule::RegistryName)));
-        return module ? qobject_cast<Window *>(module->Window.data()) : nullptr;
+        return module ? windowOf(*module) : nullptr;
     }
     // Opens the window through the main window's command `command` when the
     // user has it and returns it; null otherwise.
@@ -93,7 +102,7 @@ public:
         m_dm = kzDataModule<DataModule>();
         if (!m_dm)
             return;
-        m_dm->Window = static_cast<Window *>(this);
+        setWindowOf(*m_dm, static_cast<Window *>(this));
         KzGrid12->setDataSource(m_dm->*m_binding.listSource);
         KzGrid1->setDataSource(m_dm->*m_binding.lineSource);
         if constexpr (requires(const DataModule &dm) { dm.Commands(); })
@@ -106,18 +115,26 @@ public:
     }
     void FormDestroy(QObject *Sender) override
     {
-        if (m_dm && m_dm->Window == static_cast<Window *>(this))
-            m_dm->Window = nullptr;
+        letGoOfModule();
         KzDocumentListForm::FormDestroy(Sender);
     }
 
 protected:
-    KzDataSet *listDataSet() const override { return m_dm ? &(m_dm->*m_binding.listDataSet) : nullptr; }
+    KzDataSet *listDataSet() const override
+    {
+        if (!m_dm)
+            return nullptr;
+        if (m_binding.listDataSetCall)
+            return &(m_dm.data()->*m_binding.listDataSetCall)();
+        return &(m_dm->*m_binding.listDataSet);
+    }
     void runSearch(const KzDocumentFilter &filter) override
     {
         if (!m_dm)
             return;
-        if (m_binding.sourceSearch)
+        if (m_binding.partySearch)
+            (m_dm->*m_binding.partySearch)(source(), filter);
+        else if (m_binding.sourceSearch)
             (m_dm->*m_binding.sourceSearch)(source() == SOTChannel ? SOTChannel : SOTCustomer, filter);
         else if (m_binding.search)
             (m_dm->*m_binding.search)(filter);
@@ -130,6 +147,14 @@ protected:
         (m_dm->*operation)();
         return true;
     }
+    // The module no longer names this window. A window the module talks to
+    // through an interface calls it from its destructor too, before that
+    // interface is gone.
+    void letGoOfModule()
+    {
+        if (m_dm && windowOf(*m_dm) == static_cast<Window *>(this))
+            setWindowOf(*m_dm, nullptr);
+    }
     // The module's operation `operation`, once the module is there.
     void runOnModule(void (DataModule::*operation)())
     {
@@ -140,5 +165,19 @@ protected:
     QPointer<DataModule> m_dm;
 
 private:
+    static Window *windowOf(DataModule &dm)
+    {
+        if constexpr (requires { dm.Window.data(); })
+            return qobject_cast<Window *>(dm.Window.data());
+        else
+            return dynamic_cast<Window *>(dm.Window());
+    }
+    static void setWindowOf(DataModule &dm, Window *window)
+    {
+        if constexpr (requires { dm.Window = window; })
+            dm.Window = window;
+        else
+            dm.setWindow(window);
+    }
     KzDocumentListBinding<DataModule> m_binding;
 };

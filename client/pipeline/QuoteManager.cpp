@@ -1,6 +1,5 @@
 #include "client/pipeline/QuoteManager.h"
 
-#include "client/core/DM_Client.h"
 #include "client/core/KzUiText.h"
 #include "client/kit/KzColumnRows.h"
 #include "client/widgets/KzControls.h"
@@ -145,24 +144,14 @@ const KzDocumentListShape &TQuoteManagerForm::shape()
 
 TQuoteManagerForm::~TQuoteManagerForm()
 {
-    if (FDM && FDM->Window() == this)
-        FDM->setWindow(nullptr);
-}
-
-void TQuoteManagerForm::InitData()
-{
-    KzDocumentListForm::InitData();
-    FDM = TQuoteManagerDMForm::Instance();
-    if (!FDM)
-        return;
-    FDM->setWindow(this);
-    KzGrid1->setDataSource(FDM->QuoteDataSource);
-    KzGrid2->setDataSource(FDM->Quote_DetailDataSource);
+    // The module talks to this window through its interface, which goes
+    // before the base's part does.
+    letGoOfModule();
 }
 
 void TQuoteManagerForm::InitUI()
 {
-    KzDocumentListForm::InitUI();
+    KzDocumentListWindow::InitUI();
     captionPartyColumn();
 }
 
@@ -177,65 +166,25 @@ void TQuoteManagerForm::captionPartyColumn()
     KzGrid1->columnChanged(party->name);
 }
 
-void TQuoteManagerForm::RefreshData()
-{
-    // The module keeps its list: the base hook reloads nothing.
-    KzDocumentListForm::RefreshData();
-    if (FDM)
-        FDM->InitData();
-}
-
 void TQuoteManagerForm::RestoreUI()
 {
-    KzDocumentListForm::RestoreUI();
+    KzDocumentListWindow::RestoreUI();
     ApplyRight();
-}
-
-void TQuoteManagerForm::FormDestroy(QObject *Sender)
-{
-    if (FDM && FDM->Window() == this)
-        FDM->setWindow(nullptr);
-    KzDocumentListForm::FormDestroy(Sender);
-}
-
-KzDataSet *TQuoteManagerForm::listDataSet() const
-{
-    return FDM ? &FDM->QuoteDataSet() : nullptr;
-}
-
-bool TQuoteManagerForm::reviewCurrent(bool review)
-{
-    if (!FDM)
-        return false;
-    if (review)
-        FDM->Review();
-    else
-        FDM->UnReview();
-    return true;
 }
 
 // ---------------------------------------------------------------- filter bar
 
 KzQuoteFilter TQuoteManagerForm::QuoteFilter() const
 {
-    KzQuoteFilter filter;
-    filter.QuoteType = std::max(0, KzComboBox1->currentIndex());
-    if (!KzDateEdit1->isNull() && !KzDateEdit2->isNull()) {
-        filter.From = KzDateEdit1->date();
-        filter.To = KzDateEdit2->date();
-    }
-    filter.Keyword = ed_Search->text().trimmed();
-    return filter;
+    return kzQuoteFilter(source(), barFilter());
 }
 
-void TQuoteManagerForm::runSearch(const KzDocumentFilter &)
+void TQuoteManagerForm::runSearch(const KzDocumentFilter &filter)
 {
-    // The bar's party kind and trimmed keyword make the quotations' filter.
-    if (!FDM)
+    if (!m_dm)
         return;
-    const KzQuoteFilter filter = QuoteFilter();
-    FDM->Search(filter);
-    FCurrentQuoteEditType = filter.QuoteType;
+    KzDocumentListWindow::runSearch(filter);
+    FCurrentQuoteEditType = source();
     captionPartyColumn();
 }
 
@@ -244,20 +193,11 @@ void TQuoteManagerForm::runSearch(const KzDocumentFilter &)
 void TQuoteManagerForm::Search(int AType, const QString &str)
 {
     KzComboBox1->setCurrentIndex(AType >= qetCustomer && AType <= qetChannel ? AType : qetCustomer);
-    KzDocumentListForm::Search(str);
+    KzDocumentListWindow::Search(str);
 }
 
 void TQuoteManagerForm::ShowQuoteBySerialNO(const QString &SerialNO)
 {
-    if (FDM)
-        FDM->SearchBySerialNO(SerialNO);
-}
-
-TQuoteManagerForm *TQuoteManagerForm::openWindow()
-{
-    if (!DM_ClientForm)
-        return nullptr;
-    auto *module = dynamic_cast<TQuoteManagerDMForm *>(
-        DM_ClientForm->GetDataModule(QString::fromLatin1(TQuoteManagerDMForm::RegistryName)));
-    return module ? dynamic_cast<TQuoteManagerForm *>(module->Window()) : nullptr;
+    if (m_dm)
+        m_dm->SearchBySerialNO(SerialNO);
 }

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "client/kit/KzDocumentListForm.h"
+#include "client/kit/KzDocumentListWindow.h"
 #include "client/pipeline/QuoteManagerDM.h"
 
 // The quotation window (command 51): a filter bar (party kind, period,
@@ -12,22 +12,19 @@
 // and the menu from which quotations are made, renewed, edited, deleted,
 // reviewed one at a time and turned into orders, contracts and expenses. The
 // operations run in the quotation data module; the list window's base keeps
-// the bar, the grids, the menus and the worktable's entry point.
-class TQuoteManagerForm : public KzDocumentListForm, public IQuoteManagerWindow
+// the bar, the grids, the menus, the search by party kind, the review and
+// the worktable's entry point.
+class TQuoteManagerForm : public KzDocumentListWindow<TQuoteManagerForm, TQuoteManagerDMForm>,
+                          public IQuoteManagerWindow
 {
     Q_OBJECT
 public:
     explicit TQuoteManagerForm(QWidget *AOwner = nullptr);
     ~TQuoteManagerForm() override;
 
-    TQuoteManagerDMForm *DM() const { return FDM; }
-
-    void InitData() override;
     void InitUI() override;
     void ApplyRight() override;
-    void RefreshData() override;
     void RestoreUI() override;
-    void FormDestroy(QObject *Sender) override;
 
     // ---- IQuoteManagerWindow
     KzQuoteFilter QuoteFilter() const override;
@@ -41,21 +38,12 @@ public:
     void Search(int AType, const QString &str);
     // The quotations of that number, of whichever kind.
     void ShowQuoteBySerialNO(const QString &SerialNO);
-    // The open window of the registered data module, null when none is open.
-    static TQuoteManagerForm *openWindow();
 
-    // ---- the quotation menu (each time it opens) and its commands
+    // ---- the quotation menu (each time it opens) and its command of its
+    // own (the others are the data module's)
     void dxBarPopupMenu1Popup() override;
     void KzGrid1DblClick() { cxGridDBTableView7DblClick(); }
-    void MenuNewQuoteClick();
-    void MenuReNewQuoteClick();
-    void MenuEditQuoteClick();
-    void MenuDeleteQuoteClick();
-    void MenuConvertSaleClick();
-    void MenuConvertContractClick();
     void ViewCustomerClick();
-    void MenuAddExpenseClick();
-    void MenuViewExpenseClick();
 
     // The window's shape: its texts, columns and menus as data.
     static const KzDocumentListShape &shape();
@@ -67,9 +55,8 @@ public:
     QPointer<TKzGrid> &KzGrid2 = KzDocumentListForm::KzGrid1; // the current quotation's lines
 
 protected:
-    KzDataSet *listDataSet() const override;
+    // The base's search by the party kind, then the party column's caption.
     void runSearch(const KzDocumentFilter &filter) override;
-    bool reviewCurrent(bool review) override;
 
 private:
     // The menus and columns as data.
@@ -79,9 +66,7 @@ private:
     static const QList<KzColumnRow> &lineColumns();
     // The party column names the kind the list holds.
     void captionPartyColumn();
-    bool hasQuotes() const;
     void setEnabled(const char *command, bool enabled);
 
-    QPointer<TQuoteManagerDMForm> FDM;
     int FCurrentQuoteEditType = qetCustomer;
 };

@@ -107,6 +107,21 @@ KzDataPacket TQuoteManagerDMForm::FetchList(int QuoteType, const QVariantList &p
                                       DM_ClientForm->DataScopeValues() << keyword);
 }
 
+KzQuoteFilter kzQuoteFilter(int QuoteType, const KzDocumentFilter &bar)
+{
+    KzQuoteFilter filter;
+    filter.QuoteType = QuoteType;
+    filter.From = bar.From;
+    filter.To = bar.To;
+    filter.Keyword = bar.Keyword.trimmed();
+    return filter;
+}
+
+void TQuoteManagerDMForm::SearchParty(int QuoteType, const KzDocumentFilter &bar)
+{
+    Search(kzQuoteFilter(QuoteType, bar));
+}
+
 void TQuoteManagerDMForm::Search()
 {
     IQuoteManagerWindow *window = Window();

@@ -8,6 +8,7 @@
 
 #include "client/core/DM_Root.h"
 #include "client/core/KzDataModule.h"
+#include "client/core/KzDocumentReview.h"
 #include "client/faces/KzPipelineServices.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/packet/DataPacket.h"
@@ -27,6 +28,10 @@ struct KzQuoteFilter
     // Searched in the quotation's and its lines' texts (a `like` keyword).
     QString Keyword;
 };
+
+// The quotations' filter of a party kind and a list window's filter bar (its
+// dates and its keyword, trimmed).
+KzQuoteFilter kzQuoteFilter(int QuoteType, const KzDocumentFilter &bar);
 
 // What the data module asks of the quotation window. Without a window the
 // module searches customer quotations of every date.
@@ -81,6 +86,8 @@ public:
     // a window).
     void Search();
     void Search(const KzQuoteFilter &Filter);
+    // By a party kind and the list window's filter bar.
+    void SearchParty(int QuoteType, const KzDocumentFilter &bar);
     // The quotations of that number, of every kind the user may see.
     void SearchBySerialNO(const QString &SerialNO);
     // The stored lines of the current quotation (the empty list with its

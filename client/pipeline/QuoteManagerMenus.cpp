@@ -14,6 +14,7 @@
 namespace {
 
 using W = TQuoteManagerForm;
+using QuoteDM = TQuoteManagerDMForm;
 
 // The five grid commands of a menu, print and export under the shared keys.
 QList<KzTabMenuCommand> gridCommands(const char *print, const char *exportName, const char *columns, const char *expand,
@@ -23,16 +24,10 @@ QList<KzTabMenuCommand> gridCommands(const char *print, const char *exportName, 
                                 "MainForm_Print", "MainForm_Export");
 }
 
-// The commands the window runs, by the name their menu row gives.
+// The command the window runs itself, by the name its menu row gives.
 const QList<KzTabMenuOperation<W>> &operations()
 {
-    static const QList<KzTabMenuOperation<W>> rows = {
-        {"MenuNewQuote", &W::MenuNewQuoteClick},       {"MenuReNewQuote", &W::MenuReNewQuoteClick},
-        {"MenuEditQuote", &W::MenuEditQuoteClick},     {"MenuDeleteQuote", &W::MenuDeleteQuoteClick},
-        {"MenuConvertSale", &W::MenuConvertSaleClick}, {"MenuConvertContract", &W::MenuConvertContractClick},
-        {"ViewCustomer", &W::ViewCustomerClick},       {"MenuAddExpense", &W::MenuAddExpenseClick},
-        {"MenuViewExpense", &W::MenuViewExpenseClick},
-    };
+    static const QList<KzTabMenuOperation<W>> rows = {{"ViewCustomer", &W::ViewCustomerClick}};
     return rows;
 }
 
@@ -77,8 +72,22 @@ const QList<KzTabMenuCommand> &TQuoteManagerForm::lineMenuCommands()
 // ---------------------------------------------------------------- building
 
 TQuoteManagerForm::TQuoteManagerForm(QWidget *AOwner)
-    : KzDocumentListForm(AOwner, shape(),
-                         [this](const QString &name) { return kzTabMenuOperation(this, operations(), name); })
+    : KzDocumentListWindow(AOwner, shape(), operations(),
+                           {.listSource = &QuoteDM::QuoteDataSource,
+                            .lineSource = &QuoteDM::Quote_DetailDataSource,
+                            .listDataSetCall = &QuoteDM::QuoteDataSet,
+                            .partySearch = &QuoteDM::SearchParty,
+                            // A quotation's review is a flag only: nothing asked back.
+                            .review = &QuoteDM::Review,
+                            .unreview = &QuoteDM::UnReview,
+                            .moduleCommands = {{"MenuNewQuote", &QuoteDM::NewQuote},
+                                               {"MenuReNewQuote", &QuoteDM::ReNewQuote},
+                                               {"MenuEditQuote", &QuoteDM::EditQuote},
+                                               {"MenuDeleteQuote", &QuoteDM::DeleteQuote},
+                                               {"MenuConvertSale", &QuoteDM::ConvertSale},
+                                               {"MenuConvertContract", &QuoteDM::AddContract},
+                                               {"MenuAddExpense", &QuoteDM::AddExpense},
+                                               {"MenuViewExpense", &QuoteDM::ViewExpense}}})
 {
 }
 
@@ -90,11 +99,6 @@ void TQuoteManagerForm::ApplyRight()
     setEnabled("MenuNewQuote", TQuoteManagerDMForm::MayNew());
 }
 
-bool TQuoteManagerForm::hasQuotes() const
-{
-    return FDM && kzHasRows(FDM->QuoteDataSet());
-}
-
 void TQuoteManagerForm::setEnabled(const char *command, bool enabled)
 {
     if (QAction *action = Command(QString::fromLatin1(command)))
@@ -103,9 +107,9 @@ void TQuoteManagerForm::setEnabled(const char *command, bool enabled)
 
 void TQuoteManagerForm::dxBarPopupMenu1Popup()
 {
-    const bool rows = hasQuotes();
-    const bool reviewed = rows && kzFieldValue(FDM->QuoteDataSet(), QStringLiteral("Quote_Review")).toBool();
-    const TQuoteEditType kind = FDM ? FDM->CurrentKind() : TQuoteEditType(FCurrentQuoteEditType);
+    const bool rows = hasRows();
+    const bool reviewed = rows && kzFieldValue(m_dm->QuoteDataSet(), QStringLiteral("Quote_Review")).toBool();
+    const TQuoteEditType kind = m_dm ? m_dm->CurrentKind() : TQuoteEditType(FCurrentQuoteEditType);
     setEnabled("MenuNewQuote", TQuoteManagerDMForm::MayNew());
     setEnabled("MenuReNewQuote", rows && TQuoteManagerDMForm::MayCreate());
     setEnabled("MenuEditQuote", rows);
@@ -131,48 +135,12 @@ void TQuoteManagerForm::dxBarPopupMenu1Popup()
 
 // ---------------------------------------------------------------- commands
 
-void TQuoteManagerForm::MenuNewQuoteClick()
-{
-    if (FDM)
-        FDM->NewQuote();
-}
-
-void TQuoteManagerForm::MenuReNewQuoteClick()
-{
-    if (FDM)
-        FDM->ReNewQuote();
-}
-
-void TQuoteManagerForm::MenuEditQuoteClick()
-{
-    if (FDM)
-        FDM->EditQuote();
-}
-
-void TQuoteManagerForm::MenuDeleteQuoteClick()
-{
-    if (FDM)
-        FDM->DeleteQuote();
-}
-
-void TQuoteManagerForm::MenuConvertSaleClick()
-{
-    if (FDM)
-        FDM->ConvertSale();
-}
-
-void TQuoteManagerForm::MenuConvertContractClick()
-{
-    if (FDM)
-        FDM->AddContract();
-}
-
 void TQuoteManagerForm::ViewCustomerClick()
 {
-    if (!hasQuotes())
+    if (!hasRows())
         return;
-    const KzDataSet &quotes = FDM->QuoteDataSet();
-    switch (FDM->CurrentKind()) {
+    const KzDataSet &quotes = m_dm->QuoteDataSet();
+    switch (m_dm->CurrentKind()) {
     case qetCustomer:
         KzCustomersFace::get().ShowCustomerByCust_ID(
             kzQuotedLiteral(kzFieldText(quotes, QStringLiteral("Quote_CustID"))));
@@ -184,16 +152,4 @@ void TQuoteManagerForm::ViewCustomerClick()
         KzPartnersFace::get().ShowChannelByChannel_Name(kzFieldText(quotes, QStringLiteral("Quote_Customer")));
         break;
     }
-}
-
-void TQuoteManagerForm::MenuAddExpenseClick()
-{
-    if (FDM)
-        FDM->AddExpense();
-}
-
-void TQuoteManagerForm::MenuViewExpenseClick()
-{
-    if (FDM)
-        FDM->ViewExpense();
 }
