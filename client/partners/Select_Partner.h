@@ -6,12 +6,6 @@
 #include "client/faces/KzPartnersServices.h"
 #include "client/widgets/KzSelectDialogs.h"
 
-class KzField;
-class QLabel;
-class QPushButton;
-class TKzButtonEdit;
-class TKzComboBox;
-class TKzEdit;
 class TSelect_PartyContactDMForm;
 
 // The supplier and channel pickers other modules reach through the partners
