@@ -8,13 +8,13 @@
 #include "common/sql/KzCatalogue.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
+#include "server/KzGroupRights.h"
 #include "server/KzSessionIdentity.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-constexpr int kSystemBit = 16;
 constexpr char kLogTable[] = "SystemLog";
 constexpr char kLogPurge[] = "SystemLogForm_Delete";
 
@@ -177,26 +177,7 @@ QHash<QString, int> KzWriteGuard::writtenTables(const QString &sqlText)
 
 bool KzWriteGuard::hasSystemRight(TKzRemoteObject &ro, const QString &groupId, const QString &className)
 {
-    if (groupId.isEmpty())
-        return false;
-    TKzDataBase &db = ro.database();
-    const KzDataPacket system =
-        ro.GetData(QStringLiteral("select Right_Module_IsSystem from Right_Module where Right_Module_ID = %1")
-                       .arg(db.placeholder(1)),
-                   {groupId});
-    if (!system.rows.isEmpty() && !kzIsNull(system.rows.first().value(0)) && system.rows.first().value(0).toInt() != 0)
-        return true;
-    const KzDataPacket rights = ro.GetData(
-        QStringLiteral(
-            "select g.Right_Group_RightType from Right_Group g inner join Right_Class c "
-            "on c.Right_Class_ID = g.Right_Class_ID where g.Right_Module_ID = %1 and c.Right_Class_Name = %2")
-            .arg(db.placeholder(1), db.placeholder(2)),
-        {groupId, className});
-    for (const KzRow &row : rights.rows) {
-        if (!kzIsNull(row.value(0)) && (row.value(0).toInt() & kSystemBit))
-            return true;
-    }
-    return false;
+    return KzGroupRights::holds(ro, groupId, className, KzGroupRights::System);
 }
 
 void KzWriteGuard::checkStatement(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &sqlText,
