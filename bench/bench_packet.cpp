@@ -3,6 +3,7 @@
 #include "common/packet/DataPacket.h"
 #include "common/packet/PacketCodec.h"
 #include "common/types/KzMoney.h"
+#include "common/types/KzWallClock.h"
 
 #include <QDateTime>
 #include <benchmark/benchmark.h>
@@ -23,7 +24,8 @@ KzDataPacket customerTable(int rows)
         p.fields.append({QStringLiteral("Cust_Field%1").arg(f), types[f % 8],
                          types[f % 8] == KzFieldType::String ? 50 : 0, f == 0, false});
     p.rows.reserve(rows);
-    const QDateTime base(QDate(2020, 1, 1), QTime(8, 0));
+    // Dates as the engine hands them out: wall clocks (see KzWallClock.h).
+    const QDateTime base = kzWallClock(QDate(2020, 1, 1), QTime(8, 0));
     for (int r = 0; r < rows; ++r) {
         KzRow row;
         row.reserve(40);
