@@ -103,28 +103,21 @@ void optionsStep(KzScriptRun &run, const QStringList &args, const QString &)
     run.finishStep(outcome(QStringLiteral("options"), why));
 }
 
-// The open window of the command's class, after clicking the command; null
-// after asking the run to wait for it.
+// The open window of the command's class, the command clicked when none is
+// open; null when the step ended with what the command showed instead, or
+// waits for the window.
 template <typename Form>
-Form *commandWindow(KzScriptRun &run, int tag, const QString &name)
+Form *commandWindow(KzScriptRun &run, const QString &verb, int tag, const QString &name)
 {
-    if (!run.waitForMainWindow())
-        return nullptr;
-    auto *window = qobject_cast<Form *>(run.findWindow(name));
-    if (!window) {
-        click(tag);
-        window = qobject_cast<Form *>(run.findWindow(name));
-    }
-    if (!window)
-        run.retryLater(QStringLiteral("no window ") + name);
-    return window;
+    return KzScriptActions::commandWindowOrReason<Form>(run, verb, name, [tag] { click(tag); });
 }
 
 // uitext-set KEY TEXT: the root area, KEY's row, TEXT as its current text, Apply.
 void uitextSet(KzScriptRun &run, const QStringList &args, const QString &rest)
 {
     using namespace KzScriptActions;
-    auto *editor = commandWindow<TCustomFieldManagerForm>(run, KzMainWindowServices::CustomFieldCommand,
+    auto *editor = commandWindow<TCustomFieldManagerForm>(run, QStringLiteral("uitext-set"),
+                                                          KzMainWindowServices::CustomFieldCommand,
                                                           QStringLiteral("CustomFieldManagerForm"));
     if (!editor)
         return;
@@ -153,7 +146,8 @@ void uitextSet(KzScriptRun &run, const QStringList &args, const QString &rest)
 void uitextArea(KzScriptRun &run, const QStringList &, const QString &rest)
 {
     using namespace KzScriptActions;
-    auto *editor = commandWindow<TCustomFieldManagerForm>(run, KzMainWindowServices::CustomFieldCommand,
+    auto *editor = commandWindow<TCustomFieldManagerForm>(run, QStringLiteral("uitext-area"),
+                                                          KzMainWindowServices::CustomFieldCommand,
                                                           QStringLiteral("CustomFieldManagerForm"));
     if (!editor)
         return;
@@ -166,8 +160,8 @@ void uitextArea(KzScriptRun &run, const QStringList &, const QString &rest)
 void logFind(KzScriptRun &run, const QStringList &args, const QString &)
 {
     using namespace KzScriptActions;
-    auto *viewer =
-        commandWindow<TSystemLogForm>(run, KzMainWindowServices::SystemLogCommand, QStringLiteral("SystemLogForm"));
+    auto *viewer = commandWindow<TSystemLogForm>(
+        run, QStringLiteral("log-find"), KzMainWindowServices::SystemLogCommand, QStringLiteral("SystemLogForm"));
     if (!viewer)
         return;
     QString user;

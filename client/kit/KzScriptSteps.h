@@ -124,6 +124,30 @@ Window *openWindowOrRetry(KzScriptRun &run, const QString &componentName, const 
         run.retryLater(whyAtLast);
     return window;
 }
+// The open window of that component name; when none is open, `open` runs
+// (the command clicked) and the window it opened. When it opened none and
+// showed a message (no right, a failed read), the step ends at once with
+// that message as the user saw it: waiting would change nothing. Otherwise
+// the run is asked to try the step again later (the window may come with
+// the next turn of the event loop), failing with "no window NAME" at last.
+template <typename Window>
+Window *commandWindowOrReason(KzScriptRun &run, const QString &verb, const QString &componentName,
+                              const std::function<void()> &open)
+{
+    if (!run.waitForMainWindow())
+        return nullptr;
+    if (auto *window = qobject_cast<Window *>(run.findWindow(componentName)))
+        return window;
+    const QString shown = messagesAfter(run, open);
+    auto *window = qobject_cast<Window *>(run.findWindow(componentName));
+    if (window)
+        return window;
+    if (!shown.isEmpty())
+        run.finishStep(outcome(verb, shown));
+    else
+        run.retryLater(QStringLiteral("no window ") + componentName);
+    return nullptr;
+}
 // The rows the grid's dataset holds (0 when closed).
 int rowCount(const TKzGrid *grid);
 // Types the text into the box of the dialog, replacing what it held, with key

@@ -221,3 +221,64 @@ TEST(ScriptSteps, MissingControlsAndDialogsAreNamedInTheReason)
 }
 
 } // namespace
+
+namespace {
+
+// A run over at most one window, which the command may open.
+class OneWindowRun : public RecordingRun
+{
+public:
+    QWidget *findWindow(const QString &name) const override
+    {
+        return window && window->objectName() == name ? window : nullptr;
+    }
+    QWidget *window = nullptr;
+};
+
+} // namespace
+
+// A verb's window: the open one, or the one its command opens; a command
+// that opens none ends the step at once with what it showed (no right, a
+// failed read), and only a command that showed nothing is waited for.
+TEST(ScriptSteps, ACommandWindowIsFoundOpenedOrTheStepEndsWithWhatTheCommandShowed)
+{
+    struct Case
+    {
+        const char *name;
+        bool openBefore;
+        bool commandOpens;
+        const char *commandShows;
+        int expectedClicks;
+        const char *expectedLine;    // finishStep
+        const char *expectedWaiting; // retryLater
+        bool expectWindow;
+    };
+    const Case cases[] = {
+        {"already open: not clicked again", true, false, "", 0, "", "", true},
+        {"opened by the command", false, true, "", 1, "", "", true},
+        {"refused with a message", false, false, "没有权限", 1, "script: log-find failed: 没有权限", "", false},
+        {"nothing shown: waited for", false, false, "", 1, "", "no window SystemLogForm", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OneWindowRun run;
+        run.shown << QStringLiteral("an earlier message");
+        QWidget form;
+        form.setObjectName(QStringLiteral("SystemLogForm"));
+        if (c.openBefore)
+            run.window = &form;
+        int clicks = 0;
+        QWidget *found = KzScriptActions::commandWindowOrReason<QWidget>(
+            run, QStringLiteral("log-find"), QStringLiteral("SystemLogForm"), [&] {
+                ++clicks;
+                if (c.commandOpens)
+                    run.window = &form;
+                if (*c.commandShows)
+                    run.shown << QString::fromUtf8(c.commandShows);
+            });
+        EXPECT_EQ(found != nullptr, c.expectWindow);
+        EXPECT_EQ(clicks, c.expectedClicks);
+        EXPECT_EQ(run.lines.join(u'|'), QString::fromUtf8(c.expectedLine));
+        EXPECT_EQ(run.failures.join(u'|'), QString::fromUtf8(c.expectedWaiting));
+    }
+}
