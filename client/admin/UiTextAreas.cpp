@@ -26,6 +26,8 @@ struct Item
 struct ReadArea
 {
     KzUiTextArea area;
+    Place place;
+    int file = 0; // the order of its file among those read
     QList<Item> items;
     QStringList children;
 };
@@ -55,8 +57,10 @@ QStringList wordsOf(const QString &line)
 }
 
 // Reads the tables row by row: "area <name> under <parent>" opens an area,
-// indented lines add to its list. The lists are joined once every area is
-// known, because a parent's list names areas that come after it.
+// indented lines add to its list. A module keeps its areas in a file of its
+// own, which may be read before the file that holds the root or the parent
+// it stands under: parents are resolved, and the lists joined, once every
+// file is read. The tree's order is the reading order, the root's file first.
 class AreaReader
 {
 public:
@@ -66,6 +70,7 @@ public:
         if (body.startsWith(QChar(0xFEFF)))
             body.remove(0, 1);
         const QStringList lines = body.split(u'\n');
+        bool inArea = false;
         for (int i = 0; i < lines.size(); ++i) {
             QString line = lines[i];
             if (line.endsWith(u'\r'))
@@ -74,25 +79,43 @@ public:
             if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
                 continue;
             const Place place{source, i + 1};
-            if (line.front().isSpace())
-                addItems(place, wordsOf(trimmed));
-            else
+            if (!line.front().isSpace()) {
                 openArea(place, wordsOf(trimmed));
+                inArea = true;
+            } else if (!inArea) {
+                refuse(place, QStringLiteral("a key list before the first area"));
+            } else {
+                addItems(place, wordsOf(trimmed));
+            }
         }
+        ++m_files;
     }
 
     QList<KzUiTextArea> finish()
     {
-        if (m_areas.isEmpty())
+        if (m_read.isEmpty())
             throw KzError(QStringLiteral("the UI-text area table has no areas"));
+        const qsizetype root = findRoot();
+        placeUnderParents(root);
+        // Tree order: a parent before its areas, each parent's areas in the
+        // order they were read.
+        QList<qsizetype> order;
+        order.reserve(m_read.size());
+        appendSubtree(root, order);
+        for (qsizetype i = 0; i < m_read.size(); ++i) {
+            if (!order.contains(i))
+                refuse(m_read[i].place,
+                       QStringLiteral("area %1 is not below the root %2")
+                           .arg(m_read[i].area.name, m_read[root].area.name));
+        }
         // Backwards: an area's own areas come after it, so their lists are
         // ready when its own is joined. The root keeps the empty list.
-        for (qsizetype i = m_areas.size() - 1; i > 0; --i)
-            m_areas[i].area.keyList = joinedList(m_areas[i]);
+        for (qsizetype i = order.size() - 1; i > 0; --i)
+            m_read[order[i]].area.keyList = joinedList(m_read[order[i]]);
         QList<KzUiTextArea> areas;
-        areas.reserve(m_areas.size());
-        for (const ReadArea &read : std::as_const(m_areas))
-            areas << read.area;
+        areas.reserve(order.size());
+        for (const qsizetype i : std::as_const(order))
+            areas << m_read[i].area;
         return areas;
     }
 
@@ -109,28 +132,18 @@ private:
             refuse(place, QStringLiteral("\"%1\" is not a valid area name").arg(name));
         if (m_index.contains(name))
             refuse(place, QStringLiteral("area %1 given twice").arg(name));
-        if (m_areas.isEmpty() && !parent.isEmpty())
-            refuse(place, QStringLiteral("the first area, %1, is the root and stands under no parent").arg(name));
-        if (!m_areas.isEmpty() && parent.isEmpty())
-            refuse(place, QStringLiteral("area %1 has no parent: only the first area is the root").arg(name));
-        if (!parent.isEmpty() && !m_index.contains(parent))
-            refuse(place, QStringLiteral("parent %1 of area %2 is no area given before it").arg(parent, name));
         const QString captionKey = kzUiTextAreaCaptionKey(name);
         const QString caption = kzDefaultUiText(captionKey);
         if (caption.isEmpty())
             refuse(place,
                    QStringLiteral("area %1 has no caption: no default text has the key %2").arg(name, captionKey));
-        if (!parent.isEmpty())
-            m_areas[m_index.value(parent)].children << name;
-        m_index.insert(name, m_areas.size());
-        m_areas << ReadArea{KzUiTextArea{name, parent, caption, QString()}, {}, {}};
+        m_index.insert(name, m_read.size());
+        m_read << ReadArea{KzUiTextArea{name, parent, caption, QString()}, place, m_files, {}, {}};
     }
 
     void addItems(const Place &place, const QStringList &words)
     {
-        if (m_areas.isEmpty())
-            refuse(place, QStringLiteral("a key list before the first area"));
-        ReadArea &area = m_areas.last();
+        ReadArea &area = m_read.last();
         if (area.area.parent.isEmpty())
             refuse(place, QStringLiteral("the root %1 shows every text and takes no key list").arg(area.area.name));
         for (const QString &word : words) {
@@ -142,6 +155,49 @@ private:
         }
     }
 
+    // The one area without a parent.
+    qsizetype findRoot() const
+    {
+        qsizetype root = -1;
+        for (qsizetype i = 0; i < m_read.size(); ++i) {
+            if (!m_read[i].area.parent.isEmpty())
+                continue;
+            if (root >= 0)
+                refuse(m_read[i].place,
+                       QStringLiteral("area %1 has no parent: only one area, %2, is the root")
+                           .arg(m_read[i].area.name, m_read[root].area.name));
+            root = i;
+        }
+        if (root < 0)
+            refuse(m_read.first().place, QStringLiteral("no area is the root: every area stands under a parent"));
+        return root;
+    }
+
+    // Each area joins its parent's areas: those of the root's file first,
+    // then the other files' in the order they were read.
+    void placeUnderParents(qsizetype root)
+    {
+        const int rootFile = m_read[root].file;
+        for (const bool fromRootFile : {true, false}) {
+            for (const ReadArea &read : std::as_const(m_read)) {
+                if (read.area.parent.isEmpty() || (read.file == rootFile) != fromRootFile)
+                    continue;
+                const auto parent = m_index.constFind(read.area.parent);
+                if (parent == m_index.constEnd())
+                    refuse(read.place,
+                           QStringLiteral("parent %1 of area %2 is no area").arg(read.area.parent, read.area.name));
+                m_read[*parent].children << read.area.name;
+            }
+        }
+    }
+
+    void appendSubtree(qsizetype at, QList<qsizetype> &order) const
+    {
+        order << at;
+        for (const QString &child : m_read[at].children)
+            appendSubtree(m_index.value(child), order);
+    }
+
     // A list of its own, its "@<area>" items replaced by those areas' lists;
     // without one, a parent joins the lists of all its areas.
     QString joinedList(const ReadArea &read) const
@@ -149,7 +205,7 @@ private:
         QString list;
         if (read.items.isEmpty()) {
             for (const QString &child : read.children)
-                kzAppendKeyList(list, m_areas[m_index.value(child)].area.keyList);
+                kzAppendKeyList(list, m_read[m_index.value(child)].area.keyList);
             return list;
         }
         for (const Item &item : read.items) {
@@ -162,13 +218,14 @@ private:
                 refuse(
                     item.place,
                     QStringLiteral("%1 in the list of area %2 names none of its areas").arg(item.text, read.area.name));
-            kzAppendKeyList(list, m_areas[m_index.value(child)].area.keyList);
+            kzAppendKeyList(list, m_read[m_index.value(child)].area.keyList);
         }
         return list;
     }
 
-    QList<ReadArea> m_areas;
+    QList<ReadArea> m_read;
     QHash<QString, qsizetype> m_index;
+    int m_files = 0;
 };
 
 } // namespace

@@ -241,11 +241,14 @@ QStringList listOf(const QString &area)
     return kzUiTextAreaKeyList(area).split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
-TEST(UiTextAreas, TheTreeHas143AreasUnderOneRootWith35Below17Parents)
+// What holds for the built-in tree whatever areas the modules add: one root,
+// first; every parent an area before its own; every caption a default text.
+TEST(UiTextAreas, TheTreeHasOneRootFirstAndEveryParentBeforeItsAreas)
 {
     const QList<KzUiTextArea> &areas = kzUiTextAreas();
-    ASSERT_EQ(areas.size(), 143);
+    ASSERT_FALSE(areas.isEmpty());
     EXPECT_EQ(areas.first().name, QStringLiteral("Root"));
+    EXPECT_EQ(std::count_if(areas.begin(), areas.end(), [](const KzUiTextArea &a) { return a.parent.isEmpty(); }), 1);
     QSet<QString> parents;
     int top = 0;
     QSet<QString> seen;
@@ -259,9 +262,8 @@ TEST(UiTextAreas, TheTreeHas143AreasUnderOneRootWith35Below17Parents)
         // Every caption key has its default text, the area's caption.
         EXPECT_EQ(kzDefaultUiText(kzUiTextAreaCaptionKey(area.name)), area.defaultCaption) << area.name.toStdString();
     }
-    EXPECT_EQ(top, 35);
-    EXPECT_EQ(parents.size(), 17);
-    EXPECT_EQ(areas.size() - 1 - top, 107);
+    EXPECT_GT(top, 0);
+    EXPECT_FALSE(parents.isEmpty());
     EXPECT_EQ(kzDefaultUiText(QStringLiteral("CustomFieldManagerForm_ProvideManager")), QStringLiteral("供应商信息"));
     EXPECT_TRUE(kzUiTextAreaKeyList(QStringLiteral("Root")).isEmpty());
 }
@@ -461,6 +463,27 @@ TEST(UiTextAreas, ATableJoinsEachParentsListAsItsRowsSay)
     EXPECT_EQ(areas[1].defaultCaption, QStringLiteral("主界面"));
 }
 
+// A module keeps its areas in a file of its own, which sorts before the file
+// holding the root and its parent: the tree is the same as with one file,
+// the module's areas after those of the root's file.
+TEST(UiTextAreas, AModulesOwnFileReadBeforeTheRootsFileJoinsTheTree)
+{
+    const QString module = QStringLiteral("area Chance under Customer\n    P_One\n");
+    const QString rootFile = QStringLiteral("area Root\n"
+                                            "area Customer under Root\n"
+                                            "area Customer_Tab under Customer\n"
+                                            "    U_One\n"
+                                            "area Main under Root\n"
+                                            "    X_One\n");
+    const QList<KzUiTextArea> areas = kzParseUiTextAreas({{"70-module.txt", module}, {"86-admin.txt", rootFile}});
+    QStringList tree;
+    for (const KzUiTextArea &area : areas)
+        tree << area.name + QLatin1Char('<') + area.parent + QLatin1Char('=') + area.keyList;
+    EXPECT_EQ(tree.join(u' '),
+              QStringLiteral("Root<= Customer<Root=U_One,P_One Customer_Tab<Customer=U_One "
+                             "Chance<Customer=P_One Main<Root=X_One"));
+}
+
 TEST(UiTextAreas, AMalformedTableIsRefusedAtTheRowAtFault)
 {
     struct Case
@@ -468,11 +491,11 @@ TEST(UiTextAreas, AMalformedTableIsRefusedAtTheRowAtFault)
         const char *text, *error;
     };
     const Case cases[] = {
-        {"area Root\narea Main under Nowhere\n", "bad.txt:2: parent Nowhere of area Main is no area given before it"},
-        {"area Root\narea MainMenu under Main\narea Main under Root\n",
-         "bad.txt:2: parent Main of area MainMenu is no area given before it"},
-        {"area Root\narea Main\n", "bad.txt:2: area Main has no parent: only the first area is the root"},
-        {"area Main under Root\n", "bad.txt:1: the first area, Main, is the root and stands under no parent"},
+        {"area Root\narea Main under Nowhere\n", "bad.txt:2: parent Nowhere of area Main is no area"},
+        {"area Root\narea Main\n", "bad.txt:2: area Main has no parent: only one area, Root, is the root"},
+        {"area Main under Root\n", "bad.txt:1: no area is the root: every area stands under a parent"},
+        {"area Root\narea MainMenu under Main\narea Main under MainMenu\n",
+         "bad.txt:2: area MainMenu is not below the root Root"},
         {"area Root\narea Main under Root\narea Main under Root\n", "bad.txt:3: area Main given twice"},
         {"area Root\narea Main beneath Root\n", "bad.txt:2: expected \"area <name> under <parent>\""},
         {"area Root\nMain under Root\n", "bad.txt:2: expected \"area <name> under <parent>\""},
