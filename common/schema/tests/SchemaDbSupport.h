@@ -48,3 +48,12 @@ inline QString seedInsertSql(const KzSeedRow &row, const QString &marker)
         params << marker + QString::number(i + 1);
     return QStringLiteral("insert into %1 (%2) values (%3)").arg(row.table, row.columns.join(u','), params.join(u','));
 }
+
+// How many seed rows the schema gives a table, over every module's seeds.
+inline qsizetype seededRowsOf(const KzSchema &schema, const QString &table)
+{
+    qsizetype n = 0;
+    for (const KzSeedRow &row : schema.seedRows())
+        n += row.table.compare(table, Qt::CaseInsensitive) == 0;
+    return n;
+}

@@ -175,14 +175,17 @@ TEST(SchemaSeeds, CarryTheRowsAFirstLoginNeeds)
     EXPECT_TRUE(redressal);
 
     // The system group holds every right on every class.
+    // Classes come from every module's seed file: each id and each name once.
     const QList<KzSeedRow> classes = rowsOf(QStringLiteral("Right_Class"));
-    EXPECT_EQ(classes.size(), 165);
+    ASSERT_FALSE(classes.isEmpty());
     QSet<QString> classIds;
     QMap<QString, QString> classNames;
     for (const KzSeedRow &r : classes) {
         classIds.insert(value(r, "Right_Class_ID").toString());
         classNames.insert(value(r, "Right_Class_Name").toString(), value(r, "Right_Class_ID").toString());
     }
+    EXPECT_EQ(classIds.size(), classes.size());
+    EXPECT_EQ(classNames.size(), classes.size());
     EXPECT_EQ(classNames.value(QStringLiteral("rcDataInActive")), QStringLiteral("172"));
     EXPECT_EQ(classNames.value(QStringLiteral("rcDataInAddressList")), QStringLiteral("173"));
     QSet<QString> granted;

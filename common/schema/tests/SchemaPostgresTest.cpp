@@ -94,7 +94,8 @@ TEST(SchemaPostgres, BuiltInDdlRunsAndEverySeedRowInserts)
               QString::number(schema.tables().size()));
     EXPECT_EQ(db.scalar(QStringLiteral("select fieldvalue from lookup where fieldname='DatabaseVersion'")),
               QStringLiteral("V4.5"));
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from right_class")), QStringLiteral("165"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from right_class")),
+              QString::number(seededRowsOf(schema, QStringLiteral("Right_Class"))));
     EXPECT_EQ(
         db.scalar(QStringLiteral("select product_storage_name from product_storage where product_storage_id='1'")),
         QStringLiteral("总仓"));

@@ -92,7 +92,7 @@ TEST(SchemaSqlite, BuiltInDdlRunsAndEverySeedRowInserts)
     EXPECT_EQ(db.scalar(QStringLiteral(
                             "select count(*) from right_group where right_module_id='%1' and right_group_righttype=63")
                             .arg(kzSystemGroupId)),
-              QStringLiteral("165"));
+              QString::number(seededRowsOf(schema, QStringLiteral("Right_Class"))));
     // The password stays null, matching nothing, until the creator hashes one in.
     EXPECT_EQ(db.scalar(QStringLiteral("select coalesce(%1, '<unset>') from %2 where %3='%4'")
                             .arg(kzUserRightPasswordColumn, kzUserRightTable, kzUserRightUserColumn, kzSystemUserId)),
