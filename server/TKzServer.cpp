@@ -326,11 +326,12 @@ QVariant TKzServer::GetData(const QString &QueryName, const QVariant &Params, co
     m_loopCount = 0;
     return withEngine(
         [&](TKzRemoteObject &ro) {
-            if (m_identity.verified)
-                KzMailboxGuard::checkRead(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues);
+            const QVariant custom = m_identity.verified
+                ? KzMailboxGuard::checkRead(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues)
+                : CustomParamValues;
             // No stored password ever leaves the server.
-            return QVariant(ro.GetDataPacket(QueryName, names, values, CustomParams, CustomParamValues,
-                                             KzWriteGuard::isPasswordColumn));
+            return QVariant(
+                ro.GetDataPacket(QueryName, names, values, CustomParams, custom, KzWriteGuard::isPasswordColumn));
         },
         Repeat::Read);
 }

@@ -24,6 +24,7 @@
 #include "common/dataset/KzField.h"
 #include "common/settings/KzSecretBox.h"
 #include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
 #include "common/util/KzUtils.h"
 #include <QLabel>
 
@@ -260,7 +261,7 @@ bool TMailManagerDMForm::SetMailReaded(const QStringList &Mail_ID, bool Readed)
 }
 
 QStringList TMailManagerDMForm::FilterNewMail(const QString &AMail_Config_ID, const QStringList &AllMailList,
-                                              QStringList *storedHere)
+                                              QHash<QString, qint64> *storedHere)
 {
     if (AllMailList.isEmpty())
         return {};
@@ -274,15 +275,40 @@ QStringList TMailManagerDMForm::FilterNewMail(const QString &AMail_Config_ID, co
     QSet<QString> stored;
     for (known.First(); !known.Eof(); known.Next())
         stored.insert(kzFieldText(known, QStringLiteral("Mail_Index_Text")));
-    QStringList fresh;
+    QStringList fresh, indexedHere;
     for (const QString &uid : AllMailList) {
         const bool here = stored.contains(IndexText(uid, AMail_Config_ID));
-        if (here && storedHere)
-            *storedHere << uid;
+        if (here)
+            indexedHere << uid;
         if (!here && !stored.contains(uid))
             fresh << uid;
     }
+    if (storedHere && !indexedHere.isEmpty())
+        *storedHere = StoredCopies(AMail_Config_ID, indexedHere);
     return fresh;
+}
+
+QHash<QString, qint64> TMailManagerDMForm::StoredCopies(const QString &AMail_Config_ID, const QStringList &uids)
+{
+    QHash<QString, QString> uidOf;
+    QStringList keys;
+    for (const QString &uid : uids) {
+        const QString key = IndexText(uid, AMail_Config_ID);
+        uidOf.insert(key, uid);
+        keys << kzQuotedLiteral(key);
+    }
+    KzDataSet copies;
+    copies.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_StoredMailSource"), {}, {},
+                                              QStringLiteral("&Mail_Config_ID,&Mail_Info_ID"),
+                                              QVariantList{kzQuotedLiteral(AMail_Config_ID), keys.join(u',')}));
+    QHash<QString, qint64> sizes;
+    for (copies.First(); !copies.Eof(); copies.Next()) {
+        const QVariant size = copies.FieldByName(QStringLiteral("Mail_AttachmentInfo_Size")).Value();
+        const QString uid = uidOf.value(kzFieldText(copies, QStringLiteral("Mail_Info_ID")));
+        if (!uid.isEmpty())
+            sizes.insert(uid, kzIsNull(size) || !size.isValid() ? qint64(-1) : size.toLongLong());
+    }
+    return sizes;
 }
 
 // ------------------------------------------------------------------ activities

@@ -59,11 +59,15 @@ public:
     bool SetMailReaded(const QStringList &Mail_ID, bool Readed);
     // The unique ids of the account that no index row knows, in order.
     // Index texts are "<uid>@<account>"; a bare "<uid>" row of an older store
-    // counts as known for every account. `storedHere` gets the ids stored
-    // for this very account (by "<uid>@<account>"), in order.
+    // counts as known for every account. `storedHere` gets the ids indexed
+    // for this very account whose mail the account holds, with the size of
+    // the message as stored (an index row alone deletes nothing).
     QStringList FilterNewMail(const QString &AMail_Config_ID, const QStringList &AllMailList,
-                              QStringList *storedHere = nullptr) override;
+                              QHash<QString, qint64> *storedHere = nullptr) override;
     static QString IndexText(const QString &uid, const QString &AMail_Config_ID);
+    // The account's stored mails among the unique ids, with the size of the
+    // message as it was read (-1 when none was kept).
+    QHash<QString, qint64> StoredCopies(const QString &AMail_Config_ID, const QStringList &uids);
 
     // ---- folders, moving and searching
     // Names a user folder: a new row under the parent folder ("-1": directly

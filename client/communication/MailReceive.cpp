@@ -24,9 +24,14 @@ constexpr qint64 kBatchMs = 2000;
 constexpr qint64 kInMemoryMail = 1024 * 1024;
 } // namespace
 
+bool kzStoredCopyWhole(qint64 storedBytes, qint64 serverBytes)
+{
+    return serverBytes >= 0 && storedBytes >= serverBytes;
+}
+
 bool kzMailStoredWhole(const TMail_Info &mail, qint64 bytesRead)
 {
-    return bytesRead >= 0 && mail.Mail_Info_Source.size() >= bytesRead;
+    return kzStoredCopyWhole(mail.Mail_Info_Source.size(), bytesRead);
 }
 
 int kzMailReportEvery(qint64 size)
@@ -162,7 +167,8 @@ bool KzMailReceive::list()
 
 void KzMailReceive::filter()
 {
-    QStringList fresh, storedBefore;
+    QStringList fresh;
+    QHash<QString, qint64> storedBefore;
     const KzStoreCall asked =
         callStore([&] { fresh = m_store->FilterNewMail(m_account.Mail_Config_ID, m_listed, &storedBefore); },
                   [this] { return bool(m_cancelled); });
@@ -173,8 +179,15 @@ void KzMailReceive::filter()
     if (asked.ran) {
         m_newUids = fresh;
         // Mails an earlier pass stored start the deletions: a session cut
-        // before its QUIT deleted none.
-        m_toDelete = storedBefore;
+        // before its QUIT deleted none. Only a copy as long as the mail the
+        // server lists now lets it go: an index row without a mail, or a
+        // copy cut short, leaves the mail on the server.
+        m_toDelete.clear();
+        for (const QString &uid : std::as_const(m_listed)) {
+            const auto copy = storedBefore.constFind(uid);
+            if (copy != storedBefore.cend() && kzStoredCopyWhole(*copy, m_sizes.value(m_numbers.value(uid), -1)))
+                m_toDelete << uid;
+        }
     }
     progress(KzMailProgressCode::NewCount, m_newUids.size());
 }

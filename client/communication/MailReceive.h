@@ -33,6 +33,9 @@ int kzMailReportEvery(qint64 size);
 // server: the rule that lets a receive take a mail off the server. A mail
 // whose stored copy is shorter stays there.
 bool kzMailStoredWhole(const TMail_Info &mail, qint64 bytesRead);
+// The same rule for a copy stored by an earlier receive, against the size
+// the server lists now: a copy that is missing (-1) or shorter stays there.
+bool kzStoredCopyWhole(qint64 storedBytes, qint64 serverBytes);
 
 // What one receive needs of its account.
 struct KzMailReceiveAccount

@@ -26,10 +26,12 @@ public:
     // The object whose thread runs the store's calls; its end is the store's.
     virtual QObject *mailStoreObject() = 0;
     // The unique ids of the account that the store does not hold, in order;
-    // `storedHere` gets those it holds for this very account (still on the
-    // server: they are deleted there).
+    // `storedHere` gets those whose mail it holds for this very account, each
+    // with the size of its stored copy as it was read from the server (-1
+    // when none was kept): the receive deletes on the server only what that
+    // copy holds whole.
     virtual QStringList FilterNewMail(const QString &Mail_Config_ID, const QStringList &uids,
-                                      QStringList *storedHere) = 0;
+                                      QHash<QString, qint64> *storedHere) = 0;
     // Stores a batch of received mails; per mail the failure's message, empty
     // when stored.
     virtual QStringList MailsReceived(QList<TMail_Info> &mails, QHash<QString, QVariantMap> &lookedUp) = 0;

@@ -28,7 +28,8 @@ class StubStore : public QObject, public IKzMailReceiveStore
 {
 public:
     QObject *mailStoreObject() override { return this; }
-    QStringList FilterNewMail(const QString &Mail_Config_ID, const QStringList &uids, QStringList *storedHere) override
+    QStringList FilterNewMail(const QString &Mail_Config_ID, const QStringList &uids,
+                              QHash<QString, qint64> *storedHere) override
     {
         askedFor = Mail_Config_ID;
         if (filterFailure)
@@ -38,7 +39,7 @@ public:
             if (!held.contains(uid))
                 fresh << uid;
             else if (storedHere)
-                *storedHere << uid;
+                storedHere->insert(uid, held.value(uid));
         return fresh;
     }
     QStringList MailsReceived(QList<TMail_Info> &mails, QHash<QString, QVariantMap> &) override
@@ -59,7 +60,7 @@ public:
         completedFailures = failures;
     }
 
-    QSet<QString> held;
+    QHash<QString, qint64> held; // unique id -> the size of the stored copy
     QStringList refusedSubjects;
     std::function<void()> filterFailure;
     QString askedFor;
@@ -129,7 +130,7 @@ TEST_F(MailReceiveSteps, EachStepDoesItsPartAndTheServerIsEmptiedOnlyOfWhatTheSt
     ASSERT_EQ(pass->listed().size(), 3);
 
     const QString heldBefore = pass->listed().constFirst();
-    store->held = {heldBefore};
+    store->held = {{heldBefore, qint64(1) << 30}};
     pass->filter();
     EXPECT_EQ(store->askedFor, QStringLiteral("ACC"));
     EXPECT_EQ(pass->newUids(), pass->listed().mid(1));
@@ -208,6 +209,41 @@ TEST_F(MailReceiveSteps, AMailIsDeletedOnTheServerOnlyWhenTheStoreHoldsIt)
         } else {
             EXPECT_EQ(pass->failures(), QStringList());
         }
+        pass->quit();
+        EXPECT_EQ(server->stored(user), c.leftOnServer);
+    }
+}
+
+// A mail an earlier pass stored (a session cut before its QUIT deleted it
+// on no server) is taken off the server now only when the store holds a
+// copy as long as the mail the server lists: an index row without a mail,
+// or a copy cut short, leaves it there.
+TEST_F(MailReceiveSteps, AMailStoredBeforeIsDeletedOnlyWhenItsCopyIsWhole)
+{
+    const QByteArray raw = stepMail(QStringLiteral("旧"));
+    const struct
+    {
+        const char *name;
+        qint64 copy;
+        int leftOnServer;
+        const char *user;
+    } cases[] = {
+        {"a whole copy", raw.size(), 0, "bob"},
+        {"a copy cut short", raw.size() - 1, 1, "ann"},
+        {"no copy kept", -1, 1, "cat"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString user = QString::fromLatin1(c.user);
+        server->deliver(user, raw);
+        store = std::make_unique<StubStore>();
+        auto pass = receive(user);
+        ASSERT_TRUE(pass->openFolder() && pass->connect() && pass->list());
+        ASSERT_EQ(pass->listed().size(), 1);
+        store->held = {{pass->listed().constFirst(), c.copy}};
+        pass->filter();
+        EXPECT_EQ(pass->newUids(), QStringList()) << "a held mail is not fetched again";
+        ASSERT_TRUE(pass->resume());
         pass->quit();
         EXPECT_EQ(server->stored(user), c.leftOnServer);
     }
