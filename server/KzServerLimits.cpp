@@ -35,5 +35,26 @@ KzServerLimits KzServerLimits::fromConfig(const KzServerConfig &config)
         int(positive(config, "MaxConnectionsPerAddress", limits.maxConnectionsPerAddress, 1e6));
     limits.receiveMemoryBytes = qint64(
         positive(config, "ReceiveMemoryMB", double(limits.receiveMemoryBytes >> 20), 1024.0 * 1024) * 1024 * 1024);
+    limits.userReceiveMemoryBytes = qint64(positive(config, "UserReceiveMemoryMB", 0, 1024.0 * 1024) * 1024 * 1024);
+    limits.userPoolShare = int(std::ceil(positive(config, "UserPoolShare", 0, 1e6)));
+    limits.userWorkUnits = int(std::ceil(positive(config, "UserWorkUnits", 0, 1e6)));
+    limits.maxWorkMs = int(std::ceil(positive(config, "MaxWorkTime", limits.maxWorkMs / 1000.0, kMaxSeconds) * 1000));
+    // The statement time-out (180 s) ends a longer wait anyway.
+    limits.lockWaitMs = int(std::ceil(positive(config, "LockWait", limits.lockWaitMs / 1000.0, 179) * 1000));
     return limits;
+}
+
+qint64 KzServerLimits::receiveShareBytes() const
+{
+    return userReceiveMemoryBytes > 0 ? userReceiveMemoryBytes : qMax<qint64>(1, receiveMemoryBytes / 2);
+}
+
+int KzServerLimits::enginesPerUser(int poolSize) const
+{
+    return userPoolShare > 0 ? userPoolShare : qMax(1, poolSize - 1);
+}
+
+int KzServerLimits::workUnitsPerUser(int poolSize) const
+{
+    return userWorkUnits > 0 ? userWorkUnits : qMax(1, poolSize / 2);
 }

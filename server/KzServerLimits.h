@@ -15,6 +15,16 @@
 //   MaxConnectionsPerAddress  connections from one address at once (64)
 //   ReceiveMemoryMB           MiB of received blocks held at once, all
 //                             connections together (512)
+// and what one proven user's sessions may hold together, so that one user
+// never starves the others:
+//   UserReceiveMemoryMB       MiB of that memory (half of ReceiveMemoryMB)
+//   UserPoolShare             engines lent at once, calls and units of work
+//                             (PoolSize - 1, at least 1)
+//   UserWorkUnits             open units of work (half of PoolSize, at least 1)
+//   MaxWorkTime               seconds a unit of work may stay open, whatever
+//                             calls it makes (300)
+//   LockWait                  seconds a statement waits for a row another
+//                             unit holds (30, below the 180 s statement limit)
 // Times accept fractions ("0.5"). A value that is not a positive number stops
 // the start with a message naming the setting.
 struct KzServerLimits
@@ -24,6 +34,15 @@ struct KzServerLimits
     int blockTimeoutMs = TSocketDispatcher::DefaultBlockTimeoutMs;
     int maxConnectionsPerAddress = TSocketDispatcher::DefaultMaxConnectionsPerAddress;
     qint64 receiveMemoryBytes = KzBlockBudget::kDefaultCapacity;
+    qint64 userReceiveMemoryBytes = 0; // 0: half of receiveMemoryBytes
+    int userPoolShare = 0;             // 0: from the pool's size
+    int userWorkUnits = 0;             // 0: from the pool's size
+    int maxWorkMs = 300 * 1000;
+    int lockWaitMs = 30 * 1000;
+
+    qint64 receiveShareBytes() const;
+    int enginesPerUser(int poolSize) const;
+    int workUnitsPerUser(int poolSize) const;
 
     static KzServerLimits fromConfig(const KzServerConfig &config);
 };

@@ -72,6 +72,7 @@ void KzServerRuntime::start()
     const KzServerLimits limits = KzServerLimits::fromConfig(m_config);
     m_budget.setCapacity(limits.receiveMemoryBytes);
     m_dispatcher->setBlockBudget(&m_budget);
+    m_dispatcher->setUserReceiveShare(limits.receiveShareBytes());
     m_dispatcher->setPreLoginBlockBytes(limits.preLoginBlockBytes);
     m_dispatcher->setPreLoginTimeoutMs(limits.preLoginTimeoutMs);
     m_dispatcher->setBlockTimeoutMs(limits.blockTimeoutMs);

@@ -8,9 +8,11 @@
 #include <QFileInfo>
 
 TKzPoolerManager::TKzPoolerManager(KzServerConfig config, QString dataFolder, int timeoutMs)
-    : m_config(std::move(config)), m_dataFolder(std::move(dataFolder))
+    : m_config(std::move(config)), m_dataFolder(std::move(dataFolder)), m_limits(KzServerLimits::fromConfig(m_config))
 {
     KzFormatSettings::applyProgramDefaults();
+    m_userShares = std::make_unique<KzUserShares>(m_limits.enginesPerUser(m_config.poolSize()),
+                                                  m_limits.workUnitsPerUser(m_config.poolSize()));
     m_pool = std::make_unique<Pool>(
         m_config.poolSize(), [this] { return CreateNewInstance(); }, timeoutMs,
         [](const TKzRemoteObject &engine) { return engine.isConnected(); });
@@ -31,6 +33,25 @@ TKzRemoteObject *TKzPoolerManager::RenewRDM(TKzRemoteObject *engine)
 void TKzPoolerManager::UnLockRDM(TKzRemoteObject *engine)
 {
     m_pool->UnLockRDM(engine);
+}
+
+TKzRemoteObject *TKzPoolerManager::LockRDM(const QString &user)
+{
+    m_userShares->takeEngine(user, m_pool->timeoutMs());
+    try {
+        return m_pool->LockRDM();
+    } catch (...) {
+        m_userShares->giveEngine(user);
+        throw;
+    }
+}
+
+void TKzPoolerManager::UnLockRDM(TKzRemoteObject *engine, const QString &user)
+{
+    if (!engine)
+        return;
+    m_pool->UnLockRDM(engine);
+    m_userShares->giveEngine(user);
 }
 
 void TKzPoolerManager::Login(const QString &clientId, bool wait)
@@ -62,5 +83,6 @@ std::unique_ptr<TKzRemoteObject> TKzPoolerManager::CreateNewInstance() const
     const TKzDBType type = databaseType();
     engine->setDataBaseType(type);
     engine->ConnectDB(GetConnectionString(type));
+    engine->database().setLockWaitMs(m_limits.lockWaitMs);
     return engine;
 }

@@ -4,6 +4,8 @@
 #include "common/settings/KzServerConfig.h"
 #include "server/KzEnginePool.h"
 #include "server/KzLoginThrottle.h"
+#include "server/KzServerLimits.h"
+#include "server/KzUserShares.h"
 
 #include <QString>
 
@@ -26,6 +28,10 @@ public:
 
     TKzRemoteObject *LockRDM();
     void UnLockRDM(TKzRemoteObject *engine);
+    // The same within the share of a proven user (empty: not counted): the
+    // user's own engines are waited for first, then the pool.
+    TKzRemoteObject *LockRDM(const QString &user);
+    void UnLockRDM(TKzRemoteObject *engine, const QString &user);
     // A fresh engine in the place of a lent one whose connection broke (the
     // old one is destroyed); KzError when none can be connected.
     TKzRemoteObject *RenewRDM(TKzRemoteObject *engine);
@@ -46,12 +52,17 @@ public:
     Pool &pool() { return *m_pool; }
     // The wait after wrong passwords, shared by every session of the server.
     KzLoginThrottle &loginThrottle() { return m_loginThrottle; }
+    // What one user may hold of the pool, and the longest unit of work.
+    KzUserShares &userShares() { return *m_userShares; }
+    const KzServerLimits &limits() const { return m_limits; }
 
     static QString embeddedDatabasePath(const QString &dataFolder);
 
 private:
     KzServerConfig m_config;
     QString m_dataFolder;
+    KzServerLimits m_limits;
+    std::unique_ptr<KzUserShares> m_userShares;
     std::unique_ptr<Pool> m_pool;
     KzLoginThrottle m_loginThrottle;
 };

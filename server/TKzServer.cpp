@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QtDebug>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,11 @@ const QString kNoWork = QStringLiteral("没有正在进行的事务，无法提�
 const QString kSetUserName = QStringLiteral("InsertLog_SetUserName");
 const QString kWorkLost = QStringLiteral("与数据库的连接已断开，事务中的全部更改已撤销！");
 const QString kWorkFailed = QStringLiteral("事务中的操作失败，全部更改已撤销！");
+
+QString workTooLongMessage(int maxWorkMs)
+{
+    return QStringLiteral("事务超过%1秒仍未完成，已被撤销，全部更改未保存！").arg((maxWorkMs + 999) / 1000);
+}
 
 bool isList(const QVariant &v)
 {
@@ -204,6 +210,7 @@ auto TKzServer::withEngine(F &&operation, Repeat repeat)
 {
     try {
         if (m_workEngine) {
+            endWorkIfTooLong();
             try {
                 return operation(*m_workEngine);
             } catch (...) {
@@ -216,10 +223,13 @@ auto TKzServer::withEngine(F &&operation, Repeat repeat)
                 throw;
             }
         }
-        TKzRemoteObject *engine = m_pool.LockRDM();
+        // Counted against the user the session proved when the engine was
+        // lent: a proof inside the call changes nothing of what it gives back.
+        const QString user = shareKey();
+        TKzRemoteObject *engine = m_pool.LockRDM(user);
         const auto giveBack = qScopeGuard([&] {
             engine->setSystemLog(nullptr);
-            m_pool.UnLockRDM(engine);
+            m_pool.UnLockRDM(engine, user);
         });
         engine->setSystemLog(&m_systemLog);
         const quint64 before = engine->statementsCompleted();
@@ -254,7 +264,29 @@ void TKzServer::requireVerified() const
 void TKzServer::requireUnitIntact() const
 {
     if (m_workFailed)
-        throw KzError(kWorkFailed);
+        throw KzError(m_workTooLong ? workTooLongMessage(m_pool.limits().maxWorkMs) : kWorkFailed);
+}
+
+QString TKzServer::shareKey() const
+{
+    return m_identity.verified ? m_identity.userId : QString();
+}
+
+bool TKzServer::workTooLong() const
+{
+    return m_workEngine && m_workClock.hasExpired(m_pool.limits().maxWorkMs);
+}
+
+void TKzServer::endWorkIfTooLong()
+{
+    if (!workTooLong())
+        return;
+    qWarning("KzAppServer: a unit of work of %s stayed open longer than %d ms; rolled back",
+             qUtf8Printable(m_remoteAddress), m_pool.limits().maxWorkMs);
+    endWork(false);
+    m_workFailed = true;
+    m_workTooLong = true;
+    throw KzError(workTooLongMessage(m_pool.limits().maxWorkMs));
 }
 
 void TKzServer::endWork(bool commit)
@@ -263,9 +295,11 @@ void TKzServer::endWork(bool commit)
     if (!engine)
         return;
     m_workEngine = nullptr;
+    const QString user = std::exchange(m_workUser, QString());
     const auto giveBack = qScopeGuard([&] {
         engine->setSystemLog(nullptr);
-        m_pool.UnLockRDM(engine);
+        m_pool.UnLockRDM(engine, user);
+        m_pool.userShares().giveUnit(user);
     });
     if (commit) {
         try {
@@ -297,6 +331,7 @@ void TKzServer::logoutLocked(bool explicitLogout)
     m_logined = false;
     endWork(false);
     m_workFailed = false;
+    m_workTooLong = false;
     if (explicitLogout) {
         m_identity = KzSessionIdentity();
         // No user, no messages: the session is off line.
@@ -522,8 +557,18 @@ void TKzServer::BeginWork()
     if (m_workEngine)
         throw KzError(kWorkOpen);
     m_workFailed = false;
+    m_workTooLong = false;
     m_loopCount = 0;
-    TKzRemoteObject *engine = m_pool.LockRDM();
+    const QString user = shareKey();
+    KzUserShares &shares = m_pool.userShares();
+    shares.takeUnit(user);
+    TKzRemoteObject *engine = nullptr;
+    try {
+        engine = m_pool.LockRDM(user);
+    } catch (...) {
+        shares.giveUnit(user);
+        throw;
+    }
     try {
         try {
             engine->BeginWork();
@@ -535,22 +580,29 @@ void TKzServer::BeginWork()
             engine->BeginWork();
         }
     } catch (...) {
-        m_pool.UnLockRDM(engine);
+        m_pool.UnLockRDM(engine, user);
+        shares.giveUnit(user);
         throw;
     }
     engine->setSystemLog(&m_systemLog);
     m_workEngine = engine;
+    m_workUser = user;
+    // Calls inside the unit do not move this clock: a unit ends in time
+    // however busy its client keeps it.
+    m_workClock.start();
 }
 
 void TKzServer::CommitWork()
 {
     Call call(*this);
     if (!m_workEngine) {
+        const bool tooLong = std::exchange(m_workTooLong, false);
         m_workFailed = false;
-        throw KzError(kNoWork);
+        throw KzError(tooLong ? workTooLongMessage(m_pool.limits().maxWorkMs) : kNoWork);
     }
     m_loopCount = 0;
     try {
+        endWorkIfTooLong();
         endWork(true);
     } catch (const KzError &) {
         throw;
@@ -563,6 +615,7 @@ void TKzServer::RollbackWork()
 {
     Call call(*this);
     m_workFailed = false;
+    m_workTooLong = false;
     m_loopCount = 0;
     endWork(false);
 }
@@ -606,10 +659,29 @@ void TKzServer::tick()
     std::unique_lock lock(m_mutex, std::try_to_lock);
     // A session that holds an engine for a unit of work idles out too, logged
     // in or not: otherwise a client could keep an engine from the pool forever.
-    if (!lock.owns_lock() || (!m_logined && !m_workEngine))
+    if (!lock.owns_lock())
+        return;
+    expireWorkLocked();
+    if (!m_logined && !m_workEngine)
         return;
     if (++m_loopCount > kIdleTicks)
         logoutLocked(false);
+}
+
+void TKzServer::expireWork()
+{
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (lock.owns_lock())
+        expireWorkLocked();
+}
+
+void TKzServer::expireWorkLocked()
+{
+    // The engine goes back now; the client hears of it at its next call.
+    try {
+        endWorkIfTooLong();
+    } catch (const KzError &) {
+    }
 }
 
 bool TKzServer::logined() const
@@ -652,4 +724,10 @@ bool TKzServer::userProved() const
 {
     std::lock_guard lock(m_mutex);
     return m_identity.verified;
+}
+
+QString TKzServer::provedUser() const
+{
+    std::lock_guard lock(m_mutex);
+    return shareKey();
 }

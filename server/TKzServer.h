@@ -6,6 +6,7 @@
 #include "server/KzSessionIdentity.h"
 #include "server/KzSessionTicker.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <functional>
@@ -66,6 +67,10 @@ public:
 
     // One tick of the 10-second idle timer. Skipped while a call runs.
     void tick() override;
+    // Rolls back a unit of work open longer than the server allows (the
+    // tick does it too); skipped while a call runs. The road without a
+    // ticker calls it.
+    void expireWork();
 
     // State, for the window and the tests.
     bool logined() const;
@@ -76,6 +81,7 @@ public:
     KzSessionIdentity identity() const;
     // Whether the client proved a user (VerifyUser) and has not logged out.
     bool userProved() const override;
+    QString provedUser() const override;
 
 private:
     class Call;
@@ -88,6 +94,12 @@ private:
     void endWork(bool commit);
     static void rollBackLent(TKzRemoteObject &engine);
     void requireUnitIntact() const;
+    // The user whose share the session's engines count against.
+    QString shareKey() const;
+    bool workTooLong() const;
+    // Rolls the unit back and raises the message when it is open too long.
+    void endWorkIfTooLong();
+    void expireWorkLocked();
     void logoutLocked(bool explicitLogout);
 
     void requireRelay() const;
@@ -108,4 +120,8 @@ private:
     // A call inside the unit failed and ended it: the client still counts
     // itself inside, so its data calls are refused until it ends the unit.
     bool m_workFailed = false;
+    // ... because it stayed open longer than the server allows.
+    bool m_workTooLong = false;
+    QString m_workUser; // whose share the unit counts against
+    QElapsedTimer m_workClock;
 };

@@ -240,6 +240,7 @@ void TServerThread::receiveLoop()
         }
         if (m_exchange->receivingRecord() && sinceProgress.elapsed() > timing.progressLimitMs)
             m_exchange->dropPartial();
+        m_session->expireWork(); // no ticker on this road: a unit open too long ends here
     }
 }
 

@@ -55,6 +55,12 @@ QString withStatement(const QString &message, const QString &suffix)
 // Every statement may run at most this long (the engine's command time-out).
 constexpr int kStatementTimeoutMs = 180 * 1000;
 
+// A lock wait ends before the statement's own time-out.
+int boundedLockWait(int ms)
+{
+    return qBound(1, ms, kStatementTimeoutMs - 1000);
+}
+
 // PostgreSQL type OIDs of the built-in types the engine reads.
 enum PgOid : Oid {
     OidBool = 16,
@@ -620,6 +626,10 @@ struct TKzDataBase::Pg
     {
         const QString raw = lastError(r);
         const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        if (state && qstrcmp(state, "55P03") == 0) {
+            qCWarning(kzEngineLog).noquote() << "lock wait ended:" << raw;
+            return kzLockBusyMessage();
+        }
         if (!state || (qstrcmp(state, "40P01") != 0 && qstrcmp(state, "40001") != 0))
             return raw;
         qCWarning(kzEngineLog).noquote() << "concurrent change:" << raw;
@@ -1529,7 +1539,14 @@ struct TKzDataBase::Lite
         boundBlobs.remove(stmt);
     }
 
-    QString lastError() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+    QString lastError() const
+    {
+        const QString raw = QString::fromUtf8(sqlite3_errmsg(db));
+        if (sqlite3_errcode(db) != SQLITE_BUSY)
+            return raw;
+        qCWarning(kzEngineLog).noquote() << "lock wait ended:" << raw;
+        return kzLockBusyMessage();
+    }
 
     // Takes the place of SQLite's automatic checkpoint (the same size of
     // log): the log of a commit that stored a large blob is copied into the
@@ -1978,6 +1995,7 @@ void TKzDataBase::ConnectDB(const QString &connStr, QStringList *tableList, bool
         // backslash is no escape inside quotes) and hex bytea output.
         PGresult *r = PQexec(pg->conn,
                              QByteArray("set statement_timeout = " + QByteArray::number(kStatementTimeoutMs)
+                                        + "; set lock_timeout = " + QByteArray::number(boundedLockWait(m_lockWaitMs))
                                         + "; set datestyle = 'ISO, YMD'; set client_min_messages = warning"
                                           "; set standard_conforming_strings = on; set bytea_output = 'hex'")
                                  .constData());
@@ -2007,7 +2025,7 @@ void TKzDataBase::ConnectDB(const QString &connStr, QStringList *tableList, bool
             throw KzError(message);
         }
         sqlite3_extended_result_codes(lite->db, 0);
-        sqlite3_busy_timeout(lite->db, kStatementTimeoutMs);
+        sqlite3_busy_timeout(lite->db, boundedLockWait(m_lockWaitMs));
         sqlite3_progress_handler(lite->db, 10000, &Lite::progress, lite.get());
         lite->clock.start();
         // A path that is not a database file fails here, not on first use.
@@ -2024,6 +2042,26 @@ void TKzDataBase::ConnectDB(const QString &connStr, QStringList *tableList, bool
     m_depth = 0;
     if (tableList)
         *tableList = tables();
+}
+
+QString kzLockBusyMessage()
+{
+    return QStringLiteral("服务器太繁忙!");
+}
+
+void TKzDataBase::setLockWaitMs(int ms)
+{
+    m_lockWaitMs = boundedLockWait(ms);
+    if (m_pg && m_pg->conn) {
+        PGresult *r =
+            PQexec(m_pg->conn, QByteArray("set lock_timeout = " + QByteArray::number(m_lockWaitMs)).constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!ok)
+            throw KzError(m_pg->lastError());
+    }
+    if (m_lite && m_lite->db)
+        sqlite3_busy_timeout(m_lite->db, m_lockWaitMs);
 }
 
 void TKzDataBase::DisConnectDB()

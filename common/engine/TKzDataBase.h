@@ -15,6 +15,10 @@
 // results carry the schema's spelling of column names and exact types.
 struct KzSqlStatement;
 
+// What a statement that waited too long for another user's lock tells the
+// user (the database's own text goes to the log).
+QString kzLockBusyMessage();
+
 class TKzDataBase
 {
 public:
@@ -31,6 +35,16 @@ public:
     void ConnectDB(const QString &connStr, QStringList *tableList = nullptr, bool create = false);
     void DisConnectDB();
     bool isConnected() const;
+
+    // How long a statement waits for a row or table another connection holds
+    // locked before it fails with kzLockBusyMessage() (PostgreSQL's
+    // lock_timeout, SQLite's busy time-out). Kept below the statement
+    // time-out, so that one user's open unit of work cannot hold everybody
+    // who needs the same row for minutes. Applies at once and to later
+    // connections of this object.
+    static constexpr int kDefaultLockWaitMs = 30 * 1000;
+    void setLockWaitMs(int ms);
+    int lockWaitMs() const { return m_lockWaitMs; }
 
     // User tables only, in the schema's spelling where the schema knows them.
     QStringList tables();
@@ -112,6 +126,7 @@ private:
     std::unique_ptr<Lite> m_lite;
     int m_depth = 0;
     quint64 m_statementsCompleted = 0;
+    int m_lockWaitMs = kDefaultLockWaitMs;
     std::function<void(const QString &)> m_trace;
 };
 

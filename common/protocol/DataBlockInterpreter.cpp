@@ -344,6 +344,18 @@ QVariant TDataBlockInterpreter::CallGetServerList()
     return result->readVariant();
 }
 
+QString TDataBlockInterpreter::provedUser() const
+{
+    for (const auto &object : m_objects) {
+        const auto *proof = dynamic_cast<const IKzSessionProof *>(object.get());
+        if (!proof)
+            continue;
+        if (QString user = proof->provedUser(); !user.isEmpty())
+            return user;
+    }
+    return QString();
+}
+
 bool TDataBlockInterpreter::userProved() const
 {
     for (const auto &object : m_objects) {

@@ -51,6 +51,9 @@ public:
     // Whether a session of this connection proved a user (IKzSessionProof);
     // a session that does not check users counts as proved, no session as not.
     bool userProved() const;
+    // The user the first proven session of this connection proved (empty:
+    // none, or sessions that do not say).
+    QString provedUser() const;
     IKzServer *object(int index) const;
 
     // Client side; each throws KzError with the server's message on failure.

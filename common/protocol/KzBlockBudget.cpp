@@ -1,5 +1,7 @@
 #include "common/protocol/KzBlockBudget.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <chrono>
 
@@ -72,15 +74,24 @@ void KzBlockBudget::release(qint64 bytes)
     m_freed.notify_all();
 }
 
-bool KzBudgetLease::add(KzBlockBudget *budget, qint64 bytes, int waitMs)
+bool KzBudgetLease::add(KzBlockBudget *budget, KzBlockBudget *share, qint64 bytes, int waitMs)
 {
-    if (!budget || bytes <= 0)
+    if ((!budget && !share) || bytes <= 0)
         return true;
-    if (m_budget && m_budget != budget)
+    if ((m_budget || m_share) && (m_budget != budget || m_share != share))
         reset();
-    if (!budget->acquire(bytes, waitMs))
+    QElapsedTimer clock;
+    clock.start();
+    if (share && !share->acquire(bytes, waitMs))
         return false;
+    const int left = int(qMax<qint64>(0, waitMs - clock.elapsed()));
+    if (budget && !budget->acquire(bytes, left)) {
+        if (share)
+            share->release(bytes);
+        return false;
+    }
     m_budget = budget;
+    m_share = share;
     m_held += bytes;
     return true;
 }
@@ -89,6 +100,9 @@ void KzBudgetLease::reset()
 {
     if (m_budget)
         m_budget->release(m_held);
+    if (m_share)
+        m_share->release(m_held);
     m_budget = nullptr;
+    m_share = nullptr;
     m_held = 0;
 }

@@ -42,7 +42,9 @@ private:
     qint64 m_peak = 0;
 };
 
-// Bytes held from a budget for one block; given back when the lease ends.
+// Bytes held for one block from a budget, and as much again from a share of
+// it (what one user's connections hold together); given back when the lease
+// ends.
 class KzBudgetLease
 {
 public:
@@ -53,11 +55,15 @@ public:
 
     // Adds `bytes` to the lease; false (and nothing added) when they did not
     // fit within waitMs. Without a budget everything fits.
-    bool add(KzBlockBudget *budget, qint64 bytes, int waitMs);
+    bool add(KzBlockBudget *budget, qint64 bytes, int waitMs) { return add(budget, nullptr, bytes, waitMs); }
+    // The same from both (either may be null): the share first, so that a
+    // user at his share waits for his own blocks, not for everybody's.
+    bool add(KzBlockBudget *budget, KzBlockBudget *share, qint64 bytes, int waitMs);
     void reset();
     qint64 held() const { return m_held; }
 
 private:
     KzBlockBudget *m_budget = nullptr;
+    KzBlockBudget *m_share = nullptr;
     qint64 m_held = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // A session that can tell whether its client has proved a user. The socket
 // server holds a connection to tighter limits (block size, a deadline) until
 // one of its sessions has; a session without this interface has nothing to
@@ -9,4 +11,7 @@ class IKzSessionProof
 public:
     virtual ~IKzSessionProof() = default;
     virtual bool userProved() const = 0;
+    // The proven user's key (empty before the proof), by which the server
+    // bounds what one user's connections hold together.
+    virtual QString provedUser() const { return QString(); }
 };

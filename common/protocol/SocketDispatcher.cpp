@@ -243,6 +243,10 @@ private:
     std::atomic<qint64> m_lastActivityMs;
     std::atomic<bool> m_proved{false};
     qint64 m_lastSignalledMs = 0;
+    // The receive memory this connection's user holds with his other
+    // connections (none before the proof).
+    QString m_shareUser;
+    std::shared_ptr<KzBlockBudget> m_share;
 };
 
 class TSocketDispatcher::Private
@@ -275,6 +279,25 @@ public:
     int blockTimeoutMs = TSocketDispatcher::DefaultBlockTimeoutMs;
     int maxPerAddress = TSocketDispatcher::DefaultMaxConnectionsPerAddress;
     KzBlockBudget *budget = &KzBlockBudget::process();
+    qint64 userShareBytes = 0;                              // 0: a user may hold the whole budget
+    std::map<QString, std::weak_ptr<KzBlockBudget>> shares; // under the mutex
+
+    // The share of the user's connections, made when his first one asks.
+    std::shared_ptr<KzBlockBudget> shareOf(const QString &user)
+    {
+        if (user.isEmpty() || userShareBytes <= 0)
+            return nullptr;
+        std::lock_guard lock(mutex);
+        for (auto it = shares.begin(); it != shares.end();)
+            it = it->second.expired() ? shares.erase(it) : std::next(it);
+        std::weak_ptr<KzBlockBudget> &slot = shares[user];
+        std::shared_ptr<KzBlockBudget> share = slot.lock();
+        if (!share) {
+            share = std::make_shared<KzBlockBudget>(userShareBytes);
+            slot = share;
+        }
+        return share;
+    }
 
     struct Refusal
     {
@@ -595,10 +618,16 @@ void KzConnectionThread::run()
                                                                        : proofDeadline.remainingTime());
                     if (!transport.waitForInput(int(qMin<qint64>(wait, std::numeric_limits<int>::max()))))
                         continue;
+                    // (The last block's bytes went back at the end of its turn.)
+                    if (const QString user = interpreter.provedUser(); user != m_shareUser) {
+                        m_share = m_d->shareOf(user);
+                        m_shareUser = user;
+                    }
                     KzReceiveLimits limits;
                     limits.stallTimeoutMs = stallMs;
                     limits.blockTimeoutMs = m_d->blockTimeoutMs;
                     limits.budget = m_d->budget;
+                    limits.share = m_share.get();
                     if (!interpreter.userProved())
                         limits.maxBlockBytes = m_d->preLoginBlockBytes;
                     {
@@ -731,6 +760,11 @@ int TSocketDispatcher::maxConnectionsPerAddress() const
 {
     return d->maxPerAddress;
 }
+void TSocketDispatcher::setUserReceiveShare(qint64 bytes)
+{
+    d->userShareBytes = qMax<qint64>(0, bytes);
+}
+
 void TSocketDispatcher::setBlockBudget(KzBlockBudget *budget)
 {
     d->budget = budget;

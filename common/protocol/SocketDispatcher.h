@@ -78,6 +78,9 @@ public:
     // Memory of received blocks shared by every connection (default: the
     // process's budget).
     void setBlockBudget(KzBlockBudget *budget);
+    // Of that memory, what the connections of one proven user may hold
+    // together (0, the default: no bound of their own).
+    void setUserReceiveShare(qint64 bytes);
 
     // Starts listening; throws KzError with the system's text when the port
     // cannot be bound.

@@ -262,7 +262,7 @@ bool TSocketTransport::fillInbox(int timeoutMs)
 }
 
 void TSocketTransport::readExact(char *buffer, qint64 length, int stallTimeoutMs, const QDeadlineTimer &deadline,
-                                 bool toleranceForZero)
+                                 int *zeroReads)
 {
     // Bytes read ahead come first.
     qint64 done = qMin<qint64>(length, inboxBytes());
@@ -270,7 +270,6 @@ void TSocketTransport::readExact(char *buffer, qint64 length, int stallTimeoutMs
         std::memcpy(buffer, m_inbox.constData() + m_inAt, size_t(done));
         m_inAt += done;
     }
-    int zeroReads = 0;
     while (done < length) {
         // A short rest goes through the inbox, so that what follows it (the
         // next block) comes in the same call; a long one straight into place.
@@ -298,7 +297,7 @@ void TSocketTransport::readExact(char *buffer, qint64 length, int stallTimeoutMs
         if (n == 0) {
             // A read of nothing is tolerated once inside a payload; the
             // header must come whole.
-            if (!toleranceForZero || ++zeroReads > 1)
+            if (!zeroReads || ++*zeroReads > 1)
                 failRead();
             continue;
         }
@@ -336,7 +335,7 @@ std::unique_ptr<TDataBlock> TSocketTransport::Receive(bool waitForInput, const K
     const qint64 maxBytes = limits.maxBlockBytes >= 0 ? qMin<qint64>(limits.maxBlockBytes, KzBlock::MaxPayloadSize)
                                                       : KzBlock::MaxPayloadSize;
     char header[4];
-    readExact(header, 4, limits.stallTimeoutMs, deadline, false);
+    readExact(header, 4, limits.stallTimeoutMs, deadline, nullptr);
     quint32 signature;
     std::memcpy(&signature, header, 4);
     signature = qFromLittleEndian(signature);
@@ -345,7 +344,7 @@ std::unique_ptr<TDataBlock> TSocketTransport::Receive(bool waitForInput, const K
         setConnected(false);
         kzThrowInvalidDataPacket();
     }
-    readExact(header, 4, limits.stallTimeoutMs, deadline, false);
+    readExact(header, 4, limits.stallTimeoutMs, deadline, nullptr);
     qint32 size;
     std::memcpy(&size, header, 4);
     size = qFromLittleEndian(size);
@@ -358,19 +357,34 @@ std::unique_ptr<TDataBlock> TSocketTransport::Receive(bool waitForInput, const K
         failLimit(QStringLiteral("数据块长度 %1 字节超过上限 %2 字节").arg(size).arg(maxBytes));
     if (!deadline.isForever() && limits.slowestBytesPerSecond > 0)
         deadline = QDeadlineTimer(deadline.remainingTime() + qint64(size) * 1000 / limits.slowestBytesPerSecond);
-    const int budgetWaitMs = deadline.isForever() ? 30000 : int(qMin<qint64>(deadline.remainingTime(), 30000));
-    if (!m_lease.add(limits.budget, size, budgetWaitMs))
-        failLimit(QStringLiteral("服务器接收数据的内存已满，数据块（%1 字节）未能接收").arg(size));
-    QByteArray payload(size, Qt::Uninitialized);
-    readExact(payload.data(), size, limits.stallTimeoutMs, deadline, true);
+    const auto budgetWaitMs = [&] {
+        return deadline.isForever() ? 30000 : int(qMin<qint64>(deadline.remainingTime(), 30000));
+    };
+    const bool smallPayload = size <= limits.smallBlockBytes;
+    // The payload grows as it arrives, and the budget with it: never more
+    // than twice what came (and a first step), so a peer that announces a
+    // huge block and sends it drop by drop holds almost nothing.
+    constexpr qint64 kFirstStep = 64 * 1024;
+    QByteArray payload;
+    qint64 received = 0;
+    int zeroReads = 0;
+    while (received < size) {
+        const qint64 step = qMin<qint64>(size - received, qMax(kFirstStep, received));
+        if (!smallPayload && !m_lease.add(limits.budget, limits.share, step, budgetWaitMs()))
+            failLimit(QStringLiteral("服务器接收数据的内存已满，数据块（%1 字节）未能接收").arg(size));
+        payload.reserve(received + step);
+        payload.resize(received + step);
+        readExact(payload.data() + received, step, limits.stallTimeoutMs, deadline, &zeroReads);
+        received += step;
+    }
     if (payload.size() >= 4) {
         // The inflated length is declared in front: checked, and its memory
         // taken from the budget, before anything is inflated.
         const qint32 inflated = qFromLittleEndian<qint32>(payload.constData());
         if (inflated > maxBytes)
             failLimit(QStringLiteral("数据块解压后长度 %1 字节超过上限 %2 字节").arg(inflated).arg(maxBytes));
-        const int inflateWaitMs = deadline.isForever() ? 30000 : int(qMin<qint64>(deadline.remainingTime(), 30000));
-        if (inflated > 0 && !m_lease.add(limits.budget, inflated, inflateWaitMs))
+        const bool smallBlock = smallPayload && inflated <= limits.smallBlockBytes;
+        if (inflated > 0 && !smallBlock && !m_lease.add(limits.budget, limits.share, inflated, budgetWaitMs()))
             failLimit(QStringLiteral("服务器接收数据的内存已满，数据块（解压后 %1 字节）未能接收").arg(inflated));
     }
     try {

@@ -20,6 +20,12 @@ struct KzReceiveLimits
     int blockTimeoutMs = -1;              // longest time from a block's first byte to its last; negative: none
     qint64 slowestBytesPerSecond = 16384; // a payload's time at this rate is added to blockTimeoutMs
     KzBlockBudget *budget = nullptr;      // memory of received blocks shared with other connections
+    KzBlockBudget *share = nullptr;       // the part of it this connection's user may hold, with his others
+    // A block no larger than this, on the wire and inflated, is read outside
+    // the budget: each connection reads one block at a time and the
+    // connections are counted, so these are bounded already, and a small
+    // call is served however full the budget is.
+    qint64 smallBlockBytes = 64 * 1024;
 };
 
 // Moves data blocks over one TCP socket (plain POSIX, blocking, usable from
@@ -60,9 +66,10 @@ public:
     // once started must complete with no pause longer than stallTimeoutMs
     // (negative: no limit).
     std::unique_ptr<TDataBlock> Receive(bool waitForInput, int stallTimeoutMs = -1);
-    // The same within `limits`; a block beyond them ends the connection. The
-    // budget bytes of the block stay held until releaseReceived() or the next
-    // Receive.
+    // The same within `limits`; a block beyond them ends the connection.
+    // Budget is taken as the payload arrives (and for its inflated length
+    // before inflating), so a block that trickles in holds little; the bytes
+    // stay held until releaseReceived() or the next Receive.
     std::unique_ptr<TDataBlock> Receive(bool waitForInput, const KzReceiveLimits &limits);
     void releaseReceived() { m_lease.reset(); }
     void Send(TDataBlock &data);
@@ -83,8 +90,9 @@ private:
     // when it changes.
     void setReadTimeout(int timeoutMs);
     qsizetype inboxBytes() const { return m_inEnd - m_inAt; }
-    void readExact(char *buffer, qint64 length, int stallTimeoutMs, const QDeadlineTimer &deadline,
-                   bool toleranceForZero);
+    // zeroReads: reads of nothing so far inside the payload (one is
+    // tolerated); null where none is (the header).
+    void readExact(char *buffer, qint64 length, int stallTimeoutMs, const QDeadlineTimer &deadline, int *zeroReads);
     // Writes the pieces one after the other, whole.
     void sendPieces(std::vector<iovec> &pieces);
     [[noreturn]] void failLimit(const QString &message);
