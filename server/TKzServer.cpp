@@ -30,6 +30,7 @@ const QString kNoWork = QStringLiteral("没有正在进行的事务，无法提�
 const QString kSetUserName = QStringLiteral("InsertLog_SetUserName");
 const QString kWorkLost = QStringLiteral("与数据库的连接已断开，事务中的全部更改已撤销！");
 const QString kWorkFailed = QStringLiteral("事务中的操作失败，全部更改已撤销！");
+const QString kProofLost = QStringLiteral("当前用户已被停用、删除、调整权限组或修改了密码，请重新登录！");
 
 QString workTooLongMessage(int maxWorkMs)
 {
@@ -208,11 +209,16 @@ TKzServer::~TKzServer()
 template <typename F>
 auto TKzServer::withEngine(F &&operation, Repeat repeat)
 {
+    // Every call that reaches the database first checks that its user still is who he proved to be.
+    const auto proven = [&](TKzRemoteObject &ro) {
+        requireProof(ro);
+        return operation(ro);
+    };
     try {
         if (m_workEngine) {
             endWorkIfTooLong();
             try {
-                return operation(*m_workEngine);
+                return proven(*m_workEngine);
             } catch (...) {
                 // A failing call ends the unit of work: nothing of it is kept.
                 const bool lost = !m_workEngine->isConnected();
@@ -234,7 +240,7 @@ auto TKzServer::withEngine(F &&operation, Repeat repeat)
         engine->setSystemLog(&m_systemLog);
         const quint64 before = engine->statementsCompleted();
         try {
-            return operation(*engine);
+            return proven(*engine);
         } catch (...) {
             // The database went away under an idle connection (a restart, a
             // backend ended, a network cut): the call is tried once more on a
@@ -247,7 +253,7 @@ auto TKzServer::withEngine(F &&operation, Repeat repeat)
         engine->setSystemLog(nullptr);
         engine = m_pool.RenewRDM(engine);
         engine->setSystemLog(&m_systemLog);
-        return operation(*engine);
+        return proven(*engine);
     } catch (const KzError &) {
         throw;
     } catch (const std::exception &e) {
@@ -259,6 +265,20 @@ void TKzServer::requireVerified() const
 {
     if (!m_identity.verified)
         throw KzError(kNotVerified);
+}
+
+void TKzServer::requireProof(TKzRemoteObject &engine)
+{
+    if (!m_identity.verified || m_proof.holds(engine, m_identity))
+        return;
+    qWarning("KzAppServer: user %s was forbidden, deleted, moved or given a new password; the session's proof is "
+             "dropped",
+             qUtf8Printable(m_identity.userName));
+    m_identity = KzSessionIdentity();
+    m_proof.forget();
+    if (m_relay)
+        m_relay->leave(this);
+    throw KzError(kProofLost);
 }
 
 void TKzServer::requireUnitIntact() const
@@ -304,12 +324,14 @@ void TKzServer::endWork(bool commit)
     if (commit) {
         try {
             engine->CommitWork();
+            m_proof.unitEnded(true);
             return;
         } catch (...) {
             rollBackLent(*engine);
             throw;
         }
     }
+    m_proof.unitEnded(false);
     rollBackLent(*engine);
 }
 
@@ -334,6 +356,7 @@ void TKzServer::logoutLocked(bool explicitLogout)
     m_workTooLong = false;
     if (explicitLogout) {
         m_identity = KzSessionIdentity();
+        m_proof.forget();
         // No user, no messages: the session is off line.
         if (m_relay)
             m_relay->leave(this);
@@ -400,6 +423,8 @@ void TKzServer::UpdateData(const QString &TableNames, const QString &PrimaryKeys
             KzSettingsGuard::checkDeltas(ro, m_identity, tables, keys, deltas);
             KzMailboxGuard::checkDeltas(ro, m_identity, tables, keys, deltas);
             ro.UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
+            if (KzProofCheck::decidesProofs(tables))
+                m_proof.wrote(ro, m_identity, m_workEngine != nullptr);
             return 0;
         },
         Repeat::Write);
@@ -419,6 +444,7 @@ void TKzServer::ExecSQL(const QString &QueryName, const QVariant &Params, const 
             const QString templateText = ro.GetSQLText(QueryName);
             const bool logPurge = KzWriteGuard::isLogPurge(ro, QueryName, templateText);
             KzWriteGuard::checkStatement(ro, m_identity, templateText, logPurge);
+            bool writesProofs = KzProofCheck::statementDecidesProofs(templateText);
             // Placeholders may name tables: check the finished text too.
             if (!templateText.isEmpty()) {
                 KzCatalogueEntry entry;
@@ -434,12 +460,16 @@ void TKzServer::ExecSQL(const QString &QueryName, const QVariant &Params, const 
                 } catch (const KzError &) {
                     builtOk = false; // the engine refuses the same request with its own message
                 }
-                if (builtOk)
+                if (builtOk) {
                     KzWriteGuard::checkStatement(ro, m_identity, built.text, logPurge);
+                    writesProofs = writesProofs || KzProofCheck::statementDecidesProofs(built.text);
+                }
             }
             KzSettingsGuard::checkStatement(ro, m_identity, QueryName);
             KzMailboxGuard::checkStatement(ro, m_identity, QueryName, CustomParams, CustomParamValues);
             ro.ExecSQL(QueryName, names, values, CustomParams, CustomParamValues, LogTableName);
+            if (writesProofs)
+                m_proof.wrote(ro, m_identity, m_workEngine != nullptr);
             return 0;
         },
         Repeat::Write);
@@ -543,6 +573,7 @@ bool TKzServer::VerifyUser(const QString &UserID, const QString &Password)
     m_identity.operatorRowId = proved.value(0).toString();
     m_identity.groupId = proved.value(1).toString();
     m_identity.userName = proved.value(3).toString();
+    m_proof.proved(proved.value(2).toString());
     m_systemLog.UserName = m_identity.userName;
     m_systemLog.SourceIP = m_remoteAddress;
     if (m_relay)
@@ -620,11 +651,14 @@ void TKzServer::RollbackWork()
     endWork(false);
 }
 
-void TKzServer::requireRelay() const
+void TKzServer::requireRelay()
 {
     requireVerified();
     if (!m_relay)
         throw KzError(QStringLiteral("此连接不转发即时消息！"));
+    // Messages need no engine; one is borrowed only when the proof is due a look.
+    if (m_proof.due())
+        withEngine([](TKzRemoteObject &) { return 0; }, Repeat::Read);
 }
 
 bool TKzServer::SendMsg(const QString &SendUserName, const QString &ReceiveUserName, const QString &Msg)

@@ -3,6 +3,7 @@
 #include "common/engine/TSystemLog.h"
 #include "common/protocol/IKzServer.h"
 #include "common/protocol/KzSessionProof.h"
+#include "server/KzProofCheck.h"
 #include "server/KzSessionIdentity.h"
 #include "server/KzSessionTicker.h"
 
@@ -91,6 +92,8 @@ private:
     template <typename F>
     auto withEngine(F &&operation, Repeat repeat);
     void requireVerified() const;
+    // KzError, and the session unproved, when the user changed under the proof.
+    void requireProof(TKzRemoteObject &engine);
     void endWork(bool commit);
     static void rollBackLent(TKzRemoteObject &engine);
     void requireUnitIntact() const;
@@ -102,7 +105,7 @@ private:
     void expireWorkLocked();
     void logoutLocked(bool explicitLogout);
 
-    void requireRelay() const;
+    void requireRelay();
 
     TKzPoolerManager &m_pool;
     KzSessionTicker *m_ticker;
@@ -115,6 +118,7 @@ private:
     bool m_logined = false;
     QString m_remoteAddress;
     KzSessionIdentity m_identity;
+    KzProofCheck m_proof;
     TSystemLog m_systemLog;
     TKzRemoteObject *m_workEngine = nullptr;
     // A call inside the unit failed and ended it: the client still counts
