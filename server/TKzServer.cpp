@@ -13,7 +13,10 @@
 #include "common/util/KzFormatSettings.h"
 #include "server/KzMailboxGuard.h"
 #include "server/KzMessageRelay.h"
+#include "server/KzReviewGuard.h"
 #include "server/KzSettingsGuard.h"
+#include "server/KzStatementGuard.h"
+#include "server/KzTableRights.h"
 #include "server/KzWriteGuard.h"
 #include "server/TKzPoolerManager.h"
 
@@ -422,6 +425,8 @@ void TKzServer::UpdateData(const QString &TableNames, const QString &PrimaryKeys
             KzWriteGuard::checkDeltas(ro, m_identity, tables, keys, deltas);
             KzSettingsGuard::checkDeltas(ro, m_identity, tables, keys, deltas);
             KzMailboxGuard::checkDeltas(ro, m_identity, tables, keys, deltas);
+            KzTableRights::checkDeltas(ro, m_identity, tables, keys, deltas);
+            KzReviewGuard::checkDeltas(ro, m_identity, tables, keys, deltas);
             ro.UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
             if (KzProofCheck::decidesProofs(tables))
                 m_proof.wrote(ro, m_identity, m_workEngine != nullptr);
@@ -467,6 +472,7 @@ void TKzServer::ExecSQL(const QString &QueryName, const QVariant &Params, const 
             }
             KzSettingsGuard::checkStatement(ro, m_identity, QueryName);
             KzMailboxGuard::checkStatement(ro, m_identity, QueryName, CustomParams, CustomParamValues);
+            KzStatementGuard::checkStatement(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues);
             ro.ExecSQL(QueryName, names, values, CustomParams, CustomParamValues, LogTableName);
             if (writesProofs)
                 m_proof.wrote(ro, m_identity, m_workEngine != nullptr);
