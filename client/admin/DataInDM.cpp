@@ -699,7 +699,7 @@ void TDataInDMForm::runUnit(QList<Row> &rows, const RowStep &step, const std::fu
             work.commit();
             FReported += report.reported;
             FMerged += report.merged;
-        FMerged += report.merged;
+            FMerged += report.merged;
             FSkipped += report.skipped;
             FChanged += report.changed;
             FRowsImported += report.imported;

@@ -32,7 +32,8 @@ TEST_P(DataInProgramRun, CustomersAndProductsFromWorkbooksThroughTheWizard)
     const ProgramRun r = client.run(place.path(), steps);
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
     const QStringList lines = ScriptedClientRun::scriptLines(r);
-    EXPECT_TRUE(lines.contains(QStringLiteral("script: import result 共读取6行：导入5行，跳过1行，未能保存0行。")))
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("script: import result 共读取6行：新增4行，合并到已有记录1行，跳过1行，未能保存0行。")))
         << r.log.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("script: import result 甲公司"))) << r.log.toStdString();
     EXPECT_EQ(lines.count(QStringLiteral("script: import ok")), 3) << r.log.toStdString();
