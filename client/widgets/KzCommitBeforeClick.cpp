@@ -8,6 +8,7 @@
 #include <QShortcutEvent>
 
 #include "client/widgets/KzDateEdit.h"
+#include "client/widgets/KzFieldBinding.h"
 
 namespace {
 
@@ -43,10 +44,14 @@ protected:
 
 bool kzCommitFocusedEditor(QWidget *target)
 {
-    auto *date = qobject_cast<TKzDateEdit *>(QApplication::focusWidget());
-    if (!date || date == target || (target && date->window() != target->window()))
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus == target || (target && focus->window() != target->window()))
         return true;
-    return date->commit();
+    if (auto *date = qobject_cast<TKzDateEdit *>(focus))
+        return date->commit();
+    // Other editors write as they are typed in; only a half-typed number or
+    // an amount with too many decimals waits for the editor to be left.
+    return KzFieldBinding::commitEditor(focus);
 }
 
 void kzInstallCommitBeforeClick()

@@ -9,9 +9,10 @@ class QWidget;
 // record without it. Installed once for the whole program, this makes the
 // focused date box of the window take its text before any button or command
 // of that window runs; a text it refuses (with its message) keeps the focus
-// there, and the button or command does not run.
+// there, and the button or command does not run. So does a bound box's
+// half-typed number or over-long amount, which waits for the box to be left.
 void kzInstallCommitBeforeClick();
 
 // What the rule does before `target` (a button, or null for a command) is
-// pressed: false when the focused date box refused its text.
+// pressed: false when the focused box refused its text.
 bool kzCommitFocusedEditor(QWidget *target);

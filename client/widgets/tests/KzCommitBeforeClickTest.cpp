@@ -1,6 +1,7 @@
 // A date typed into a dialog's date box reaches its field before OK runs,
 // however OK is pressed: its key letter, Enter, a tool button that takes no
-// focus. A text the box refuses stops OK with the box's message.
+// focus. A text the box refuses stops OK with the box's message; so does an
+// amount with more decimals than its box takes.
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "client/widgets/TSetForm.h"
 #include "client/widgets/tests/GridTestSupport.h"
 #include "common/dataset/KzDataSet.h"
+#include "common/types/KzMoney.h"
 #include "common/types/KzWallClock.h"
 
 namespace {
@@ -115,4 +117,50 @@ TEST(KzCommitBeforeClick, TypedDateReachesTheFieldBeforeOkRunsHoweverOkIsPressed
         dialog.other->setFocus();
         EXPECT_EQ(dialog.data.valueAt(0, 0), saved);
     }
+}
+
+// An amount with more decimals than its box takes waits for the box to be
+// left; OK's key letter reports it first and does not run, and the message
+// is shown even where the window does not show the box's errors itself.
+TEST(KzCommitBeforeClick, AnAmountWithTooManyDecimalsStopsOkWithItsMessage)
+{
+    ErrorRecorder errors;
+    TSetForm dialog;
+    KzDataSet data;
+    KzDataPacket p;
+    p.fields = {{"Product_Cost", KzFieldType::Currency}};
+    p.rows = {{QVariant::fromValue(KzMoney::fromUnits(15000))}};
+    data.setData(p);
+    KzDataSource source(&data);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *money = new TKzDBCurrencyEdit(&dialog);
+    money->setDataBinding(&source, QStringLiteral("Product_Cost"));
+    money->RefusesExtraDecimals = true;
+    money->ApplyMoneyFormat(2, QString(), QString());
+    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), &dialog);
+    layout->addWidget(money);
+    layout->addWidget(ok);
+    int okRuns = 0;
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&okRuns] { ++okRuns; });
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    money->setFocus();
+    money->selectAll();
+    QTest::keyClicks(money, QStringLiteral("1.23456"));
+    QTest::keyClick(&dialog, Qt::Key_O, Qt::AltModifier);
+    QTest::qWait(300);
+    EXPECT_EQ(okRuns, 0);
+    ASSERT_EQ(errors.errors.size(), 1);
+    EXPECT_TRUE(errors.errors[0].contains(QStringLiteral("1.23456"))) << errors.errors[0].toStdString();
+    // an amount the box takes: OK runs with it
+    money->setFocus();
+    money->selectAll();
+    QTest::keyClicks(money, QStringLiteral("2.5"));
+    QTest::keyClick(&dialog, Qt::Key_O, Qt::AltModifier);
+    for (int i = 0; i < 20 && okRuns == 0; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(okRuns, 1);
+    EXPECT_EQ(data.valueAt(0, 0).value<KzMoney>(), KzMoney::fromUnits(25000));
+    EXPECT_EQ(errors.errors.size(), 1);
 }
