@@ -3,7 +3,9 @@
 // -max_total_time=N, on mutations of them (bytes flipped, cut, repeated,
 // put in) for N seconds. The mutations follow -seed=N (1 unless given), so a
 // run that fails fails again the same way. A target that crashes or aborts
-// fails the run.
+// fails the run, and so does one input that runs longer than -timeout=N
+// seconds (25 unless given): it is written to fuzz-timeout-input in the
+// working folder, to be replayed.
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,10 +13,13 @@
 #include <QFileInfo>
 #include <QList>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <random>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 // Optional, as under libFuzzer: a target that needs set-up (a Qt application
@@ -23,9 +28,32 @@ extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***arg
 
 namespace {
 
+// The input being run and the time each may take, for the alarm.
+const QByteArray *g_running = nullptr;
+unsigned g_timeoutSeconds = 25;
+
+void onTimeout(int)
+{
+    // Only what a signal handler may call: the input kept, the run ended.
+    static const char said[] = "an input ran longer than its time-out; kept in fuzz-timeout-input\n";
+    (void)!write(2, said, sizeof said - 1);
+    if (const QByteArray *input = g_running) {
+        const int fd = ::open("fuzz-timeout-input", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            (void)!write(fd, input->constData(), size_t(input->size()));
+            ::close(fd);
+        }
+    }
+    _exit(70);
+}
+
 void feed(const QByteArray &input)
 {
+    g_running = &input;
+    alarm(g_timeoutSeconds);
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
+    alarm(0);
+    g_running = nullptr;
 }
 
 QByteArray mutate(QByteArray input, std::mt19937 &random)
@@ -68,6 +96,7 @@ QByteArray mutate(QByteArray input, std::mt19937 &random)
 
 int main(int argc, char **argv)
 {
+    std::signal(SIGALRM, onTimeout);
     if (LLVMFuzzerInitialize)
         LLVMFuzzerInitialize(&argc, &argv);
     QList<QByteArray> seeds;
@@ -77,6 +106,10 @@ int main(int argc, char **argv)
         const QByteArray arg(argv[i]);
         if (arg.startsWith("-max_total_time=")) {
             seconds = arg.mid(16).toLongLong();
+            continue;
+        }
+        if (arg.startsWith("-timeout=")) {
+            g_timeoutSeconds = qMax(1u, arg.mid(9).toUInt());
             continue;
         }
         if (arg.startsWith("-seed=")) {

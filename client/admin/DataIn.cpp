@@ -22,7 +22,6 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzLayouting.h"
-#include "client/widgets/KzStoragePicker.h"
 #include "common/types/KzError.h"
 
 namespace {
@@ -400,7 +399,11 @@ void TDataInForm::FormCreate(QObject *Sender)
         if (DM_ClientForm->HasRight(TDataInDMForm::RightOf(typeOfTag(tag)), rtSystem, roInsert))
             FKindTags << tag;
     InitUI();
-    KzStoragePicker(DM_ClientForm->StockServices()).FillMuti_Storage(KzComboBox10);
+    // The import goes by the warehouse's name: the box needs the names only,
+    // and no change handler that would outlive whatever filled it.
+    QStringList storages;
+    DM_ClientForm->StockServices().FillMuti_Storage(storages);
+    KzComboBox10->addItems(storages);
     KzComboBox10->setCurrentIndex(-1);
     KzComboBox12->setCurrentIndex(-1);
     ShowPage(Tab_ImportType);

@@ -505,6 +505,7 @@ void TDataInDMForm::UnitReport::change(const Row &row, const QString &what)
 void TDataInDMForm::startReport()
 {
     FReported.clear();
+    FMerged.clear();
     FRefused.clear();
     FSkipped.clear();
     FChanged.clear();
@@ -674,6 +675,7 @@ void TDataInDMForm::runUnit(QList<Row> &rows, const RowStep &step, const std::fu
         flushBatch();
         work.commit();
         FReported += report.reported;
+        FMerged += report.merged;
         FSkipped += report.skipped;
         FChanged += report.changed;
         FRowsImported += report.imported;
@@ -696,6 +698,8 @@ void TDataInDMForm::runUnit(QList<Row> &rows, const RowStep &step, const std::fu
             flushBatch();
             work.commit();
             FReported += report.reported;
+            FMerged += report.merged;
+            FMerged += report.merged;
             FSkipped += report.skipped;
             FChanged += report.changed;
             FRowsImported += report.imported;
@@ -717,15 +721,24 @@ void TDataInDMForm::writeResult(const QString &headingKey)
     const bool whole = FSkipped.isEmpty() && FChanged.isEmpty() && FRefused.isEmpty();
     ResultLines += kzUiText(whole ? QStringLiteral("DataInForm_Result") : QStringLiteral("DataInForm_ResultIncomplete"))
                        .split(u'\n');
+    // A row merged into a record that was there (another user's, perhaps)
+    // changed that record: it is counted and named apart from the new ones.
     ResultLines << kzFormatS(kzUiText("DataInForm_ResultCounts"),
-                             {QString::number(FRowsRead), QString::number(FRowsImported),
-                              QString::number(FSkipped.size()), QString::number(FRefused.size())});
+                             {QString::number(FRowsRead), QString::number(FRowsImported - FMerged.size()),
+                              QString::number(FMerged.size()), QString::number(FSkipped.size()),
+                              QString::number(FRefused.size())});
     ResultLines << QString();
     if (!FReported.isEmpty()) {
         ResultLines << kzUiText(headingKey);
         // The entries are joined and split at commas, as the list has always
         // been read: a name holding a comma shows over two lines.
         ResultLines += FReported.join(u',').split(u',');
+    }
+    if (!FMerged.isEmpty()) {
+        if (!ResultLines.last().isEmpty())
+            ResultLines << QString();
+        ResultLines << kzUiText("DataInForm_RowsMerged");
+        ResultLines += FMerged;
     }
     const auto list = [this](const char *heading, const QStringList &lines) {
         if (lines.isEmpty())
@@ -881,7 +894,7 @@ void TDataInDMForm::importPartyRow(const PartyKind &kind, const QString &ownerId
     QString partyId;
     KzDataSet &target = isNew ? startNewParty(kind, ownerId, name, &partyId) : editFoundParty(kind, found, &partyId);
     if (!isNew)
-        report.reported << name;
+        report.merged << name;
     const QString held = fieldText(target.FieldByName(kind.serialField));
     // The registration date's report depends on what the record does with
     // a date the row could not give: said in the steps below.
@@ -1217,7 +1230,7 @@ void TDataInDMForm::importProductRow(const QString &storageId, const Row &row, U
     KzDataSet product;
     const bool existing = openProduct(product, serial, typeId);
     if (existing)
-        report.reported << name;
+        report.merged << name;
     const QString productId = product.FieldByName(QStringLiteral("Product_ID")).AsString();
     const KzMoney quantity = assignProductRow(row, product, report);
     KzField &serialField = product.FieldByName(QStringLiteral("Product_SerialNO"));
@@ -1453,7 +1466,7 @@ void TDataInDMForm::importAddressListRow(const QString &typeId, const QString &o
     load(entry, QStringLiteral("DataInForm_GetAddressList"),
          {QStringLiteral("Address_List_Name"), QStringLiteral("User_ID")}, {name, ownerId});
     if (!entry.IsEmpty()) {
-        report.reported << name;
+        report.merged << name;
         entry.First();
         entry.Edit();
     } else {

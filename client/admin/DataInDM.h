@@ -142,6 +142,8 @@ public:
     // The rows the last run read and those it wrote (new or completed).
     qint64 RowsRead() const { return FRowsRead; }
     qint64 RowsImported() const { return FRowsImported; }
+    // The names of the rows written into records that existed already.
+    const QStringList &Merged() const { return FMerged; }
 
 private:
     struct PartyKind;
@@ -154,6 +156,7 @@ private:
     struct UnitReport
     {
         QStringList reported;
+        QStringList merged; // rows written into a record that existed
         QStringList refused;
         QStringList skipped;
         QStringList changed;
@@ -229,6 +232,7 @@ private:
     QStringList FColumns;
     QHash<QString, int> FColumnIndex;
     QStringList FReported;
+    QStringList FMerged;
     QStringList FRefused;
     QStringList FSkipped;
     QStringList FChanged;

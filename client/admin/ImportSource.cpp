@@ -11,9 +11,12 @@
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "client/admin/KzWorkbookReply.h"
 #include "client/core/KzUiText.h"
@@ -236,15 +239,41 @@ QByteArray runWorkbookReader(const QString &fileName)
 
 } // namespace
 
+namespace {
+
+// A bound as the user reads it: "512MB", "64KB" below a megabyte, "100B"
+// below a kilobyte.
+QString byteSize(qint64 bytes)
+{
+    constexpr qint64 kb = 1024;
+    if (bytes >= kb * kb)
+        return QString::number(bytes / (kb * kb)) + QStringLiteral("MB");
+    if (bytes >= kb)
+        return QString::number(bytes / kb) + QStringLiteral("KB");
+    return QString::number(bytes) + QStringLiteral("B");
+}
+
+} // namespace
+
 std::unique_ptr<KzImportSource> kzOpenExcelSource(const QString &fileName)
 {
     const QString shown = QFileInfo(fileName).fileName();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without waiting: a FIFO or a device would hold the window until
+    // someone wrote to it. Only a regular file is a workbook.
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         throw KzError(importText("DataInForm_FileNotFound", {fileName}));
-    if (file.size() > KzImportBounds::current().workbookBytes)
+    struct stat info
+    {
+    };
+    const bool statted = ::fstat(fd, &info) == 0;
+    ::close(fd);
+    if (!statted)
+        throw KzError(importText("DataInForm_FileNotFound", {fileName}));
+    if (!S_ISREG(info.st_mode))
+        throw KzError(importText("DataInForm_NotRegularFile", {shown}));
+    if (info.st_size > KzImportBounds::current().workbookBytes)
         throw KzError(importText("DataInForm_SourceTooLarge", {shown}));
-    file.close();
 
     KzWorkbookReply reply;
     QString broken;
@@ -259,6 +288,9 @@ std::unique_ptr<KzImportSource> kzOpenExcelSource(const QString &fileName)
     case KzWorkbookReply::Protected: throw KzError(importText("DataInForm_SourceProtected", {shown}));
     case KzWorkbookReply::Unreadable: throw KzError(importText("DataInForm_FileNotFound", {fileName}));
     case KzWorkbookReply::TooLarge: throw KzError(importText("DataInForm_SourceTooLarge", {shown}));
+    case KzWorkbookReply::TooMuchData:
+        throw KzError(
+            importText("DataInForm_SourceTooMuchData", {byteSize(KzImportBounds::current().readerReplyBytes), shown}));
     }
     return std::make_unique<ExcelSource>(fileName, std::move(reply));
 }

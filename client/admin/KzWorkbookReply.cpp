@@ -145,7 +145,7 @@ bool KzWorkbookReply::parse(const QByteArray &reply, QString *error)
         return broken("no status");
     if (status != Read) {
         quint8 end = 0;
-        if (status > TooLarge)
+        if (status > TooMuchData)
             return broken("unknown refusal");
         if (!in.u8(end) || end != kEnd || in.left() != 0)
             return broken("bytes after a refusal");

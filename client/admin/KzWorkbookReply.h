@@ -27,7 +27,17 @@
 class KzWorkbookReply
 {
 public:
-    enum Refusal : quint8 { Read = 0, NotExcel = 1, Damaged = 2, Protected = 3, Unreadable = 4, TooLarge = 5 };
+    // TooLarge: the file is over the workbook bound; TooMuchData: its cells
+    // read out are over the reply bound (a small file of many cells).
+    enum Refusal : quint8 {
+        Read = 0,
+        NotExcel = 1,
+        Damaged = 2,
+        Protected = 3,
+        Unreadable = 4,
+        TooLarge = 5,
+        TooMuchData = 6
+    };
     enum CellKind : quint8 { Empty = 0, Text = 1, Overlong = 2 };
     static constexpr quint8 kTooManyColumns = 1;
     static constexpr quint8 kEnd = 0xE0;

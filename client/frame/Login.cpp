@@ -106,6 +106,8 @@ void TLoginForm::buildLayout()
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(this);
     Button2->setObjectName(QStringLiteral("Button2"));
+    // Enter in any box reaches the dialog and presses this button: one try
+    // per key press, never a second one with the password already cleared.
     Button1->setDefault(true);
     Button1->setAutoDefault(true);
     Button2->setAutoDefault(false);
@@ -117,7 +119,6 @@ void TLoginForm::buildLayout()
 
     connect(Button1, &QPushButton::clicked, this, [this] { DoAction(); });
     connect(Button2, &QPushButton::clicked, this, [this] { reject(); });
-    connect(Password, &QLineEdit::returnPressed, this, [this] { DoAction(); });
     connect(Department, &QComboBox::currentTextChanged, this, [this] { DepartmentChange(); });
 }
 

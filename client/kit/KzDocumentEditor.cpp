@@ -631,7 +631,11 @@ bool KzDocumentEditor::linesMayBeAdded()
 {
     if (!kzStorageKey(Edit_StorageName).isEmpty())
         return true;
-    KzClientMessages::showInformation(kzUiText(QStringLiteral("SetSale_OrderForm_StorageNameIsEmpty")));
+    // An empty box is no choice left undone: no warehouse grants the user,
+    // and only the warehouse rights can change that.
+    KzClientMessages::showInformation(kzUiText(Edit_StorageName->count() == 0
+                                                   ? QStringLiteral("SetSale_OrderForm_NoStorageRight")
+                                                   : QStringLiteral("SetSale_OrderForm_StorageNameIsEmpty")));
     return false;
 }
 

@@ -121,6 +121,8 @@ void TProductManagerDMForm::SaveTypeData()
     KzDataSet &types = Product_TypeDataSet;
     if (kzEditing(types))
         types.Post();
+    if (types.FieldByName(KzProductNames::kTypeName).AsString().trimmed().isEmpty())
+        throw KzError(kzUiText(QStringLiteral("SetProductTypeForm_NameIsEmpty")));
     KzDataSet found;
     found.setData(DM_DataAccessForm->GetData(
         QStringLiteral("ProductManagerDMForm_TypeExisted"),

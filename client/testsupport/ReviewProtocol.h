@@ -223,13 +223,18 @@ private:
 };
 
 // The lock a statement takes, by its text on either database ("document",
-// "products", "party", "account"); empty for any other statement.
+// "products", "party", "account"), or "serials" for the look-up of the
+// lines' serial numbers in stock, which must run under the locks; empty for
+// any other statement.
 inline QString lockOf(const KzReviewProtocolKind &kind, const QString &sql)
 {
     static const QRegularExpression row(QStringLiteral("^select (\\w+) from (\\w+) where \\1\\s*="),
                                         QRegularExpression::CaseInsensitiveOption);
     if (sql.startsWith(QLatin1String("select Product_ID from Product where Product_ID in ("), Qt::CaseInsensitive))
         return QStringLiteral("products");
+    if (sql.startsWith(QLatin1String("select Product_Serial_Name from (select Product_Serial.Product_Serial_Name"),
+                       Qt::CaseInsensitive))
+        return QStringLiteral("serials");
     if (sql.startsWith(QLatin1String("insert into SerialLock"), Qt::CaseInsensitive))
         return QStringLiteral("account");
     const QRegularExpressionMatch m = row.match(sql);
@@ -248,6 +253,8 @@ struct KzTakenLocks
 {
     QStringList order;
     int productStatements = 0;
+    // The serial numbers were looked up after the last lock was taken.
+    bool serialsAfterLocks = false;
 };
 
 inline KzTakenLocks locksOf(const KzReviewProtocolKind &kind, const std::function<void()> &action)
@@ -259,6 +266,11 @@ inline KzTakenLocks locksOf(const KzReviewProtocolKind &kind, const std::functio
         const QString lock = lockOf(kind, sql);
         if (lock.isEmpty())
             continue;
+        if (lock == QLatin1String("serials")) {
+            taken.serialsAfterLocks = true;
+            continue;
+        }
+        taken.serialsAfterLocks = false;
         if (lock == QLatin1String("products"))
             ++taken.productStatements;
         if (!taken.order.contains(lock))
@@ -437,7 +449,8 @@ inline void aDocumentDeletedMeanwhileIsRefusedAndLeavesTheList(const KzReviewPro
 // the document's row, then every product in one statement, then the party's
 // row where the kind writes it, then the party's account; nothing is
 // locked before the document's row or after the account but rows already
-// held.
+// held. The serial numbers are looked up in stock after every lock, so that
+// no other unit changes them between the check and the review's writes.
 inline void theLocksAreTakenInOneOrder(const KzReviewProtocolKind &kind, KzReviewDocumentDriver &d)
 {
     const bool posts = !d.party(false).isEmpty();
@@ -461,6 +474,8 @@ inline void theLocksAreTakenInOneOrder(const KzReviewProtocolKind &kind, KzRevie
             SCOPED_TRACE(review ? "review" : "unreview");
             d.list(id);
             const KzTakenLocks taken = locksOf(kind, [&] { review ? void(d.review()) : d.unReview(); });
+            if (review && kind.serialsInStock)
+                EXPECT_TRUE(taken.serialsAfterLocks);
             EXPECT_EQ(taken.order, expected);
             EXPECT_EQ(taken.productStatements, 1);
             EXPECT_EQ(isReviewed(kind, d, id), review);

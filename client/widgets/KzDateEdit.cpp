@@ -43,7 +43,7 @@ TKzDateEdit::TKzDateEdit(QWidget *parent) : QLineEdit(parent)
     QAction *open = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     open->setObjectName(QStringLiteral("CalendarButton"));
     connect(open, &QAction::triggered, this, &TKzDateEdit::showCalendar);
-    connect(this, &QLineEdit::editingFinished, this, &TKzDateEdit::commitText);
+    connect(this, &QLineEdit::editingFinished, this, &TKzDateEdit::commit);
 }
 
 void TKzDateEdit::setShowsTime(bool on)
@@ -112,13 +112,14 @@ QString TKzDateEdit::invalidEntryMessage(const QString &refused) const
         .arg(refused, example.toString(QStringLiteral("yyyy-MM-dd")), example.toString(QStringLiteral("yyyyMMdd")));
 }
 
-void TKzDateEdit::commitText()
+bool TKzDateEdit::commit()
 {
     if (m_committing || isReadOnly())
-        return;
+        return true;
     m_committing = true;
     QDateTime typed;
-    if (!parse(text(), &typed)) {
+    const bool taken = parse(text(), &typed);
+    if (!taken) {
         const QString refused = text();
         showValue();
         KzClientMessages::showError(invalidEntryMessage(refused));
@@ -129,6 +130,7 @@ void TKzDateEdit::commitText()
         setDateTime(typed);
     }
     m_committing = false;
+    return taken;
 }
 
 void TKzDateEdit::keyPressEvent(QKeyEvent *event)
@@ -139,6 +141,12 @@ void TKzDateEdit::keyPressEvent(QKeyEvent *event)
         showCalendar();
         return;
     }
+    // Enter reaches the dialog's default button only with a text taken.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !commit()) {
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 
@@ -146,7 +154,7 @@ void TKzDateEdit::showCalendar()
 {
     if (isReadOnly() || !isEnabled())
         return;
-    commitText();
+    commit();
     if (!m_popup) {
         m_popup = new QFrame(this, Qt::Popup);
         m_popup->setFrameShape(QFrame::Box);

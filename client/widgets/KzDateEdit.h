@@ -12,7 +12,8 @@ class QFrame;
 // after a blank: HH:mm, HH:mm:ss or HHmm); F4, Alt+Down or its button open a
 // calendar on the box's date, or on today when it is empty. One Tab leaves it.
 // A text that is no real date is refused with a message and the box keeps its
-// old value. Values are wall-clock values (KzWallClock.h); empty is an invalid
+// old value; Enter with such a text goes no further than the box (the
+// dialog's default button does not run). Values are wall-clock values (KzWallClock.h); empty is an invalid
 // QDateTime.
 class TKzDateEdit : public QLineEdit
 {
@@ -35,6 +36,10 @@ public:
     // false when the text is no real date (or time).
     static bool parse(const QString &text, QDateTime *value);
 
+    // Takes what the user typed, as leaving the box does; false when the
+    // text was refused (with its message, the box back at its old value).
+    bool commit();
+
     void showCalendar();
     // The calendar's pop-up, once shown.
     QCalendarWidget *calendar() const { return m_calendar; }
@@ -47,8 +52,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // Takes what the user typed; a refused text is put back with a message.
-    void commitText();
     // The refusal of a typed text, with an example date in the box's forms.
     QString invalidEntryMessage(const QString &refused) const;
     QString format() const;

@@ -5,10 +5,12 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include "client/core/DM_Root.h"
+#include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
@@ -205,6 +207,19 @@ void KzFieldBinding::writeText(const QString &text)
         m_pendingError = e.message();
     }
     m_writing = false;
+}
+
+bool KzFieldBinding::commitEditor(QWidget *editor)
+{
+    auto *binding = editor ? editor->findChild<KzFieldBinding *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!binding || binding->m_pendingError.isEmpty())
+        return true;
+    // The button the user pressed will not run: said in any case, by the
+    // window where it shows the editors' errors, else here.
+    if (!binding->isSignalConnected(QMetaMethod::fromSignal(&KzFieldBinding::errorOccurred)))
+        KzClientMessages::showError(binding->m_pendingError);
+    binding->finishText();
+    return false;
 }
 
 void KzFieldBinding::finishText()

@@ -31,6 +31,11 @@ public:
     KzField *field() const;
     // Shows the field's current value in the editor again.
     void refresh();
+    // Before a button or command runs while `editor` has the focus: a typed
+    // text the field does not take yet is reported now, as leaving the
+    // editor would; false then. True when the editor holds nothing pending
+    // (or has no binding of its own).
+    static bool commitEditor(QWidget *editor);
 
 Q_SIGNALS:
     // A change the dataset refused (read-only, a value that does not fit); the

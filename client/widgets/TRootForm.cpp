@@ -17,6 +17,7 @@
 
 #include "client/core/DM_DataAccess.h"
 #include "client/core/DM_Root.h"
+#include "client/widgets/KzCommitBeforeClick.h"
 #include "client/widgets/KzCopyGuard.h"
 #include "client/widgets/KzFormHost.h"
 #include "client/widgets/KzLookAndFeel.h"
@@ -49,6 +50,7 @@ TRootForm::TRootForm(QWidget *AOwner) : TRootForm(AOwner, fsNormal)
 
 TRootForm::TRootForm(QWidget *AOwner, TFormStyle style) : QDialog(AOwner), m_style(style)
 {
+    kzInstallCommitBeforeClick(); // every window's buttons and keys: typed dates first
     setWindowFlags(Qt::Window);
     setWindowTitle(QStringLiteral("RootForm"));
     resize(788, 518);

@@ -96,7 +96,7 @@ QByteArray kzReadWorkbookFile(const QString &fileName, const KzWorkbookFileBound
                 }
             }
             if (out.size() > bounds.replyBytes)
-                return R::refusal(R::TooLarge);
+                return R::refusal(R::TooMuchData);
         }
     }
     return out.finish();

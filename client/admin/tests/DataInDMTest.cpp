@@ -141,9 +141,10 @@ TEST_P(DataInDMTest, CustomersFromAWorkbook)
         dm->ResultLines,
         (QStringList{QStringLiteral("导入操作已结束，但有的行没有导入或导入时有改动，详见下文。"),
                      QStringLiteral("要想看到导入的数据，请重新登陆！"),
-                     QStringLiteral("共读取6行：导入4行，跳过2行，未能保存0行。"), QString(),
-                     QStringLiteral("下列记录因系统已经存在而无法导入："), QStringLiteral("甲公司"),
-                     QStringLiteral("C-TAKEN"), QString(), QStringLiteral("下列行没有导入："),
+                     QStringLiteral("共读取6行：新增3行，合并到已有记录1行，跳过2行，未能保存0行。"), QString(),
+                     QStringLiteral("下列记录因系统已经存在而无法导入："), QStringLiteral("C-TAKEN"), QString(),
+                     QStringLiteral("下列记录系统中已经存在，该行已合并到原有记录："), QStringLiteral("甲公司"),
+                     QString(), QStringLiteral("下列行没有导入："),
                      QStringLiteral("第3行：客户名称为空，该行的联系人“王五”也没有导入"),
                      QStringLiteral("第4行：客户编号“C-TAKEN”已被其他记录使用"), QString(),
                      QStringLiteral("下列行导入时有改动："),
@@ -590,6 +591,9 @@ TEST_P(DataInDMTest, EveryRowLeftOutOrChangedIsListedWithItsReason)
         {QStringLiteral(" "), QStringLiteral("李四"), QVariant(), QVariant()},
         {longName, QStringLiteral("王五"), QVariant(), QVariant()},
         {QStringLiteral("乙公司"), QVariant(), QStringLiteral("2024-03-05"), QStringLiteral("也许")},
+        // the bound itself: 200 characters go in, 201 do not
+        {QString(200, QChar(0x4E19)), QVariant(), QVariant(), QVariant()},
+        {QString(201, QChar(0x4E01)), QVariant(), QVariant(), QVariant()},
     };
     open(std::make_unique<ImportTestSource>(columns, rows), QStringLiteral("T"));
     dm->GetCustomerList();
@@ -600,12 +604,19 @@ TEST_P(DataInDMTest, EveryRowLeftOutOrChangedIsListedWithItsReason)
     EXPECT_EQ(dm->Changed(),
               (QStringList{QStringLiteral("第1行：“登记日期”的值“2024-13-45”不是日期，已取当天日期") + today,
                            QStringLiteral("第4行：“需求1”的值“也许”无法识别，没有导入")}));
-    ASSERT_EQ(dm->Refused().size(), 1);
+    ASSERT_EQ(dm->Refused().size(), 2);
     EXPECT_EQ(dm->Refused().first(),
               QStringLiteral("第3行 ") + longName + QStringLiteral("：“客户名称”有242个字符，超过了200个字符的长度"));
-    EXPECT_EQ(dm->ResultLines.value(2), QStringLiteral("共读取4行：导入2行，跳过1行，未能保存1行。"));
+    EXPECT_EQ(dm->Refused().last(),
+              QStringLiteral("第6行 ") + QString(201, QChar(0x4E01))
+                  + QStringLiteral("：“客户名称”有201个字符，超过了200个字符的长度"));
+    EXPECT_EQ(dm->ResultLines.value(2),
+              QStringLiteral("共读取6行：新增3行，合并到已有记录0行，跳过1行，未能保存2行。"));
     EXPECT_FALSE(dm->ResultLines.contains(QStringLiteral("导入操作已顺利完成！")));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from Customers")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Customers")), 3);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Customers where Cust_Name=%1").arg(p(1)),
+                    {QString(200, QChar(0x4E19))}),
+              1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Contact where Contact_Name in ('李四', '王五')")), 0);
 }
 
@@ -713,7 +724,10 @@ TEST_P(DataInDMTest, AnOdbcSourceWithABlobNameColumnAndGbkTexts)
               (QStringList{QStringLiteral("第3行 ：“名称”列的文字无法按数据源的字符集读取"),
                            QStringLiteral("第5行 ：“名称”列的文字无法按数据源的字符集读取")}));
     EXPECT_EQ(dm->ResultLines.value(0), QStringLiteral("导入操作已结束，但有的行没有导入或导入时有改动，详见下文。"));
-    EXPECT_EQ(dm->ResultLines.value(2), QStringLiteral("共读取6行：导入4行，跳过0行，未能保存2行。"));
+    // 甲公司 was there: its row is merged, counted apart from the new ones
+    EXPECT_EQ(dm->ResultLines.value(2),
+              QStringLiteral("共读取6行：新增3行，合并到已有记录1行，跳过0行，未能保存2行。"));
+    EXPECT_EQ(dm->Merged(), QStringList{QStringLiteral("甲公司")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, DataInDMTest,

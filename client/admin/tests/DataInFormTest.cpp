@@ -128,7 +128,12 @@ TEST_P(DataInFormTest, ThePathOfACustomerImportWithItsChecksInOrder)
     EXPECT_FALSE(form->KzButton1->isEnabled());
     // Not "completed" while rows were left out: the counts and the rows.
     EXPECT_TRUE(form->KzMemo1->toPlainText().startsWith(QStringLiteral("导入操作已结束，但有的行没有导入")));
-    EXPECT_TRUE(form->KzMemo1->toPlainText().contains(QStringLiteral("共读取6行：导入5行，跳过1行，未能保存0行。")))
+    EXPECT_TRUE(form->KzMemo1->toPlainText().contains(
+        QStringLiteral("共读取6行：新增4行，合并到已有记录1行，跳过1行，未能保存0行。")))
+        << form->KzMemo1->toPlainText().toStdString();
+    // the second 甲公司 row went into the first one's record: said so
+    EXPECT_TRUE(form->KzMemo1->toPlainText().contains(
+        QStringLiteral("下列记录系统中已经存在，该行已合并到原有记录：\n甲公司\n")))
         << form->KzMemo1->toPlainText().toStdString();
     EXPECT_EQ(form->cxLabel3->text(), QStringLiteral("正在导入客户资料...,6/6"));
     keepPicture(*form, QStringLiteral("datain-8-result.png"));

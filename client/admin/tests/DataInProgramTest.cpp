@@ -9,7 +9,8 @@
 namespace {
 
 // The whole program imports a workbook of customers and one of products
-// through the wizard: on the embedded default and over TCP.
+// (into a chosen warehouse) through the wizard: on the embedded default and
+// over TCP.
 class DataInProgramRun : public PlaceProgramRun
 {
 };
@@ -20,7 +21,7 @@ TEST_P(DataInProgramRun, CustomersAndProductsFromWorkbooksThroughTheWizard)
     const QStringList steps{
         QStringLiteral("login 管理部 admin ") + QString::fromLatin1(kTestSystemPassword),
         QStringLiteral("import customer excel ") + data + QStringLiteral("customers.xls 客户 admin"),
-        QStringLiteral("import product excel ") + data + QStringLiteral("products.xls 商品"),
+        QStringLiteral("import product excel ") + data + QStringLiteral("products.xls 商品 总仓"),
         QStringLiteral("import customer excel ") + data + QStringLiteral("missing.xls 客户 admin"),
         // A workbook that crashes FreeXL costs its reader only: the message,
         // and the program goes on to the next step.
@@ -31,7 +32,8 @@ TEST_P(DataInProgramRun, CustomersAndProductsFromWorkbooksThroughTheWizard)
     const ProgramRun r = client.run(place.path(), steps);
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
     const QStringList lines = ScriptedClientRun::scriptLines(r);
-    EXPECT_TRUE(lines.contains(QStringLiteral("script: import result 共读取6行：导入5行，跳过1行，未能保存0行。")))
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("script: import result 共读取6行：新增4行，合并到已有记录1行，跳过1行，未能保存0行。")))
         << r.log.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("script: import result 甲公司"))) << r.log.toStdString();
     EXPECT_EQ(lines.count(QStringLiteral("script: import ok")), 3) << r.log.toStdString();
@@ -44,6 +46,11 @@ TEST_P(DataInProgramRun, CustomersAndProductsFromWorkbooksThroughTheWizard)
     EXPECT_EQ(lines.last(), QStringLiteral("script: quit"));
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Customers where Cust_Name in ('甲公司', '丙公司')")), 2);
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Product where Product_Name in ('笔', '纸', '墨')")), 3);
+    // the chosen warehouse holds the stock the workbook gives
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from Product_Num join Product on Product.Product_ID = "
+                                        "Product_Num.Product_ID where Product_Num.Product_Storage_ID = '1' and "
+                                        "Product_Name = '笔' and Product_Num_Amount = 10")),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, DataInProgramRun,

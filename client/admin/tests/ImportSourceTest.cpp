@@ -1,12 +1,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "client/admin/ImportSource.h"
 #include "client/admin/tests/ImportOdbcDrivers.h"
@@ -337,9 +344,14 @@ TEST(ImportSourceExcel, AReaderThatHangsFloodsLiesOrDiesCannotReadTheFile)
     {
         const char *name;
         QString program;
+        int seconds = 1; // the reader's time bound
     } readers[] = {
         {"hangs", script(QStringLiteral("hang"), "exec sleep 30")},
         {"floods", script(QStringLiteral("flood"), "exec yes KZXLS1")},
+        // slowly enough for a long time bound to outlast the test: only the
+        // size bound stops it
+        {"floods slowly",
+         script(QStringLiteral("slow-flood"), "while :; do head -c 4096 /dev/zero || exit; sleep 0.05; done"), 60},
         {"claims four billion sheets", script(QStringLiteral("lie"), "printf 'KZXLS1\\r\\n\\000\\377\\377\\377\\377'")},
         {"sends nothing", script(QStringLiteral("silent"), "exit 0")},
         {"fails", script(QStringLiteral("fail"), "exit 1")},
@@ -349,11 +361,68 @@ TEST(ImportSourceExcel, AReaderThatHangsFloodsLiesOrDiesCannotReadTheFile)
     const QString workbook = fixture(QStringLiteral("sources.xls"));
     for (const auto &r : readers) {
         kzSetWorkbookReaderProgram(r.program);
+        KzImportBounds::current().readerSeconds = r.seconds;
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(errorOf([&] { kzOpenExcelSource(workbook); }), cannot) << r.name;
         EXPECT_LT(clock.elapsed(), 20000) << r.name;
     }
+}
+
+// A FIFO (or a device, or a folder) is refused at once, without waiting for
+// a writer that never comes.
+TEST(ImportSourceExcel, AnythingButARegularFileIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("pipe.xls"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A writer that turns up late, so that a client that waits for one shows
+    // as slow instead of hanging the suite.
+    std::atomic<bool> done{false};
+    std::thread lateWriter([&] {
+        for (int i = 0; i < 30 && !done; ++i)
+            QThread::msleep(100);
+        while (!done) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            QThread::msleep(50);
+        }
+    });
+    const QString notAFile = QStringLiteral("不是普通文件，无法导入：");
+    const struct
+    {
+        const char *name;
+        QString path;
+        QString expected;
+    } cases[] = {
+        {"FIFO", fifo, notAFile + QStringLiteral("pipe.xls")},
+        {"device", QStringLiteral("/dev/null"), notAFile + QStringLiteral("null")},
+        {"folder", dir.path(), notAFile + QFileInfo(dir.path()).fileName()},
+        {"missing", dir.filePath(QStringLiteral("none.xls")),
+         QStringLiteral("文件不存在或无法读取：") + dir.filePath(QStringLiteral("none.xls"))},
+    };
+    for (const auto &c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(errorOf([&] { kzOpenExcelSource(c.path); }), c.expected) << c.name;
+        EXPECT_LT(clock.elapsed(), 2000) << c.name;
+    }
+    done = true;
+    lateWriter.join();
+}
+
+// A small workbook whose cells read out pass the reply bound is refused
+// for that, not as a file over the size bound.
+TEST(ImportSourceExcel, CellsOverTheReplyBoundAreNamedAsSuch)
+{
+    BoundsScope scope;
+    KzImportBounds::current().readerReplyBytes = 100;
+    EXPECT_EQ(errorOf([] { kzOpenExcelSource(fixture(QStringLiteral("customers.xls"))); }),
+              QStringLiteral("文件中的数据读出后超过100B，无法导入：customers.xls"));
+    KzImportBounds::current().readerReplyBytes = 2 * 1024 * 1024;
+    EXPECT_EQ(kzOpenExcelSource(fixture(QStringLiteral("customers.xls")))->rowCount(QStringLiteral("客户")), 6);
 }
 
 TEST(ImportSourceOdbc, TextsAreDecodedInTheSourcesCharacterSetAndBadOnesAreUnreadable)

@@ -246,6 +246,57 @@ TEST_P(CustomerEditTest, OkAfterAFailedSaveSavesAgainInsteadOfDroppingTheInput)
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Customers")), 2);
 }
 
+// A date typed into the dialog and confirmed with OK's key letter is saved:
+// the box hands it over before OK runs, not after the save as the focus
+// leaves the closed dialog. A text the box refuses keeps the dialog open.
+TEST_P(CustomerEditTest, ADateConfirmedWithTheKeyLetterIsSavedAndARefusedOneKeepsTheDialog)
+{
+    customer(QStringLiteral("C1"), QString(kzSystemUserId), QStringLiteral("甲公司"));
+    db().exec(QStringLiteral("update Customers set Cust_NextTime='2027-02-01 00:00:00' where Cust_ID='C1'"));
+    const auto stored = [&] {
+        const QString text =
+            db().value(QStringLiteral("select Cust_NextTime from Customers where Cust_ID='C1'")).toString();
+        return QDate::fromString(text.left(10), Qt::ISODate);
+    };
+    const struct
+    {
+        const char *typed;
+        bool refused;
+        QDate saved;
+    } cases[] = {{"2027-03-03", false, QDate(2027, 3, 3)}, {"abc", true, QDate(2027, 3, 3)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.errors.clear();
+        dm->GetCustomerList(KzCustomerListKind::Standard, {}, {});
+        ASSERT_TRUE(dm->CustomerDataSet.Locate(QStringLiteral("Cust_ID"), QStringLiteral("C1")));
+        bool stayedOpen = false;
+        kzSetCustomerDialogRunner([&](QDialog *d) {
+            auto *form = qobject_cast<TCustomerEditForm *>(d);
+            d->show();
+            d->activateWindow();
+            if (!QTest::qWaitForWindowActive(d))
+                return int(QDialog::Rejected);
+            form->DBDate_Cust_NextTime->setFocus();
+            form->DBDate_Cust_NextTime->selectAll();
+            QTest::keyClicks(form->DBDate_Cust_NextTime, QString::fromLatin1(c.typed));
+            QTest::keyClick(d, Qt::Key_O, Qt::AltModifier);
+            for (int i = 0; i < 25 && d->isVisible(); ++i)
+                QTest::qWait(20);
+            stayedOpen = d->isVisible();
+            if (stayedOpen)
+                form->KzButton2->click();
+            return d->result();
+        });
+        dm->EditCustomer();
+        EXPECT_EQ(stayedOpen, c.refused);
+        EXPECT_EQ(messages.errors.size(), c.refused ? 1 : 0) << messages.errors.join(u'|').toStdString();
+        EXPECT_EQ(stored(), c.saved);
+        // nothing typed lands in the list's row after the dialog closed
+        EXPECT_EQ(dm->CustomerDataSet.ChangeCount(), 0);
+        EXPECT_EQ(dm->CustomerDataSet.FieldByName(QStringLiteral("Cust_NextTime")).AsDateTime().date(), c.saved);
+    }
+}
+
 // ------------------------------------------------------------------ rights
 
 TEST_P(CustomerEditTest, BoxesFollowTheRightsAndOptions)

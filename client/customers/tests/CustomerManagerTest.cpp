@@ -304,7 +304,7 @@ TEST_P(CustomerManagerTest, OpensWithTodaysContactsInItsThreePanes)
         {"User_Name", "所属人员", true, nullptr},        {"Cust_Country", "国家", false, "BE_Country"},
         {"Cust_Province", "省份", false, "BE_Province"}, {"Cust_City", "城市", false, "BE_City"},
         {"Cust_Rate", "客户等级", false, "BE_Rate"},     {"Cust_Credit", "信用等级", false, "BE_Credit"},
-        {"Cust_Integral", "积分", true, nullptr},        {"Cust_Select6", "选择项6", false, "BE_Cust_Select6"},
+        {"Cust_Integral", "积分", true, nullptr},        {"Cust_Select6", "选项6", false, "BE_Cust_Select6"},
         {"Cust_Class", "客户类别", true, nullptr},
     };
     for (const auto &c : columns) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -138,7 +139,7 @@ TEST_F(FrameRun, MenusAndDialogsCarryKeysOfTheirOwn)
 }
 
 // On a real display, a wrong password typed and sent with Enter, and the
-// failure box closed with Enter: one try, not two. Needs Xvfb and xdotool
+// failure box closed with Enter: one try, not two, and the dialog stays. Needs Xvfb and xdotool
 // (scripts/install-deps.sh installs them).
 TEST_F(FrameRun, TheEnterThatClosesTheFailureBoxIsNoSecondTry)
 {
@@ -166,6 +167,7 @@ done
 sleep 0.5
 xdotool key Return
 sleep 5
+echo "login dialogs open: $(xdotool search --onlyvisible --name '用户登陆' | wc -l)"
 kill $pid
 wait $pid 2>/dev/null
 exit 0
@@ -186,4 +188,8 @@ exit 0
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(out.readAll());
     EXPECT_EQ(text.count(QStringLiteral("登陆失败，请重试！")), 1) << text.toStdString();
+    // no second try with the emptied password: admin (no password on a
+    // fresh folder) is not logged in behind the user's back
+    const QString shown = QString::fromUtf8(process.readAll());
+    EXPECT_TRUE(shown.contains(QRegularExpression(QStringLiteral("login dialogs open: [1-9]")))) << shown.toStdString();
 }

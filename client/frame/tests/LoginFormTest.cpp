@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -192,6 +193,28 @@ TEST_F(LoginFormTest, WaitScheduleAndReset)
     EXPECT_EQ(target.reLogins, 1);
     EXPECT_EQ(target.logins.size(), 2);
     kzFreeForm(third);
+}
+
+// Enter in the password box is one try: a wrong password waits once, and
+// on a fresh installation (admin without a password) it does not log in.
+TEST_F(LoginFormTest, EnterInThePasswordBoxIsOneTry)
+{
+    TLoginForm *form = open();
+    form->activateWindow();
+    fill(form, QStringLiteral("管理部"), QStringLiteral("admin"), QStringLiteral("wrong"));
+    QTest::keyClick(form->Password, Qt::Key_Return);
+    EXPECT_EQ(waits, QList<int>{3000});
+    EXPECT_EQ(messages.errors.size(), 1);
+    EXPECT_EQ(form->FailCount, 1);
+    EXPECT_TRUE(target.logins.isEmpty());
+    EXPECT_NE(form->result(), QDialog::Accepted);
+    // the right (empty) password with Enter logs in, once
+    fill(form, QStringLiteral("管理部"), QStringLiteral("admin"), QString());
+    QTest::keyClick(form->Password, Qt::Key_Enter);
+    ASSERT_EQ(target.logins.size(), 1);
+    EXPECT_EQ(target.logins[0].userId, QString(kzSystemUserId));
+    EXPECT_EQ(waits.size(), 1);
+    kzFreeForm(form);
 }
 
 // A forbidden user is not even listed: the right password does not help.

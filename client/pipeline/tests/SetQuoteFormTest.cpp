@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QTest>
 #include <QToolButton>
 
 #include "SetQuoteFormFixture.h"
@@ -120,6 +121,34 @@ TEST_P(SetQuoteFormTest, TheMoneyFollowsTheLinesAndTheWarehouseIsLockedWhileThey
     EXPECT_EQ(moneyAt(queryDb(db(), QStringLiteral("select Quote_Money from Quote where Quote_ID='%1'").arg(id)), 0, 0),
               money("20.247"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from Quote_Detail where Quote_ID='%1'").arg(id)), 1);
+}
+
+// The validity date typed and confirmed with OK's key letter is the one
+// saved: the box hands it over before OK checks and saves the quotation.
+TEST_P(SetQuoteFormTest, AValidityDateConfirmedWithTheKeyLetterIsSaved)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const QString id = appendNew();
+    openEditor(QTNew, [&](TSetQuoteForm *dialog) {
+        addLines(dialog, {{QStringLiteral("P1"), money("1"), money("5")}});
+        fillHead(dialog);
+        dialog->QuoteDataSource->DataSet()->FieldByName(QStringLiteral("Quote_ValidDate")).setValue(QVariant());
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog))
+            return;
+        messages.errors.clear();
+        dialog->Edit_Quote_ValidDate->setFocus();
+        QTest::keyClicks(dialog->Edit_Quote_ValidDate, QStringLiteral("2027-03-03"));
+        QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
+        for (int i = 0; i < 25 && dialog->isVisible(); ++i)
+            QTest::qWait(20);
+        EXPECT_FALSE(dialog->isVisible()) << messages.errors.join(u'|').toStdString();
+        EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
+    });
+    EXPECT_EQ(
+        stored(QStringLiteral("select Quote_ValidDate from Quote where Quote_ID='%1'").arg(id)).toString().left(10),
+        QStringLiteral("2027-03-03"));
 }
 
 // Adding lines needs a warehouse first.

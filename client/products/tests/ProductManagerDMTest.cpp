@@ -450,8 +450,14 @@ TEST_P(ProductManagerDMTest, TypeNamesAreUniqueUnderOneParentOnly)
         const char *name;
         const char *parent;
         bool refused;
+        const char *error = "SetProductTypeForm_TypeExisted";
     };
-    const QList<Case> cases = {{"电脑", "1", true}, {"电脑", "B", false}, {"电脑2", "1", false}};
+    // a nameless type would be a blank node in the tree: refused too
+    const QList<Case> cases = {{"电脑", "1", true},
+                               {"电脑", "B", false},
+                               {"电脑2", "1", false},
+                               {"", "1", true, "SetProductTypeForm_NameIsEmpty"},
+                               {"  ", "B", true, "SetProductTypeForm_NameIsEmpty"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         KzDataSet &types = module().Product_TypeDataSet;
@@ -461,7 +467,7 @@ TEST_P(ProductManagerDMTest, TypeNamesAreUniqueUnderOneParentOnly)
         types.FieldByName(QStringLiteral("Product_Type_Name")).setAsString(QString::fromUtf8(c.name));
         types.FieldByName(QStringLiteral("Product_Type_ParentID")).setAsString(QString::fromLatin1(c.parent));
         const QString error = errorOf([&] { module().SaveTypeData(); });
-        EXPECT_EQ(error, c.refused ? kzUiText(QStringLiteral("SetProductTypeForm_TypeExisted")) : QString());
+        EXPECT_EQ(error, c.refused ? kzUiText(QString::fromLatin1(c.error)) : QString());
         module().CancelTypeData();
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from Product_Type")), 4);

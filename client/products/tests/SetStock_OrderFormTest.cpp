@@ -417,6 +417,25 @@ TEST_P(SetStock_OrderFormTest, TheWarehouseIsLockedWhileLinesExistAndCancelLeave
     EXPECT_EQ(list.ChangeCount(), 0);
 }
 
+// A user whom no warehouse lists meets an empty warehouse box: told where
+// the warehouses are granted, not asked to choose one.
+TEST_P(SetStock_OrderFormTest, AnEmptyWarehouseListSaysWhereWarehousesAreGranted)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    appendNew(kStock);
+    openEditor(SOTNew, [&](TSetStock_OrderForm *dialog) {
+        dialog->Edit_StorageName->clear();
+        kzSetStorageKey(dialog->Edit_StorageName, QString());
+        messages.errors.clear();
+        addLines(products, dialog, {{QStringLiteral("P1"), money("1"), money("5")}});
+        EXPECT_TRUE(products.picks.isEmpty());
+        EXPECT_EQ(messages.errors, QStringList{kzUiText(QStringLiteral("SetSale_OrderForm_NoStorageRight"))});
+        EXPECT_TRUE(messages.errors.value(0).contains(QStringLiteral("仓库权限")));
+        dialog->Button_Cancel->click();
+    });
+}
+
 TEST_P(SetStock_OrderFormTest, TheCalendarEntryNamesTheOrderAndItsSupplier)
 {
     if (IsSkipped() || HasFatalFailure())

@@ -13,6 +13,7 @@
 
 #include "SearchFixture.h"
 #include "client/core/KzWhereParams.h"
+#include "client/faces/KzMessagingServices.h"
 #include "client/search/KzSearchPanel.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGridColumn.h"
@@ -239,6 +240,58 @@ TEST_P(SearchCenterChannel, WindowSearchesMenuRuleAndColumnGroups)
 }
 
 // Pictures of both tabs with results (looked at by the developer).
+// A short message to the selected contacts of channels and of suppliers:
+// every contact in one call, with the kind of party they belong to.
+TEST_P(SearchCenterChannel, ShortMessagesGoToTheSelectedContactsOfEachKind)
+{
+    if (!ready)
+        return;
+    party(kChannel, QStringLiteral("P1"), QString::fromLatin1(kzSystemUserId), 2);
+    party(kProvide, QStringLiteral("V1"), QString::fromLatin1(kzSystemUserId), 2);
+    TSearchCenterForm &w = openWindow();
+    const struct
+    {
+        const char *name;
+        QPushButton *search;
+        TKzGrid *grid;
+        KzDataSet *rows;
+        const char *action;
+        KzPartyKind kind;
+        QStringList contacts;
+    } kinds[] = {
+        {"channel",
+         w.bn_ChannelSearch,
+         w.KzGrid11,
+         &w.DM()->ChannelDataSet,
+         "SendNotebyChannel",
+         KzPartyKind::Channel,
+         {"P1-K0", "P1-K1"}},
+        {"supplier",
+         w.bn_ProvideSearch,
+         w.KzGrid3,
+         &w.DM()->ProvideDataSet,
+         "SendNotebyProvide",
+         KzPartyKind::Provide,
+         {"V1-K0", "V1-K1"}},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.name);
+        k.search->click();
+        ASSERT_EQ(k.rows->RecordCount(), 2);
+        selectRows(k.grid, {0, 1});
+        KzMessagingFace::standIn().calls.clear();
+        KzMessagingFace::standIn().lastRecipients = {};
+        w.DM()->Action(s(k.action))->trigger();
+        ASSERT_EQ(KzMessagingFace::standIn().calls.size(), 1);
+        EXPECT_EQ(KzMessagingFace::standIn().calls[0].kind, KzMessagingServicesStandIn::Kind::NoteByRecipients);
+        EXPECT_EQ(KzMessagingFace::standIn().lastRecipients.Kind, k.kind);
+        QStringList contacts = KzMessagingFace::standIn().lastRecipients.Contact_IDs;
+        contacts.sort();
+        EXPECT_EQ(contacts, k.contacts);
+        EXPECT_TRUE(KzMessagingFace::standIn().lastRecipients.Party_IDs.isEmpty());
+    }
+}
+
 TEST_P(SearchCenterChannel, Pictures)
 {
     if (!ready || GetParam() != TestRoad::LocalSqlite)

@@ -155,6 +155,49 @@ TEST_P(SearchCenterShare, ListsMessagesViewsAndTheSharers)
     EXPECT_EQ(messages.errors.value(0), QStringLiteral("请先选择共享类型！"));
 }
 
+// Cancelling shares reaches the database: every share of a record from the
+// share tab, one sharer from the detail list, and every share of the records
+// selected in a result list.
+TEST_P(SearchCenterShare, CancellingSharesRemovesTheShareRows)
+{
+    if (!ready)
+        return;
+    users();
+    const QString me = QString::fromLatin1(kzSystemUserId);
+    record(kKinds[0], QStringLiteral("C1"), me, {kUserB, kUserC});
+    record(kKinds[0], QStringLiteral("C2"), me, {kUserB, kUserC});
+    record(kKinds[0], QStringLiteral("C3"), me, {kUserB});
+    const auto shares = [this](const char *id) {
+        return db().count(QStringLiteral("select count(*) from Cust_User_List where Cust_ID='%1'").arg(s(id)));
+    };
+    messages.answer = KzClientMessages::Yes;
+    TSearchCenterForm &w = openWindow();
+    w.KzComboBox2->setCurrentIndex(w.KzComboBox2->findText(client->User_Name()));
+    w.KzButton3->click();
+    KzDataSet &listed = w.DM()->ShareDataSet;
+    selectRows(w.ShareView(1), {rowsWith(listed, QStringLiteral("Cust_ID"), QStringLiteral("C1")).value(0)});
+    w.DM()->Action(QStringLiteral("CancelShare"))->trigger();
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
+    EXPECT_EQ(shares("C1"), 0);
+    EXPECT_EQ(shares("C2"), 2);
+    // one sharer of C2, from the detail list under the tab
+    w.KzButton3->click();
+    selectRows(w.ShareView(1), {rowsWith(listed, QStringLiteral("Cust_ID"), QStringLiteral("C2")).value(0)});
+    w.ShareView(1)->focusDataRow(rowsWith(listed, QStringLiteral("Cust_ID"), QStringLiteral("C2")).value(0));
+    w.DM()->Timer1Timer();
+    ASSERT_EQ(w.DM()->ShareDetailDataSet.RecordCount(), 2);
+    w.DM()->Action(QStringLiteral("CancelShareDetailByUser"))->trigger();
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
+    EXPECT_EQ(shares("C2"), 1);
+    // every share of C3, selected in the customers' result list
+    w.KzButton1->click();
+    selectRows(w.KzGrid1, rowsWith(w.DM()->SearchResultDataSet, QStringLiteral("Cust_ID"), QStringLiteral("C3")));
+    w.DM()->Action(QStringLiteral("CancelShareCustomer"))->trigger();
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
+    EXPECT_EQ(shares("C3"), 0);
+    EXPECT_EQ(shares("C2"), 1);
+}
+
 // A picture of the tab with results (looked at by the developer).
 TEST_P(SearchCenterShare, Picture)
 {

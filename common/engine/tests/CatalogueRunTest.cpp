@@ -41,16 +41,21 @@ QVariant sampleValue(const QString &query, const QString &name, const KzPlacehol
     return sampleValue(declared);
 }
 
+// A text that writes runs as a statement whether or not its author closed
+// it with a "go" line: an unclosed write must fail here, not for the user.
 bool isStatement(const QString &text)
 {
     static const QRegularExpression goLine(QStringLiteral("(^|\\n)go(\\r?\\n|$)"));
-    return goLine.match(text).hasMatch();
+    static const QRegularExpression writes(QStringLiteral("^\\s*(insert|update|delete|create|drop|alter)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return goLine.match(text).hasMatch() || writes.match(text).hasMatch();
 }
 
 } // namespace
 
 // Every query of the program's catalogue runs on an empty main database;
-// statements run inside a unit of work that is rolled back.
+// statements (every write among them) run once inside a unit of work that
+// is rolled back.
 TEST_P(CatalogueRunTest, EveryCatalogueEntryRunsOnAnEmptyDatabase)
 {
     EngineTestDb db(GetParam(), EngineTestDb::Fresh);

@@ -245,6 +245,19 @@ TEST_P(SystemOptionsFormTest, AFreshDatabaseHoldsEveryOptionAndTheUntouchedDialo
     auto form = open();
     // What the dialog shows is what the login put in force.
     const TSystemOptions &inForce = *client->SystemOptions();
+    // ... and the seed puts in force what a database without option rows
+    // has: every switch at its default, the users listed at login.
+    KzDataSet noRows;
+    noRows.CreateDataSet({{QStringLiteral("Lookup_ID"), KzFieldType::String, 36},
+                          {QStringLiteral("FieldName"), KzFieldType::String, 100},
+                          {QStringLiteral("FieldValue"), KzFieldType::String, 250},
+                          {QStringLiteral("Entry"), KzFieldType::Memo, 0},
+                          {QStringLiteral("U_Entry"), KzFieldType::Memo, 0}});
+    TSystemOptions defaults;
+    defaults.load(noRows);
+    for (const InForce &o : kInForce)
+        EXPECT_EQ(inForce.*o.field, defaults.*o.field) << "seeded against its default: " << o.key;
+    EXPECT_EQ(stored(QStringLiteral("ShowUser")), QStringLiteral("yes"));
     for (const InForce &o : kInForce)
         EXPECT_EQ(form->SwitchBox(QLatin1String(o.key))->isChecked(), inForce.*o.field) << o.key;
     EXPECT_TRUE(form->ShowUser->isChecked());
