@@ -1,6 +1,11 @@
 #include "server/KzMessageRelay.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <utility>
+
+#include "server/KzMessageText.h"
 
 void KzMessageRelay::join(const void *session, const QString &userName)
 {
@@ -33,16 +38,46 @@ QStringList KzMessageRelay::onlineUsers() const
     return names;
 }
 
+bool KzMessageRelay::withinRate(const QString &from)
+{
+    return m_rate.allow(from);
+}
+
+bool KzMessageRelay::enqueue(QList<Message> &waiting, Message message)
+{
+    if (waiting.size() < kMaxWaiting) {
+        waiting.append(std::move(message));
+        return true;
+    }
+    QHash<QString, qsizetype> held;
+    for (const Message &m : waiting)
+        ++held[m.from];
+    QString busiest;
+    qsizetype most = 0;
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            busiest = it.key();
+        }
+    }
+    // Taking a place must not make the sender the busiest: equal shares stay put.
+    if (held.value(message.from) + 1 >= most)
+        return false;
+    waiting.erase(std::find_if(waiting.begin(), waiting.end(), [&](const Message &m) { return m.from == busiest; }));
+    waiting.append(std::move(message));
+    return true;
+}
+
 int KzMessageRelay::deliver(const QString &from, const QString &to, const QString &text)
 {
+    const QString clean = kzCleanInstantMessage(text);
+    if (clean.isEmpty())
+        return 0;
     std::lock_guard lock(m_mutex);
     int reached = 0;
-    for (Session &s : m_sessions) {
-        if (s.userName != to || s.waiting.size() >= kMaxWaiting)
-            continue;
-        s.waiting.append({from, to, text});
-        ++reached;
-    }
+    for (Session &s : m_sessions)
+        if (s.userName == to && enqueue(s.waiting, {from, to, clean}))
+            ++reached;
     return reached;
 }
 

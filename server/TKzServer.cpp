@@ -678,6 +678,8 @@ bool TKzServer::SendMsg(const QString &SendUserName, const QString &ReceiveUserN
         throw KzError(QStringLiteral("即时消息不能超过%1个字符！").arg(kMaxMessageLength));
     if (ReceiveUserName.isEmpty() || Msg.isEmpty())
         return false;
+    if (!m_relay->withinRate(m_identity.userName))
+        throw KzError(QStringLiteral("发送即时消息过于频繁，请稍后再发！"));
     return m_relay->deliver(m_identity.userName, ReceiveUserName, Msg) > 0;
 }
 

@@ -3,6 +3,7 @@
 #include "common/settings/KzServerConfig.h"
 #include "common/types/KzError.h"
 #include "common/udp/KzUdpText.h"
+#include "server/KzMessageText.h"
 #include "server/TServerThread.h"
 
 #include <QElapsedTimer>
@@ -397,6 +398,14 @@ void TUDPServerConnection::onInstantMessage(const KzDatagram &d, TDataHead head)
     }
     if (toPort == 0)
         return; // no such user on line: the message is dropped
+    const QString clean = kzCleanInstantMessage(parts[2]);
+    if (clean.isEmpty() || !m_messageRate.allow(parts[0]))
+        return;
+    const QString separator = QString::fromLatin1(kMessageSeparator);
+    const QByteArray payload = kzUdpEncodeTextOr(parts[0] + separator + parts[1] + separator + clean, &ok);
+    if (!ok)
+        return;
+    head.setPayload(payload);
     m_socket->sendTo(head.GetBytes(), to, toPort);
 }
 

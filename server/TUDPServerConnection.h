@@ -3,6 +3,7 @@
 #include "common/udp/KzDatagramSocket.h"
 #include "common/udp/KzUdpExchange.h"
 #include "common/udp/TDataHead.h"
+#include "server/KzSendRate.h"
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -125,6 +126,8 @@ private:
     TDataHead EmptyDataHead;
     QHostAddress Gateway;
     quint16 m_gatewayPort = RelayPort;
+
+    KzSendRate m_messageRate;
 
     mutable std::mutex m_mutex; // everything below
     QStringList TempThreadList;

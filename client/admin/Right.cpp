@@ -106,6 +106,16 @@ TKzTreeView *groupTree(const char *name)
     return tree;
 }
 
+// A box of a class that needs an application server (instant messages) is
+// of no use alone on a database.
+bool boxShown(const KzRightBox *info)
+{
+    if (!info || !info->shown())
+        return false;
+    const bool alone = !DM_ClientForm || DM_ClientForm->KzVersion == JetSingle || DM_ClientForm->KzVersion == SQLSingle;
+    return !(info->serverRoadsOnly && alone);
+}
+
 } // namespace
 
 TRightForm::TRightForm(QWidget *AOwner) : TMDIForm(AOwner)
@@ -304,7 +314,7 @@ void TRightForm::LayoutPanels()
                     line->setGeometry(20, 20, 620, 2);
                 } else if (auto *box = qobject_cast<QCheckBox *>(child)) {
                     const KzRightBox *info = vocabulary.box(box->objectName());
-                    if (!info || !info->shown()) {
+                    if (!boxShown(info)) {
                         box->hide();
                         continue;
                     }
@@ -399,7 +409,7 @@ void TRightForm::boxToggled(int index)
 bool TRightForm::RecountClassRight(QCheckBox *box)
 {
     const KzRightBox *info = KzRightVocabulary::get().box(box->objectName());
-    if (!info || !info->shown() || FRightState == ReadOnlyRight)
+    if (!boxShown(info) || FRightState == ReadOnlyRight)
         return false;
     if (FRightState == MasterRight) {
         // The system group loses nothing: the click is undone unnoticed.

@@ -70,6 +70,7 @@ KzRightVocabulary::KzRightVocabulary(const KzRightRows &rows)
                 box.panel = panel.index;
                 box.tag = cell.shown ? tag++ : -1;
                 box.captionKey = cell.captionKey;
+                box.serverRoadsOnly = cell.serverRoadsOnly;
                 panel.boxes.append(int(m_boxes.size()));
                 m_boxIndex.insert(box.name, int(m_boxes.size()));
                 m_boxes.append(box);

@@ -40,6 +40,7 @@ struct KzRightBox
     int panel = 0; // the panel's place on its page
     int tag = -1;  // the cell (column tag mod 6, row tag div 6); -1: never shown
     QString captionKey;
+    bool serverRoadsOnly = false; // hidden alone on a database
     bool shown() const { return tag >= 0; }
 };
 

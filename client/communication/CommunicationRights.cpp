@@ -7,7 +7,7 @@ namespace {
 // clang-format off
 const KzRightPanelRow kCommunicationRightRows[] = {
     {.pages = KzRightOn::System, .rank = 30, .titleKey = "RightForm_CommunicateCenter", .cells = {
-        {"rcMail"}, {"rcMailOther"}, {"rcNote"}, {"rcNoteSend"}, {.name = "rcIM", .shown = false}}},
+        {"rcMail"}, {"rcMailOther"}, {"rcNote"}, {"rcNoteSend"}, {.name = "rcIM", .serverRoadsOnly = true}}},
 };
 // clang-format on
 

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -25,6 +27,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzWhereParams.h"
@@ -123,6 +126,16 @@ void addColumns(TKzGrid *grid)
             row.width = 240;
         kzAddColumnFromRow(grid, row);
     }
+}
+
+// A conversation is read, not scanned: the text column takes what the room's
+// width leaves and a long message wraps onto as many lines as it needs.
+void fitMessagesToWidth(TKzGrid *grid)
+{
+    QTableView *view = grid->view();
+    view->setWordWrap(true);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 } // namespace
@@ -534,19 +547,12 @@ TChatRoomForm::TChatRoomForm(QWidget *AOwner) : TMDIForm(AOwner)
     KzGrid1->setNewItemRowVisible(false);
     addColumns(KzGrid1);
     KzGrid1->setDataSource(MessagesSource);
+    fitMessagesToWidth(KzGrid1);
     layout->addWidget(KzGrid1, 1);
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setMaximumHeight(90);
     Memo->installEventFilter(this);
-    connect(Memo, &QPlainTextEdit::textChanged, this, [this] {
-        // At most 200 characters, as the column holds.
-        const QString t = Memo->toPlainText();
-        if (t.size() > MaxLength) {
-            Memo->setPlainText(t.left(MaxLength));
-            Memo->moveCursor(QTextCursor::End);
-        }
-    });
     layout->addWidget(Memo);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -627,6 +633,12 @@ void TChatRoomForm::setReceiveUserName(const QString &name)
 
 void TChatRoomForm::SendClick()
 {
+    // At most 200 characters, as the column holds: a longer text stays in the
+    // memo for the user to shorten, nothing is cut behind his back.
+    if (Memo->toPlainText().size() > MaxLength) {
+        KzClientMessages::showError(kzFormatS(kzUiText("ChatRoomForm_TooLong"), {QString::number(MaxLength)}));
+        return;
+    }
     SendTo(FReceiveUserName);
     Memo->clear();
 }
@@ -636,7 +648,9 @@ void TChatRoomForm::SendTo(const QString &receiver)
     if (!DM_ClientForm || !DM_DataAccessForm || receiver.isEmpty() || receiver == DM_ClientForm->User_Name())
         return;
     const QString me = DM_ClientForm->User_Name();
-    const QString msg = Memo->toPlainText().left(MaxLength);
+    const QString msg = Memo->toPlainText();
+    if (msg.size() > MaxLength)
+        return;
     const QVariantList row{NewGUIDText(), DM_ClientForm->User_ID(), DM_ClientForm->GetDateTime(), me, receiver, msg};
     for (int i = 0; i < imFields().size(); ++i) {
         if (i == 0)

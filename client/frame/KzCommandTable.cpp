@@ -142,7 +142,9 @@ QList<KzCommandDef> buildCommands()
               "TIndividuationForm", true);
     t << both(65, "NavigationSystemLog", "MenuSystemLog", S::ByRightAndSystemLog, s("rcSystemLog"), A::Window,
               "TSystemLogForm");
-    t << both(66, "NavigationIM", "MenuIM", S::Never, s("rcIM"), A::Window, "TIMForm");
+    // Messages are relayed by the application server: alone on a database
+    // there is no one to talk to.
+    t << both(66, "NavigationIM", "MenuIM", S::ByRightServerOnly, s("rcIM"), A::Window, "TIMForm");
     // The forum item has a fixed caption of its own (no UI text).
     t << both(67, nullptr, nullptr, S::Showbbs, {}, A::Special);
     t << window(68, "MenuRedressal", "MenuRedressal", s("rcRedressalManager"), "TProduct_RedressalManagerForm");
@@ -192,6 +194,7 @@ bool KzCommandTable::itemShown(const KzCommandDef &command, const KzCommandConte
     case KzShown::ByRightLocalOnly:
         // The backup item is hidden in network mode whatever the rights.
         return context.localMode && passes(command.right, context);
+    case KzShown::ByRightServerOnly: return !context.localMode && passes(command.right, context);
     case KzShown::ByRightAndSystemLog: return context.systemLogOption && passes(command.right, context);
     case KzShown::Showbbs: return context.showbbs;
     }

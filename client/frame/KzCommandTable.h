@@ -26,6 +26,7 @@ enum class KzShown {
     Never,
     ByRight,             // the command's right test
     ByRightLocalOnly,    // the right test, and only in a local mode
+    ByRightServerOnly,   // the right test, and only through an application server
     ByRightAndSystemLog, // the right test and the system option SystemLog
     Showbbs,             // the per-user option Showbbs
     MenuOnly,            // the menu item always, the tool-bar button never

@@ -31,7 +31,8 @@ QList<KzRightPart> partsOf(const QString &module, std::span<const KzRightPanelRo
             for (const KzRightCell &cell : row.cells)
                 part.cells.append({QString::fromLatin1(cell.name), cell.offers, cell.shown,
                                    cell.captionKey ? QString::fromLatin1(cell.captionKey)
-                                                   : QStringLiteral("RightForm_") + QString::fromLatin1(cell.name)});
+                                                   : QStringLiteral("RightForm_") + QString::fromLatin1(cell.name),
+                                   cell.serverRoadsOnly});
             parts.append(part);
         }
     return parts;

@@ -50,6 +50,9 @@ struct KzRightCell
     bool shown = true;
     // The caption's UI-text key; "RightForm_" + the name when null.
     const char *captionKey = nullptr;
+    // Shown only when the client works through an application server (a
+    // class whose use needs one); the bits are kept either way.
+    bool serverRoadsOnly = false;
 };
 
 // A panel of the rights window, or a module's part of a panel several modules
@@ -87,6 +90,7 @@ struct KzRightPart
         int offers = 0;
         bool shown = true;
         QString captionKey;
+        bool serverRoadsOnly = false;
     };
     QList<Cell> cells;
 };

@@ -2,6 +2,8 @@
 #include "common/protocol/SocketConnection.h"
 #include "common/schema/KzSchema.h"
 #include "server/KzMessageRelay.h"
+#include "server/KzMessageText.h"
+#include "server/KzSendRate.h"
 #include "server/KzServerRuntime.h"
 #include "server/tests/ServerTestDb.h"
 
@@ -124,6 +126,106 @@ TEST(MessageRelay, ASessionHoldsAtMostItsShareAndANewUserStartsEmpty)
     EXPECT_EQ(relay.onlineUsers(), (QStringList{QStringLiteral("王五"), QStringLiteral("李四")}));
     relay.leave(&b);
     EXPECT_EQ(relay.onlineUsers(), QStringList{QStringLiteral("王五")});
+}
+
+TEST(MessageRelay, AFloodingSenderCannotKeepAnotherSendersMessagesOut)
+{
+    Relay relay;
+    int receiver = 0;
+    relay.join(&receiver, QStringLiteral("张三"));
+    const QString flooder = QStringLiteral("李四"), admin = QStringLiteral("admin");
+    for (qsizetype i = 0; i < Relay::kMaxWaiting; ++i)
+        relay.deliver(flooder, QStringLiteral("张三"), QString::number(i));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(relay.deliver(admin, QStringLiteral("张三"), QStringLiteral("管理员%1").arg(i)), 1) << i;
+        // The flood goes on: its own messages find no room.
+        EXPECT_EQ(relay.deliver(flooder, QStringLiteral("张三"), QStringLiteral("more")), 0);
+    }
+    const QList<Relay::Message> waiting = relay.take(&receiver);
+    ASSERT_EQ(waiting.size(), Relay::kMaxWaiting);
+    // The flooder's oldest made room; everything else keeps its order.
+    EXPECT_EQ(waiting.first().text, QStringLiteral("10"));
+    EXPECT_EQ(waiting.at(Relay::kMaxWaiting - 11).text, QString::number(Relay::kMaxWaiting - 1));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(waiting.at(Relay::kMaxWaiting - 10 + i).text, QStringLiteral("管理员%1").arg(i));
+
+    // Equal shares stay put: neither of two senders at half takes the other's place.
+    for (qsizetype i = 0; i < Relay::kMaxWaiting; ++i)
+        relay.deliver(i % 2 ? flooder : admin, QStringLiteral("张三"), QString::number(i));
+    EXPECT_EQ(relay.deliver(admin, QStringLiteral("张三"), QStringLiteral("x")), 0);
+    EXPECT_EQ(relay.deliver(flooder, QStringLiteral("张三"), QStringLiteral("x")), 0);
+    EXPECT_EQ(relay.deliver(QStringLiteral("王五"), QStringLiteral("张三"), QStringLiteral("第三人")), 1);
+}
+
+TEST(MessageRelay, ControlsAndDirectionOverridesAreRemoved)
+{
+    const struct
+    {
+        QString sent;
+        QString handedOn;
+    } cases[] = {
+        {QStringLiteral("\u202egnp.exe"), QStringLiteral("gnp.exe")},
+        {QStringLiteral("a\u202a\u202b\u202c\u202db\u2066\u2067\u2068\u2069c"), QStringLiteral("abc")},
+        {QStringLiteral("第一行\r\n第二行\r第三行\n第四行"), QStringLiteral("第一行\n第二行\n第三行\n第四行")},
+        {QStringLiteral("nul") + QChar(0) + QStringLiteral("bell\a esc\x1b[31m del\x7f"),
+         QStringLiteral("nulbell esc[31m del")},
+        {QStringLiteral("tab\tstays"), QStringLiteral("tab\tstays")},
+        {QString(QChar(0xD800)) + QStringLiteral("lone") + QChar(0xDC00), QStringLiteral("lone")},
+        {QStringLiteral("😀 pair stays 中文"), QStringLiteral("😀 pair stays 中文")},
+        // The marks that only hint a direction change nothing visible: kept.
+        {QStringLiteral("a\u200eb\u200fc"), QStringLiteral("a\u200eb\u200fc")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(kzCleanInstantMessage(c.sent), c.handedOn) << c.sent.toStdString();
+
+    Relay relay;
+    int receiver = 0;
+    relay.join(&receiver, QStringLiteral("张三"));
+    EXPECT_EQ(relay.deliver(QStringLiteral("李四"), QStringLiteral("张三"), QStringLiteral("\u202e\x1b")), 0);
+    EXPECT_EQ(relay.deliver(QStringLiteral("李四"), QStringLiteral("张三"), QStringLiteral("\u202egnp.exe")), 1);
+    EXPECT_EQ(relay.take(&receiver).value(0).text, QStringLiteral("gnp.exe"));
+}
+
+TEST(MessageRelay, EachSenderHasABurstThenARate)
+{
+    qint64 now = 1000;
+    KzSendRate rate([&] { return now; });
+    for (int i = 0; i < int(KzSendRate::kBurst); ++i)
+        EXPECT_TRUE(rate.allow(QStringLiteral("李四"))) << i;
+    EXPECT_FALSE(rate.allow(QStringLiteral("李四")));
+    // Another sender has his own bucket.
+    EXPECT_TRUE(rate.allow(QStringLiteral("admin")));
+    now += qint64(1000 / KzSendRate::kPerSecond);
+    EXPECT_TRUE(rate.allow(QStringLiteral("李四")));
+    EXPECT_FALSE(rate.allow(QStringLiteral("李四")));
+    // A long pause refills the burst, no more.
+    now += 3'600'000;
+    for (int i = 0; i < int(KzSendRate::kBurst); ++i)
+        EXPECT_TRUE(rate.allow(QStringLiteral("李四"))) << i;
+    EXPECT_FALSE(rate.allow(QStringLiteral("李四")));
+}
+
+TEST_P(RelayOverTcp, AFloodIsRefusedWhileOthersStillReachTheReceiver)
+{
+    auto admin = proven(QString(kzSystemUserId), ServerTestDb::kSystemPassword);
+    auto zhang = proven(ServerTestDb::kUser2, ServerTestDb::kUser2Password);
+    auto zhangAgain = proven(ServerTestDb::kUser2, ServerTestDb::kUser2Password);
+    QString refusal;
+    int sent = 0;
+    for (; sent < 1000 && refusal.isEmpty(); ++sent)
+        refusal =
+            messageOf([&] { zhang->SendMsg(QStringLiteral("张三"), QStringLiteral("admin"), QStringLiteral("刷屏")); });
+    EXPECT_EQ(refusal, QStringLiteral("发送即时消息过于频繁，请稍后再发！"));
+    EXPECT_LE(sent, int(KzSendRate::kBurst) + 2);
+    // The flooder's other session shares his rate.
+    EXPECT_EQ(messageOf([&] {
+                  zhangAgain->SendMsg(QStringLiteral("张三"), QStringLiteral("admin"), QStringLiteral("刷屏"));
+              }),
+              refusal);
+    EXPECT_TRUE(
+        admin->SendMsg(QStringLiteral("admin"), QStringLiteral("张三"), QStringLiteral("\u202egnp.exe\r\n第二行\x1b")));
+    EXPECT_EQ(relayTexts(zhangAgain->ReceiveMsg().toList().value(1)),
+              (QStringList{QStringLiteral("admin"), QStringLiteral("张三"), QStringLiteral("gnp.exe\n第二行")}));
 }
 
 KZ_SERVER_KINDS(RelayOverTcp);

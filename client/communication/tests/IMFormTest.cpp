@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -18,6 +20,7 @@
 #include "client/communication/IMForm.h"
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzUiText.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -178,14 +181,60 @@ TEST_P(ChatRoom, ASentMessageIsStoredOnceAndShownInOpenListsAtOnce)
     QTest::keyClick(room.Memo, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(texts(room.Messages), (QStringList{QStringLiteral("你好"), QStringLiteral("第二句")}));
     EXPECT_TRUE(room.Memo->toPlainText().isEmpty());
-    // Neither to oneself nor to nobody; a long text is cut to 200 characters.
+    // Neither to oneself nor to nobody.
     room.Memo->setPlainText(QStringLiteral("x"));
     room.SendTo(me);
     room.SendTo(QString());
-    room.Memo->setPlainText(QString(250, u'长'));
-    EXPECT_EQ(room.Memo->toPlainText().size(), TChatRoomForm::MaxLength);
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from IM")), 2);
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
+    // A text over 200 characters is refused with a message and stays whole
+    // in the memo to be shortened; exactly 200 goes.
+    const QString tooLong = QString(TChatRoomForm::MaxLength + 1, u'长');
+    room.Memo->setPlainText(tooLong);
+    room.SendClick();
+    EXPECT_EQ(messages.errors, QStringList{QStringLiteral("消息不能超过200个字符，请缩短后再发送！")});
+    EXPECT_EQ(room.Memo->toPlainText(), tooLong);
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from IM")), 2);
+    room.Memo->setPlainText(tooLong.left(TChatRoomForm::MaxLength));
+    room.SendClick();
+    EXPECT_EQ(db().count(QStringLiteral("select count(*) from IM where IM_Msg = %1").arg(db().p(1)),
+                         {tooLong.left(TChatRoomForm::MaxLength)}),
+              1);
+    EXPECT_EQ(messages.errors.size(), 1);
+}
+
+// A conversation is read whole: the text column takes what the room's width
+// leaves and a long message wraps onto more lines instead of being cut off.
+TEST_P(ChatRoom, TheTextColumnTakesTheRoomsWidthAndALongMessageWraps)
+{
+    if (!ready)
+        return;
+    message(kLi, me, QStringLiteral("短"), 1);
+    message(kLi, me, QString(TChatRoomForm::MaxLength, u'长'), 2);
+    TChatRoomForm room;
+    room.AfterConstruction();
+    room.setReceiveUserName(kLi);
+    QTableView *view = room.KzGrid1->view();
+    int text = -1;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (view->model()->headerData(c, Qt::Horizontal).toString() == kzUiText("IMForm_IM_Msg"))
+            text = c;
+    ASSERT_GE(text, 0);
+    for (const int width : {660, 1100}) {
+        SCOPED_TRACE(width);
+        room.resize(width, 420);
+        room.show();
+        QCoreApplication::processEvents();
+        int used = 0;
+        for (int c = 0; c < view->horizontalHeader()->count(); ++c)
+            if (!view->isColumnHidden(c))
+                used += view->columnWidth(c);
+        EXPECT_EQ(used, view->viewport()->width());
+        EXPECT_GT(view->columnWidth(text), width / 3);
+        const int shortRow = view->rowHeight(0), longRow = view->rowHeight(1);
+        EXPECT_GT(longRow, 2 * shortRow) << shortRow << " " << longRow;
+    }
+    kzGrabWidget(&room, QStringLiteral("ChatRoom_LongMessage"));
 }
 
 TEST_P(IMForm, SearchesByUserAndTextWithinTheGroupsScope)

@@ -699,6 +699,38 @@ TEST(UdpRoad, MessagesBetweenTwoClients)
     EXPECT_THROW(zhang->SendMsg(QStringLiteral("😀"), kZhang.name, kLi.name), KzError); // not in code page 936
 }
 
+// The UDP road cleans and paces messages as the TCP road does: control
+// characters never reach the receiver, and a sender
+// flooding another is cut off after his burst.
+TEST(UdpRoad, MessagesArriveCleanedAndAFloodIsCutOff)
+{
+    UdpTestServer server(TKzDBType::Jet);
+    auto zhang = connected(server);
+    auto li = connected(server);
+    ASSERT_TRUE(zhang->VerifyUser(kZhang.id, kZhang.password));
+    ASSERT_TRUE(li->VerifyUser(kLi.id, kLi.password));
+    zhang->UserName = kZhang.name;
+    li->UserName = kLi.name;
+    zhang->setIMActive(true);
+    li->setIMActive(true);
+    ASSERT_TRUE(zhang->IMActive() && li->IMActive());
+    QStringList received;
+    li->OnIMMsg = [&](const QString &, const QString &, const QString &text) { received << text; };
+
+    // (A direction override is not in code page 936: the client cannot even send it.)
+    zhang->SendMsg(QStringLiteral("第一行\r\n第二行\r\x1b[0m\a"), kZhang.name, kLi.name);
+    ASSERT_TRUE(eventually([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, QStringList{QStringLiteral("第一行\n第二行\n[0m")});
+
+    received.clear();
+    for (int i = 0; i < 100; ++i)
+        zhang->SendMsg(QStringLiteral("刷屏%1").arg(i), kZhang.name, kLi.name);
+    eventually([&] { return received.size() >= 100; }, 1000);
+    // The one message above came out of the same burst.
+    EXPECT_GE(received.size(), 10);
+    EXPECT_LE(received.size(), 30);
+}
+
 namespace {
 
 // Keeps what a socket sent, so that a test can send a copy of it again much

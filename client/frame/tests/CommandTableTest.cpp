@@ -83,7 +83,7 @@ const Rule kRules[] = {
     {63, "S rcPrintModule", KzShown::ByRight, true},
     {64, "S rcIndividuation", KzShown::ByRight, true},
     {65, "S rcSystemLog", KzShown::ByRightAndSystemLog, false},
-    {66, "S rcIM", KzShown::Never, false},
+    {66, "S rcIM", KzShown::ByRightServerOnly, false},
     {67, "-", KzShown::Showbbs, false},
     {68, "S rcRedressalManager", KzShown::ByRight, false},
     {70, "S rcSalePriorGathering", KzShown::ByRight, false},
@@ -166,14 +166,32 @@ TEST(CommandTable, SpecialVisibilityRules)
     const KzCommandDef &help = *KzCommandTable::find(22);
     EXPECT_TRUE(KzCommandTable::itemShown(help, holding({})));
     EXPECT_FALSE(KzCommandTable::buttonShown(help, holding({})));
-    // Even the system group never sees the instant-message and new-customer items.
+    // Even the system group never sees the new-customer item.
     const KzCommandContext all = [] {
         KzCommandContext c;
         c.hasRight = [](const QString &, KzRightTest::Kind) { return true; };
         return c;
     }();
-    EXPECT_FALSE(KzCommandTable::itemShown(*KzCommandTable::find(66), all));
     EXPECT_FALSE(KzCommandTable::itemShown(*KzCommandTable::find(0), all));
+
+    // Instant messages: through an application server, with the System bit of rcIM.
+    const KzCommandDef &im = *KzCommandTable::find(66);
+    const struct
+    {
+        QStringList rights;
+        bool local;
+        bool shown;
+    } imCases[] = {
+        {{"S rcIM"}, false, true},
+        {{"S rcIM"}, true, false}, // alone on a database: no one to talk to
+        {{"R rcIM"}, false, false},
+        {{}, false, false},
+    };
+    for (const auto &c : imCases) {
+        SCOPED_TRACE(c.rights.join(u',').toStdString() + (c.local ? " local" : " server"));
+        EXPECT_EQ(KzCommandTable::itemShown(im, holding(c.rights, c.local)), c.shown);
+        EXPECT_EQ(KzCommandTable::buttonShown(im, holding(c.rights, c.local)), c.shown);
+    }
 }
 
 TEST(CommandTable, GroupsAndBarsInTheirOrder)

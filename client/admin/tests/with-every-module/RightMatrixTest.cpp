@@ -96,8 +96,14 @@ TEST_P(RightMatrixWindowTest, ThePagesShowEveryPanelAndBoxInTheOrderOfBefore)
             EXPECT_EQ(title->text(), kzUiText(titleKey));
             for (QCheckBox *box : panel->findChildren<QCheckBox *>(Qt::FindDirectChildrenOnly)) {
                 const int tag = box->property("Tag").toInt();
-                // A box that shows stands in the cell of its tag.
-                if (tag >= 0) {
+                // A class that needs an application server (instant messages)
+                // keeps its cell but shows only on the server roads.
+                const KzRightBox *info = KzRightVocabulary::get().box(box->objectName());
+                ASSERT_NE(info, nullptr) << box->objectName().toStdString();
+                if (info->serverRoadsOnly && !roadIsNetwork(GetParam())) {
+                    EXPECT_TRUE(box->isHidden()) << box->objectName().toStdString();
+                } else if (tag >= 0) {
+                    // A box that shows stands in the cell of its tag.
                     EXPECT_FALSE(box->isHidden()) << box->objectName().toStdString();
                     EXPECT_EQ(box->geometry(), QRect(20 + 110 * (tag % 6), 25 + 21 * (tag / 6), 110, 21))
                         << box->objectName().toStdString();
@@ -137,6 +143,7 @@ TEST_P(RightMatrixWindowTest, ThePagesShowEveryPanelAndBoxInTheOrderOfBefore)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RightMatrixWindowTest,
-                         ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres), testRoadName);
+                         ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres, TestRoad::TcpPostgres),
+                         testRoadName);
 
 } // namespace

@@ -30,7 +30,7 @@ TEST(RightVocabulary, TheTableHoldsEveryClassAndEveryBoxInItsPlace)
         EXPECT_FALSE(name.contains(QLatin1Char('_'))) << name.toStdString();
     }
 
-    // 415 boxes; the panels per page; 14 never shown.
+    // 415 boxes; the panels per page; 13 never shown.
     EXPECT_EQ(vocabulary.boxes().size(), 415);
     const QList<int> panelCounts = {13, 13, 13, 10, 9};
     for (int page = 0; page < KzRightPage::Count; ++page)
@@ -42,10 +42,15 @@ TEST(RightVocabulary, TheTableHoldsEveryClassAndEveryBoxInItsPlace)
             ++hidden;
             hiddenClasses.insert(box.className);
         }
-    EXPECT_EQ(hidden, 14);
-    EXPECT_EQ(
-        hiddenClasses,
-        (QSet<QString>{"rcChangeQuestion", "rcProjectQuestion", "rcAfterSaleQuestion", "rcServiceAnalyse", "rcIM"}));
+    EXPECT_EQ(hidden, 13);
+    EXPECT_EQ(hiddenClasses,
+              (QSet<QString>{"rcChangeQuestion", "rcProjectQuestion", "rcAfterSaleQuestion", "rcServiceAnalyse"}));
+    // Instant messages need an application server: their box shows on the server roads only.
+    QStringList serverOnly;
+    for (const KzRightBox &box : vocabulary.boxes())
+        if (box.serverRoadsOnly)
+            serverOnly << box.name;
+    EXPECT_EQ(serverOnly, QStringList{QStringLiteral("rcIM_System")});
 
     // Every box name splits into its class and operation, and no class name
     // with one character and an operation names another box.
