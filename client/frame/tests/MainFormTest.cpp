@@ -5,8 +5,11 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@
 #include "client/frame/KzPlaceholderForms.h"
 #include "client/frame/Main.h"
 #include "client/kit/KzPreparedDialog.h"
+#include "client/widgets/KzAccelerators.h"
 #include "client/widgets/KzFormHost.h"
 #include "client/widgets/KzNavBar.h"
 #include "client/widgets/KzStatusBar.h"
@@ -316,4 +320,46 @@ TEST(MainForm, AboutAndPlaceholderDialogs)
     EXPECT_EQ(dialog->objectName(), QStringLiteral("SystemOptionsForm"));
     kzGrabWidget(dialog, QStringLiteral("frame-placeholder-dialog"));
     kzFreeForm(dialog);
+}
+
+// A module window opened in the frame gets keys as it shows, and only
+// letters the frame's menu bar leaves free: a key its text brings that a
+// menu holds ("发送(&S)" beside 系统设置(S)) moves to a free letter.
+TEST(MainForm, AModuleWindowTakesKeysTheMenuBarDoesNotUse)
+{
+    kzInstallAccelerators();
+    class Scheduler : public TMDIForm
+    {
+    public:
+        Scheduler()
+        {
+            setObjectName(QStringLiteral("SchedulerForm"));
+            auto *layout = new QVBoxLayout(this);
+            for (const char *text : {"发送(&S)", "关闭(&C)", "日视图", "周视图"})
+                layout->addWidget(new QPushButton(QString::fromUtf8(text), this));
+        }
+    };
+    kzFormRegistry().registerForm(QStringLiteral("TSchedulerForm"), KzFormKind::Window,
+                                  [](QWidget *) { return new Scheduler; });
+    {
+        ShownMain main({QStringLiteral("R rcCustomers"), QStringLiteral("S rcCalendar")});
+        main.form->ItemClick(2);
+        QWidget *w = KzFormOpener::findWindow(QStringLiteral("SchedulerForm"));
+        ASSERT_NE(w, nullptr);
+        QSet<QChar> menuKeys;
+        for (const QAction *a : main.form->Frame->menuBar()->actions())
+            if (a->isVisible() && !kzAcceleratorOf(a->text()).isNull())
+                menuKeys.insert(kzAcceleratorOf(a->text()));
+        ASSERT_TRUE(menuKeys.contains(u'S') && menuKeys.contains(u'C'));
+        QSet<QChar> windowKeys;
+        for (const QPushButton *b : w->findChildren<QPushButton *>()) {
+            QTRY_VERIFY(!kzAcceleratorOf(b->text()).isNull());
+            const QChar key = kzAcceleratorOf(b->text());
+            EXPECT_FALSE(menuKeys.contains(key)) << b->text().toStdString();
+            EXPECT_FALSE(windowKeys.contains(key)) << b->text().toStdString();
+            windowKeys.insert(key);
+        }
+        EXPECT_EQ(windowKeys.size(), 4);
+    }
+    kzFormRegistry().clear();
 }
