@@ -403,8 +403,7 @@ void KzSmtpClient::send(const QString &from, const QStringList &recipients, cons
             failSaying(KzSmtpError::Kind::Dropped,
                        kzUiText(QStringLiteral("MailSend_DroppedSaid")).arg(kzMailServerText(reply.lines.value(0))));
         if (reply.code != 250)
-            fail(KzSmtpError::Kind::Refused, kzMailServerText(reply.lines.value(0)),
-                 recipients.join(QLatin1Char(',')));
+            fail(KzSmtpError::Kind::Refused, kzMailServerText(reply.lines.value(0)), recipients.join(QLatin1Char(',')));
         // Sent only when that answer was the one to this message's end of data.
         expectNoStrayReply();
     } catch (KzSmtpError &e) {

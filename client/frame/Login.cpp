@@ -216,8 +216,10 @@ void TLoginForm::DepartmentChange()
     const QString department = Department->currentText();
     KzDataSet &users = DM->UserList;
     users.setIndexFieldNames(QStringLiteral("DepartmentName"));
+    // Users no group holds are only there to be told so: never offered.
     for (users.First(); !users.Eof(); users.Next())
-        if (users.FieldByName(QStringLiteral("departmentname")).AsString() == department)
+        if (users.FieldByName(QStringLiteral("departmentname")).AsString() == department
+            && !users.FieldByName(QStringLiteral("Right_Module_ID")).AsString().isEmpty())
             UserName->addItem(users.FieldByName(QStringLiteral("user_name")).AsString());
     UserName->setCurrentIndex(-1);
 }

@@ -215,10 +215,11 @@ TEST_F(LoginFormTest, TheUserListHasNoPasswords)
     TLoginDMForm dm;
     dm.InitData();
     EXPECT_EQ(dm.UserList.FindField(QStringLiteral("Right_UserRight_PassWord")), nullptr);
-    EXPECT_EQ(dm.UserList.RecordCount(), 3); // admin and the two 李四
+    // admin, the two 李四 and the public account, which no group holds
+    EXPECT_EQ(dm.UserList.RecordCount(), 4);
 }
 
-// A user no group holds yet is listed, and told why the login fails; a
+// A user no group holds yet is not offered, and told why the login fails; a
 // wrong password and an unknown name still get the plain failure.
 TEST_F(LoginFormTest, AUserWithoutAGroupIsToldSo)
 {
@@ -249,6 +250,7 @@ TEST_F(LoginFormTest, AUserWithoutAGroupIsToldSo)
     }
     TLoginForm *form = open();
     form->Department->setCurrentIndex(form->Department->findText(QStringLiteral("销售部")));
-    EXPECT_GE(form->UserName->findText(QStringLiteral("赵六")), 0) << "offered like every user of the department";
+    EXPECT_EQ(form->UserName->findText(QStringLiteral("赵六")), -1) << "only users who can log in are offered";
+    EXPECT_GE(form->UserName->findText(QStringLiteral("李四")), 0);
     kzFreeForm(form);
 }

@@ -324,7 +324,7 @@ TEST(MainForm, AboutAndPlaceholderDialogs)
 
 // A module window opened in the frame gets keys as it shows, and only
 // letters the frame's menu bar leaves free: a key its text brings that a
-// menu holds ("发送(&S)" beside 系统设置(S)) moves to a free letter.
+// menu holds ("发送(&O)" beside 我的办公室(O)) moves to a free letter.
 TEST(MainForm, AModuleWindowTakesKeysTheMenuBarDoesNotUse)
 {
     kzInstallAccelerators();
@@ -335,7 +335,7 @@ TEST(MainForm, AModuleWindowTakesKeysTheMenuBarDoesNotUse)
         {
             setObjectName(QStringLiteral("SchedulerForm"));
             auto *layout = new QVBoxLayout(this);
-            for (const char *text : {"发送(&S)", "关闭(&C)", "日视图", "周视图"})
+            for (const char *text : {"发送(&O)", "关闭(&C)", "日视图", "周视图"})
                 layout->addWidget(new QPushButton(QString::fromUtf8(text), this));
         }
     };
@@ -350,10 +350,18 @@ TEST(MainForm, AModuleWindowTakesKeysTheMenuBarDoesNotUse)
         for (const QAction *a : main.form->Frame->menuBar()->actions())
             if (a->isVisible() && !kzAcceleratorOf(a->text()).isNull())
                 menuKeys.insert(kzAcceleratorOf(a->text()));
-        ASSERT_TRUE(menuKeys.contains(u'S') && menuKeys.contains(u'C'));
+        QStringList shown;
+        for (const QAction *a : main.form->Frame->menuBar()->actions())
+            shown << a->text() + (a->isVisible() ? QString() : QStringLiteral("(hidden)"));
+        ASSERT_TRUE(menuKeys.contains(u'O') && menuKeys.contains(u'C')) << shown.join(u' ').toStdString();
+        const QList<QPushButton *> buttons = w->findChildren<QPushButton *>();
+        ASSERT_EQ(buttons.size(), 4);
+        // The keys are given right after the window shows.
+        for (int i = 0; i < 50 && kzAcceleratorOf(buttons.last()->text()).isNull(); ++i)
+            QTest::qWait(20);
+        ASSERT_FALSE(kzAcceleratorOf(buttons.last()->text()).isNull()) << "no keys given";
         QSet<QChar> windowKeys;
-        for (const QPushButton *b : w->findChildren<QPushButton *>()) {
-            QTRY_VERIFY(!kzAcceleratorOf(b->text()).isNull());
+        for (const QPushButton *b : buttons) {
             const QChar key = kzAcceleratorOf(b->text());
             EXPECT_FALSE(menuKeys.contains(key)) << b->text().toStdString();
             EXPECT_FALSE(windowKeys.contains(key)) << b->text().toStdString();
