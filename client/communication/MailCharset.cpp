@@ -47,9 +47,11 @@ std::optional<QString> throughIconv(const char *codePage, const QByteArray &byte
     return QString::fromUtf8(out);
 }
 
-QString gbk(const QByteArray &bytes)
+// GB2312 and GBK are subsets of GB18030, so one decoder reads all three (and
+// ASCII) and keeps the euro sign, emoji and every other four-byte character.
+QString gb18030(const QByteArray &bytes)
 {
-    return throughIconv("GBK", bytes).value_or(QString::fromLatin1(bytes));
+    return throughIconv("GB18030", bytes).value_or(QString::fromLatin1(bytes));
 }
 
 int hexValue(char c)
@@ -106,9 +108,9 @@ QString CharsetBytesToText(const QString &charset, const QByteArray &bytes)
     if (lower.contains(QStringLiteral("utf-8")))
         return QString::fromUtf8(bytes);
     if (lower.contains(QStringLiteral("utf-7")))
-        return throughIconv("UTF-7", bytes).value_or(gbk(bytes));
+        return throughIconv("UTF-7", bytes).value_or(gb18030(bytes));
     if (lower.contains(QStringLiteral("big5")))
-        return throughIconv("CP950", bytes).value_or(gbk(bytes));
+        return throughIconv("CP950", bytes).value_or(gb18030(bytes));
     if (lower.contains(QStringLiteral("windows-"))) {
         const int page = WindowsCodePage(lower);
         if (page > 0) {
@@ -117,7 +119,7 @@ QString CharsetBytesToText(const QString &charset, const QByteArray &bytes)
                 return *text;
         }
     }
-    return gbk(bytes);
+    return gb18030(bytes);
 }
 
 QByteArray DecodeWordBytes(QChar encoding, const QByteArray &text)

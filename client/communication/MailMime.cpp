@@ -329,7 +329,7 @@ KzParsedMail parseWith(QByteArrayView headerBytes, GMimeStream *stream, const st
     mail.charset = mailCharset;
 
     GMimeParserOptions *options = g_mime_parser_options_new();
-    const char *fallback[] = {"UTF-8", "GBK", nullptr};
+    const char *fallback[] = {"UTF-8", "GB18030", nullptr};
     g_mime_parser_options_set_fallback_charsets(options, fallback);
     GMimeParser *parser = g_mime_parser_new_with_stream(stream);
     GMimeMessage *message = g_mime_parser_construct_message(parser, options);

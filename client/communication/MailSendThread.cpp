@@ -82,14 +82,19 @@ bool TMailSendThread::SendOne(KzSmtpClient &client, const QStringList &envelope,
     } catch (const KzSmtpError &e) {
         if (e.kind == KzSmtpError::Kind::Cancelled)
             throw;
-        if (e.kind != KzSmtpError::Kind::Dropped && e.kind != KzSmtpError::Kind::Timeout) {
+        // Once the final "." went out the server may hold the mail: a second
+        // copy is the user's call from the failure list, never ours.
+        const bool lost = e.kind == KzSmtpError::Kind::Dropped || e.kind == KzSmtpError::Kind::Timeout;
+        if (!lost || e.afterEndOfData) {
+            if (lost)
+                qCWarning(lcMailSend) << "connection lost after the end of data; the mail may have been sent";
             *why = e.text;
             return false;
         }
-        qCInfo(lcMailSend) << "connection lost during a send; connecting again";
+        qCInfo(lcMailSend) << "connection lost before the end of data; connecting again";
     }
-    // The connection was lost: once more on a new one; a second failure
-    // fails the line.
+    // The connection was lost before the message was complete: once more on
+    // a new one; a second failure fails the line.
     try {
         client.drop();
         attempt();

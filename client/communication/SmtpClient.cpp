@@ -84,7 +84,7 @@ void KzSmtpClient::failSaying(KzSmtpError::Kind kind, const QString &text, const
     // on; an unsafe argument was never written.
     if (kind != KzSmtpError::Kind::Refused && kind != KzSmtpError::Kind::Unsafe)
         drop();
-    throw KzSmtpError{kind, text, address};
+    throw KzSmtpError{kind, text, address, false};
 }
 
 void KzSmtpClient::checkCancel()
@@ -395,14 +395,27 @@ void KzSmtpClient::send(const QString &from, const QStringList &recipients, cons
     if (reply.code != 354)
         fail(KzSmtpError::Kind::Protocol, kzMailServerText(reply.lines.value(0)));
     write(dotStuff(message), progress);
-    reply = readReply();
-    if (reply.code == 421)
-        failSaying(KzSmtpError::Kind::Dropped,
-                   kzUiText(QStringLiteral("MailSend_DroppedSaid")).arg(kzMailServerText(reply.lines.value(0))));
-    if (reply.code != 250)
-        fail(KzSmtpError::Kind::Refused, kzMailServerText(reply.lines.value(0)), recipients.join(QLatin1Char(',')));
-    // Sent only when that answer was the one to this message's end of data.
-    expectNoStrayReply();
+    bool answered = false;
+    try {
+        reply = readReply();
+        answered = true;
+        if (reply.code == 421)
+            failSaying(KzSmtpError::Kind::Dropped,
+                       kzUiText(QStringLiteral("MailSend_DroppedSaid")).arg(kzMailServerText(reply.lines.value(0))));
+        if (reply.code != 250)
+            fail(KzSmtpError::Kind::Refused, kzMailServerText(reply.lines.value(0)), recipients.join(QLatin1Char(',')));
+        // Sent only when that answer was the one to this message's end of data.
+        expectNoStrayReply();
+    } catch (KzSmtpError &e) {
+        if (e.kind == KzSmtpError::Kind::Cancelled)
+            throw;
+        e.afterEndOfData = true;
+        // No answer at all: whether the server kept the mail is unknown.
+        const bool silent = e.kind == KzSmtpError::Kind::Timeout || (e.kind == KzSmtpError::Kind::Dropped && !answered);
+        if (silent)
+            e.text = kzUiText(QStringLiteral("MailSend_PossiblySent")).arg(e.text);
+        throw;
+    }
 }
 
 void KzSmtpClient::quit()

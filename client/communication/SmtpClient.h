@@ -21,6 +21,10 @@ struct KzSmtpError
     QString text;
     // A refused recipient: its address.
     QString address;
+    // The message's final "." was written before the failure: the server
+    // may hold the mail although it never said so, so sending it again
+    // could deliver it twice.
+    bool afterEndOfData = false;
 };
 
 enum class KzSmtpSecurity {
@@ -72,7 +76,9 @@ public:
     // far. An address with a control character is refused (Unsafe) before
     // anything is written. The message counts as sent only on the server's
     // answer to its own end of data: a reply nobody asked for (the server
-    // answering commands it was never sent) fails it as Protocol.
+    // answering commands it was never sent) fails it as Protocol. A failure
+    // after the final "." carries afterEndOfData; one without any answer
+    // then says the mail may have been sent.
     void send(const QString &from, const QStringList &recipients, const QByteArray &message,
               const std::function<void(qint64)> &progress = {});
     // QUIT, then the connection goes.

@@ -102,7 +102,7 @@ protected:
 
 private:
     void buildLayout();
-    void failed();
+    void failed(const char *messageKey);
     void succeeded(const KzLoginUser &user);
     void storeUserConfig(const QString &department, const QString &userName);
     void waitRefusingInput(int ms);

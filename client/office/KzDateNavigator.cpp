@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "client/core/KzUiText.h"
 
 KzDateNavigator::KzDateNavigator(int months, QWidget *parent) : QWidget(parent)
@@ -63,7 +65,44 @@ KzDateNavigator::KzDateNavigator(int months, QWidget *parent) : QWidget(parent)
         connect(month, &QCalendarWidget::clicked, this, &KzDateNavigator::clicked);
     }
     column->addStretch();
+    // The column's full height is no minimum: the months that do not fit
+    // are hidden instead (resizeEvent).
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     InitUI();
+}
+
+int KzDateNavigator::monthHeight() const
+{
+    if (Months.isEmpty())
+        return 0;
+    return Titles.first()->minimumHeight() + Months.first()->sizeHint().height();
+}
+
+QSize KzDateNavigator::minimumSizeHint() const
+{
+    return QSize(sizeHint().width(), monthHeight());
+}
+
+int KzDateNavigator::shownMonths() const
+{
+    return int(std::count_if(Months.cbegin(), Months.cend(), [](const QCalendarWidget *m) { return !m->isHidden(); }));
+}
+
+void KzDateNavigator::fitHeight(int height)
+{
+    const int each = monthHeight();
+    const int fit = each > 0 ? std::clamp(height / each, 1, int(Months.size())) : int(Months.size());
+    for (int i = 0; i < Months.size(); ++i) {
+        Titles[i]->setVisible(i < fit);
+        Months[i]->setVisible(i < fit);
+    }
+    // The arrows sit in the first title's row, which always shows.
+}
+
+void KzDateNavigator::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitHeight(height());
 }
 
 void KzDateNavigator::InitUI()

@@ -233,17 +233,23 @@ QSet<QChar> frameMenuKeys(const QMdiSubWindow *sub)
     return keys;
 }
 
-// A window of the program itself (Qt's own dialogs keep their keys) that is
+// A widget of the program itself (Qt's own dialogs keep their keys) that is
 // not the frame (whose keys are those of its menus).
+bool programWidget(const QWidget *w)
+{
+    if (QLatin1String(w->metaObject()->className()).startsWith(u'Q'))
+        return false;
+    return !w->findChild<QMdiArea *>();
+}
+
+// A top-level window of the program's own.
 bool programWindow(const QWidget *w)
 {
     if (!w->isWindow() || qobject_cast<const QMenu *>(w))
         return false;
     if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip || w->windowType() == Qt::SplashScreen)
         return false;
-    if (QLatin1String(w->metaObject()->className()).startsWith(u'Q'))
-        return false;
-    return !w->findChild<QMdiArea *>();
+    return programWidget(w);
 }
 
 void later(QWidget *w, void (*give)(QWidget *))
@@ -280,7 +286,7 @@ protected:
         case QEvent::Show:
             if (qobject_cast<QMenuBar *>(w))
                 later(w, kzGiveMenuAccelerators);
-            else if (auto *sub = qobject_cast<QMdiSubWindow *>(w); sub && sub->widget() && programWindow(sub->widget()))
+            else if (auto *sub = qobject_cast<QMdiSubWindow *>(w); sub && sub->widget() && programWidget(sub->widget()))
                 later(w, kzGiveWindowAccelerators);
             else if (programWindow(w))
                 later(w, kzGiveWindowAccelerators); // after the window's own show, which sets its texts

@@ -45,6 +45,12 @@ TEST(CharsetTable, BytesBecomeTextByTheFirstNameTheCharsetContains)
         {"text/html; charset=UTF-8", "\xe4\xb8\xad", u("中")},
         {"gb2312", "\xd6\xd0\xce\xc4", u("中文")},
         {"gb18030", "\xd6\xd0\xce\xc4", u("中文")},
+        // Every gb* label (and no label) reads through GB18030: the euro
+        // sign and the four-byte characters survive.
+        {"gb18030", "\xa2\xe3\x94\x39\xfc\x36\xd6\xd0", u("€😀中")},
+        {"GB2312", "\xa2\xe3\x94\x39\xfc\x36", u("€😀")},
+        {"gbk", "\x94\x39\xfc\x36\xa2\xe3", u("😀€")},
+        {"", "\x94\x39\xfc\x36", u("😀")},
         {"", "\xd6\xd0\xce\xc4", u("中文")},
         {"us-ascii", "plain", u("plain")},
         {"big5", "\xa4\xa4\xa4\xe5", u("中文")},
@@ -79,6 +85,7 @@ TEST(CharsetHeaders, EncodedWordsAreDecodedEachByItsOwnCharset)
     };
     const Case cases[] = {
         {"=?gb2312?B?1tDOxA==?=", "", u("中文")},
+        {"=?gb2312?B?ouOUOfw2?=", "", u("€😀")},
         // The blank after a plain word stays.
         {"Re: =?utf-8?B?5Lit5paH?=", "", u("Re: 中文")},
         {"Re:  Fwd: =?utf-8?B?5Lit?=", "", u("Re:  Fwd: 中")},

@@ -1,6 +1,6 @@
 // Sending saved mails through a real aiosmtpd: recipient lines with and
 // without copies, a refused line sent again from the failure list, a
-// connection cut during the data, a server that is not there, two sends back
+// connection cut before and after the end of data, a server that is not there, two sends back
 // to back, a sender that is no address; the mail is filed as sent only when
 // every line went out, and each line sent becomes an activity.
 #include <gtest/gtest.h>
@@ -171,24 +171,46 @@ TEST_P(SmtpSend, AFailedLineGivenUpLeavesTheMailInTheOutbox)
         << dm->LastNotice->MessageText.toStdString();
 }
 
-TEST_P(SmtpSend, ALostConnectionIsSentOnceMoreAndFailsOnlyWhenThatFailsToo)
+TEST_P(SmtpSend, ALostConnectionSendsAgainOnlyWhenTheMessageWasNotComplete)
 {
     if (!ready || !server)
         return;
-    // Cut once: sent again on a new connection, counted once.
-    TMail_Info once = outboxMail(QStringLiteral("cutonce@example.com"));
-    Ended ended = send(once);
-    EXPECT_EQ(ended.sent, 1);
-    EXPECT_EQ(typeOf(once), QStringLiteral("3"));
-    EXPECT_EQ(server->captured().size(), 1);
-    // Cut every time: failed, offered, kept in the outbox.
-    TMail_Info always = outboxMail(QString(), {QStringLiteral("ok@example.com"), QStringLiteral("cut@example.com")});
-    ended = send(always);
-    EXPECT_EQ(ended.sent, 1);
-    EXPECT_EQ(ended.failed, 1);
-    EXPECT_EQ(dialogLines.value(0), QStringList{QStringLiteral("cut@example.com")});
-    EXPECT_EQ(typeOf(always), QStringLiteral("2"));
-    EXPECT_EQ(server->captured().size(), 2);
+    struct Case
+    {
+        const char *what;
+        const char *to;
+        int copiesOnServer;
+        bool filedAsSent;
+        bool offeredAsPossiblySent;
+    };
+    const Case cases[] = {
+        // Lost at RCPT, before the final ".": sent again on a new connection.
+        {"lost before the end of data", "droponce@example.com", 1, true, false},
+        // The server kept it and the answer never came: once on the server,
+        // and the user decides from the failure list.
+        {"kept, then lost before the answer", "keepcut@example.com", 1, false, true},
+        // Lost after the end of data, nothing kept: still not sent again.
+        {"lost after the end of data", "cutonce@example.com", 0, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype before = server->captured().size();
+        dialogLines.clear();
+        dialogReasons.clear();
+        TMail_Info m = outboxMail(QString::fromLatin1(c.to));
+        const Ended ended = send(m);
+        EXPECT_EQ(server->captured().size() - before, c.copiesOnServer);
+        EXPECT_EQ(ended.sent, c.filedAsSent ? 1 : 0);
+        EXPECT_EQ(typeOf(m), c.filedAsSent ? QStringLiteral("3") : QStringLiteral("2"));
+        if (!c.offeredAsPossiblySent) {
+            EXPECT_TRUE(dialogLines.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(dialogLines.size(), 1);
+        EXPECT_EQ(dialogLines.value(0), QStringList{QString::fromLatin1(c.to)});
+        EXPECT_TRUE(dialogReasons.value(0).value(0).contains(QStringLiteral("可能已经发出")))
+            << dialogReasons.value(0).value(0).toStdString();
+    }
 }
 
 TEST_P(SmtpSend, NoServerOffersEveryLineAndSendsNothing)

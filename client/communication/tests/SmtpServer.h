@@ -25,7 +25,10 @@
 // AUTH PLAIN and LOGIN against "secret-<user>" (user = the address's local
 // part). A recipient whose local part begins with "refuse" gets 550; one
 // beginning with "cut" has the connection cut after the message's data
-// ("cutonce": only the first time). Every accepted message is kept as
+// ("cutonce": only the first time), one beginning with "keepcut" has it kept
+// and then the connection cut before the answer, and one beginning with
+// "droponce" has the connection cut at its RCPT, the first time only.
+// Every accepted message is kept as
 // N.eml with N.json (envelope); a message to an address named in
 // `maildirs` is also delivered into that Maildir.
 class KzSmtpServer
@@ -154,6 +157,11 @@ class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.split('@')[0].startswith('refuse'):
             return '550 5.1.1 <%s>: Recipient address rejected' % address
+        local = address.split('@')[0]
+        if local.startswith('droponce') and address not in counter['cut']:
+            counter['cut'].add(address)
+            server.transport.abort()
+            return '421 dropped'
         envelope.rcpt_tos.append(address)
         return '250 OK'
 
@@ -167,6 +175,7 @@ class Handler:
             if local.startswith('cut') and not local.startswith('cutonce'):
                 server.transport.abort()
                 return '421 cut'
+        keep_then_cut = any(a.split('@')[0].startswith('keepcut') for a in envelope.rcpt_tos)
         counter['n'] += 1
         n = counter['n']
         with open(os.path.join(cfg['capture'], '%d.eml' % n), 'wb') as f:
@@ -181,6 +190,8 @@ class Handler:
                 with open(tmp, 'wb') as f:
                     f.write(envelope.original_content)
                 os.rename(tmp, os.path.join(box, 'new', name))
+        if keep_then_cut:
+            server.transport.abort()
         return '250 OK queued as %d' % n
 
 ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)

@@ -238,5 +238,42 @@ TEST_F(LoginFormTest, TheUserListHasNoPasswords)
     TLoginDMForm dm;
     dm.InitData();
     EXPECT_EQ(dm.UserList.FindField(QStringLiteral("Right_UserRight_PassWord")), nullptr);
-    EXPECT_EQ(dm.UserList.RecordCount(), 3); // admin and the two 李四
+    // admin, the two 李四 and the public account, which no group holds
+    EXPECT_EQ(dm.UserList.RecordCount(), 4);
+}
+
+// A user no group holds yet is not offered, and told why the login fails; a
+// wrong password and an unknown name still get the plain failure.
+TEST_F(LoginFormTest, AUserWithoutAGroupIsToldSo)
+{
+    folder.db->exec(QStringLiteral("insert into Users (User_ID, User_Name, Department, User_Sex) "
+                                   "values ('7B000000-0000-4000-8000-0000000000D6', '赵六', ?1, '男')"),
+                    {kSales});
+    struct Case
+    {
+        const char *user;
+        const char *password;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"赵六", "", "该用户还没有分配权限组，不能登陆，请与系统管理员联系！"},
+        {"赵六", "anything", "该用户还没有分配权限组，不能登陆，请与系统管理员联系！"},
+        {"李四", "wrong", "登陆失败，请重试！"},
+        {"无名氏", "same", "登陆失败，请重试！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.user);
+        messages.errors.clear();
+        TLoginForm *form = open();
+        fill(form, QStringLiteral("销售部"), QString::fromUtf8(c.user), QString::fromUtf8(c.password));
+        form->DoAction();
+        EXPECT_TRUE(target.logins.isEmpty());
+        EXPECT_EQ(messages.errors, QStringList{QString::fromUtf8(c.message)});
+        kzFreeForm(form);
+    }
+    TLoginForm *form = open();
+    form->Department->setCurrentIndex(form->Department->findText(QStringLiteral("销售部")));
+    EXPECT_EQ(form->UserName->findText(QStringLiteral("赵六")), -1) << "only users who can log in are offered";
+    EXPECT_GE(form->UserName->findText(QStringLiteral("李四")), 0);
+    kzFreeForm(form);
 }

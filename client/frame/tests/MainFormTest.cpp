@@ -5,8 +5,11 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@
 #include "client/frame/KzPlaceholderForms.h"
 #include "client/frame/Main.h"
 #include "client/kit/KzPreparedDialog.h"
+#include "client/widgets/KzAccelerators.h"
 #include "client/widgets/KzFormHost.h"
 #include "client/widgets/KzNavBar.h"
 #include "client/widgets/KzStatusBar.h"
@@ -316,4 +320,54 @@ TEST(MainForm, AboutAndPlaceholderDialogs)
     EXPECT_EQ(dialog->objectName(), QStringLiteral("SystemOptionsForm"));
     kzGrabWidget(dialog, QStringLiteral("frame-placeholder-dialog"));
     kzFreeForm(dialog);
+}
+
+// A module window opened in the frame gets keys as it shows, and only
+// letters the frame's menu bar leaves free: a key its text brings that a
+// menu holds ("发送(&O)" beside 我的办公室(O)) moves to a free letter.
+TEST(MainForm, AModuleWindowTakesKeysTheMenuBarDoesNotUse)
+{
+    kzInstallAccelerators();
+    class Scheduler : public TMDIForm
+    {
+    public:
+        Scheduler()
+        {
+            setObjectName(QStringLiteral("SchedulerForm"));
+            auto *layout = new QVBoxLayout(this);
+            for (const char *text : {"发送(&O)", "关闭(&C)", "日视图", "周视图"})
+                layout->addWidget(new QPushButton(QString::fromUtf8(text), this));
+        }
+    };
+    kzFormRegistry().registerForm(QStringLiteral("TSchedulerForm"), KzFormKind::Window,
+                                  [](QWidget *) { return new Scheduler; });
+    {
+        ShownMain main({QStringLiteral("R rcCustomers"), QStringLiteral("S rcCalendar")});
+        main.form->ItemClick(2);
+        QWidget *w = KzFormOpener::findWindow(QStringLiteral("SchedulerForm"));
+        ASSERT_NE(w, nullptr);
+        QSet<QChar> menuKeys;
+        for (const QAction *a : main.form->Frame->menuBar()->actions())
+            if (a->isVisible() && !kzAcceleratorOf(a->text()).isNull())
+                menuKeys.insert(kzAcceleratorOf(a->text()));
+        QStringList shown;
+        for (const QAction *a : main.form->Frame->menuBar()->actions())
+            shown << a->text() + (a->isVisible() ? QString() : QStringLiteral("(hidden)"));
+        ASSERT_TRUE(menuKeys.contains(u'O') && menuKeys.contains(u'C')) << shown.join(u' ').toStdString();
+        const QList<QPushButton *> buttons = w->findChildren<QPushButton *>();
+        ASSERT_EQ(buttons.size(), 4);
+        // The keys are given right after the window shows.
+        for (int i = 0; i < 50 && kzAcceleratorOf(buttons.last()->text()).isNull(); ++i)
+            QTest::qWait(20);
+        ASSERT_FALSE(kzAcceleratorOf(buttons.last()->text()).isNull()) << "no keys given";
+        QSet<QChar> windowKeys;
+        for (const QPushButton *b : buttons) {
+            const QChar key = kzAcceleratorOf(b->text());
+            EXPECT_FALSE(menuKeys.contains(key)) << b->text().toStdString();
+            EXPECT_FALSE(windowKeys.contains(key)) << b->text().toStdString();
+            windowKeys.insert(key);
+        }
+        EXPECT_EQ(windowKeys.size(), 4);
+    }
+    kzFormRegistry().clear();
 }

@@ -20,7 +20,9 @@ qint64 leadSecs(const Entry &e)
 }
 
 // The first occurrence at or after number `first` that is not replaced and
-// whose reminder lies after `after` (any, when `after` is invalid).
+// that starts after `after` (any, when `after` is invalid). Its reminder may
+// lie behind `after` already: a meeting still ahead is reminded late rather
+// than never.
 std::optional<std::pair<int, QDateTime>> nextOccurrence(const QList<Entry> &entries, const Entry &pattern, int first,
                                                         const QDateTime &after)
 {
@@ -31,7 +33,7 @@ std::optional<std::pair<int, QDateTime>> nextOccurrence(const QList<Entry> &entr
                          [&](int index, const QDateTime &start) {
                              if (index < first || replaced.contains(index))
                                  return true;
-                             if (after.isValid() && start.addSecs(-leadSecs(pattern)) <= after)
+                             if (after.isValid() && start <= after)
                                  return true;
                              found = std::make_pair(index, start);
                              return false;

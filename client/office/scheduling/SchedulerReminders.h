@@ -46,8 +46,8 @@ QList<Reminder> dueReminders(const QList<KzScheduling::Entry> &entries, const QD
 std::optional<QDateTime> nextDue(const QList<KzScheduling::Entry> &entries, const QDateTime &now);
 
 // A dismissal: a simple entry's reminder goes off; a pattern's moves to its
-// next occurrence whose reminder lies after `now`, and goes off when there is
-// none.
+// next occurrence that starts after `now` (due at once when its lead time has
+// begun already), and goes off when there is none.
 Change dismiss(const QList<KzScheduling::Entry> &entries, int entry, const QDateTime &now);
 // A snooze: the same reminder again `minutes` after `now`.
 Change snooze(const QList<KzScheduling::Entry> &entries, int entry, int minutes, const QDateTime &now);

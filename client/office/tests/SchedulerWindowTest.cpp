@@ -315,6 +315,41 @@ TEST(SchedulerNavigator, FourWholeTitledMonthsFitTheWindowOfA1280x800Screen)
     EXPECT_EQ(navigator.Titles.last()->text(), QStringLiteral("2025年1月"));
 }
 
+// Under a window manager the window is lower than the screen allows for:
+// the navigator shows only the months its height holds whole, never a month
+// whose last week is cut off, and at least one.
+TEST(SchedulerNavigator, TheMonthsShownFollowTheHeight)
+{
+    KzDateNavigator navigator(4);
+    navigator.showDate(QDate(2026, 12, 17));
+    navigator.resize(navigator.sizeHint().width(), 630);
+    navigator.show();
+    const int each = navigator.minimumSizeHint().height();
+    ASSERT_GT(each, 100);
+    struct Case
+    {
+        int height;
+        int months;
+    } cases[] = {{4 * each, 4}, {4 * each - 1, 3}, {3 * each + each / 2, 3}, {2 * each, 2}, {each / 2, 1}, {2000, 4}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.height);
+        navigator.resize(navigator.width(), c.height);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(navigator.shownMonths(), c.months);
+        for (int i = 0; i < navigator.Months.size(); ++i) {
+            QCalendarWidget *month = navigator.Months[i];
+            EXPECT_EQ(month->isVisible(), i < c.months) << i;
+            EXPECT_EQ(navigator.Titles[i]->isVisible(), i < c.months) << i;
+            if (i < c.months && c.height >= each) {
+                EXPECT_TRUE(wholeMonthShown(month)) << i;
+                EXPECT_LE(month->geometry().bottom(), c.height - 1) << i;
+            }
+        }
+    }
+    // The window may be made lower than four months: the navigator asks for one.
+    EXPECT_LT(navigator.minimumSizeHint().height(), 2 * each);
+}
+
 // In the window the navigator has the months the screen allows and follows
 // the shown date; a click on a day shows that day.
 TEST_P(SchedulerWindow, TheNavigatorFollowsTheShownDate)

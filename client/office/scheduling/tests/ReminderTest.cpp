@@ -121,6 +121,44 @@ TEST(ReminderTest, PatternRemindsOfEachOccurrenceInTurnSkippingDeletedOnes)
     EXPECT_EQ(c.options & ReminderBit, 0);
 }
 
+// A dismissal moves the reminder to the next occurrence that has not begun,
+// even when that one's lead time has begun already: it is due at once.
+TEST(ReminderTest, ADismissalMovesToTheNextOccurrenceStillAhead)
+{
+    struct Case
+    {
+        const char *what;
+        const char *dismissedAt;
+        const char *nextStart; // nullptr: the reminder goes off
+        bool dueAtOnce;
+    } cases[] = {
+        // Yesterday's reminder dismissed at 08:50: today's 09:00 meeting.
+        {"inside today's lead time", "2024-05-11 08:50", "2024-05-11 09:00", true},
+        {"before today's lead time", "2024-05-11 08:00", "2024-05-11 09:00", false},
+        // Today's meeting has begun: tomorrow's.
+        {"at today's start", "2024-05-11 09:00", "2024-05-12 09:00", false},
+        {"after the last occurrence", "2024-05-14 09:30", nullptr, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<Entry> entries = {daily("2024-05-10 09:00", 4, 15)};
+        ASSERT_EQ(pendingReminder(entries, 0)->occurrence, 0);
+        const Change change = dismiss(entries, 0, at(c.dismissedAt));
+        if (!c.nextStart) {
+            EXPECT_EQ(change.options & ReminderBit, 0);
+            continue;
+        }
+        entries[0].options = change.options;
+        entries[0].reminderAt = change.reminderAt;
+        entries[0].reminderResourcesData = change.reminderResourcesData;
+        const auto r = pendingReminder(entries, 0);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->eventStart, at(c.nextStart));
+        EXPECT_EQ(r->due, at(c.nextStart).addSecs(-15 * 60));
+        EXPECT_EQ(dueReminders(entries, at(c.dismissedAt)).size(), c.dueAtOnce ? 1 : 0);
+    }
+}
+
 TEST(ReminderTest, ForeignLinesOfTheReminderDataAreKept)
 {
     const QString stored = QStringLiteral("resource:R1=1\noccurrence=3\nother=x");
