@@ -11,6 +11,8 @@
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 #include "common/util/KzFormatSettings.h"
+#include "server/KzCallRights.h"
+#include "server/KzGroupRights.h"
 #include "server/KzMailboxGuard.h"
 #include "server/KzMessageRelay.h"
 #include "server/KzSettingsGuard.h"
@@ -326,8 +328,10 @@ QVariant TKzServer::GetData(const QString &QueryName, const QVariant &Params, co
     m_loopCount = 0;
     return withEngine(
         [&](TKzRemoteObject &ro) {
-            if (m_identity.verified)
+            if (m_identity.verified) {
                 KzMailboxGuard::checkRead(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues);
+                KzCallRights::check(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues);
+            }
             // No stored password ever leaves the server.
             return QVariant(ro.GetDataPacket(QueryName, names, values, CustomParams, CustomParamValues,
                                              KzWriteGuard::isPasswordColumn));
@@ -364,6 +368,8 @@ void TKzServer::UpdateData(const QString &TableNames, const QString &PrimaryKeys
             KzSettingsGuard::checkDeltas(ro, m_identity, tables, keys, deltas);
             KzMailboxGuard::checkDeltas(ro, m_identity, tables, keys, deltas);
             ro.UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
+            if (KzGroupRights::touchesRights(TableNames))
+                KzGroupRights::forgetAll();
             return 0;
         },
         Repeat::Write);
@@ -403,7 +409,10 @@ void TKzServer::ExecSQL(const QString &QueryName, const QVariant &Params, const 
             }
             KzSettingsGuard::checkStatement(ro, m_identity, QueryName);
             KzMailboxGuard::checkStatement(ro, m_identity, QueryName, CustomParams, CustomParamValues);
+            KzCallRights::check(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues);
             ro.ExecSQL(QueryName, names, values, CustomParams, CustomParamValues, LogTableName);
+            if (KzGroupRights::touchesRights(templateText))
+                KzGroupRights::forgetAll();
             return 0;
         },
         Repeat::Write);
@@ -507,6 +516,7 @@ bool TKzServer::VerifyUser(const QString &UserID, const QString &Password)
     m_identity.operatorRowId = proved.value(0).toString();
     m_identity.groupId = proved.value(1).toString();
     m_identity.userName = proved.value(3).toString();
+    KzGroupRights::forgetGroup(m_identity.groupId);
     m_systemLog.UserName = m_identity.userName;
     m_systemLog.SourceIP = m_remoteAddress;
     if (m_relay)
