@@ -11,6 +11,8 @@
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 #include "common/util/KzFormatSettings.h"
+#include "server/KzCallRights.h"
+#include "server/KzGroupRights.h"
 #include "server/KzMailboxGuard.h"
 #include "server/KzMessageRelay.h"
 #include "server/KzReviewGuard.h"
@@ -387,6 +389,8 @@ QVariant TKzServer::GetData(const QString &QueryName, const QVariant &Params, co
     m_loopCount = 0;
     return withEngine(
         [&](TKzRemoteObject &ro) {
+            if (m_identity.verified)
+                KzCallRights::check(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues);
             const QVariant custom = m_identity.verified
                 ? KzMailboxGuard::checkRead(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues)
                 : CustomParamValues;
@@ -430,6 +434,8 @@ void TKzServer::UpdateData(const QString &TableNames, const QString &PrimaryKeys
             ro.UpdateData(TableNames, PrimaryKeys, deltas, LogTableName);
             if (KzProofCheck::decidesProofs(tables))
                 m_proof.wrote(ro, m_identity, m_workEngine != nullptr);
+            if (KzGroupRights::touchesRights(TableNames))
+                KzGroupRights::forgetAll();
             return 0;
         },
         Repeat::Write);
@@ -472,10 +478,13 @@ void TKzServer::ExecSQL(const QString &QueryName, const QVariant &Params, const 
             }
             KzSettingsGuard::checkStatement(ro, m_identity, QueryName);
             KzMailboxGuard::checkStatement(ro, m_identity, QueryName, CustomParams, CustomParamValues);
+            KzCallRights::check(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues);
             KzStatementGuard::checkStatement(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues);
             ro.ExecSQL(QueryName, names, values, CustomParams, CustomParamValues, LogTableName);
             if (writesProofs)
                 m_proof.wrote(ro, m_identity, m_workEngine != nullptr);
+            if (KzGroupRights::touchesRights(templateText))
+                KzGroupRights::forgetAll();
             return 0;
         },
         Repeat::Write);
@@ -580,6 +589,7 @@ bool TKzServer::VerifyUser(const QString &UserID, const QString &Password)
     m_identity.groupId = proved.value(1).toString();
     m_identity.userName = proved.value(3).toString();
     m_proof.proved(proved.value(2).toString());
+    KzGroupRights::forgetGroup(m_identity.groupId);
     m_systemLog.UserName = m_identity.userName;
     m_systemLog.SourceIP = m_remoteAddress;
     if (m_relay)

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 #include "common/sql/KzSqlLexer.h"
 #include "common/types/KzError.h"
@@ -61,9 +62,25 @@ void checkText(const KzCatalogueEntry &entry, const QString &text, const char *l
     }
 }
 
+const struct
+{
+    const char *word;
+    int bit;
+} kRightBitWords[] = {{"new", 1}, {"edit", 2}, {"delete", 4}, {"read", 8}, {"system", 16}, {"review", 32}};
+
+const struct
+{
+    const char *word;
+    KzScopeKind kind;
+} kScopeWords[] = {{"user", KzScopeKind::OwnUser},
+                   {"group", KzScopeKind::OwnGroup},
+                   {"visible", KzScopeKind::VisibleUsers},
+                   {"any", KzScopeKind::Unnarrowed}};
+
 struct Parser
 {
     QString source;
+    KzCallRight defaultRight; // of the queries that follow, until the next :default-right
     QList<KzCatalogueEntry> entries;
     QHash<QString, int> seen;
     QString version;
@@ -72,7 +89,7 @@ struct Parser
     bool inEntry = false;
     KzCatalogueEntry entry;
     enum Block { Header, Sql, Sqlite } block = Header;
-    bool hasSql = false, hasSqlite = false;
+    bool hasSql = false, hasSqlite = false, hasRight = false;
     QStringList sqlLines, sqliteLines;
     int sqlLine = 0, sqliteLine = 0;
 
@@ -92,6 +109,15 @@ struct Parser
         } else {
             entry.accessText = entry.sqlText;
         }
+        if (!hasRight)
+            entry.right = defaultRight;
+        if (entry.right.kind == KzCallRight::Unset)
+            fail(source, entry.line,
+                 QStringLiteral("查询 %1 没有指明权限（:right，或文件中此前的 :default-right）").arg(entry.name));
+        for (auto it = entry.scopes.cbegin(); it != entry.scopes.cend(); ++it)
+            if (it.key().startsWith(QLatin1Char('&')) && !entry.placeholders.contains(it.key()))
+                fail(source, entry.line,
+                     QStringLiteral("查询 %1 的 :scope 指明了未声明的自定义参数 %2").arg(entry.name, it.key()));
         // Text searches ignore case on both databases; SQLite's like already
         // does, PostgreSQL's needs ilike.
         entry.sqlText = KzSqlLexer::replaceWord(entry.sqlText, u"like", u"ilike");
@@ -122,7 +148,7 @@ struct Parser
         entry.line = line;
         inEntry = true;
         block = Header;
-        hasSql = hasSqlite = false;
+        hasSql = hasSqlite = hasRight = false;
         sqlLines.clear();
         sqliteLines.clear();
     }
@@ -159,6 +185,30 @@ struct Parser
         entry.placeholders.insert(name, ps);
     }
 
+    KzCallRight rightOf(const QString &rest, int line) const
+    {
+        KzCallRight right;
+        QString error;
+        if (!KzCallRight::parse(rest, &right, &error))
+            fail(source, line, error);
+        return right;
+    }
+
+    void scope(const QString &rest, int line)
+    {
+        if (!inEntry || block != Header)
+            fail(source, line, QStringLiteral(":scope 只能写在 :query 之后、:sql 之前"));
+        const QStringList words = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        KzScopeKind kind;
+        const bool named = words.size() == 2
+            && (words[0].startsWith(QLatin1Char('&')) || KzSqlLexer::isPlainIdentifier(words[0], true));
+        if (!named || !kzScopeKindFromName(words[1], &kind))
+            fail(source, line, QStringLiteral(":scope 应为 &参数名或条件字段 加 user、group、visible 或 any"));
+        if (entry.scopes.contains(words[0]))
+            fail(source, line, QStringLiteral("自定义参数 %1 的 :scope 重复").arg(words[0]));
+        entry.scopes.insert(words[0], kind);
+    }
+
     void run(const QString &text)
     {
         const QStringList lines = text.split(QLatin1Char('\n'));
@@ -189,6 +239,17 @@ struct Parser
                     hasSqlite = true;
                     block = Sqlite;
                     sqliteLine = lineNo;
+                } else if (word == QLatin1String(":right")) {
+                    if (!inEntry || block != Header || hasRight)
+                        fail(source, lineNo, QStringLiteral(":right 只能在 :query 之后、:sql 之前出现一次"));
+                    entry.right = rightOf(rest, lineNo);
+                    hasRight = true;
+                } else if (word == QLatin1String(":default-right")) {
+                    // Ends the entry being read: its right is settled by what stood before.
+                    closeEntry();
+                    defaultRight = rightOf(rest, lineNo);
+                } else if (word == QLatin1String(":scope")) {
+                    scope(rest, lineNo);
                 } else if (word == QLatin1String(":version")) {
                     if (inEntry)
                         fail(source, lineNo, QStringLiteral(":version 必须写在第一个 :query 之前"));
@@ -215,6 +276,81 @@ struct Parser
 };
 
 } // namespace
+
+bool KzCallRight::parse(const QString &text, KzCallRight *right, QString *error)
+{
+    *right = KzCallRight();
+    const QString trimmed = text.trimmed();
+    if (trimmed == QLatin1String("any")) {
+        right->kind = AnyUser;
+        return true;
+    }
+    if (trimmed == QLatin1String("none")) {
+        right->kind = Nobody;
+        return true;
+    }
+    static const QRegularExpression className(QStringLiteral("^rc[A-Za-z]+$"));
+    const QStringList alternatives = trimmed.split(QLatin1Char('|'));
+    for (const QString &alternative : alternatives) {
+        const QStringList words = alternative.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() != 2 || !className.match(words[0]).hasMatch()) {
+            *error = QStringLiteral("权限 %1 无效（应为 any、none 或 权限类 操作[+操作]，多个以 | 分隔）").arg(trimmed);
+            return false;
+        }
+        Need need{words[0], 0};
+        for (const QString &bitWord : words[1].split(QLatin1Char('+'))) {
+            const auto found = std::find_if(std::begin(kRightBitWords), std::end(kRightBitWords),
+                                            [&](const auto &b) { return bitWord == QLatin1String(b.word); });
+            if (found == std::end(kRightBitWords)) {
+                *error = QStringLiteral("权限 %1 的操作 %2 未知（new、edit、delete、read、system、review）")
+                             .arg(trimmed, bitWord);
+                return false;
+            }
+            need.bits |= found->bit;
+        }
+        right->needs.append(need);
+    }
+    right->kind = Holders;
+    return true;
+}
+
+QString KzCallRight::text() const
+{
+    switch (kind) {
+    case Unset: return QString();
+    case AnyUser: return QStringLiteral("any");
+    case Nobody: return QStringLiteral("none");
+    case Holders: break;
+    }
+    QStringList parts;
+    for (const Need &need : needs) {
+        QStringList bits;
+        for (const auto &b : kRightBitWords)
+            if (need.bits & b.bit)
+                bits << QLatin1String(b.word);
+        parts << need.className + QLatin1Char(' ') + bits.join(QLatin1Char('+'));
+    }
+    return parts.join(QLatin1String(" | "));
+}
+
+QString kzScopeKindName(KzScopeKind kind)
+{
+    for (const auto &s : kScopeWords)
+        if (s.kind == kind)
+            return QLatin1String(s.word);
+    return QString();
+}
+
+bool kzScopeKindFromName(const QString &name, KzScopeKind *kind)
+{
+    for (const auto &s : kScopeWords) {
+        if (name == QLatin1String(s.word)) {
+            *kind = s.kind;
+            return true;
+        }
+    }
+    return false;
+}
 
 QString KzCatalogueEntry::text(KzDialect dialect) const
 {

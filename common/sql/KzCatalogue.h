@@ -6,6 +6,42 @@
 #include "common/sql/KzPlaceholder.h"
 #include "common/types/KzDialect.h"
 
+// Who may make a catalogued call over the wire: any proven user, nobody, or
+// a group that holds the bits of one of the listed right classes (or the
+// system group, which holds everything).
+struct KzCallRight
+{
+    enum Kind { Unset, AnyUser, Nobody, Holders };
+    struct Need
+    {
+        QString className; // "rcCustomers"
+        int bits = 0;      // Right_Group_RightType bits, all of which are needed
+
+        friend bool operator==(const Need &, const Need &) = default;
+    };
+    Kind kind = Unset;
+    QList<Need> needs; // Holders: one of them suffices
+
+    // The catalogue file's form of the right: "any", "none" or
+    // "rcClass bit[+bit] [| rcClass bit ...]" with the bits new, edit,
+    // delete, read, system and review; false with `error` set when malformed.
+    static bool parse(const QString &text, KzCallRight *right, QString *error);
+    QString text() const;
+};
+
+// Whose data a parameter names, and so which values a session may pass.
+enum class KzScopeKind {
+    OwnUser,      // the session's own user id
+    OwnGroup,     // the session's own right group
+    VisibleUsers, // the session's user or a user of its group's data scope (a literal or a list of them)
+    Unnarrowed,   // a user or group the call acts on for someone else, under the call's right (a deletion's target)
+};
+// "&NAME" (a custom placeholder) or a where-builder field ("Right_Group.Right_Module_ID"),
+// which the request must then compare for equality with a value in scope.
+using KzScopeSpecs = QHash<QString, KzScopeKind>;
+QString kzScopeKindName(KzScopeKind kind);
+bool kzScopeKindFromName(const QString &name, KzScopeKind *kind);
+
 // One named query of the catalogue.
 struct KzCatalogueEntry
 {
@@ -15,6 +51,8 @@ struct KzCatalogueEntry
     KzPlaceholderSpecs placeholders; // declared kind of each "&" placeholder
     QString sourceName;              // file the entry came from, for messages
     int line = 0;                    // line of its ":query" header
+    KzCallRight right;               // who may call it over the wire
+    KzScopeSpecs scopes;             // placeholders that name whose data is read or written
 
     QString text(KzDialect dialect) const;
 };

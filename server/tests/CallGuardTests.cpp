@@ -7,6 +7,7 @@
 #include "common/schema/KzSchema.h"
 #include "common/sql/KzCatalogue.h"
 #include "common/sql/KzWhereBuilder.h"
+#include "server/KzGroupRights.h"
 #include "server/KzMailboxGuard.h"
 #include "server/KzServerRuntime.h"
 #include "server/KzSettingsGuard.h"
@@ -192,15 +193,17 @@ protected:
                                "Right_Group_RightType) values (?1, ?2, ?3, 16)"),
                 {newId(), group, classId});
         }
+        // The rows changed behind the server's back: as after a save through it.
+        KzGroupRights::forgetAll();
     }
 
     void addUsers()
     {
-        // The clerk (张三) holds no right at all.
-        grant(QString(ServerTestDb::kGroup2), {});
+        // The clerk (张三) holds no right but his mailbox's.
+        grant(QString(ServerTestDb::kGroup2), {QStringLiteral("rcMail")});
         addOperator(kGroup4, QStringLiteral("王五"), kUser4, QStringLiteral("u4-pass"));
         addOperator(kGroup5, QStringLiteral("赵六"), kUser5, QStringLiteral("u5-pass"));
-        grant(kGroup5, {QStringLiteral("rcMailOther")});
+        grant(kGroup5, {QStringLiteral("rcMail"), QStringLiteral("rcMailOther")});
         sql(QStringLiteral("insert into Right_QueryRight (Right_QueryRight_ID, User_ID, Right_Module_ID) "
                            "values (?1, ?2, ?3)"),
             {newId(), QString(ServerTestDb::kUser2), kGroup5});

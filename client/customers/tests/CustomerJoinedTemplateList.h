@@ -13,6 +13,7 @@
 inline const KzCatalogueEntry &kzJoinedTemplateListEntry()
 {
     static const KzCatalogue catalogue = KzCatalogue::parse(QStringLiteral(R"KZ(:query CustomerTemplateListJoined
+:right any
 :param &User_ID literal
 :param &Right_Module_ID literal
 :sql

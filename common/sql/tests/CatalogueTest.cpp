@@ -7,7 +7,7 @@
 TEST(Catalogue, ParsesEntriesTextsAndKinds)
 {
     const QString text = QStringLiteral(
-        "# customers\r\n"
+        ":default-right any\r\n"
         ":version 20100825\r\n"
         "\r\n"
         ":query CustomerManagerDM_GetCustList\r\n"
@@ -89,14 +89,16 @@ TEST(Catalogue, RefusesMalformedFilesWithFileAndLine)
         {"name too long", nullptr, 1},
     };
     for (const Case &c : cases) {
-        const QString text = c.text
-            ? QString::fromLatin1(c.text)
-            : QStringLiteral(":query ") + QString(101, QLatin1Char('x')) + QStringLiteral("\n:sql\nselect 1\n");
+        // Every entry has its right, so each case fails for its own fault (one line further down).
+        const QString text = QStringLiteral(":default-right any\n")
+            + (c.text
+                   ? QString::fromLatin1(c.text)
+                   : QStringLiteral(":query ") + QString(101, QLatin1Char('x')) + QStringLiteral("\n:sql\nselect 1\n"));
         try {
             KzCatalogue::parse(text, QStringLiteral("bad.cat"));
             ADD_FAILURE() << c.label << ": accepted";
         } catch (const KzError &e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("bad.cat 第 %1 行").arg(c.line)))
+            EXPECT_TRUE(e.message().contains(QStringLiteral("bad.cat 第 %1 行").arg(c.line + 1)))
                 << c.label << ": " << e.message().toStdString();
         }
     }
@@ -104,8 +106,8 @@ TEST(Catalogue, RefusesMalformedFilesWithFileAndLine)
 
 TEST(Catalogue, MergingRefusesDuplicates)
 {
-    const QString a = QStringLiteral(":version 20100825\n:query A\n:sql\nselect 1\n");
-    const QString b = QStringLiteral(":query B\n:sql\nselect 2\n");
+    const QString a = QStringLiteral(":version 20100825\n:default-right any\n:query A\n:sql\nselect 1\n");
+    const QString b = QStringLiteral(":default-right any\n:query B\n:sql\nselect 2\n");
     const KzCatalogue both = KzCatalogue::parseAll({{"a.cat", a}, {"b.cat", b}});
     EXPECT_EQ(both.entries().size(), 2);
     EXPECT_NE(both.find(QStringLiteral("B")), nullptr);
@@ -113,7 +115,8 @@ TEST(Catalogue, MergingRefusesDuplicates)
 
     EXPECT_THROW(KzCatalogue::parseAll({{"a.cat", a}, {"a2.cat", a}}), KzError); // version twice
     try {
-        KzCatalogue::parseAll({{"b.cat", b}, {"b2.cat", QStringLiteral("\n:query B\n:sql\nselect 3\n")}});
+        KzCatalogue::parseAll(
+            {{"b.cat", b}, {"b2.cat", QStringLiteral(":default-right any\n:query B\n:sql\nselect 3\n")}});
         ADD_FAILURE() << "duplicate accepted";
     } catch (const KzError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("b2.cat 第 2 行"))) << e.message().toStdString();
@@ -140,9 +143,9 @@ TEST(Catalogue, BuiltInCatalogueIsWellFormed)
 TEST(Catalogue, StampedVersionFollowsWhatAReseedWrites)
 {
     const QString versionFile = QStringLiteral(":version 20261231\n");
-    const QString queries = QStringLiteral(
-        ":query A\n:param &Id literal\n:sql\nselect * from T where Id=&Id\n:sqlite\nselect * from T where Id = &Id\n"
-        ":query B\n:sql\nselect 2\n");
+    const QString queries = QStringLiteral(":default-right any\n:query A\n:param &Id literal\n:sql\nselect * from T "
+                                           "where Id=&Id\n:sqlite\nselect * from T where Id = &Id\n"
+                                           ":query B\n:sql\nselect 2\n");
     auto stamped = [&](const QString &text, const QByteArray &uiTexts = QByteArrayLiteral("10-a.txt")) {
         KzCatalogue c = KzCatalogue::parseAll({{"00-version.cat", versionFile}, {"20-a.cat", text}});
         c.stampVersion(uiTexts);
@@ -178,7 +181,8 @@ TEST(Catalogue, StampedVersionFollowsWhatAReseedWrites)
 
 TEST(Catalogue, StoredVersionIsCurrentOnlyForTheSameTextsOrALaterGeneration)
 {
-    KzCatalogue c = KzCatalogue::parse(QStringLiteral(":version 20261231\n:query A\n:sql\nselect 1\n"), "a.cat");
+    KzCatalogue c =
+        KzCatalogue::parse(QStringLiteral(":version 20261231\n:query A\n:right any\n:sql\nselect 1\n"), "a.cat");
     c.stampVersion();
     const QString program = c.version();
     struct Case
@@ -221,8 +225,8 @@ TEST(Catalogue, LikeIgnoresCaseInThePostgreSQLText)
         {"select * from T where (a like'%x%')or(b like'y')", "select * from T where (a ilike'%x%')or(b ilike'y')"},
     };
     for (const Case &c : cases) {
-        const KzCatalogue cat = KzCatalogue::parse(QStringLiteral(":query Q\n:sql\n") + QString::fromLatin1(c.sql),
-                                                   QStringLiteral("t.cat"));
+        const KzCatalogue cat = KzCatalogue::parse(
+            QStringLiteral(":query Q\n:right any\n:sql\n") + QString::fromLatin1(c.sql), QStringLiteral("t.cat"));
         const KzCatalogueEntry *e = cat.find(QStringLiteral("Q"));
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->sqlText, QString::fromLatin1(c.pg).replace(QLatin1String("\n"), QLatin1String("\r\n"))) << c.sql;
@@ -242,11 +246,121 @@ TEST(Catalogue, EveryKindHasItsWord)
     for (const auto &[word, kind] : kinds) {
         EXPECT_EQ(kzPlaceholderKindName(kind), QString::fromLatin1(word));
         const bool inQuotes = kzPlaceholderInLiteral(kind);
-        const QString text = QStringLiteral(":query Q\n:param &P %1%2\n:sql\nselect %3\n")
+        const QString text = QStringLiteral(":query Q\n:right any\n:param &P %1%2\n:sql\nselect %3\n")
                                  .arg(QString::fromLatin1(word),
                                       kind == KzPlaceholderKind::Identifier ? QStringLiteral(" A") : QString(),
                                       inQuotes ? QStringLiteral("'&P'") : QStringLiteral("&P"));
         const KzCatalogue cat = KzCatalogue::parse(text, QStringLiteral("k.cat"));
         EXPECT_EQ(cat.find(QStringLiteral("Q"))->placeholders.value(QStringLiteral("&P")).kind, kind) << word;
+    }
+}
+
+// Each entry names who may call it over the wire: its own :right, or the
+// :default-right that stood last before it in its file.
+TEST(Catalogue, EachEntryTakesItsOwnRightOrTheDefaultBeforeIt)
+{
+    const QString text = QStringLiteral(":default-right rcCustomers read | rcSearch system\n"
+                                        ":query A\n:sql\nselect 1\n"
+                                        ":query B\n:right rcCustomers delete+edit\n:sql\nselect 2\n"
+                                        ":default-right any\n"
+                                        ":query C\n:sql\nselect 3\n"
+                                        ":query D\n:right none\n:sql\nselect 4\n"
+                                        ":query E\n:right rcSalesReview review\n:sql\nselect 5\n");
+    const KzCatalogue c = KzCatalogue::parse(text, QStringLiteral("r.cat"));
+    struct Case
+    {
+        const char *query;
+        KzCallRight::Kind kind;
+        QList<KzCallRight::Need> needs;
+        const char *written;
+    };
+    const Case cases[] = {
+        {"A",
+         KzCallRight::Holders,
+         {{QStringLiteral("rcCustomers"), 8}, {QStringLiteral("rcSearch"), 16}},
+         "rcCustomers read | rcSearch system"},
+        {"B", KzCallRight::Holders, {{QStringLiteral("rcCustomers"), 6}}, "rcCustomers edit+delete"},
+        {"C", KzCallRight::AnyUser, {}, "any"},
+        {"D", KzCallRight::Nobody, {}, "none"},
+        {"E", KzCallRight::Holders, {{QStringLiteral("rcSalesReview"), 32}}, "rcSalesReview review"},
+    };
+    for (const Case &k : cases) {
+        const KzCatalogueEntry *e = c.find(QString::fromLatin1(k.query));
+        ASSERT_NE(e, nullptr) << k.query;
+        EXPECT_EQ(e->right.kind, k.kind) << k.query;
+        EXPECT_EQ(e->right.needs, k.needs) << k.query;
+        EXPECT_EQ(e->right.text(), QString::fromLatin1(k.written)) << k.query;
+    }
+}
+
+TEST(Catalogue, ScopesNamePlaceholdersOrWhereFields)
+{
+    const QString text = QStringLiteral(":query A\n:right any\n:param &User_ID literal\n:scope &User_ID visible\n"
+                                        ":param &Right_Module_ID literal\n:scope &Right_Module_ID group\n"
+                                        ":scope Right_Group.Right_Module_ID group\n"
+                                        ":sql\nselect * from T where U = &User_ID and G = &Right_Module_ID @where\n"
+                                        ":query B\n:right rcUser system\n:param &user_id literal\n:scope &user_id any\n"
+                                        ":param &Self literal\n:scope &Self user\n"
+                                        ":sql\ndelete from T where U = &user_id and V = &Self\ngo\n");
+    const KzCatalogue c = KzCatalogue::parse(text, QStringLiteral("s.cat"));
+    const KzCatalogueEntry *a = c.find(QStringLiteral("A"));
+    const KzCatalogueEntry *b = c.find(QStringLiteral("B"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->scopes,
+              (KzScopeSpecs{{QStringLiteral("&User_ID"), KzScopeKind::VisibleUsers},
+                            {QStringLiteral("&Right_Module_ID"), KzScopeKind::OwnGroup},
+                            {QStringLiteral("Right_Group.Right_Module_ID"), KzScopeKind::OwnGroup}}));
+    EXPECT_EQ(b->scopes,
+              (KzScopeSpecs{{QStringLiteral("&user_id"), KzScopeKind::Unnarrowed},
+                            {QStringLiteral("&Self"), KzScopeKind::OwnUser}}));
+    for (KzScopeKind kind :
+         {KzScopeKind::OwnUser, KzScopeKind::OwnGroup, KzScopeKind::VisibleUsers, KzScopeKind::Unnarrowed}) {
+        KzScopeKind back;
+        ASSERT_TRUE(kzScopeKindFromName(kzScopeKindName(kind), &back));
+        EXPECT_EQ(back, kind);
+    }
+}
+
+// A catalogue that leaves an entry's right open, or names it wrongly, is not
+// loaded: the message names the file and the line.
+TEST(Catalogue, RefusesMissingOrMalformedRightsAndScopes)
+{
+    struct Case
+    {
+        const char *label;
+        const char *text;
+        int line;
+    };
+    const Case cases[] = {
+        {"no right and no default", ":query A\n:sql\nselect 1\n", 1},
+        {"default only after the entry", ":query A\n:sql\nselect 1\n:default-right any\n:query B\n:sql\nselect 2\n", 1},
+        {"default of another file does not count", ":query B\n:sql\nselect 2\n", 1},
+        {"unknown bit", ":query A\n:right rcCustomers browse\n:sql\nselect 1\n", 2},
+        {"class without bit", ":query A\n:right rcCustomers\n:sql\nselect 1\n", 2},
+        {"not a class name", ":query A\n:right Customers read\n:sql\nselect 1\n", 2},
+        {"empty alternative", ":query A\n:right rcCustomers read |\n:sql\nselect 1\n", 2},
+        {"empty right", ":query A\n:right\n:sql\nselect 1\n", 2},
+        {"right twice", ":query A\n:right any\n:right none\n:sql\nselect 1\n", 3},
+        {"right after sql", ":query A\n:sql\nselect 1\n:right any\n", 4},
+        {"malformed default", ":default-right everyone\n:query A\n:sql\nselect 1\n", 1},
+        {"unknown scope kind", ":query A\n:right any\n:param &U literal\n:scope &U mine\n:sql\nselect &U\n", 4},
+        {"scope of an undeclared placeholder", ":query A\n:right any\n:scope &U user\n:sql\nselect 1\n", 1},
+        {"scope twice", ":query A\n:right any\n:param &U literal\n:scope &U user\n:scope &U group\n:sql\nselect &U\n",
+         5},
+        {"scope after sql", ":query A\n:right any\n:param &U literal\n:sql\nselect &U\n:scope &U user\n", 6},
+        {"scope of a non-name", ":query A\n:right any\n:scope a-b user\n:sql\nselect 1\n", 3},
+    };
+    for (const Case &c : cases) {
+        try {
+            const QString text = QString::fromLatin1(c.text);
+            if (QLatin1String(c.label) == QLatin1String("default of another file does not count"))
+                KzCatalogue::parseAll({{"a.cat", QStringLiteral(":default-right any\n")}, {"bad.cat", text}});
+            else
+                KzCatalogue::parse(text, QStringLiteral("bad.cat"));
+            ADD_FAILURE() << c.label << ": accepted";
+        } catch (const KzError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("bad.cat 第 %1 行").arg(c.line)))
+                << c.label << ": " << e.message().toStdString();
+        }
     }
 }
