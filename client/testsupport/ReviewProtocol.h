@@ -474,8 +474,9 @@ inline void theLocksAreTakenInOneOrder(const KzReviewProtocolKind &kind, KzRevie
             SCOPED_TRACE(review ? "review" : "unreview");
             d.list(id);
             const KzTakenLocks taken = locksOf(kind, [&] { review ? void(d.review()) : d.unReview(); });
-            if (review && kind.serialsInStock)
+            if (review && kind.serialsInStock) {
                 EXPECT_TRUE(taken.serialsAfterLocks);
+            }
             EXPECT_EQ(taken.order, expected);
             EXPECT_EQ(taken.productStatements, 1);
             EXPECT_EQ(isReviewed(kind, d, id), review);
