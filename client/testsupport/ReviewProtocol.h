@@ -253,8 +253,8 @@ struct KzTakenLocks
 {
     QStringList order;
     int productStatements = 0;
-    // The serial numbers were looked up after the last lock was taken.
-    bool serialsAfterLocks = false;
+    // The serial numbers were looked up with the products locked.
+    bool serialsUnderProductLock = false;
 };
 
 inline KzTakenLocks locksOf(const KzReviewProtocolKind &kind, const std::function<void()> &action)
@@ -267,10 +267,9 @@ inline KzTakenLocks locksOf(const KzReviewProtocolKind &kind, const std::functio
         if (lock.isEmpty())
             continue;
         if (lock == QLatin1String("serials")) {
-            taken.serialsAfterLocks = true;
+            taken.serialsUnderProductLock = taken.serialsUnderProductLock || taken.productStatements > 0;
             continue;
         }
-        taken.serialsAfterLocks = false;
         if (lock == QLatin1String("products"))
             ++taken.productStatements;
         if (!taken.order.contains(lock))
@@ -449,8 +448,8 @@ inline void aDocumentDeletedMeanwhileIsRefusedAndLeavesTheList(const KzReviewPro
 // the document's row, then every product in one statement, then the party's
 // row where the kind writes it, then the party's account; nothing is
 // locked before the document's row or after the account but rows already
-// held. The serial numbers are looked up in stock after every lock, so that
-// no other unit changes them between the check and the review's writes.
+// held. The serial numbers are looked up in stock under the product locks,
+// so that no other unit changes them between the check and the writes.
 inline void theLocksAreTakenInOneOrder(const KzReviewProtocolKind &kind, KzReviewDocumentDriver &d)
 {
     const bool posts = !d.party(false).isEmpty();
@@ -475,7 +474,7 @@ inline void theLocksAreTakenInOneOrder(const KzReviewProtocolKind &kind, KzRevie
             d.list(id);
             const KzTakenLocks taken = locksOf(kind, [&] { review ? void(d.review()) : d.unReview(); });
             if (review && kind.serialsInStock) {
-                EXPECT_TRUE(taken.serialsAfterLocks);
+                EXPECT_TRUE(taken.serialsUnderProductLock);
             }
             EXPECT_EQ(taken.order, expected);
             EXPECT_EQ(taken.productStatements, 1);

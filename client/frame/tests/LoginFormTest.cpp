@@ -195,8 +195,9 @@ TEST_F(LoginFormTest, WaitScheduleAndReset)
     kzFreeForm(third);
 }
 
-// Enter in the password box is one try: a wrong password waits once, and
-// on a fresh installation (admin without a password) it does not log in.
+// Enter in the password box is one try: a wrong password waits once and
+// says so once; no second try follows with the emptied password (which
+// logged a fresh installation's admin in).
 TEST_F(LoginFormTest, EnterInThePasswordBoxIsOneTry)
 {
     TLoginForm *form = open();
@@ -208,8 +209,8 @@ TEST_F(LoginFormTest, EnterInThePasswordBoxIsOneTry)
     EXPECT_EQ(form->FailCount, 1);
     EXPECT_TRUE(target.logins.isEmpty());
     EXPECT_NE(form->result(), QDialog::Accepted);
-    // the right (empty) password with Enter logs in, once
-    fill(form, QStringLiteral("管理部"), QStringLiteral("admin"), QString());
+    // the right password with Enter logs in, once
+    fill(form, QStringLiteral("管理部"), QStringLiteral("admin"), QString::fromLatin1(kTestSystemPassword));
     QTest::keyClick(form->Password, Qt::Key_Enter);
     ASSERT_EQ(target.logins.size(), 1);
     EXPECT_EQ(target.logins[0].userId, QString(kzSystemUserId));
