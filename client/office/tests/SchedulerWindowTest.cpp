@@ -343,6 +343,8 @@ TEST(SchedulerNavigator, TheMonthsShownFollowTheHeight)
         navigator.resize(navigator.width(), c.height);
         QCoreApplication::processEvents();
         EXPECT_EQ(navigator.shownMonths(), c.months);
+        if (c.months == 3)
+            kzGrabWidget(&navigator, QStringLiteral("kz-calendar-navigator-three"));
         for (int i = 0; i < navigator.Months.size(); ++i) {
             QCalendarWidget *month = navigator.Months[i];
             EXPECT_EQ(month->isVisible(), i < c.months) << i;
