@@ -89,7 +89,8 @@ private:
 
 const QStringList &TKzServer::loginQueries()
 {
-    static const QStringList names{QStringLiteral("LoginDM_DepartmentList"), QStringLiteral("LoginDM_UserList")};
+    static const QStringList names{QStringLiteral("LoginDM_DepartmentList"), QStringLiteral("LoginDM_UserList"),
+                                   QStringLiteral("LoginDM_UserWithoutGroup")};
     return names;
 }
 

@@ -246,7 +246,9 @@ void TMailEditForm::BuildReplyText(TMail_Info &mail, const QString &Template)
                  + kzFormatS(kzUiText("MailEditForm_MailReplyNote"),
                              {mail.Mail_Info_Date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))})
                  + QStringLiteral("======="));
-    lines << body << div(QString(49, QLatin1Char('=')));
+    // The quoted body is a block of its own: text directly behind the note's
+    // block would be laid out on the note's line.
+    lines << div(body) << div(QString(49, QLatin1Char('=')));
     if (plain)
         lines << closing(signatureOf(mail.Mail_Info_Form), mail.Mail_Info_Form, tail, true);
     mail.Mail_Info_Content = applyTemplate(Template, lines);

@@ -863,11 +863,13 @@ void TMailManagerForm::DisplayMailList(qint64 *read, qint64 *unread)
         rows->id = packet.fieldIndex(QStringLiteral("Mail_Info_ID"));
         const int date = set.FieldByName(QStringLiteral("Mail_Info_Date")).Index();
         const int readed = set.FieldByName(QStringLiteral("Mail_Info_Readed")).Index();
+        const int type = packet.fieldIndex(QStringLiteral("Mail_Info_Type"));
         const std::shared_ptr<const MailListRows> shared = std::move(rows);
         const qsizetype count = packet.rows.size();
         items.reserve(count);
         for (qsizetype r = 0; r < count; ++r) {
-            const bool isRead = packet.rows.cell(r, readed).toBool();
+            const bool isRead = packet.rows.cell(r, readed).toBool()
+                || (type >= 0 && HoldsOwnMail(packet.rows.cell(r, type).toString()));
             ++(isRead ? readRows : unreadRows);
             items.append(
                 new MailListItem(shared, r, MailListItem::minuteOf(packet.rows.cell(r, date).toDateTime()), !isRead));
@@ -982,12 +984,19 @@ void TMailManagerForm::ReadedTimerTimer()
 
 void TMailManagerForm::RefreshNodeCount(QTreeWidgetItem *node)
 {
-    if (!node || node->data(0, RoleFolder).toString().isEmpty())
+    if (!node)
         return;
+    // An account's root lists its inbox, and counts it for the status line.
+    QString folder = node->data(0, RoleFolder).toString();
+    if (folder.isEmpty()) {
+        if (node != KzTreeView1->currentItem())
+            return;
+        folder = QStringLiteral("1");
+    }
     KzDataSet state;
     state.setData(DM_DataAccessForm->GetData(QStringLiteral("MailManagerDM_GetMailState"),
                                              {QStringLiteral("Mail_Config_ID"), QStringLiteral("Mail_Info_Type")},
-                                             {NodeAccount(node), node->data(0, RoleFolder).toString()}));
+                                             {NodeAccount(node), folder}));
     qint64 read = 0, unread = 0;
     for (state.First(); !state.Eof(); state.Next()) {
         const qint64 n = state.FieldByName(QStringLiteral("StateCount")).Value().toLongLong();
@@ -996,13 +1005,27 @@ void TMailManagerForm::RefreshNodeCount(QTreeWidgetItem *node)
     ShowNodeCount(node, read, unread);
 }
 
+bool TMailManagerForm::HoldsOwnMail(const QString &folder)
+{
+    // The outbox and the sent folder: the user wrote what is there, so
+    // nothing in them is unread, whatever the row's read mark says.
+    return folder == QLatin1String("2") || folder == QLatin1String("3");
+}
+
 void TMailManagerForm::ShowNodeCount(QTreeWidgetItem *node, qint64 read, qint64 unread)
 {
-    // An account's root counts nothing.
-    if (!node || node->data(0, RoleFolder).toString().isEmpty())
+    if (!node)
         return;
+    const QString folder = node->data(0, RoleFolder).toString();
+    if (HoldsOwnMail(folder)) {
+        read += unread;
+        unread = 0;
+    }
+    // An account's root keeps its name: its counts (the inbox's, which it
+    // lists) go to the status line only.
     const QString name = node->data(0, RoleName).toString();
-    node->setText(0, unread > 0 ? QStringLiteral("%1(%2)").arg(name).arg(unread) : name);
+    if (!folder.isEmpty())
+        node->setText(0, unread > 0 ? QStringLiteral("%1(%2)").arg(name).arg(unread) : name);
     lb_Status->setText(
         kzFormatS(kzUiText("MailManagerForm_Hint"), {QString::number(read + unread), QString::number(unread)}));
 }
@@ -1130,16 +1153,26 @@ void TMailManagerForm::runConfigAction(const char *name)
 {
     if (!m_dm)
         return;
-    if (QTreeWidgetItem *node = KzTreeView1->currentItem())
-        m_dm->MailConfigDataSet.Locate(QStringLiteral("Mail_Config_ID"), NodeAccount(node));
+    QString account, folder;
+    if (QTreeWidgetItem *node = KzTreeView1->currentItem()) {
+        account = NodeAccount(node);
+        folder = node->data(0, RoleFolder).toString();
+        m_dm->MailConfigDataSet.Locate(QStringLiteral("Mail_Config_ID"), account);
+    }
     // The store's command runs through the catch point itself.
     if (QAction *action = m_dm->Action(QString::fromLatin1(name)))
         action->trigger();
     if (qstrcmp(name, "SetProxyConfig") == 0)
         return;
     // A new, renamed or deleted account: the roots and the receive buttons
-    // follow the account set.
+    // follow the account set. The folder that was open stays open where its
+    // account is still there, and the list and its counts agree.
     InitData();
+    for (QTreeWidgetItemIterator it(KzTreeView1); *it; ++it)
+        if (NodeAccount(*it) == account && (*it)->data(0, RoleFolder).toString() == folder) {
+            KzTreeView1->setCurrentItem(*it);
+            break;
+        }
     CurrentNode = nullptr;
     TreeViewSelectItem->start();
 }

@@ -146,6 +146,8 @@ private:
     void previewMail(const QString &id);
     void RefreshNodeCount(QTreeWidgetItem *node);
     void ShowNodeCount(QTreeWidgetItem *node, qint64 read, qint64 unread);
+    // A folder of the user's own mails, none of them unread.
+    static bool HoldsOwnMail(const QString &folder);
     // The tool bar's and the three menus' commands, by their names: the
     // tool bar's, the mail list's, the tree's with the attachments'.
     void buildCommands();

@@ -39,7 +39,7 @@ TToPhoneForm::TToPhoneForm(QWidget *owner) : TSetForm(owner)
     Button_End = button("IncomingForm_EndRecord", "Button_End", &TToPhoneForm::StopRecording);
     Button_Add = button("IncomingManager_AddActive", "Button_Add", &TToPhoneForm::AddClick);
     Button_To = button("ToPhoneForm_To", "Button_To", &TToPhoneForm::DialClick);
-    Button_Reset = button("ToPhoneForm_Reset", "Button_Reset", &TToPhoneForm::HangUp);
+    Button_Reset = button("ToPhoneForm_Reset", "Button_Reset", &TToPhoneForm::HangUpClick);
     Button_Cancel = button("ToPhoneForm_Cancel", "Button_Cancel", &TToPhoneForm::CancelClick);
     Button_End->setEnabled(false);
     Button_Add->setEnabled(false);
@@ -106,19 +106,44 @@ void TToPhoneForm::showEvent(QShowEvent *event)
     }
 }
 
+bool TToPhoneForm::boxOrSaySo()
+{
+    if (kzTelephoneBoxOpen())
+        return true;
+    KzClientMessages::showInformation(kzUiText("MainForm_CPE_CNT"));
+    return false;
+}
+
 void TToPhoneForm::DialClick()
 {
     QListWidgetItem *item = KzListView1->currentItem();
-    if (!kzTelephoneBoxOpen() || !item)
+    if (!boxOrSaySo() || !item)
         return;
     Phone = item->text();
     kzTelephoneBox()->Dial(DM_ClientForm->CPE_ID, Phone);
+}
+
+void TToPhoneForm::HangUpClick()
+{
+    if (boxOrSaySo())
+        HangUp();
 }
 
 void TToPhoneForm::HangUp()
 {
     if (kzTelephoneBoxOpen())
         kzTelephoneBox()->OnHand(DM_ClientForm->CPE_ID);
+}
+
+bool TToPhoneForm::mayDropTheNote()
+{
+    // The note goes with a filed call only; typed and never filed, it is
+    // lost with the dialog unless the user keeps the dialog open.
+    if (m_noteFiled || ed_MSG->toPlainText().trimmed().isEmpty())
+        return true;
+    if (m_autoRec && Button_Add->isVisible() && !RecordFile.isEmpty())
+        return true; // filed as the dialog closes
+    return KzClientMessages::ask(kzUiText("ToPhoneForm_NoteNotFiled"), windowTitle()) == KzClientMessages::Yes;
 }
 
 void TToPhoneForm::StartRecording()
@@ -182,6 +207,7 @@ void TToPhoneForm::AddClick()
     Button_Add->setEnabled(false);
     if (RecordAddActiveEvent) {
         RecordAddActiveEvent(title, ed_MSG->toPlainText(), recordId);
+        m_noteFiled = true;
         if (!m_autoRec)
             KzClientMessages::showInformation(kzUiText("ToPhoneForm_AddComplete"));
     }
@@ -195,6 +221,8 @@ void TToPhoneForm::CancelClick()
 void TToPhoneForm::done(int result)
 {
     if (!m_closing) {
+        if (!mayDropTheNote())
+            return;
         m_closing = true;
         HangUp();
         // An automatically recorded call is saved and logged as it closes.

@@ -40,6 +40,8 @@ public:
     TRecordAddActiveEvent RecordAddActiveEvent;
 
     void DialClick();
+    // The 挂断电话 button: says so when no box is open.
+    void HangUpClick();
     void HangUp();
     void StartRecording();
     void StopRecording();
@@ -66,6 +68,12 @@ private:
     bool m_started = false;
     bool m_recording = false;
     bool m_closing = false;
+    // The note went to the caller with a filed call.
+    bool m_noteFiled = false;
+    // Without a box open, tells the user so (the call centre's message).
+    bool boxOrSaySo();
+    // Closing with a note never filed asks first; false keeps the dialog.
+    bool mayDropTheNote();
 };
 
 // The dialog shown modally for a request of another module.

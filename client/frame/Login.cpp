@@ -217,10 +217,8 @@ void TLoginForm::DepartmentChange()
     const QString department = Department->currentText();
     KzDataSet &users = DM->UserList;
     users.setIndexFieldNames(QStringLiteral("DepartmentName"));
-    // Users no group holds are only there to be told so: never offered.
     for (users.First(); !users.Eof(); users.Next())
-        if (users.FieldByName(QStringLiteral("departmentname")).AsString() == department
-            && !users.FieldByName(QStringLiteral("Right_Module_ID")).AsString().isEmpty())
+        if (users.FieldByName(QStringLiteral("departmentname")).AsString() == department)
             UserName->addItem(users.FieldByName(QStringLiteral("user_name")).AsString());
     UserName->setCurrentIndex(-1);
 }
@@ -256,17 +254,10 @@ void TLoginForm::DoAction()
     // whose password proof succeeds logs in.
     KzDataSet &users = DM->UserList;
     users.setIndexFieldNames(QString());
-    bool withoutGroup = false;
     for (users.First(); !users.Eof(); users.Next()) {
         if (users.FieldByName(QStringLiteral("departmentname")).AsString() != department
             || users.FieldByName(QStringLiteral("user_name")).AsString() != userName)
             continue;
-        // Nobody has made the user an operator of a group yet: no password
-        // to prove, and "try again" would not help.
-        if (users.FieldByName(QStringLiteral("Right_Module_ID")).AsString().isEmpty()) {
-            withoutGroup = true;
-            continue;
-        }
         const QString userId = users.FieldByName(QStringLiteral("User_ID")).AsString();
         if (!verify(userId, password))
             continue;
@@ -279,7 +270,7 @@ void TLoginForm::DoAction()
         succeeded(user);
         return;
     }
-    failed(withoutGroup ? "LoginForm_NoGroup" : "LoginForm_LoginFail");
+    failed(DM->WithoutGroup(department, userName) ? "LoginForm_NoGroup" : "LoginForm_LoginFail");
 }
 
 void TLoginForm::failed(const char *messageKey)

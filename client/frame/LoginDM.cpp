@@ -17,3 +17,16 @@ void TLoginDMForm::InitData()
     DepartmentList.setData(DM_DataAccessForm->GetData(QStringLiteral("LoginDM_DepartmentList"), {}, {}));
     UserList.setData(DM_DataAccessForm->GetData(QStringLiteral("LoginDM_UserList"), {}, {}));
 }
+
+bool TLoginDMForm::WithoutGroup(const QString &department, const QString &userName) const
+{
+    if (!DM_DataAccessForm)
+        return false;
+    KzDataSet users;
+    users.setData(DM_DataAccessForm->GetData(QStringLiteral("LoginDM_UserWithoutGroup"), {}, {}));
+    for (users.First(); !users.Eof(); users.Next())
+        if (users.FieldByName(QStringLiteral("DepartmentName")).AsString() == department
+            && users.FieldByName(QStringLiteral("User_Name")).AsString() == userName)
+            return true;
+    return false;
+}

@@ -20,4 +20,8 @@ public:
     KzDataSet DepartmentList;
     // Right_Module_ID, User_Name, DepartmentName, User_ID, User_Sex.
     KzDataSet UserList;
+
+    // Whether the department has a user of that name whom no group holds
+    // yet (asked only after a failed login).
+    bool WithoutGroup(const QString &department, const QString &userName) const;
 };

@@ -430,7 +430,7 @@ void TInfoManagerForm::addOrEdit(const QString &kind, bool isNew)
     QTreeWidgetItem *node = KzTreeView1->currentItem();
     if (!isNew && (!node || keyOf(node) == TInfoManagerDMForm::kRootKey))
         return;
-    const QString parentKey = node ? keyOf(node) : TInfoManagerDMForm::kRootKey;
+    QString parentKey = node ? keyOf(node) : TInfoManagerDMForm::kRootKey;
     QString key = isNew ? QString() : keyOf(node);
     QTemporaryDir scratch;
     QString page;
@@ -447,9 +447,7 @@ void TInfoManagerForm::addOrEdit(const QString &kind, bool isNew)
         isNew ? kzUiText(kind == TInfoManagerDMForm::kFolderKind ? "InfoManager_NewFolder" : "InfoManager_NewArticle")
               : DM->Title(key));
     dialog.dhe_Edit->setHtmlFile(page);
-    dialog.moveItem = [this, &key, &dialog] {
-        if (key.isEmpty())
-            return; // a new item not saved yet: nothing moves
+    dialog.moveItem = [this, &key, &parentKey, &dialog] {
         // The whole tree, also while the window shows a search's finds.
         KzDataSet items;
         items.setData(DM->AllItems());
@@ -459,6 +457,11 @@ void TInfoManagerForm::addOrEdit(const QString &kind, bool isNew)
         const QString parent = picker.chosenKey();
         if (parent.isEmpty() || parent == key)
             return;
+        // A new item not saved yet: the category is where OK saves it.
+        if (key.isEmpty()) {
+            parentKey = parent;
+            return;
+        }
         if (DM->MoveItem(key, parent)) {
             DM->InitData();
             CreateTree();

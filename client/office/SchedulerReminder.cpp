@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "client/core/KzUiText.h"
 #include "client/office/SchedulerDM.h"
 #include "client/office/SchedulerEventEditor.h"
+#include "client/widgets/KzFormHost.h"
 
 namespace {
 
@@ -95,8 +97,20 @@ void TSchedulerReminderForm::showReminders(const QList<KzReminders::Reminder> &d
         hide();
         return;
     }
+    keepAboveTheFrame();
     show();
     raise();
+}
+
+void TSchedulerReminderForm::keepAboveTheFrame()
+{
+    // A window of no owner can end behind the main window when it shows
+    // while a modal dialog is open; one the main window owns is kept above
+    // it by the window manager, whatever else is open.
+    const QMdiArea *area = kzFormHost().mdiArea;
+    QWidget *frame = area ? area->window() : nullptr;
+    if (frame && parentWidget() != frame)
+        setParent(frame, windowFlags() | Qt::Dialog);
 }
 
 QStringList TSchedulerReminderForm::selectedIds() const

@@ -36,6 +36,8 @@ public:
 
 private:
     QStringList selectedIds() const;
+    // Makes the main window the owner, once there is one.
+    void keepAboveTheFrame();
     TSchedulerDMForm *m_dm;
     // What was alerted: entry and due moment.
     QSet<QString> m_alerted;

@@ -68,6 +68,7 @@ TServiceEditForm::TServiceEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) :
     Edit_Service_Memo = memo(this, "Edit_Service_Memo", 80);
     makeButtons();
 
+    Label_Service_CustName = captionLabel("ServiceManagerForm_Service_CustName");
     using namespace KzLayouting;
     const auto field = [this](const char *key, Item box) { return Field(captionLabel(key), std::move(box)); };
     // Wide enough for two numbers side by side in a one-line box.
@@ -76,7 +77,7 @@ TServiceEditForm::TServiceEditForm(TServiceManagerDMForm *dm, QWidget *AOwner) :
     Column{
         Grid{field("ServiceManagerForm_Service_Name", Edit_Service_Name),
              field("ServiceManagerForm_User_Name", Edit_User_Name), br,
-             field("ServiceManagerForm_Service_CustName", Edit_Service_CustName),
+             Field(Label_Service_CustName, Edit_Service_CustName),
              field("ServiceManagerForm_Service_Contact", Edit_Service_Contact), br,
              field("ServiceManagerForm_Service_Phone", Edit_Service_Phone),
              field("ServiceManagerForm_Service_Mobile", Edit_Service_Mobile), br,
@@ -154,6 +155,14 @@ void TServiceEditForm::InitUI()
 {
     TSetForm::InitUI();
     setCaptions("ServiceEditForm_Caption", "ServiceEditForm_OK", "ServiceEditForm_Cancel");
+    // The party box names the case's own kind of party, as its picker does.
+    if (DM) {
+        const int source = DM->CurrentSource();
+        if (source == 1)
+            Label_Service_CustName->setText(kzUiText("ChannelManagerForm_Channel_Name"));
+        else if (source == 2)
+            Label_Service_CustName->setText(kzUiText("ProvideManagerForm_Provide_Name"));
+    }
 }
 
 void TServiceEditForm::lookup(const char *fieldName)

@@ -27,6 +27,8 @@ public:
     QLineEdit *Edit_Service_Name = nullptr;
     QLineEdit *Edit_User_Name = nullptr;
     TKzButtonEdit *Edit_Service_CustName = nullptr;
+    // Its caption follows the case's kind of party.
+    QLabel *Label_Service_CustName = nullptr;
     TKzButtonEdit *Edit_Service_Contact = nullptr;
     KzPopupMemoEdit *Edit_Service_Phone = nullptr;
     KzPopupMemoEdit *Edit_Service_Mobile = nullptr;

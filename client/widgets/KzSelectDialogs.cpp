@@ -192,10 +192,18 @@ void KzSelectContactForm::InitUI()
 
 void KzSelectContactForm::ShowContacts(const QStringList &names)
 {
-    const QSignalBlocker blocker(ContactBox);
-    ContactBox->clear();
-    ContactBox->addItems(names);
-    ContactBox->setCurrentIndex(-1);
+    {
+        const QSignalBlocker blocker(ContactBox);
+        ContactBox->clear();
+        ContactBox->addItems(names);
+        ContactBox->setCurrentIndex(-1);
+    }
+    // The one contact there is is the choice: shown and taken as a pick of
+    // it would, not left in an empty box behind a one-line list.
+    if (names.size() == 1) {
+        ContactBox->setCurrentIndex(0);
+        kzRunCommand([this, name = names.first()] { ContactChange(name); });
+    }
 }
 
 void KzSelectContactForm::ContactChange(const QString &AContact_Name)

@@ -104,11 +104,14 @@ TEST_P(LoginSequence, ReadsBeforeTheProofWritesAfterIt)
     const KzDataPacket departments = read(*server, "LoginDM_DepartmentList");
     EXPECT_GE(departments.rows.size(), 1);
     const KzDataPacket users = read(*server, "LoginDM_UserList");
-    // The system user, u2 and the public account (no group holds it, so the
-    // dialog can say why it cannot log in); the forbidden u3 is not listed.
-    EXPECT_EQ(users.rows.size(), 3);
+    EXPECT_EQ(users.rows.size(), 2); // the system user and u2; the forbidden u3 is not listed
     EXPECT_EQ(users.fieldIndex("Right_UserRight_PassWord"), -1);
     EXPECT_GE(users.fieldIndex("User_Name"), 0);
+    // Who has no group yet, for the dialog's message: names only.
+    const KzDataPacket withoutGroup = read(*server, "LoginDM_UserWithoutGroup");
+    EXPECT_GE(withoutGroup.fieldIndex("User_Name"), 0);
+    EXPECT_EQ(withoutGroup.fieldIndex("Right_UserRight_PassWord"), -1);
+    EXPECT_EQ(withoutGroup.fields.size(), 2);
     const KzDataPacket texts = read(*server, "DM_DataAccess_GetCustomField", {"fieldname"}, {"CustomField"});
     EXPECT_GT(texts.rows.size(), 10);
     read(*server, "LookupForm_GetData", {"fieldname", "fieldname<>", "fieldvalue"},

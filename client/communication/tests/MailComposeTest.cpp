@@ -2,6 +2,8 @@
 // placeholders), and the composer over a real database: opened for
 // addresses, one at a time, saved to the outbox with a group list, an empty
 // attachment refused, replies and templates.
+#include <QTextBlock>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -148,8 +150,22 @@ TEST(MailTexts, RepliesAndForwardsQuoteTheBodyWithOrWithoutATemplate)
     TMailEditForm::BuildReplyText(reply, QString());
     EXPECT_TRUE(reply.Mail_Info_Content.contains(QStringLiteral("<DIV>li，您好！</DIV>")))
         << "a bare address greets its part before @";
-    EXPECT_TRUE(
-        reply.Mail_Info_Content.contains(note + QStringLiteral("\r\n原文\r\n<DIV>") + QString(49, QLatin1Char('='))));
+    EXPECT_TRUE(reply.Mail_Info_Content.contains(note + QStringLiteral("\r\n<DIV>原文</DIV>\r\n<DIV>")
+                                                 + QString(49, QLatin1Char('='))));
+    // As the composer lays it out, the note is a line of its own, above the
+    // first quoted line.
+    {
+        TMail_Info plainText = quoted;
+        plainText.Mail_Info_Content = QStringLiteral("<html><body>第一行<br>第二行</body></html>");
+        TMailEditForm::BuildReplyText(plainText, QString());
+        QTextDocument laidOut;
+        laidOut.setHtml(plainText.Mail_Info_Content);
+        QStringList blocks;
+        for (QTextBlock b = laidOut.begin(); b.isValid(); b = b.next())
+            blocks << b.text().trimmed();
+        EXPECT_TRUE(blocks.contains(QStringLiteral("======= 您在2026-05-06 07:08:09你在来信中写道=======")))
+            << blocks.join(u'|').toStdString();
+    }
     EXPECT_TRUE(reply.Mail_Info_Content.endsWith(QStringLiteral("@Date</DIV>\r\n</body></html>")));
 
     reply = quoted;

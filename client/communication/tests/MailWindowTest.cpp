@@ -710,6 +710,79 @@ TEST_P(MailWindow, AReceiveShowsItsMailsInTheOpenFolderAtOnce)
     kzGrabWidget(window, QStringLiteral("mail-window-after-receive"));
 }
 
+// The outbox and the sent folder hold the user's own mails: none of them
+// counts or shows as unread, whatever its stored read mark; the inbox does.
+TEST_P(MailWindow, OwnMailsAreNeverUnread)
+{
+    if (!ready)
+        return;
+    mail(account, QStringLiteral("1"), QStringLiteral("来信"), QStringLiteral("li@example.com"));
+    mail(account, QStringLiteral("2"), QStringLiteral("待发"), QStringLiteral("me@example.com"));
+    mail(account, QStringLiteral("3"), QStringLiteral("已发一"), QStringLiteral("me@example.com"));
+    mail(account, QStringLiteral("3"), QStringLiteral("已发二"), QStringLiteral("me@example.com"));
+    open();
+    struct Case
+    {
+        const char *folder;
+        const char *name;
+        const char *nodeText;
+        const char *status;
+        bool bold;
+    } cases[] = {
+        {"1", "收件箱", "收件箱(1)", "共：1，未读1", true},
+        {"2", "发件箱", "发件箱", "共：1，未读0", false},
+        {"3", "已发送邮箱", "已发送邮箱", "共：2，未读0", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(window->SelectFolder(QStringLiteral("主帐户"), QString::fromLatin1(c.folder)));
+        EXPECT_EQ(window->lb_Status->text(), QString::fromUtf8(c.status));
+        QTreeWidgetItem *n = node(QStringLiteral("主帐户"), QString::fromUtf8(c.name));
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->text(0), QString::fromUtf8(c.nodeText));
+        ASSERT_GT(window->KzListView1->topLevelItemCount(), 0);
+        EXPECT_EQ(window->KzListView1->topLevelItem(0)->font(2).bold(), c.bold);
+    }
+    // The counts every folder gets again after a change agree.
+    window->GetHint();
+    EXPECT_EQ(node(QStringLiteral("主帐户"), QStringLiteral("已发送邮箱"))->text(0), QStringLiteral("已发送邮箱"));
+    EXPECT_EQ(node(QStringLiteral("主帐户"), QStringLiteral("收件箱"))->text(0), QStringLiteral("收件箱(1)"));
+}
+
+// After 编辑帐户 the open folder stays open, and the status line counts the
+// rows the list shows; an account's root lists its inbox with its counts.
+TEST_P(MailWindow, EditingAnAccountKeepsTheFolderAndItsCounts)
+{
+    if (!ready)
+        return;
+    for (int i = 1; i <= 6; ++i)
+        mail(account, QStringLiteral("1"), QStringLiteral("来信%1").arg(i), QStringLiteral("li@example.com"), i);
+    open();
+    ASSERT_TRUE(window->SelectFolder(QStringLiteral("主帐户"), QStringLiteral("1")));
+    const auto saved = TMailManagerDMForm::accountDialog;
+    TMailManagerDMForm::accountDialog = [](TMailManagerDMForm &dm) {
+        dm.MailConfigDataSet.Cancel();
+        return false;
+    };
+    window->MenuConfig_Edit->trigger();
+    TMailManagerDMForm::accountDialog = saved;
+    // The folder is listed again once the window's timer comes round.
+    EXPECT_TRUE(waitUntil([&] { return window->lb_Status->text() == QStringLiteral("共：6，未读6"); }, 3000))
+        << window->lb_Status->text().toStdString();
+    EXPECT_EQ(window->KzListView1->topLevelItemCount(), 6);
+    ASSERT_NE(window->KzTreeView1->currentItem(), nullptr);
+    EXPECT_EQ(window->KzTreeView1->currentItem(), node(QStringLiteral("主帐户"), QStringLiteral("收件箱")));
+
+    // The account's root: the inbox's rows and counts, its own name as it is.
+    QTreeWidgetItem *root = node(QStringLiteral("主帐户"), QStringLiteral("收件箱"))->parent();
+    ASSERT_TRUE(window->SelectFolder(QStringLiteral("主帐户"), QStringLiteral("3")));
+    EXPECT_EQ(window->lb_Status->text(), QStringLiteral("共：0，未读0"));
+    window->KzTreeView1->setCurrentItem(root);
+    ASSERT_TRUE(waitUntil([&] { return window->lb_Status->text() == QStringLiteral("共：6，未读6"); }, 5000))
+        << window->lb_Status->text().toStdString();
+    EXPECT_EQ(root->text(0), QStringLiteral("主帐户"));
+}
+
 // The attachment list beside the preview shows the names whole: as wide as a
 // name needs (within bounds); a longer one wraps onto more lines.
 TEST_P(MailWindow, ThePreviewListsAttachmentNamesWhole)

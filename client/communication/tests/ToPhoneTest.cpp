@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ModuleClientTest.h"
+#include "client/communication/CallRecording.h"
 #include "client/communication/IncomingForm.h"
 #include "client/communication/MessagingServices.h"
 #include "client/communication/TelephoneBox.h"
@@ -168,6 +169,37 @@ TEST_P(ToPhone, WithoutRecordingTheDialogOnlyDialsAndHangsUp)
         EXPECT_FALSE(b->isVisibleTo(form.get())) << b->objectName().toStdString();
     EXPECT_TRUE(form->Button_To->isVisibleTo(form.get()));
     EXPECT_TRUE(form->Button_Reset->isVisibleTo(form.get()));
+}
+
+// Without a telephone box 拨号 and 挂断电话 say so, and a typed note is not
+// lost on close unless the user says so.
+TEST_P(ToPhone, WithoutABoxTheButtonsSaySoAndTheNoteIsKept)
+{
+    if (!ready)
+        return;
+    center.reset();
+    ASSERT_FALSE(kzTelephoneBoxOpen());
+    QList<ActiveCall> calls;
+    auto form = dialog(&calls);
+    form->show();
+    form->KzListView1->setCurrentRow(0);
+    for (QPushButton *b : {form->Button_To, form->Button_Reset}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        messages.errors.clear();
+        b->click();
+        EXPECT_EQ(messages.errors, QStringList{QStringLiteral("没有可以使用的来电显示设备！")});
+    }
+    form->ed_MSG->setPlainText(QStringLiteral("客户约下周二再谈"));
+    messages.answer = KzClientMessages::No;
+    form->Button_Cancel->click();
+    EXPECT_EQ(messages.questions.size(), 1);
+    EXPECT_TRUE(form->isVisible()) << "No keeps the dialog";
+    EXPECT_EQ(form->ed_MSG->toPlainText(), QStringLiteral("客户约下周二再谈"));
+    messages.answer = KzClientMessages::Yes;
+    form->Button_Cancel->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(messages.questions.size(), 2);
+    EXPECT_TRUE(calls.isEmpty());
 }
 
 TEST_P(ToPhone, TheFaceShowsTheDialogWithTheRequestsNumbers)

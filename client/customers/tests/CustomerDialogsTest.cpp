@@ -649,6 +649,9 @@ TEST_P(CustomerDialogsTest, ContactPickerListsTheCustomersContactsAndCancelClear
     second->CustomerButtonClick();
     EXPECT_EQ(second->BE_Customer->text(), QStringLiteral("乙公司"));
     EXPECT_EQ(items(second->Combo_Contact), QStringList{QStringLiteral("王五")});
+    // The one contact is shown chosen and taken.
+    EXPECT_EQ(second->Combo_Contact->currentText(), QStringLiteral("王五"));
+    EXPECT_EQ(caller.FieldByName(QStringLiteral("Contact_Name")).AsString(), QStringLiteral("王五"));
     EXPECT_EQ(caller.FieldByName(QStringLiteral("Cust_Name")).AsString(), QStringLiteral("乙公司"));
     second->KzButton2->click();
     EXPECT_FALSE(second->Selected);

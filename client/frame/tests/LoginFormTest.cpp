@@ -239,8 +239,7 @@ TEST_F(LoginFormTest, TheUserListHasNoPasswords)
     TLoginDMForm dm;
     dm.InitData();
     EXPECT_EQ(dm.UserList.FindField(QStringLiteral("Right_UserRight_PassWord")), nullptr);
-    // admin, the two 李四 and the public account, which no group holds
-    EXPECT_EQ(dm.UserList.RecordCount(), 4);
+    EXPECT_EQ(dm.UserList.RecordCount(), 3); // admin and the two 李四
 }
 
 // A user no group holds yet is not offered, and told why the login fails; a

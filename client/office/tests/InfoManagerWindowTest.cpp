@@ -216,6 +216,23 @@ TEST_P(InfoManagerWindow, TheCategoryPickerShowsTheTreeAndMovesUnderTheChosenCat
         EXPECT_EQ(TInfoManagerForm::keyOf(w->nodeOf(returns)->parent()), c.parentAfter);
     }
 
+    // A new article not saved yet: the category chosen is where OK saves it.
+    TSelect_InfoTypeForm::setRunner([&](TSelect_InfoTypeForm &picker) {
+        picker.KzTreeView1->setCurrentItem(picker.nodeOf(serviceFaq));
+        picker.bn_OK->click();
+    });
+    TSetInfoForm::setRunner([](TSetInfoForm &d) {
+        d.ed_Title->setText(QStringLiteral("保修条款"));
+        d.bn_Type->click();
+        d.bn_OK->click();
+    });
+    w->KzTreeView1->setCurrentItem(w->rootNode());
+    w->AddArticle();
+    const QString warranty = TInfoManagerForm::keyOf(w->KzTreeView1->currentItem());
+    ASSERT_FALSE(warranty.isEmpty());
+    EXPECT_EQ(w->KzTreeView1->currentItem()->text(0), QStringLiteral("保修条款"));
+    EXPECT_EQ(parentOf(warranty), serviceFaq);
+
     // While the window shows a search's finds side by side, the picker still
     // shows the whole tree.
     w->KzEdit3->setText(QStringLiteral("常见问题"));

@@ -3,12 +3,18 @@
 // pictures of each view and of the dialogs.
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +25,7 @@
 #include "client/office/SchedulerEventEditor.h"
 #include "client/office/SchedulerReminder.h"
 #include "client/office/SchedulerView.h"
+#include "client/widgets/KzFormHost.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 
 namespace {
@@ -336,6 +343,8 @@ TEST(SchedulerNavigator, TheMonthsShownFollowTheHeight)
         navigator.resize(navigator.width(), c.height);
         QCoreApplication::processEvents();
         EXPECT_EQ(navigator.shownMonths(), c.months);
+        if (c.months == 3)
+            kzGrabWidget(&navigator, QStringLiteral("kz-calendar-navigator-three"));
         for (int i = 0; i < navigator.Months.size(); ++i) {
             QCalendarWidget *month = navigator.Months[i];
             EXPECT_EQ(month->isVisible(), i < c.months) << i;
@@ -422,4 +431,42 @@ TEST_P(SchedulerWindow, PicturesOfTheViewsAndDialogs)
     TSchedulerReminderForm reminders(w->DM);
     reminders.showReminders(w->DM->DueReminders(QDateTime(QDate(2030, 1, 1), QTime())));
     kzGrabWidget(&reminders, QStringLiteral("kz-calendar-reminders"));
+}
+
+// A reminder that falls due while a modal dialog is open is owned by the
+// main window, so that the window manager keeps it above the frame.
+TEST_P(SchedulerWindow, AReminderShowsAboveTheFrameWhileADialogIsOpen)
+{
+    TSchedulerForm *w = open();
+    KzDataSet &ds = w->DM->SchedulerDataSet;
+    ds.Append();
+    const QDateTime start(QDate(2024, 5, 6), QTime(9, 0));
+    ds.FieldByName(QStringLiteral("Cust_Active_Name")).setAsString(QStringLiteral("晨会"));
+    ds.FieldByName(QStringLiteral("Cust_Active_Start")).setAsDateTime(start);
+    ds.FieldByName(QStringLiteral("Cust_Active_End")).setAsDateTime(start.addSecs(3600));
+    ds.FieldByName(QStringLiteral("Cust_Active_Option")).setAsInteger(6);
+    ds.FieldByName(QStringLiteral("ReminderMinutesBeforeStart")).setAsInteger(15);
+    ds.Post();
+
+    QMainWindow frame;
+    auto *area = new QMdiArea;
+    frame.setCentralWidget(area);
+    const QPointer<QMdiArea> savedArea = kzFormHost().mdiArea;
+    kzFormHost().mdiArea = area;
+    frame.show();
+    QDialog modal(&frame);
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    {
+        TSchedulerReminderForm reminders(w->DM);
+        reminders.showReminders(w->DM->DueReminders(QDateTime(QDate(2024, 5, 6), QTime(8, 50))));
+        EXPECT_EQ(reminders.ReminderList->topLevelItemCount(), 1);
+        EXPECT_TRUE(reminders.isVisible());
+        EXPECT_TRUE(reminders.isWindow());
+        EXPECT_EQ(reminders.parentWidget(), &frame);
+        ASSERT_NE(reminders.windowHandle(), nullptr);
+        EXPECT_EQ(reminders.windowHandle()->transientParent(), frame.windowHandle());
+    }
+    modal.hide();
+    kzFormHost().mdiArea = savedArea;
 }

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -270,12 +271,15 @@ TEST_P(ServiceManager, AStoredCaseUsesThePickersAndWindowOfItsOwnKind)
     {
         int source;
         int windowShows;
-        QString picker, shown;
+        QString picker, shown, partyLabel;
     };
     const Case cases[] = {
-        {0, 2, QStringLiteral("SelectCustomer"), QStringLiteral("ShowCustomerByCust_ID K0")},
-        {1, 0, QStringLiteral("SelectChannel"), QStringLiteral("ShowChannelByChannel_Name 客户K1")},
-        {2, 1, QStringLiteral("SelectProvide"), QStringLiteral("ShowProvideByProvide_Name 客户K2")},
+        {0, 2, QStringLiteral("SelectCustomer"), QStringLiteral("ShowCustomerByCust_ID K0"),
+         QStringLiteral("投诉客户")},
+        {1, 0, QStringLiteral("SelectChannel"), QStringLiteral("ShowChannelByChannel_Name 客户K1"),
+         QStringLiteral("渠道名称")},
+        {2, 1, QStringLiteral("SelectProvide"), QStringLiteral("ShowProvideByProvide_Name 客户K2"),
+         QStringLiteral("供应商名称")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.source);
@@ -289,9 +293,14 @@ TEST_P(ServiceManager, AStoredCaseUsesThePickersAndWindowOfItsOwnKind)
         dm->SourceIndex = [&c] { return c.windowShows; };
         customers.calls.clear();
         partners.calls.clear();
-        TServiceManagerDMForm::setDialogRunner(
-            [&](QDialog &d) { dynamic_cast<TServiceEditForm &>(d).Edit_Service_CustNamePropertiesButtonClick(); });
+        QString partyLabel;
+        TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
+            auto &dialog = dynamic_cast<TServiceEditForm &>(d);
+            partyLabel = dialog.Label_Service_CustName->text();
+            dialog.Edit_Service_CustNamePropertiesButtonClick();
+        });
         dm->EditService();
+        EXPECT_EQ(partyLabel, c.partyLabel) << "the party box names the case's kind of party";
         dm->ViewCustomer();
         const QStringList calls = customers.calls + partners.calls;
         ASSERT_EQ(calls.size(), 2) << calls.join(QLatin1Char('|')).toStdString();
