@@ -219,23 +219,17 @@ void KzScriptRunner::runStep()
         return;
     m_stepDone = false;
     const QString line = m_lines.at(m_step);
-    const QStringList words = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    const QString verb = words.value(0);
-    const QStringList args = words.mid(1);
-    const KzScriptStep *step = kzScriptSteps().find(verb);
+    const KzScriptLine parsed = kzParseScriptLine(line);
+    const KzScriptStep *step = kzScriptSteps().find(parsed.verb);
     if (!step) {
         fail(QStringLiteral("unknown step: ") + line);
         return;
     }
-    if (args.size() < step->fewest) {
-        fail(QStringLiteral("missing argument: %1 (%2)").arg(line, step->usage));
+    if (const QString problem = kzScriptArgsProblem(*step, parsed, line); !problem.isEmpty()) {
+        fail(problem);
         return;
     }
-    if (step->most >= 0 && args.size() > step->most) {
-        fail(QStringLiteral("too many arguments: %1 (%2)").arg(line, step->usage));
-        return;
-    }
-    step->handler(*this, args, line.mid(verb.size()).trimmed());
+    step->handler(*this, parsed.args, parsed.rest);
 }
 
 void KzScriptRunner::stepIdle(const QStringList &args)

@@ -1,5 +1,7 @@
 #include "client/kit/KzScriptSteps.h"
 
+#include <QRegularExpression>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -317,4 +319,25 @@ std::function<QString(QDialog &)> KzScriptActions::pickProductLine(KzScriptRun &
         run.setActingInDialog(true);
         return problem.isEmpty() ? press(picker, QStringLiteral("KzButton2")) : problem;
     };
+}
+
+KzScriptLine kzParseScriptLine(const QString &line)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString trimmed = line.trimmed();
+    const QStringList words = trimmed.split(blanks, Qt::SkipEmptyParts);
+    KzScriptLine parsed;
+    parsed.verb = words.value(0);
+    parsed.args = words.mid(1);
+    parsed.rest = trimmed.mid(parsed.verb.size()).trimmed();
+    return parsed;
+}
+
+QString kzScriptArgsProblem(const KzScriptStep &step, const KzScriptLine &parsed, const QString &line)
+{
+    if (parsed.args.size() < step.fewest)
+        return QStringLiteral("missing argument: %1 (%2)").arg(line, step.usage);
+    if (step.most >= 0 && parsed.args.size() > step.most)
+        return QStringLiteral("too many arguments: %1 (%2)").arg(line, step.usage);
+    return {};
 }

@@ -91,6 +91,19 @@ private:
 // The process's verbs.
 KzScriptSteps &kzScriptSteps();
 
+// One line of a scripted run: its verb, the words after it, and the text
+// after the verb as one (for verbs whose last word may hold blanks).
+struct KzScriptLine
+{
+    QString verb;
+    QStringList args;
+    QString rest;
+};
+KzScriptLine kzParseScriptLine(const QString &line);
+// Why the step cannot take the line's words: "missing argument: LINE
+// (USAGE)" or "too many arguments: LINE (USAGE)"; empty when it can.
+QString kzScriptArgsProblem(const KzScriptStep &step, const KzScriptLine &parsed, const QString &line);
+
 // What steps do in windows, as a user would.
 namespace KzScriptActions {
 

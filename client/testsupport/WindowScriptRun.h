@@ -37,16 +37,20 @@ private:
     QStringList &m_shown;
 };
 
-// Runs the registered verb once over the window, as a scripted run's line
-// `VERB` would; what it printed, or "no verb VERB". `shown`: where the
+// Runs one line of a scripted run once over the window, as the run would
+// (`line`: the verb and its words, "customer-find 张三"); what it printed,
+// "no verb VERB", or the run's complaint about the words. `shown`: where the
 // messages the program showed are recorded (none: a list of its own).
-inline QStringList kzRunWindowStep(QWidget *window, const QString &verb, QStringList *shown = nullptr)
+inline QStringList kzRunWindowStep(QWidget *window, const QString &line, QStringList *shown = nullptr)
 {
     QStringList none;
     KzWindowScriptRun run(window, shown ? *shown : none);
-    const KzScriptStep *step = kzScriptSteps().find(verb);
+    const KzScriptLine parsed = kzParseScriptLine(line);
+    const KzScriptStep *step = kzScriptSteps().find(parsed.verb);
     if (!step)
-        return {QStringLiteral("no verb ") + verb};
-    step->handler(run, {}, {});
+        return {QStringLiteral("no verb ") + parsed.verb};
+    if (const QString problem = kzScriptArgsProblem(*step, parsed, line); !problem.isEmpty())
+        return {QStringLiteral("error ") + problem};
+    step->handler(run, parsed.args, parsed.rest);
     return run.lines;
 }

@@ -48,6 +48,33 @@ bool KzGridHeader::hasButton(int logicalIndex) const
         && m_model->column(logicalIndex).filterDropDown;
 }
 
+QSize KzGridHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    if (!model())
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+    const QVariant text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole);
+    const QVariant font = model()->headerData(logicalIndex, orientation(), Qt::FontRole);
+    const QVariant icon = model()->headerData(logicalIndex, orientation(), Qt::DecorationRole);
+    // What the measure depends on besides the widget's own font and style,
+    // which clear the cache when they change.
+    const QString key = text.toString() + QChar(0) + (font.isValid() ? font.value<QFont>().key() : QString()) + QChar(0)
+        + QString::number(icon.isValid()) + QString::number(isSortIndicatorShown())
+        + QString::number(sortIndicatorSection() == logicalIndex);
+    const auto known = m_sectionSizes.constFind(key);
+    if (known != m_sectionSizes.constEnd())
+        return *known;
+    const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    m_sectionSizes.insert(key, size);
+    return size;
+}
+
+void KzGridHeader::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_sectionSizes.clear();
+    QHeaderView::changeEvent(event);
+}
+
 bool KzGridHeader::onButton(const QPoint &pos, int *logical) const
 {
     const int l = logicalIndexAt(pos);

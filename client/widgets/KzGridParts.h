@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -32,6 +33,12 @@ Q_SIGNALS:
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    // The header's size hint asks every section for its size each time a
+    // column is added: a window that builds forty columns measured their
+    // texts some eight hundred times. A size is measured once for each
+    // caption, font and sort mark.
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
@@ -41,6 +48,7 @@ private:
     QPoint m_pressPos;
     int m_pressed = -1;
     bool m_buttonsShown = true;
+    mutable QHash<QString, QSize> m_sectionSizes;
 };
 
 // The footer under the table: each column's summary under it.

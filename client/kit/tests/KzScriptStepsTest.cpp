@@ -282,3 +282,34 @@ TEST(ScriptSteps, ACommandWindowIsFoundOpenedOrTheStepEndsWithWhatTheCommandShow
         EXPECT_EQ(run.failures.join(u'|'), QString::fromUtf8(c.expectedWaiting));
     }
 }
+
+// A line is split as the run splits it, and a step refuses too few or too
+// many words with its usage, so a module's test can run its verb with words.
+TEST(ScriptSteps, ALineGivesItsVerbWordsAndRestAndTheStepJudgesTheirCount)
+{
+    struct Case
+    {
+        const char *line;
+        const char *verb, *args, *rest, *problem;
+    };
+    KzScriptStep find = step(QStringLiteral("memo-find"), QStringLiteral("memos"));
+    find.fewest = 1;
+    find.most = 2;
+    find.usage = QStringLiteral("memo-find TEXT [USER]");
+    const Case cases[] = {
+        {"memo-find 会议 纪要", "memo-find", "会议|纪要", "会议 纪要", ""},
+        {"  memo-find   会议  ", "memo-find", "会议", "会议", ""},
+        {"memo-find", "memo-find", "", "", "missing argument: memo-find (memo-find TEXT [USER])"},
+        {"memo-find a b c", "memo-find", "a|b|c", "a b c",
+         "too many arguments: memo-find a b c (memo-find TEXT [USER])"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const QString line = QString::fromUtf8(c.line);
+        const KzScriptLine parsed = kzParseScriptLine(line);
+        EXPECT_EQ(parsed.verb, QString::fromUtf8(c.verb));
+        EXPECT_EQ(parsed.args.join(u'|'), QString::fromUtf8(c.args));
+        EXPECT_EQ(parsed.rest, QString::fromUtf8(c.rest));
+        EXPECT_EQ(kzScriptArgsProblem(find, parsed, line), QString::fromUtf8(c.problem));
+    }
+}

@@ -441,3 +441,23 @@ TEST(KzGridFilter, DropDownsTurnedOffPerViewAndPerColumn)
         EXPECT_TRUE(f.grid->filtered());
     }
 }
+
+// Column widths measured from their captions follow a caption and a font
+// that change, though each caption is measured once.
+TEST(KzGrid, HeaderSectionSizesFollowCaptionAndFont)
+{
+    GridFixture f;
+    QHeaderView *header = f.grid->view()->horizontalHeader();
+    KzGridColumn &c = f.grid->addColumn(QStringLiteral("Cust_ID"), QStringLiteral("编号"), KzGridEditor::Text,
+                                        QStringLiteral("Column_Measured"));
+    const int at = f.grid->model()->columnByName(QStringLiteral("Column_Measured"));
+    const int shortCaption = header->sectionSizeHint(at);
+    c.caption = QStringLiteral("一个很长很长的客户编号标题");
+    f.grid->columnChanged(QStringLiteral("Column_Measured"));
+    const int longCaption = header->sectionSizeHint(at);
+    EXPECT_GT(longCaption, shortCaption);
+    QFont larger = header->font();
+    larger.setPointSize(larger.pointSize() * 3);
+    header->setFont(larger);
+    EXPECT_GT(header->sectionSizeHint(at), longCaption);
+}
