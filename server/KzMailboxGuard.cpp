@@ -470,6 +470,17 @@ void KzMailboxGuard::checkDeltas(TKzRemoteObject &ro, const KzSessionIdentity &w
             if (!owner || !boxes.mayWrite(*owner))
                 throw KzError(kNoWrite);
         };
+        // A received mail is keyed "unique id@account": a mail whose key names
+        // another user's account would take the key that account's next
+        // receive stores that mail under, and fail it every time.
+        const auto requireKeyOfOwnAccount = [&](const QString &key) {
+            const QString account = indexedAccount(key);
+            if (account.isEmpty())
+                return;
+            const std::optional<QString> owner = boxes.ownerOf(MailTarget::Account, account);
+            if (owner && !boxes.mayWrite(*owner))
+                throw KzError(kNoWrite);
+        };
         // A folder's key is never one the client gives its own folders, an
         // account's, or another account's folder's.
         const auto requireFreeFolderId = [&](const KzDeltaChange &c, const QString &account) {
@@ -486,8 +497,11 @@ void KzMailboxGuard::checkDeltas(TKzRemoteObject &ro, const KzSessionIdentity &w
             const QVariant written = kzWrittenValue(delta, c, ownerField);
             if (c.kind == KzDeltaChange::Insert) {
                 requireOwnTarget(written);
-                if (mails)
-                    newMails.insert(mailText(kzWrittenValue(delta, c, QStringLiteral("Mail_Info_ID"))));
+                if (mails) {
+                    const QString key = mailText(kzWrittenValue(delta, c, QStringLiteral("Mail_Info_ID")));
+                    requireKeyOfOwnAccount(key);
+                    newMails.insert(key);
+                }
                 if (folders)
                     requireFreeFolderId(c, mailText(written));
                 continue;
