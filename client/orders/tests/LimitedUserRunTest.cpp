@@ -93,6 +93,7 @@ TEST_P(LimitedUserRun, CustomerContactActivityAndAReviewedOrderOfHisOwn)
                                         QStringLiteral("doc-line 耳机 3 4.5"),
                                         QStringLiteral("doc-save"),
                                         QStringLiteral("doc-review"),
+                                        QStringLiteral("doc-delete"),
                                         QStringLiteral("quit"),
                                     });
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
@@ -114,6 +115,8 @@ TEST_P(LimitedUserRun, CustomerContactActivityAndAReviewedOrderOfHisOwn)
                   QStringLiteral("script: doc-line ok 13.5"),
                   QStringLiteral("script: doc-save ok"),
                   QStringLiteral("script: doc-review ok"),
+                  // A reviewed order is not deleted, here as on the embedded database.
+                  QStringLiteral("script: doc-delete failed: the command MenuDeleteSale is disabled"),
                   QStringLiteral("script: quit"),
               }))
         << r.log.toStdString();
