@@ -119,8 +119,21 @@ private:
     int m_held = -1;
 };
 
-void checkDocuments(TKzRemoteObject &ro, const ReviewedDocument &doc, ReviewRight &right, const QString &key,
-                    const KzDeltaPacket &delta)
+// A review is signed with the reviewer's own name: the session's user, or
+// nobody (an unreview clears it).
+void checkReviewer(const KzSessionIdentity &who, const KzDeltaPacket &delta, const KzDeltaChange &change)
+{
+    for (const KzFieldDef &field : delta.fields) {
+        if (!field.name.contains(QLatin1String("ReviewUserName"), Qt::CaseInsensitive))
+            continue;
+        const QString name = reviewText(kzWrittenValue(delta, change, field.name));
+        if (!name.isEmpty() && name != who.userName.trimmed())
+            throw KzError(KzReviewGuard::reviewerMessage());
+    }
+}
+
+void checkDocuments(TKzRemoteObject &ro, const KzSessionIdentity &who, const ReviewedDocument &doc, ReviewRight &right,
+                    const QString &key, const KzDeltaPacket &delta)
 {
     const QString flag = QLatin1String(doc.flag);
     const QList<KzDeltaChange> changes = kzDeltaChanges(delta, key);
@@ -130,6 +143,8 @@ void checkDocuments(TKzRemoteObject &ro, const ReviewedDocument &doc, ReviewRigh
             reached.append(c.key);
     const auto stored = kzStoredRows(ro, QLatin1String(doc.table), key, reached, {flag});
     for (const KzDeltaChange &c : changes) {
+        if (c.kind != KzDeltaChange::Delete)
+            checkReviewer(who, delta, c);
         const QVariant written = kzWrittenValue(delta, c, flag);
         if (c.kind == KzDeltaChange::Insert) {
             if (truthy(written))
@@ -183,6 +198,12 @@ const QString &KzReviewGuard::reviewedMessage()
     return text;
 }
 
+const QString &KzReviewGuard::reviewerMessage()
+{
+    static const QString text = QString::fromUtf8("审核人只能是当前用户！");
+    return text;
+}
+
 QString KzReviewGuard::reviewClassOf(const QString &table)
 {
     const ReviewedDocument *doc = documentOf(table);
@@ -216,7 +237,7 @@ void KzReviewGuard::checkDeltas(TKzRemoteObject &ro, const KzSessionIdentity &wh
         const QString key = keys.value(i).trimmed();
         if (const ReviewedDocument *doc = documentOf(table)) {
             ReviewRight right(ro, who, *doc);
-            checkDocuments(ro, *doc, right, key, delta);
+            checkDocuments(ro, who, *doc, right, key, delta);
         } else if (const ReviewedDocument *owner = documentOfLines(table)) {
             ReviewRight right(ro, who, *owner);
             checkLines(ro, *owner, right, table, key, delta);

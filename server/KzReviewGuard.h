@@ -14,11 +14,13 @@ struct KzSessionIdentity;
 // reviews or unreviews one, and while it is reviewed only he changes its
 // amounts, its party, its review state or its lines, or deletes it. Other
 // fields (a delivery note, a memo) stay open to whoever may edit the
-// document.
+// document. A review is signed with the session's own user name.
 class KzReviewGuard
 {
 public:
     static const QString &reviewedMessage();
+    // A review signed with another user's name.
+    static const QString &reviewerMessage();
 
     // KzError, before anything is written, when a delta reviews or
     // unreviews a document, or changes what a reviewed document holds,

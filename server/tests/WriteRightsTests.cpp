@@ -440,6 +440,11 @@ TEST_P(WriteRights, RowsOfOtherUsersStayTheirs)
     run({cases.at(4)}, {Who::Admin});
     // The same calls by those who may: the holder sees the system user's rows.
     const QList<WriteCase> allowed{
+        {"expense of the scope approved in another user's name",
+         writeCall("Expense", "Expense_ID",
+                   updateDelta("Expense", "Expense_ID", "EX-ADMIN",
+                               {{"Expense_Reviewed", true}, {"Expense_ReviewUserName", "admin"}})),
+         {{Who::Holder, KzReviewGuard::reviewerMessage()}}},
         {"customer of the scope edited",
          writeCall(kCustomers, kCustKey, updateDelta(kCustomers, kCustKey, "C-ADMIN", {{"Cust_Name", "renamed"}})),
          {},
@@ -447,7 +452,8 @@ TEST_P(WriteRights, RowsOfOtherUsersStayTheirs)
          "renamed"},
         {"expense of the scope approved",
          writeCall("Expense", "Expense_ID",
-                   updateDelta("Expense", "Expense_ID", "EX-ADMIN", {{"Expense_Reviewed", true}})),
+                   updateDelta("Expense", "Expense_ID", "EX-ADMIN",
+                               {{"Expense_Reviewed", true}, {"Expense_ReviewUserName", "赵六"}})),
          {},
          "select cast(Expense_Reviewed as varchar(5)) from Expense where Expense_ID = 'EX-ADMIN'",
          "1"},
