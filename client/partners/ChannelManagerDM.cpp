@@ -286,6 +286,10 @@ void TChannelManagerDMForm::NewChannel()
     ChannelDataSet.FieldByName(QStringLiteral("Channel_ID")).setValue(NewGUIDText());
     ChannelDataSet.FieldByName(QStringLiteral("User_ID")).setValue(DM_ClientForm->User_ID());
     ChannelDataSet.FieldByName(QStringLiteral("User_Name")).setValue(DM_ClientForm->User_Name());
+    // The list shows the owner's department beside his name; the new row
+    // carries it as a reload would.
+    if (KzField *department = ChannelDataSet.FindField(QStringLiteral("Department")))
+        department->setValue(DM_ClientForm->Department());
     ChannelDataSet.FieldByName(QStringLiteral("Channel_RegTime")).setValue(DM_ClientForm->GetDate());
     if (EditDialog)
         EditDialog(*this);

@@ -158,6 +158,41 @@ TEST_P(ChannelManagerWindowTest, RegionsAreAddedAndRenamedInTheirDialogAndAChann
 // Two regions of one name under different parents: the move dialog shows
 // both under their parents, opens on the channel's own one, and files the
 // channel under the one chosen, by its key.
+// 删除渠道等级 on the region branch itself deletes every region, after the
+// question, when no channel is filed under any of them; the branch stays.
+TEST_P(ChannelManagerWindowTest, DeletingOnTheRegionBranchDeletesEveryRegionOnceNoneHoldsAChannel)
+{
+    ASSERT_NE(open(), nullptr);
+    QTreeWidgetItem *regions = node(QStringLiteral("渠道等级"));
+    ASSERT_NE(regions, nullptr);
+    regions->setExpanded(true);
+    window->KzTreeView1->setCurrentItem(regions);
+    const auto stored = [this] {
+        return count(QStringLiteral("select count(*) from Lookup where FieldName='ChannelRegion'"));
+    };
+    // CH-1 stands in 上海 under 华东: refused before the question.
+    messages.answer = KzClientMessages::Yes;
+    window->DM->Action(QStringLiteral("DeleteRegion"))->trigger();
+    EXPECT_EQ(messages.errors, QStringList{QStringLiteral("该渠道等级下还有渠道资料,不能删除!")});
+    EXPECT_TRUE(messages.questions.isEmpty());
+    EXPECT_EQ(stored(), 3);
+    messages.errors.clear();
+
+    db().exec(QStringLiteral("update Channel set Channel_RegionID=null"));
+    messages.answer = KzClientMessages::No;
+    window->DM->Action(QStringLiteral("DeleteRegion"))->trigger();
+    EXPECT_EQ(messages.questions, QStringList{QStringLiteral("确实要删除该渠道等级吗?")});
+    EXPECT_EQ(stored(), 3);
+    EXPECT_EQ(regions->childCount(), 2);
+
+    messages.answer = KzClientMessages::Yes;
+    window->DM->Action(QStringLiteral("DeleteRegion"))->trigger();
+    EXPECT_EQ(stored(), 0);
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(node(QStringLiteral("渠道等级")), regions);
+    EXPECT_EQ(regions->childCount(), 0);
+}
+
 TEST_P(ChannelManagerWindowTest, TheMoveDialogFilesAChannelUnderTheChosenOfTwoRegionsOfOneName)
 {
     for (const auto &[id, parent] : {std::pair{"R-E1", "R-1"}, std::pair{"R-E2", "R-3"}})
