@@ -216,6 +216,7 @@ QWidget *TBatchUpdateFieldValueForm::makeEditor(KzBatchKind kind, const QString 
         // The new value is picked from the column's list, as in the grid.
         if (Lookup && name == QLatin1String("ed_FieldValue")) {
             auto *lookup = new KzBatchLookupEdit(this);
+            lookup->line->setObjectName(name + QStringLiteral("_Line"));
             const QString field = cb_FieldName->currentData().toString();
             kzConnectCommand(lookup->button, &QToolButton::clicked, lookup,
                              [this, lookup, field] { lookUpInto(lookup, field); });

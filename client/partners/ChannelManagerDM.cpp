@@ -255,7 +255,7 @@ const QList<TChannelManagerDMForm::TabRow> &TChannelManagerDMForm::tabRows()
                  {QStringLiteral("ChannelManagerDM_GetShareList")}, QStringLiteral("Channel_UserList.Channel_ID"),
                  "MenuShare", kzPartyTabColumns().Share);
         r << tab("TabDetailMove", ctsMove, "Move", &DM::MoveDataSource, &DM::MoveDataSet, 13, "rcChannelMoveList",
-                 {QStringLiteral("ChannelManagerDM_GetMoveList")}, channelId, "MenuMove", kzPartyTabColumns().Move);
+                 {QStringLiteral("ChannelManagerDM_GetMoveList")}, channelId, "MenuMove", kzPartyTabColumns().ChannelMove);
         return r;
     }();
     // clang-format on
