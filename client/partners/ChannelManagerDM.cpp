@@ -24,7 +24,15 @@ const QList<KzColumnRow> kMarketColumns = {
     kzPartyTabColumn("Channel_MarketActive_Principal", "Channel_MarketActive_Principal", 100),
     kzPartyTabColumn("Channel_MarketActive_Effect", "Channel_MarketActive_Effect", 160),
     kzPartyTabColumn("Channel_MarketActive_StartDate", "Channel_MarketActive_StartDate", 110, KzGridEditor::Date),
-    kzPartyTabColumn("Channel_MarketActive_EndDate", "Channel_MarketActive_EndDate", 110, KzGridEditor::Date)};
+    kzPartyTabColumn("Channel_MarketActive_EndDate", "Channel_MarketActive_EndDate", 110, KzGridEditor::Date),
+    kzPartyTabColumn("Channel_MarketActive_Describing", "Channel_MarketActive_Describing", 200, KzGridEditor::Memo),
+    [] {
+        // The remark is kept with the activity but not shown unless chosen.
+        KzColumnRow memo = kzPartyTabColumn("Channel_MarketActive_Memo", "Channel_MarketActive_Memo", 200,
+                                            KzGridEditor::Memo);
+        memo.visible = false;
+        return memo;
+    }()};
 const QList<KzColumnRow> kSaleColumns = {
     kzPartyTabColumn("Sale_Order_SerialNO", "Sale_Order_SerialNO", 120),
     kzPartyTabColumn("Sale_Order_Date", "Sale_Order_Date", 120, KzGridEditor::Date),

@@ -21,6 +21,7 @@
 #include "client/partners/PartnersModule.h"
 #include "client/partners/SetChannelChangeRegion.h"
 #include "client/partners/SetChannelRegion.h"
+#include "client/widgets/KzGrid.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/types/KzError.h"
 
@@ -191,6 +192,42 @@ TEST_P(ChannelManagerWindowTest, DeletingOnTheRegionBranchDeletesEveryRegionOnce
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(node(QStringLiteral("渠道等级")), regions);
     EXPECT_EQ(regions->childCount(), 0);
+}
+
+// The channel's market tab carries the description after the dates and the
+// remark hidden; the contact and change-log tabs carry their whole sets.
+TEST_P(ChannelManagerWindowTest, TheMarketContactAndChangeLogTabsCarryTheirColumnsInOrder)
+{
+    ASSERT_NE(open(), nullptr);
+    const struct
+    {
+        const char *tab;
+        QStringList shown;
+        QStringList hidden;
+    } tabs[] = {
+        {"TabDetailMarketActive",
+         {"Channel_MarketActive_Title", "Channel_MarketActive_Region", "Channel_MarketActive_Principal",
+          "Channel_MarketActive_Effect", "Channel_MarketActive_StartDate", "Channel_MarketActive_EndDate",
+          "Channel_MarketActive_Describing"},
+         {"Channel_MarketActive_Memo"}},
+        {"TabDetailMove",
+         {"User_Name", "Old_User_Name", "Channel_Move_Date", "New_User_Name", "Channel_Move_Reason"},
+         {}},
+    };
+    for (const auto &t : tabs) {
+        SCOPED_TRACE(t.tab);
+        TKzGrid *grid = window->Tabs->View(QString::fromLatin1(t.tab));
+        ASSERT_NE(grid, nullptr);
+        QStringList shown, hidden;
+        for (const QString &name : grid->columnOrder()) {
+            const KzGridColumn *column = grid->column(name);
+            (grid->columnVisible(name) ? shown : hidden) << column->fieldName;
+            EXPECT_FALSE(column->caption.isEmpty()) << name.toStdString();
+        }
+        EXPECT_EQ(shown, t.shown);
+        EXPECT_EQ(hidden, t.hidden);
+    }
+    EXPECT_EQ(window->Tabs->View(QStringLiteral("TabDetailContact"))->columnCount(), 22);
 }
 
 TEST_P(ChannelManagerWindowTest, TheMoveDialogFilesAChannelUnderTheChosenOfTwoRegionsOfOneName)
