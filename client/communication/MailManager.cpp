@@ -277,6 +277,7 @@ TMailManagerForm::TMailManagerForm(QWidget *owner) : TMDIForm(owner)
     // A new window shows mails as stored until a charset is chosen.
     if (m_dm)
         m_dm->CharSet.clear();
+    buildWindow();
     InitUI();
     InitData();
     LoadUserList();
@@ -470,9 +471,25 @@ void TMailManagerForm::addTreeCommands()
         });
 }
 
+// Captions only: the UI-text editor runs this on every open window after an
+// Apply, so it must not build anything a second time.
 void TMailManagerForm::InitUI()
 {
     setWindowTitle(kzUiText("MailManagerForm_Caption"));
+    m_commands.setCaptions();
+    ReceiveMenu->setText(kzUiText("MailManagerForm_ReceiveMenu"));
+    ConfigMenu->setText(kzUiText("MailManagerForm_ConfigMenu"));
+    lb_User->setText(kzUiText("MailManagerForm_User"));
+    KzListView1->setHeaderLabels({kzUiText("MailManager_MailFrom"), kzUiText("MailManager_MailTo"),
+                                  kzUiText("MailManager_MailSubject"), kzUiText("MailManager_MailDate"),
+                                  kzUiText("MailManager_MailSize")});
+    bn_Charset->setText(kzUiText("MailManagerForm_Charset"));
+    for (qsizetype i = 0; i < Charsets.size(); ++i)
+        Charsets.at(i)->setText(kzUiText(kCharsets[i].first));
+}
+
+void TMailManagerForm::buildWindow()
+{
     ToolBar = new QToolBar(this);
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     buildCommands();
@@ -500,7 +517,6 @@ void TMailManagerForm::InitUI()
 void TMailManagerForm::buildToolBar()
 {
     ReceiveMenu = new QToolButton(ToolBar);
-    ReceiveMenu->setText(kzUiText("MailManagerForm_ReceiveMenu"));
     ReceiveMenu->setPopupMode(QToolButton::InstantPopup);
     auto *accounts = new QMenu(ReceiveMenu);
     ReceiveMenu->setMenu(accounts);
@@ -526,7 +542,6 @@ void TMailManagerForm::buildToolBar()
     ToolBar->addActions({MenuReply, MenuTransmit, MenuDelete});
     // Accounts and the proxy.
     ConfigMenu = new QToolButton(ToolBar);
-    ConfigMenu->setText(kzUiText("MailManagerForm_ConfigMenu"));
     ConfigMenu->setPopupMode(QToolButton::InstantPopup);
     auto *configs = new QMenu(ConfigMenu);
     configs->addActions({MenuConfig_New, MenuConfig_Edit, MenuConfig_Delete});
@@ -540,9 +555,8 @@ void TMailManagerForm::buildToolBar()
     cb_User = new QComboBox(userBox);
     cb_User->setObjectName(QStringLiteral("cb_User"));
     cb_User->setMinimumWidth(120);
-    KzLayouting::Row{new QLabel(kzUiText("MailManagerForm_User"), userBox), cb_User}
-        .margins(4, 0, 0, 0)
-        .attachTo(userBox);
+    lb_User = new QLabel(userBox);
+    KzLayouting::Row{lb_User, cb_User}.margins(4, 0, 0, 0).attachTo(userBox);
     UserAction = ToolBar->addWidget(userBox);
     connect(cb_User, &QComboBox::textActivated, this, [this](const QString &name) { ChooseUser(name); });
 }
@@ -564,9 +578,7 @@ void TMailManagerForm::buildMailPanes(QWidget *split)
     KzListView1->setRootIsDecorated(false);
     KzListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     KzListView1->setSortingEnabled(true);
-    KzListView1->setHeaderLabels({kzUiText("MailManager_MailFrom"), kzUiText("MailManager_MailTo"),
-                                  kzUiText("MailManager_MailSubject"), kzUiText("MailManager_MailDate"),
-                                  kzUiText("MailManager_MailSize")});
+    KzListView1->setColumnCount(5);
     for (int c : {0, 1})
         KzListView1->setColumnWidth(c, 155);
     KzListView1->setColumnWidth(2, 278);
@@ -576,7 +588,6 @@ void TMailManagerForm::buildMailPanes(QWidget *split)
     lb_Customer = new QLabel(preview);
     lb_Contact = new QLabel(preview);
     bn_Charset = new QToolButton(preview);
-    bn_Charset->setText(kzUiText("MailManagerForm_Charset"));
     bn_Charset->setPopupMode(QToolButton::InstantPopup);
     KzWebBrowser1 = new TKzWebBrowser(preview);
     kzListView2 = new QListWidget(preview);
@@ -685,7 +696,7 @@ void TMailManagerForm::buildCharsetMenu()
     for (int i = 0; i < 17; ++i) {
         if (i == 5 || i == 10)
             CharsetMenu->addSeparator();
-        QAction *a = CharsetMenu->addAction(kzUiText(kCharsets[i].first));
+        QAction *a = CharsetMenu->addAction(QString());
         a->setCheckable(true);
         a->setActionGroup(charsetGroup);
         connect(a, &QAction::triggered, this, [this, i] { ChooseCharset(i); });

@@ -120,7 +120,7 @@ public:
     QLineEdit *KzButtonEdit1 = nullptr;
     QTreeWidget *KzTreeView1 = nullptr;
     QTreeWidget *KzListView1 = nullptr;
-    QLabel *lb_Customer = nullptr, *lb_Contact = nullptr, *lb_Status = nullptr;
+    QLabel *lb_Customer = nullptr, *lb_Contact = nullptr, *lb_Status = nullptr, *lb_User = nullptr;
     TKzWebBrowser *KzWebBrowser1 = nullptr;
     QListWidget *kzListView2 = nullptr;
     QTimer *TreeViewSelectItem = nullptr, *SelectMailItem = nullptr, *ReadedTimer = nullptr;
@@ -154,9 +154,10 @@ private:
     void addToolBarCommands();
     void addMailListCommands();
     void addTreeCommands();
-    // InitUI's parts: the tool bar, the folder tree with its search box,
+    // buildWindow's parts: the tool bar, the folder tree with its search box,
     // the mail list over the preview, the timers that follow the selection,
     // the three menus and the preview's charset menu.
+    void buildWindow(); // once, from the constructor
     void buildToolBar();
     void buildFolderPane(QWidget *split);
     void buildMailPanes(QWidget *split);

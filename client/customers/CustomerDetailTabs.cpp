@@ -13,6 +13,7 @@
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
 #include "client/customers/CustomerManagerDM.h"
+#include "client/kit/KzPartyTabColumnSets.h"
 #include "client/widgets/KzActivityColumns.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzGrid.h"
@@ -140,59 +141,6 @@ void range(QList<Col> &cols, const QString &prefix, int count, F make)
 {
     for (int i = 1; i <= count; ++i)
         cols << make(prefix + QString::number(i), i);
-}
-
-QList<Col> contactColumns()
-{
-    const auto key = [](const QString &f) { return QStringLiteral("ContactForm_") + f; };
-    QList<Col> cols;
-    cols << counted(col(QStringLiteral("Contact_Name"), key(QStringLiteral("Contact_Name"))))
-         << pick(QStringLiteral("Contact_Sex"), key(QStringLiteral("Contact_Sex")), Kind::Sex)
-         << col(QStringLiteral("Contact_Birthday"), key(QStringLiteral("Contact_Birthday")))
-         << lookup(QStringLiteral("Contact_Department"), key(QStringLiteral("Contact_Department")))
-         << lookup(QStringLiteral("Contact_Func"), key(QStringLiteral("Contact_Func")));
-    // The seven phone and message channels take the pop-up; the mail
-    // address is one line.
-    for (const char *channel : {"Contact_PhoneWork", "Contact_Fax", "Contact_Mobile", "Contact_PhoneHome",
-                                "Contact_Mail", "Contact_QQ", "Contact_MSN", "Contact_ICQ"}) {
-        Col c = col(QString::fromLatin1(channel), key(QString::fromLatin1(channel)));
-        if (qstrcmp(channel, "Contact_Mail") != 0) {
-            c.editor = KzGridEditor::Memo;
-            c.maxLength = 50;
-        }
-        cols << c;
-    }
-    cols << col(QStringLiteral("Contact_IsMain"), key(QStringLiteral("Contact_IsMain")))
-         << col(QStringLiteral("Contact_Address"), key(QStringLiteral("Contact_Address")))
-         << col(QStringLiteral("Contact_TextCustom1"), key(QStringLiteral("Contact_TextCustom1")))
-         << col(QStringLiteral("Contact_TextCustom2"), key(QStringLiteral("Contact_TextCustom2")))
-         << col(QStringLiteral("Contact_DateCustom1"), key(QStringLiteral("Contact_DateCustom1")))
-         << col(QStringLiteral("Contact_DateCustom2"), key(QStringLiteral("Contact_DateCustom2")))
-         << lookup(QStringLiteral("Contact_Select1"), key(QStringLiteral("Contact_Select1")))
-         << lookup(QStringLiteral("Contact_Select2"), key(QStringLiteral("Contact_Select2")))
-         << col(QStringLiteral("Contact_Memo"), key(QStringLiteral("Contact_Memo")));
-    return cols;
-}
-
-QList<Col> activityColumns()
-{
-    const auto key = [](const QString &f) { return QStringLiteral("CustomerForm_") + f; };
-    QList<Col> cols;
-    Col start = col(QStringLiteral("Cust_Active_Start"), key(QStringLiteral("Cust_Active_Start")));
-    Col end = col(QStringLiteral("Cust_Active_End"), key(QStringLiteral("Cust_Active_End")));
-    // Start and end keep their time of day.
-    start.editor = end.editor = KzGridEditor::Text;
-    cols << counted(lookup(QStringLiteral("Cust_Active_Name"), key(QStringLiteral("Cust_Active_Name")))) << end
-         << pick(QStringLiteral("Cust_Active_Color"), key(QStringLiteral("Cust_Active_Color")), Kind::ActivityColor)
-         << lookup(QStringLiteral("Cust_Active_Location"), key(QStringLiteral("Cust_Active_Location")))
-         << col(QStringLiteral("Cust_Active_Msg"), key(QStringLiteral("Cust_Active_Msg"))) << start
-         << pick(QStringLiteral("Cust_Active_State"), key(QStringLiteral("Cust_Active_State")), Kind::ActivityState)
-         << pick(QStringLiteral("Contact_Name"), QStringLiteral("ContactForm_Contact_Name"), Kind::ModulePickList);
-    range(cols, QStringLiteral("Cust_Active_Text"), 6, [&](const QString &f, int) { return col(f, key(f)); });
-    range(cols, QStringLiteral("Cust_Active_Select"), 4, [&](const QString &f, int) { return lookup(f, key(f)); });
-    range(cols, QStringLiteral("Cust_Active_Date"), 2, [&](const QString &f, int) { return col(f, key(f)); });
-    cols << readOnly(col(QStringLiteral("User_Name"), QStringLiteral("CustomerForm_Cust_Active_User_Name")));
-    return cols;
 }
 
 QList<Col> quoteColumns()
@@ -353,15 +301,6 @@ QList<Col> expenseColumns()
     return cols;
 }
 
-QList<Col> documentColumns()
-{
-    Col size = col(QStringLiteral("Document_File_Size"), QStringLiteral("CustomerForm_Grid_Document_Size"));
-    size.kind = Kind::DocumentSize;
-    Col date = col(QStringLiteral("Document_ModifyTime"), QStringLiteral("CustomerForm_Grid_Document_Date"));
-    return {counted(col(QStringLiteral("Document_File_Name"), QStringLiteral("CustomerForm_Grid_Document_Name"))), size,
-            date, col(QStringLiteral("User_Name"), QStringLiteral("CustomerForm_Grid_Document_User"))};
-}
-
 QList<Col> consignmentColumns()
 {
     const auto key = [](const QString &f) { return QStringLiteral("ExpressageManagerForm_") + f; };
@@ -429,13 +368,13 @@ QList<CustomerDetailTabRow> buildRows()
 
     QList<CustomerDetailTabRow> rows;
     rows << tab("TabDetailContact", ctsContact, "CustomerManagerForm_TabDetailContact", &DM::ContactSource,
-                &DM::ContactDataSet, 0, "rcContact", "ContactPopupMenu", contactColumns());
+                &DM::ContactDataSet, 0, "rcContact", "ContactPopupMenu", kzContactTabColumns());
     rows.last().readBothWays = true;
     rows.last().insertRights = {QStringLiteral("rcContactBase"), QStringLiteral("rcContactDetail")};
     byKey(rows.last(), "CustomerManagerDM_GetContact", "Customers.Cust_ID");
     rows.last().check = [](DM &dm, KzDataSet &) { dm.CheckContact(); };
     rows << tab("TabDetailActive", ctsActive, "CustomerManagerForm_TabDetailActive", &DM::Cust_ActiveDataSource,
-                &DM::Cust_ActiveDataSet, 1, "rcActive", "Cust_ActivePopupMenu", activityColumns());
+                &DM::Cust_ActiveDataSet, 1, "rcActive", "Cust_ActivePopupMenu", kzActivityTabColumns());
     rows.last().insertRights = {QStringLiteral("rcActive")};
     rows.last().editLimits = {limit("NewCust_Active", "rcActive", roInsert),
                               limit("EditCust_Active", "rcActive", roEdit), limit("Active_Done", "rcActive", roEdit),
@@ -444,7 +383,7 @@ QList<CustomerDetailTabRow> buildRows()
     rows.last().load = &DM::LoadActivities;
     rows.last().check = activityCheck;
     rows << tab("TabDetailActived", ctsActived, "CustomerManagerForm_TabDetailActived", &DM::Cust_ActiveDataSource,
-                &DM::Cust_ActiveDataSet, 2, "rcActived", "Cust_ActivePopupMenu", activityColumns());
+                &DM::Cust_ActiveDataSet, 2, "rcActived", "Cust_ActivePopupMenu", kzActivityTabColumns());
     rows.last().allReadOnly = true;
     rows.last().editLimits = {limit("EditCust_Active", "rcActived", roEdit),
                               limit("DeleteCust_Active", "rcActived", roDelete)};
@@ -489,7 +428,7 @@ QList<CustomerDetailTabRow> buildRows()
     rows.last().noEditButtons = true;
     byKey(rows.last(), "CustomerManagerDM_GetExpense", "Expense.Cust_ID");
     rows << tab("TabDetailDocument", ctsDocument, "CustomerManagerForm_TabDetailDocument", &DM::DocumentDataSource,
-                &DM::DocumentDataSet, 7, "rcCustomerDocument", "DocumentPopupMenu", documentColumns());
+                &DM::DocumentDataSet, 7, "rcCustomerDocument", "DocumentPopupMenu", kzDocumentTabColumns());
     rows.last().insertRights = {QStringLiteral("rcCustomerDocument")};
     rows.last().editLimits = {limit("NewDocument", "rcCustomerDocument", roInsert, true),
                               limit("ViewDocument", "rcCustomerDocument", roEdit, true),
@@ -509,11 +448,7 @@ QList<CustomerDetailTabRow> buildRows()
     byKey(rows.last(), "CustomerManagerDM_GetShareList", "Cust_User_List.Cust_ID");
     rows << tab("TabDetailMove", ctsMove, "CustomerManagerForm_TabDetailMove", &DM::MoveDataSource, &DM::MoveDataSet, 9,
                 "rcCustomerMoveList", "",
-                {counted(col(QStringLiteral("User_Name"), QStringLiteral("CustomerForm_MoveUser_Name"))),
-                 col(QStringLiteral("Old_User_Name"), QStringLiteral("CustomerForm_MoveOld_User_Name")),
-                 col(QStringLiteral("Cust_Move_Date"), QStringLiteral("CustomerForm_MoveDate")),
-                 col(QStringLiteral("New_User_Name"), QStringLiteral("CustomerForm_MoveNew_User_Name")),
-                 col(QStringLiteral("Cust_Move_Reason"), QStringLiteral("CustomerForm_MoveReason"))});
+                kzMoveTabColumns(QStringLiteral("Cust_Move_Date"), QStringLiteral("Cust_Move_Reason")));
     byKey(rows.last(), "CustomerManagerDM_GetCust_MoveList", "Cust_ID");
     for (CustomerDetailTabRow &t : rows)
         if (t.allReadOnly)

@@ -23,6 +23,9 @@ struct BatchUpdateRequest
     QStringList DeleteFieldList;
     QString UpdateTableName;
     QString PrimaryKey;
+    // The lookup of a lookup-button column: lets the user pick a value of the
+    // column's list into `target`. Without it such a column is typed.
+    std::function<void(const QString &fieldName, KzField &target)> Lookup = {};
 };
 
 using BatchUpdateFn = std::function<void(const BatchUpdateRequest &request)>;

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
 
 #include <memory>
 
@@ -18,6 +20,7 @@
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
@@ -184,17 +187,77 @@ KzBatchKind TBatchUpdateFieldValueForm::chosenKind() const
     return column ? kindOf(*column) : KzBatchKind::None;
 }
 
+KzBatchLookupEdit::KzBatchLookupEdit(QWidget *parent) : QWidget(parent)
+{
+    line = new QLineEdit(this);
+    button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("LookupButton"));
+    button->setText(QStringLiteral("…"));
+    button->setFocusPolicy(Qt::NoFocus);
+    using namespace KzLayouting;
+    Row{stretch(line, 1), button}.margins(0).attachTo(this);
+    setFocusProxy(line);
+}
+
 QWidget *TBatchUpdateFieldValueForm::makeEditor(KzBatchKind kind, const QString &name)
 {
     QWidget *editor = nullptr;
     switch (kind) {
     case KzBatchKind::Date: editor = new TKzDateEdit(this); break;
     case KzBatchKind::Check: editor = new QCheckBox(this); break;
-    case KzBatchKind::Memo: editor = new QPlainTextEdit(this); break;
+    case KzBatchKind::Memo: {
+        // A few lines: a memo's own height would push the buttons off a small screen.
+        auto *memo = new QPlainTextEdit(this);
+        memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 4 + 2 * memo->frameWidth() + 8);
+        editor = memo;
+        break;
+    }
+    case KzBatchKind::Button:
+        // The new value is picked from the column's list, as in the grid.
+        if (Lookup && name == QLatin1String("ed_FieldValue")) {
+            auto *lookup = new KzBatchLookupEdit(this);
+            lookup->line->setObjectName(name + QStringLiteral("_Line"));
+            const QString field = cb_FieldName->currentData().toString();
+            kzConnectCommand(lookup->button, &QToolButton::clicked, lookup,
+                             [this, lookup, field] { lookUpInto(lookup, field); });
+            editor = lookup;
+            break;
+        }
+        editor = new QLineEdit(this);
+        break;
     default: editor = new QLineEdit(this); break;
     }
     editor->setObjectName(name);
     return editor;
+}
+
+void TBatchUpdateFieldValueForm::lookUpInto(KzBatchLookupEdit *editor, const QString &field)
+{
+    // The lookup writes into a field: a one-row scratch copy of the column's.
+    KzDataSet scratch;
+    scratch.CreateDataSet({KzFieldDef{field, KzFieldType::String, 0}});
+    scratch.Append();
+    scratch.FieldByName(field).setAsString(editor->line->text());
+    Lookup(field, scratch.FieldByName(field));
+    editor->line->setText(scratch.FieldByName(field).AsString());
+}
+
+// A dialog that grew with its editors keeps its buttons on the screen.
+void TBatchUpdateFieldValueForm::keepOnScreen()
+{
+    if (layout())
+        layout()->activate();
+    const QScreen *room = screen();
+    if (!room || !isVisible())
+        return;
+    const QRect area = room->availableGeometry();
+    QRect placed = frameGeometry();
+    placed.moveBottom(qMin(placed.bottom(), area.bottom()));
+    placed.moveRight(qMin(placed.right(), area.right()));
+    placed.moveTop(qMax(placed.top(), area.top()));
+    placed.moveLeft(qMax(placed.left(), area.left()));
+    if (placed.topLeft() != frameGeometry().topLeft())
+        move(placed.topLeft());
 }
 
 void TBatchUpdateFieldValueForm::fieldChosen()
@@ -213,6 +276,11 @@ void TBatchUpdateFieldValueForm::fieldChosen()
     setTabOrder(ed_FindValue, ed_FieldValue);
     setTabOrder(ed_FieldValue, bn_OK);
     setTabOrder(bn_OK, bn_Cancel);
+    // Shown now, not at the next event loop, so that the layout sizes the
+    // dialog with them before it is kept on the screen.
+    ed_FindValue->setVisible(isVisible());
+    ed_FieldValue->setVisible(isVisible());
+    keepOnScreen();
 }
 
 QVariant TBatchUpdateFieldValueForm::valueOf(QWidget *editor, KzBatchKind kind)
@@ -227,7 +295,10 @@ QVariant TBatchUpdateFieldValueForm::valueOf(QWidget *editor, KzBatchKind kind)
     case KzBatchKind::Check: return static_cast<QCheckBox *>(editor)->isChecked();
     case KzBatchKind::Memo: return static_cast<QPlainTextEdit *>(editor)->toPlainText();
     case KzBatchKind::None: return QVariant();
-    default: return static_cast<QLineEdit *>(editor)->text();
+    default:
+        if (const auto *lookup = dynamic_cast<const KzBatchLookupEdit *>(editor))
+            return lookup->line->text();
+        return static_cast<QLineEdit *>(editor)->text();
     }
 }
 
@@ -266,6 +337,7 @@ void kzShowBatchUpdate(const KzPartnersServices::BatchUpdateRequest &request)
     if (!grid)
         return;
     std::unique_ptr<TBatchUpdateFieldValueForm> form(CreateForm<TBatchUpdateFieldValueForm>());
+    form->Lookup = request.Lookup;
     form->SetDeleteFieldList(request.DeleteFieldList);
     form->SetGridView(grid);
     form->UpdateTableName = request.UpdateTableName;

@@ -4,15 +4,21 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QWidget>
+
+#include <functional>
 
 #include "client/faces/KzPartnersServices.h"
 #include "client/widgets/TSetForm.h"
 
 class KzDataSet;
+class KzField;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QLineEdit;
 class QPushButton;
+class QToolButton;
 class TKzGrid;
 
 // The kinds of column the batch update offers, by the column's editor.
@@ -35,6 +41,16 @@ struct KzBatchChange
 // filter are as before.
 int kzApplyBatchChange(KzDataSet &rows, const KzBatchChange &change);
 
+// The new value of a lookup-button column: its text, and the button that
+// picks it from the column's lookup list.
+class KzBatchLookupEdit : public QWidget
+{
+public:
+    explicit KzBatchLookupEdit(QWidget *parent);
+    QLineEdit *line;
+    QToolButton *button;
+};
+
 // The dialog that sets one column over all rows of a list window's grid and
 // saves them in one packet. The value is written into the list's own field,
 // so it keeps that field's type and size (a text longer than its column is
@@ -53,6 +69,8 @@ public:
     void SetGridView(TKzGrid *grid);
     QString UpdateTableName;
     QString PrimaryKey;
+    // The lookup of lookup-button columns (KzPartnersServices::BatchUpdateRequest).
+    std::function<void(const QString &fieldName, KzField &target)> Lookup;
 
     // OK: asks, applies, saves and closes; errors keep the dialog open.
     void OKClick();
@@ -70,6 +88,8 @@ public:
 private:
     void fieldChosen();
     QWidget *makeEditor(KzBatchKind kind, const QString &name);
+    void lookUpInto(KzBatchLookupEdit *editor, const QString &field);
+    void keepOnScreen();
     static QVariant valueOf(QWidget *editor, KzBatchKind kind);
     KzBatchKind chosenKind() const;
 

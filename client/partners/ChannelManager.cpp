@@ -342,11 +342,19 @@ void TChannelManagerForm::DeleteRegion()
 {
     QTreeWidgetItem *node = KzTreeView1->currentItem();
     const QString id = SelectedRegionID();
-    if (!node || id.isEmpty() || id == QLatin1String("1"))
-        return;
-    DM->DeleteRegion(id);
-    // The node goes only when the deletion was stored (not after No).
     KzDataSet &regions = DM->RegionDataSet;
+    if (!node || id.isEmpty() || !kzHasRows(regions))
+        return;
+    // On the region branch's own node ("1", the root of all regions) this
+    // deletes every region, after the same check and question.
+    DM->DeleteRegion(id);
+    if (id == QLatin1String("1")) {
+        // The branch stays, empty, for the next new region.
+        if (!kzHasRows(regions))
+            qDeleteAll(node->takeChildren());
+        return;
+    }
+    // The node goes only when the deletion was stored (not after No).
     for (regions.First(); !regions.Eof(); regions.Next())
         if (kzFieldText(regions, QStringLiteral("Lookup_ID")) == id)
             return;

@@ -24,7 +24,15 @@ const QList<KzColumnRow> kMarketColumns = {
     kzPartyTabColumn("Channel_MarketActive_Principal", "Channel_MarketActive_Principal", 100),
     kzPartyTabColumn("Channel_MarketActive_Effect", "Channel_MarketActive_Effect", 160),
     kzPartyTabColumn("Channel_MarketActive_StartDate", "Channel_MarketActive_StartDate", 110, KzGridEditor::Date),
-    kzPartyTabColumn("Channel_MarketActive_EndDate", "Channel_MarketActive_EndDate", 110, KzGridEditor::Date)};
+    kzPartyTabColumn("Channel_MarketActive_EndDate", "Channel_MarketActive_EndDate", 110, KzGridEditor::Date),
+    kzPartyTabColumn("Channel_MarketActive_Describing", "Channel_MarketActive_Describing", 200, KzGridEditor::Memo),
+    [] {
+        // The remark is kept with the activity but not shown unless chosen.
+        KzColumnRow memo = kzPartyTabColumn("Channel_MarketActive_Memo", "Channel_MarketActive_Memo", 200,
+                                            KzGridEditor::Memo);
+        memo.visible = false;
+        return memo;
+    }()};
 const QList<KzColumnRow> kSaleColumns = {
     kzPartyTabColumn("Sale_Order_SerialNO", "Sale_Order_SerialNO", 120),
     kzPartyTabColumn("Sale_Order_Date", "Sale_Order_Date", 120, KzGridEditor::Date),
@@ -255,7 +263,7 @@ const QList<TChannelManagerDMForm::TabRow> &TChannelManagerDMForm::tabRows()
                  {QStringLiteral("ChannelManagerDM_GetShareList")}, QStringLiteral("Channel_UserList.Channel_ID"),
                  "MenuShare", kzPartyTabColumns().Share);
         r << tab("TabDetailMove", ctsMove, "Move", &DM::MoveDataSource, &DM::MoveDataSet, 13, "rcChannelMoveList",
-                 {QStringLiteral("ChannelManagerDM_GetMoveList")}, channelId, "MenuMove", kzPartyTabColumns().Move);
+                 {QStringLiteral("ChannelManagerDM_GetMoveList")}, channelId, "MenuMove", kzPartyTabColumns().ChannelMove);
         return r;
     }();
     // clang-format on
@@ -286,6 +294,10 @@ void TChannelManagerDMForm::NewChannel()
     ChannelDataSet.FieldByName(QStringLiteral("Channel_ID")).setValue(NewGUIDText());
     ChannelDataSet.FieldByName(QStringLiteral("User_ID")).setValue(DM_ClientForm->User_ID());
     ChannelDataSet.FieldByName(QStringLiteral("User_Name")).setValue(DM_ClientForm->User_Name());
+    // The list shows the owner's department beside his name; the new row
+    // carries it as a reload would.
+    if (KzField *department = ChannelDataSet.FindField(QStringLiteral("Department")))
+        department->setValue(DM_ClientForm->Department());
     ChannelDataSet.FieldByName(QStringLiteral("Channel_RegTime")).setValue(DM_ClientForm->GetDate());
     if (EditDialog)
         EditDialog(*this);

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -228,6 +229,10 @@ QString enterBatchValue(QDialog &dialog, const QString &value)
         tick->setChecked(value == QLatin1String("1"));
         return QString();
     }
+    // A lookup column's box: its text beside the lookup button.
+    const QString line = name + QStringLiteral("_Line");
+    if (dialog.findChild<QLineEdit *>(line))
+        return KzScriptActions::typeInto(dialog, line, value);
     return KzScriptActions::typeInto(dialog, name, value);
 }
 

@@ -1,5 +1,6 @@
 #include "client/partners/PartyListColumns.h"
 
+#include "client/kit/KzPartyTabColumnSets.h"
 #include "client/partners/PartyManagerDM.h"
 
 QList<KzColumnRow> kzPartyListColumns(const KzPartyNames &names, const KzPartyListShape &shape)
@@ -59,25 +60,34 @@ KzColumnRow kzPartyTabColumn(const char *field, const char *captionKey, int widt
             .width = width};
 }
 
+namespace {
+
+// The supplier and channel windows browse their tabs; editing goes through
+// the tabs' dialogs.
+QList<KzColumnRow> readOnlyRows(QList<KzColumnRow> rows)
+{
+    for (KzColumnRow &row : rows)
+        row.readOnly = true;
+    return rows;
+}
+
+} // namespace
+
 const KzPartyTabColumns &kzPartyTabColumns()
 {
     // clang-format off
     static const KzPartyTabColumns columns{
-        .Contact = {kzPartyTabColumn("Contact_Name", "ContactForm_Contact_Name", 120),
-                    kzPartyTabColumn("Contact_PhoneWork", "ContactForm_Contact_PhoneWork", 120),
-                    kzPartyTabColumn("Contact_Mobile", "ContactForm_Contact_Mobile", 120)},
-        .Active = {kzPartyTabColumn("Cust_Active_Name", "CustomerForm_Cust_Active_Name", 220),
-                   kzPartyTabColumn("Cust_Active_Start", "CustomerForm_Cust_Active_Start", 140, KzGridEditor::Date),
-                   kzPartyTabColumn("User_Name", "CustomerForm_Cust_Active_User_Name", 100)},
-        .Document = {kzPartyTabColumn("Document_File_Name", "CustomerForm_Grid_Document_Name", 260),
-                     kzPartyTabColumn("Document_ModifyTime", "CustomerForm_Grid_Document_Date", 140, KzGridEditor::Date)},
+        .Contact = readOnlyRows(kzContactTabColumns()),
+        .Active = readOnlyRows(kzActivityTabColumns()),
+        .Document = readOnlyRows(kzDocumentTabColumns()),
         .Quote = {kzPartyTabColumn("Quote_SerialNO", "QuoteManagerForm_Quote_SerialNO", 120),
                   kzPartyTabColumn("Quote_Date", "QuoteManagerForm_Quote_Date", 120, KzGridEditor::Date),
                   kzPartyTabColumn("Quote_Money", "QuoteManagerForm_Quote_Money", 100, KzGridEditor::Money)},
         .Share = {kzPartyTabColumn("ShareUser_Name", "CustomerForm_ShareUser_Name", 160)},
-        .Move = {kzPartyTabColumn("User_Name", "CustomerForm_MoveUser_Name", 100),
-                 kzPartyTabColumn("Old_User_Name", "CustomerForm_MoveOld_User_Name", 100),
-                 kzPartyTabColumn("New_User_Name", "CustomerForm_MoveNew_User_Name", 100)},
+        .ProvideMove = readOnlyRows(kzMoveTabColumns(QStringLiteral("Provide_Move_Date"),
+                                                     QStringLiteral("Provide_Move_Reason"))),
+        .ChannelMove = readOnlyRows(kzMoveTabColumns(QStringLiteral("Channel_Move_Date"),
+                                                     QStringLiteral("Channel_Move_Reason"))),
     };
     // clang-format on
     return columns;

@@ -35,6 +35,6 @@ KzColumnRow kzPartyTabColumn(const char *field, const char *captionKey, int widt
 // The columns of the detail tabs both party windows have.
 struct KzPartyTabColumns
 {
-    QList<KzColumnRow> Contact, Active, Document, Quote, Share, Move;
+    QList<KzColumnRow> Contact, Active, Document, Quote, Share, ProvideMove, ChannelMove;
 };
 const KzPartyTabColumns &kzPartyTabColumns();

@@ -78,12 +78,17 @@ void TPartyManagerDMForm::EditLookup(QObject *Sender, const QString &LookupKey)
         if (!column || column->readOnly)
             return;
     }
+    LookupValue(*field, fieldName);
+}
+
+void TPartyManagerDMForm::LookupValue(KzField &target, const QString &fieldName)
+{
     if (LookupDialog) {
-        LookupDialog(*field, LookupListOf(fieldName));
+        LookupDialog(target, LookupListOf(fieldName));
         return;
     }
     std::unique_ptr<TLookupForm> form(CreateForm<TLookupForm>());
     form->setLookupFieldName(LookupListOf(fieldName));
-    form->setLookupField(field);
+    form->setLookupField(&target);
     form->exec();
 }

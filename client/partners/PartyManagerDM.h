@@ -184,6 +184,8 @@ public:
     QString LookupKeyField(const QString &key) const;
     QString LookupListOf(const QString &field) const;
     void EditLookup(QObject *Sender, const QString &LookupKey);
+    // The lookup list of the list column `fieldName`, its choice into `target`.
+    void LookupValue(KzField &target, const QString &fieldName);
     // The list's dialog (tests put in their own): the field and its list.
     std::function<void(KzField &field, const QString &list)> LookupDialog;
 

@@ -281,11 +281,14 @@ void TPartyManagerForm::BatchEdit()
     auto parked = std::exchange(list.AfterScroll, {});
     const auto restore = qScopeGuard([&list, &parked] { list.AfterScroll = std::move(parked); });
     const KzPartyNames &names = m_partyDM->Names();
-    KzPartnersServices::ShowBatchUpdate({KzGrid1,
-                                         {names.FieldPrefix + QStringLiteral("SerialNO"), names.NameField,
-                                          QStringLiteral("Department"), QStringLiteral("User_Name")},
-                                         names.Table,
-                                         names.KeyField});
+    TPartyManagerDMForm *dm = m_partyDM;
+    KzPartnersServices::ShowBatchUpdate(
+        {KzGrid1,
+         {names.FieldPrefix + QStringLiteral("SerialNO"), names.NameField, QStringLiteral("Department"),
+          QStringLiteral("User_Name")},
+         names.Table,
+         names.KeyField,
+         [dm](const QString &fieldName, KzField &target) { dm->LookupValue(target, fieldName); }});
 }
 
 void TPartyManagerForm::ShowByName(const QString &name)

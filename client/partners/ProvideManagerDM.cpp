@@ -183,7 +183,7 @@ const QList<TProvideManagerDMForm::TabRow> &TProvideManagerDMForm::tabRows()
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Move"), .source = &DM::MoveDataSource,
          .dataSet = &DM::MoveDataSet, .image = 10, .readRight = QStringLiteral("rcProvide"), .allReadOnly = true,
          .queries = {QStringLiteral("ProvideManagerDM_GetMoveList")}, .keyParam = provideId,
-         .menu = QStringLiteral("MenuMove"), .columns = kzPartyTabColumns().Move},
+         .menu = QStringLiteral("MenuMove"), .columns = kzPartyTabColumns().ProvideMove},
         {.name = QStringLiteral("TabDetailStockback"), .type = ptsStockback,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Stockback"), .source = &DM::StockbackDataSource,
          .dataSet = &DM::StockbackDataSet, .image = 11, .readRight = QStringLiteral("rcProvideStockback"),

@@ -7,11 +7,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScreen>
+#include <QToolButton>
 
+#include "ModalDialogs.h"
 #include "client/partners/BatchUpdateFieldValue.h"
 #include "client/partners/ProvideManager.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/TRootForm.h"
+#include "client/widgets/tests/KzWidgetGrab.h"
 
 namespace {
 
@@ -186,6 +190,53 @@ TEST_P(BatchUpdateTest, ARefusedChangeLeavesTheListAsStored)
         if (c.refuseInDatabase)
             dropFailure(QStringLiteral("Provide"), QStringLiteral("update"));
     }
+}
+
+// Through the window's command: a lookup column's new value is picked with
+// the column's lookup button from its list; choosing the memo column grows
+// the dialog, which stays on the screen with its buttons.
+TEST_P(BatchUpdateTest, ALookupValueIsPickedFromItsListAndAGrownDialogStaysOnTheScreen)
+{
+    KzPartnersServices::setBatchUpdateDialog(kzShowBatchUpdate);
+    QString listAsked;
+    window->DM->LookupDialog = [&](KzField &field, const QString &list) {
+        listAsked = list;
+        field.setAsString(QStringLiteral("A级"));
+    };
+    messages.answer = KzClientMessages::Yes;
+    QString shown;
+    QRect room, afterMemo;
+    bool grew = false;
+    const auto act = whenModalShows<TBatchUpdateFieldValueForm>([&](TBatchUpdateFieldValueForm *form) {
+        room = form->screen()->availableGeometry();
+        // Opened low on the screen: the memo's editors must not push the buttons below it.
+        form->move(form->x(), room.bottom() - form->frameGeometry().height() - 4);
+        const int before = form->frameGeometry().height();
+        form->cb_FieldName->setCurrentIndex(form->cb_FieldName->findData(QStringLiteral("Provide_Memo")));
+        QCoreApplication::processEvents();
+        grew = form->frameGeometry().height() > before;
+        afterMemo = form->frameGeometry();
+        form->cb_FieldName->setCurrentIndex(form->cb_FieldName->findData(QStringLiteral("Provide_Rate")));
+        auto *lookup = dynamic_cast<KzBatchLookupEdit *>(form->ed_FieldValue);
+        if (!lookup) {
+            form->reject();
+            return;
+        }
+        lookup->button->click();
+        shown = lookup->line->text();
+        kzGrabWidget(form, QStringLiteral("BatchUpdate_LookupValue"));
+        form->cb_ReplaceAll->setChecked(true);
+        form->bn_OK->click();
+    });
+    window->BatchEdit();
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(grew);
+    EXPECT_TRUE(room.contains(afterMemo)) << afterMemo.y() << "+" << afterMemo.height() << " in " << room.height();
+    EXPECT_EQ(listAsked, QStringLiteral("Provide_Rate"));
+    EXPECT_EQ(shown, QStringLiteral("A级"));
+    EXPECT_EQ(stored(QStringLiteral("Provide_Rate")),
+              (QStringList{QStringLiteral("P-1=A级"), QStringLiteral("P-2=A级"), QStringLiteral("P-3=A级"),
+                           QStringLiteral("P-4=A级")}));
 }
 
 KZ_PARTNERS_ROADS(BatchUpdateTest);

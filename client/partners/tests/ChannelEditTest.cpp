@@ -96,6 +96,27 @@ TEST_P(ChannelEditTest, NewChannelsGetTheNextNumberOfTheSeries)
     }
 }
 
+// The list shows the owner and his department: a new row carries both
+// before any reload.
+TEST_P(ChannelEditTest, ANewChannelCarriesItsOwnersDepartmentAtOnce)
+{
+    client->setDepartment(QStringLiteral("销售部"));
+    channels()->GetChannelList(1, {}, {});
+    QString user, department;
+    const auto dialog = channels()->EditDialog;
+    const auto selected = channels()->NodeSelected;
+    channels()->NodeSelected = nullptr;
+    channels()->EditDialog = [&](TChannelManagerDMForm &dm) {
+        user = kzFieldText(dm.ChannelDataSet, QStringLiteral("User_Name"));
+        department = kzFieldText(dm.ChannelDataSet, QStringLiteral("Department"));
+    };
+    channels()->NewChannel();
+    channels()->EditDialog = dialog;
+    channels()->NodeSelected = selected;
+    EXPECT_EQ(user, client->User_Name());
+    EXPECT_EQ(department, QStringLiteral("销售部"));
+}
+
 TEST_P(ChannelEditTest, BadInputIsRefusedWithItsMessageAndNothingIsStored)
 {
     setNumbering(QStringLiteral("QD"), 4);

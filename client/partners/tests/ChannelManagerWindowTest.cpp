@@ -21,6 +21,7 @@
 #include "client/partners/PartnersModule.h"
 #include "client/partners/SetChannelChangeRegion.h"
 #include "client/partners/SetChannelRegion.h"
+#include "client/widgets/KzGrid.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/types/KzError.h"
 
@@ -158,6 +159,77 @@ TEST_P(ChannelManagerWindowTest, RegionsAreAddedAndRenamedInTheirDialogAndAChann
 // Two regions of one name under different parents: the move dialog shows
 // both under their parents, opens on the channel's own one, and files the
 // channel under the one chosen, by its key.
+// 删除渠道等级 on the region branch itself deletes every region, after the
+// question, when no channel is filed under any of them; the branch stays.
+TEST_P(ChannelManagerWindowTest, DeletingOnTheRegionBranchDeletesEveryRegionOnceNoneHoldsAChannel)
+{
+    ASSERT_NE(open(), nullptr);
+    QTreeWidgetItem *regions = node(QStringLiteral("渠道等级"));
+    ASSERT_NE(regions, nullptr);
+    regions->setExpanded(true);
+    window->KzTreeView1->setCurrentItem(regions);
+    const auto stored = [this] {
+        return count(QStringLiteral("select count(*) from Lookup where FieldName='ChannelRegion'"));
+    };
+    // CH-1 stands in 上海 under 华东: refused before the question.
+    messages.answer = KzClientMessages::Yes;
+    window->DM->Action(QStringLiteral("DeleteRegion"))->trigger();
+    EXPECT_EQ(messages.errors, QStringList{QStringLiteral("该渠道等级下还有渠道资料,不能删除!")});
+    EXPECT_TRUE(messages.questions.isEmpty());
+    EXPECT_EQ(stored(), 3);
+    messages.errors.clear();
+
+    db().exec(QStringLiteral("update Channel set Channel_RegionID=null"));
+    messages.answer = KzClientMessages::No;
+    window->DM->Action(QStringLiteral("DeleteRegion"))->trigger();
+    EXPECT_EQ(messages.questions, QStringList{QStringLiteral("确实要删除该渠道等级吗?")});
+    EXPECT_EQ(stored(), 3);
+    EXPECT_EQ(regions->childCount(), 2);
+
+    messages.answer = KzClientMessages::Yes;
+    window->DM->Action(QStringLiteral("DeleteRegion"))->trigger();
+    EXPECT_EQ(stored(), 0);
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(node(QStringLiteral("渠道等级")), regions);
+    EXPECT_EQ(regions->childCount(), 0);
+}
+
+// The channel's market tab carries the description after the dates and the
+// remark hidden; the contact and change-log tabs carry their whole sets.
+TEST_P(ChannelManagerWindowTest, TheMarketContactAndChangeLogTabsCarryTheirColumnsInOrder)
+{
+    ASSERT_NE(open(), nullptr);
+    const struct
+    {
+        const char *tab;
+        QStringList shown;
+        QStringList hidden;
+    } tabs[] = {
+        {"TabDetailMarketActive",
+         {"Channel_MarketActive_Title", "Channel_MarketActive_Region", "Channel_MarketActive_Principal",
+          "Channel_MarketActive_Effect", "Channel_MarketActive_StartDate", "Channel_MarketActive_EndDate",
+          "Channel_MarketActive_Describing"},
+         {"Channel_MarketActive_Memo"}},
+        {"TabDetailMove",
+         {"User_Name", "Old_User_Name", "Channel_Move_Date", "New_User_Name", "Channel_Move_Reason"},
+         {}},
+    };
+    for (const auto &t : tabs) {
+        SCOPED_TRACE(t.tab);
+        TKzGrid *grid = window->Tabs->View(QString::fromLatin1(t.tab));
+        ASSERT_NE(grid, nullptr);
+        QStringList shown, hidden;
+        for (const QString &name : grid->columnOrder()) {
+            const KzGridColumn *column = grid->column(name);
+            (grid->columnVisible(name) ? shown : hidden) << column->fieldName;
+            EXPECT_FALSE(column->caption.isEmpty()) << name.toStdString();
+        }
+        EXPECT_EQ(shown, t.shown);
+        EXPECT_EQ(hidden, t.hidden);
+    }
+    EXPECT_EQ(window->Tabs->View(QStringLiteral("TabDetailContact"))->columnCount(), 22);
+}
+
 TEST_P(ChannelManagerWindowTest, TheMoveDialogFilesAChannelUnderTheChosenOfTwoRegionsOfOneName)
 {
     for (const auto &[id, parent] : {std::pair{"R-E1", "R-1"}, std::pair{"R-E2", "R-3"}})

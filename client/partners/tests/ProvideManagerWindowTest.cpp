@@ -16,6 +16,7 @@
 #include "client/kit/KzScriptSteps.h"
 #include "client/partners/PartnersModule.h"
 #include "client/partners/ProvideManager.h"
+#include "client/widgets/KzGrid.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 
 namespace {
@@ -72,6 +73,50 @@ TEST_P(ProvideManagerWindowTest, OpensOnTodaysContactsWithItsTreeAndLoadsTheTabs
     QTest::qWait(300);
     EXPECT_EQ(keysOf(window->DM->ContactDataSet, QStringLiteral("Contact_ID")), QStringList{QStringLiteral("K-2")});
     kzGrabWidget(window.get(), QStringLiteral("provide-window"));
+}
+
+// The contact, activity, document and change-log tabs carry every column
+// of their sets, in order, captioned and read-only (the sets the customer
+// window's tabs show).
+TEST_P(ProvideManagerWindowTest, TheSharedTabsCarryTheirWholeColumnSetsInOrder)
+{
+    ASSERT_NE(open(), nullptr);
+    const QStringList activity = {"Cust_Active_Name",     "Cust_Active_End",     "Cust_Active_Color",
+                                  "Cust_Active_Location", "Cust_Active_Msg",     "Cust_Active_Start",
+                                  "Cust_Active_State",    "Contact_Name",        "Cust_Active_Text1",
+                                  "Cust_Active_Text2",    "Cust_Active_Text3",   "Cust_Active_Text4",
+                                  "Cust_Active_Text5",    "Cust_Active_Text6",   "Cust_Active_Select1",
+                                  "Cust_Active_Select2",  "Cust_Active_Select3", "Cust_Active_Select4",
+                                  "Cust_Active_Date1",    "Cust_Active_Date2",   "User_Name"};
+    const struct
+    {
+        const char *tab;
+        QStringList fields;
+    } tabs[] = {
+        {"TabDetailContact",
+         {"Contact_Name",        "Contact_Sex",         "Contact_Birthday",    "Contact_Department",  "Contact_Func",
+          "Contact_PhoneWork",   "Contact_Fax",         "Contact_Mobile",      "Contact_PhoneHome",   "Contact_Mail",
+          "Contact_QQ",          "Contact_MSN",         "Contact_ICQ",         "Contact_IsMain",      "Contact_Address",
+          "Contact_TextCustom1", "Contact_TextCustom2", "Contact_DateCustom1", "Contact_DateCustom2", "Contact_Select1",
+          "Contact_Select2",     "Contact_Memo"}},
+        {"TabDetailActive", activity},
+        {"TabDetailActived", activity},
+        {"TabDetailDocument", {"Document_File_Name", "Document_File_Size", "Document_ModifyTime", "User_Name"}},
+        {"TabDetailMove", {"User_Name", "Old_User_Name", "Provide_Move_Date", "New_User_Name", "Provide_Move_Reason"}},
+    };
+    for (const auto &t : tabs) {
+        SCOPED_TRACE(t.tab);
+        TKzGrid *grid = window->Tabs->View(QString::fromLatin1(t.tab));
+        ASSERT_NE(grid, nullptr);
+        QStringList fields;
+        for (const QString &name : grid->columnOrder()) {
+            const KzGridColumn *column = grid->column(name);
+            fields << column->fieldName;
+            EXPECT_FALSE(column->caption.isEmpty()) << name.toStdString();
+            EXPECT_TRUE(column->readOnly) << name.toStdString();
+        }
+        EXPECT_EQ(fields, t.fields);
+    }
 }
 
 TEST_P(ProvideManagerWindowTest, AGroupNodeListsItsValuesSortedAndAValueListsItsSuppliers)
