@@ -330,7 +330,7 @@ QVariant TKzServer::GetData(const QString &QueryName, const QVariant &Params, co
         [&](TKzRemoteObject &ro) {
             if (m_identity.verified) {
                 KzMailboxGuard::checkRead(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues);
-                KzCallRights::check(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues);
+                KzCallRights::check(ro, m_identity, QueryName, CustomParams, CustomParamValues);
             }
             // No stored password ever leaves the server.
             return QVariant(ro.GetDataPacket(QueryName, names, values, CustomParams, CustomParamValues,
@@ -409,7 +409,7 @@ void TKzServer::ExecSQL(const QString &QueryName, const QVariant &Params, const 
             }
             KzSettingsGuard::checkStatement(ro, m_identity, QueryName);
             KzMailboxGuard::checkStatement(ro, m_identity, QueryName, CustomParams, CustomParamValues);
-            KzCallRights::check(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues);
+            KzCallRights::check(ro, m_identity, QueryName, CustomParams, CustomParamValues);
             ro.ExecSQL(QueryName, names, values, CustomParams, CustomParamValues, LogTableName);
             if (KzGroupRights::touchesRights(templateText))
                 KzGroupRights::forgetAll();
