@@ -2,7 +2,6 @@
 
 #include "common/sql/KzCatalogue.h"
 #include "common/sql/KzSqlLexer.h"
-#include "common/sql/KzWhereBuilder.h"
 #include "common/types/KzError.h"
 #include "server/KzGroupRights.h"
 #include "server/KzSessionIdentity.h"
@@ -74,33 +73,6 @@ bool placeholderInScope(TKzRemoteObject &ro, const KzSessionIdentity &who, const
     return std::all_of(ids.cbegin(), ids.cend(), [&](const QString &id) { return inScope(ro, who, kind, id); });
 }
 
-QString unqualified(const QString &field)
-{
-    return field.section(QLatin1Char('.'), -1);
-}
-
-// A scoped where-builder field: the request compares it for equality with an
-// id in scope (conditions are joined with "and", so that one narrows the
-// rows to the scope whatever else the request asks).
-bool whereFieldInScope(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &field, KzScopeKind kind,
-                       const QVariantList &names, const QVariantList &values)
-{
-    bool narrowed = false;
-    for (qsizetype i = 0; i < names.size() && i < values.size(); ++i) {
-        const QString name = names[i].toString();
-        const QString named = GetFieldName(name);
-        if (unqualified(named).compare(unqualified(field), Qt::CaseInsensitive) != 0)
-            continue;
-        if (GetOperator(name) != woEqual || values[i].typeId() != QMetaType::QString)
-            return false;
-        QVariant value = values[i];
-        if (GetValueKind(value) != vkText || !inScope(ro, who, kind, value.toString()))
-            return false;
-        narrowed = true;
-    }
-    return narrowed;
-}
-
 bool holdsRight(TKzRemoteObject &ro, const KzSessionIdentity &who, const KzCallRight &right)
 {
     switch (right.kind) {
@@ -122,8 +94,7 @@ QString KzCallRights::refusal()
 }
 
 bool KzCallRights::allows(TKzRemoteObject &ro, const KzSessionIdentity &who, const KzCatalogueEntry &entry,
-                          const QVariantList &names, const QVariantList &values, const QString &customParams,
-                          const QVariant &customValues)
+                          const QString &customParams, const QVariant &customValues)
 {
     if (!who.verified)
         return false;
@@ -136,23 +107,19 @@ bool KzCallRights::allows(TKzRemoteObject &ro, const KzSessionIdentity &who, con
     for (auto it = entry.scopes.cbegin(); it != entry.scopes.cend(); ++it) {
         if (it.value() == KzScopeKind::Unnarrowed)
             continue;
-        const bool ok = it.key().startsWith(QLatin1Char('&'))
-            ? placeholderInScope(ro, who, it.key(), it.value(), customParams, customValues)
-            : whereFieldInScope(ro, who, it.key(), it.value(), names, values);
-        if (!ok)
+        if (!placeholderInScope(ro, who, it.key(), it.value(), customParams, customValues))
             return false;
     }
     return true;
 }
 
 void KzCallRights::check(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &queryName,
-                         const QVariantList &names, const QVariantList &values, const QString &customParams,
-                         const QVariant &customValues)
+                         const QString &customParams, const QVariant &customValues)
 {
     const KzCatalogueEntry *entry = KzCatalogue::builtIn().find(queryName);
     if (!entry)
         return;
-    if (allows(ro, who, *entry, names, values, customParams, customValues))
+    if (allows(ro, who, *entry, customParams, customValues))
         return;
     qWarning("KzAppServer: refused %s to user %s of group %s (right %s)", qUtf8Printable(queryName),
              qUtf8Printable(who.userName), qUtf8Printable(who.groupId), qUtf8Printable(entry->right.text()));

@@ -24,11 +24,9 @@ public:
 
     // KzError(refusal()) when the session may not make the call.
     static void check(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &queryName,
-                      const QVariantList &names, const QVariantList &values, const QString &customParams,
-                      const QVariant &customValues);
+                      const QString &customParams, const QVariant &customValues);
 
     // The same for a known entry; false when refused.
     static bool allows(TKzRemoteObject &ro, const KzSessionIdentity &who, const KzCatalogueEntry &entry,
-                       const QVariantList &names, const QVariantList &values, const QString &customParams,
-                       const QVariant &customValues);
+                       const QString &customParams, const QVariant &customValues);
 };

@@ -390,11 +390,13 @@ QVariant TKzServer::GetData(const QString &QueryName, const QVariant &Params, co
     m_loopCount = 0;
     return withEngine(
         [&](TKzRemoteObject &ro) {
-            if (m_identity.verified)
-                KzCallRights::check(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues);
+            // The mailbox guard's own message comes first; the right is judged
+            // on what the client sent, before the guard narrows a mail read.
             const QVariant custom = m_identity.verified
                 ? KzMailboxGuard::checkRead(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues)
                 : CustomParamValues;
+            if (m_identity.verified)
+                KzCallRights::check(ro, m_identity, QueryName, CustomParams, CustomParamValues);
             // No stored password ever leaves the server.
             return QVariant(
                 ro.GetDataPacket(QueryName, names, values, CustomParams, custom, KzWriteGuard::isPasswordColumn));
@@ -479,7 +481,7 @@ void TKzServer::ExecSQL(const QString &QueryName, const QVariant &Params, const 
             }
             KzSettingsGuard::checkStatement(ro, m_identity, QueryName);
             KzMailboxGuard::checkStatement(ro, m_identity, QueryName, CustomParams, CustomParamValues);
-            KzCallRights::check(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues);
+            KzCallRights::check(ro, m_identity, QueryName, CustomParams, CustomParamValues);
             KzStatementGuard::checkStatement(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues);
             ro.ExecSQL(QueryName, names, values, CustomParams, CustomParamValues, LogTableName);
             if (writesProofs)

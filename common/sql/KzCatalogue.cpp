@@ -115,7 +115,7 @@ struct Parser
             fail(source, entry.line,
                  QStringLiteral("查询 %1 没有指明权限（:right，或文件中此前的 :default-right）").arg(entry.name));
         for (auto it = entry.scopes.cbegin(); it != entry.scopes.cend(); ++it)
-            if (it.key().startsWith(QLatin1Char('&')) && !entry.placeholders.contains(it.key()))
+            if (!entry.placeholders.contains(it.key()))
                 fail(source, entry.line,
                      QStringLiteral("查询 %1 的 :scope 指明了未声明的自定义参数 %2").arg(entry.name, it.key()));
         // Text searches ignore case on both databases; SQLite's like already
@@ -200,10 +200,8 @@ struct Parser
             fail(source, line, QStringLiteral(":scope 只能写在 :query 之后、:sql 之前"));
         const QStringList words = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         KzScopeKind kind;
-        const bool named = words.size() == 2
-            && (words[0].startsWith(QLatin1Char('&')) || KzSqlLexer::isPlainIdentifier(words[0], true));
-        if (!named || !kzScopeKindFromName(words[1], &kind))
-            fail(source, line, QStringLiteral(":scope 应为 &参数名或条件字段 加 user、group、visible 或 any"));
+        if (words.size() != 2 || !words[0].startsWith(QLatin1Char('&')) || !kzScopeKindFromName(words[1], &kind))
+            fail(source, line, QStringLiteral(":scope 应为 &参数名 加 user、group、visible 或 any"));
         if (entry.scopes.contains(words[0]))
             fail(source, line, QStringLiteral("自定义参数 %1 的 :scope 重复").arg(words[0]));
         entry.scopes.insert(words[0], kind);

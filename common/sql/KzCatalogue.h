@@ -36,8 +36,7 @@ enum class KzScopeKind {
     VisibleUsers, // the session's user or a user of its group's data scope (a literal or a list of them)
     Unnarrowed,   // a user or group the call acts on for someone else, under the call's right (a deletion's target)
 };
-// "&NAME" (a custom placeholder) or a where-builder field ("Right_Group.Right_Module_ID"),
-// which the request must then compare for equality with a value in scope.
+// Placeholder name ("&User_ID", with its "&") -> whose data it names.
 using KzScopeSpecs = QHash<QString, KzScopeKind>;
 QString kzScopeKindName(KzScopeKind kind);
 bool kzScopeKindFromName(const QString &name, KzScopeKind *kind);

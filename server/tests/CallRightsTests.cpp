@@ -4,7 +4,6 @@
 #include "common/protocol/SocketConnection.h"
 #include "common/schema/KzSchema.h"
 #include "common/sql/KzCatalogue.h"
-#include "common/sql/KzWhereBuilder.h"
 #include "server/KzCallRights.h"
 #include "server/KzGroupRights.h"
 #include "server/KzServerRuntime.h"
@@ -277,25 +276,19 @@ TEST_P(CallRights, WhoseDataIsReadIsTheSessionsScope)
     const auto list = [](const QString &user) {
         return read(QStringLiteral("CustomerManagerDM_CustList"), {}, {}, QStringLiteral("&User_ID"), {quoted(user)});
     };
-    const auto rights = [](const QVariantList &names, const QVariantList &values) {
-        return read(QStringLiteral("RightDM_UserRight"), names, values);
+    // A picker's list every user opens: no right, but his own user and group only.
+    const auto picker = [](const QString &user, const QString &group) {
+        return read(QStringLiteral("Select_ContactDM_GetCustList"), {}, {},
+                    QStringLiteral("&User_ID,&Right_Module_ID,&num"), {quoted(user), quoted(group), 10});
     };
-    const QString groupField = QStringLiteral("Right_Group.Right_Module_ID");
     run({
         {"the limited user's own customers", own(kLimitedUser, kLimitedGroup), {Limited, Admin}},
         {"the system group's customers by the limited user", own(kLimitedUser, QString(kzSystemGroupId)), {Admin}},
         {"the administrator's customers", list(QString(kzSystemUserId)), {Admin}},
         {"a customer list of the holder's scope", list(QString(ServerTestDb::kUser2)), {Holder, Admin}},
-        {"the holder's rights", rights({groupField}, {kHolderGroup}), {Holder, Admin}},
-        {"the system group's rights", rights({groupField}, {QString(kzSystemGroupId)}), {Admin}},
-        {"every group's rights without a condition", rights({}, {}), {Admin}},
-        // A raw value compares the field with itself: true for every group.
-        {"the own group's field compared with itself",
-         rights({groupField}, {QString::fromLatin1(RawValueMarker) + groupField}),
-         {Admin}},
-        {"the own group beside a condition on the same field",
-         rights({groupField, groupField + QStringLiteral("<>")}, {kHolderGroup, QStringLiteral("x")}),
-         {Admin}},
+        {"the picker with the own user and group", picker(kHolderUser, kHolderGroup), {Holder, Admin}},
+        {"the picker with another group", picker(kHolderUser, kLimitedGroup), {Admin}},
+        {"the picker with another user", picker(kLimitedUser, kHolderGroup), {Admin}},
     });
     // A visible-users placeholder: the own id, or one the group's scope covers.
     const auto ownList = [&](Who who, const QString &user) {

@@ -305,6 +305,30 @@ TEST(UdpRoad, RefusalsBeforeTheProof)
     EXPECT_TRUE(c->Active());
 }
 
+// After the proof the UDP road's sessions check each catalogued call's
+// right as the TCP road's do: 张三's group holds only the lookup lists.
+TEST(UdpRoad, ACallOutsideTheGroupsRightsIsRefused)
+{
+    UdpTestServer server(TKzDBType::Jet);
+    auto c = connected(server);
+    c->Login();
+    ASSERT_TRUE(c->VerifyUser(kZhang.id, kZhang.password));
+    const QVariantList none{kzNull()};
+    EXPECT_EQ(messageOf([&] { c->GetData(QStringLiteral("SystemLogForm_Search"), none, none, QString(), none); }),
+              QStringLiteral("没有执行此操作的权限"));
+    // The scope too: a picker's list of another user's customers.
+    EXPECT_EQ(messageOf([&] {
+                  c->GetData(QStringLiteral("Select_ContactDM_GetCustList"), none, none,
+                             QStringLiteral("&User_ID,&Right_Module_ID,&num"),
+                             QVariantList{QStringLiteral("'%1'").arg(kLi.id),
+                                          QStringLiteral("'%1'").arg(QLatin1String(kUdpGroup)), 10});
+              }),
+              QStringLiteral("没有执行此操作的权限"));
+    EXPECT_EQ(messageOf([&] { c->GetData(QStringLiteral("DM_Client_GetUserInfo"), none, none, QString(), none); }),
+              QString());
+    EXPECT_TRUE(c->Active());
+}
+
 namespace {
 
 // A plain socket of the test on a loopback address.

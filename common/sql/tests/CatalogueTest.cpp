@@ -293,11 +293,10 @@ TEST(Catalogue, EachEntryTakesItsOwnRightOrTheDefaultBeforeIt)
     }
 }
 
-TEST(Catalogue, ScopesNamePlaceholdersOrWhereFields)
+TEST(Catalogue, ScopesNameWhoseDataAPlaceholderHolds)
 {
     const QString text = QStringLiteral(":query A\n:right any\n:param &User_ID literal\n:scope &User_ID visible\n"
                                         ":param &Right_Module_ID literal\n:scope &Right_Module_ID group\n"
-                                        ":scope Right_Group.Right_Module_ID group\n"
                                         ":sql\nselect * from T where U = &User_ID and G = &Right_Module_ID @where\n"
                                         ":query B\n:right rcUser system\n:param &user_id literal\n:scope &user_id any\n"
                                         ":param &Self literal\n:scope &Self user\n"
@@ -308,8 +307,7 @@ TEST(Catalogue, ScopesNamePlaceholdersOrWhereFields)
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->scopes,
               (KzScopeSpecs{{QStringLiteral("&User_ID"), KzScopeKind::VisibleUsers},
-                            {QStringLiteral("&Right_Module_ID"), KzScopeKind::OwnGroup},
-                            {QStringLiteral("Right_Group.Right_Module_ID"), KzScopeKind::OwnGroup}}));
+                            {QStringLiteral("&Right_Module_ID"), KzScopeKind::OwnGroup}}));
     EXPECT_EQ(b->scopes,
               (KzScopeSpecs{{QStringLiteral("&user_id"), KzScopeKind::Unnarrowed},
                             {QStringLiteral("&Self"), KzScopeKind::OwnUser}}));
@@ -348,7 +346,7 @@ TEST(Catalogue, RefusesMissingOrMalformedRightsAndScopes)
         {"scope twice", ":query A\n:right any\n:param &U literal\n:scope &U user\n:scope &U group\n:sql\nselect &U\n",
          5},
         {"scope after sql", ":query A\n:right any\n:param &U literal\n:sql\nselect &U\n:scope &U user\n", 6},
-        {"scope of a non-name", ":query A\n:right any\n:scope a-b user\n:sql\nselect 1\n", 3},
+        {"scope of a where field", ":query A\n:right any\n:scope User_ID user\n:sql\nselect 1 @where\n", 3},
     };
     for (const Case &c : cases) {
         try {
