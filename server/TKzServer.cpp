@@ -35,7 +35,6 @@ const QString kNoWork = QStringLiteral("没有正在进行的事务，无法提�
 const QString kSetUserName = QStringLiteral("InsertLog_SetUserName");
 const QString kWorkLost = QStringLiteral("与数据库的连接已断开，事务中的全部更改已撤销！");
 const QString kWorkFailed = QStringLiteral("事务中的操作失败，全部更改已撤销！");
-const QString kProofLost = QStringLiteral("当前用户已被停用、删除、调整权限组或修改了密码，请重新登录！");
 
 QString workTooLongMessage(int maxWorkMs)
 {
@@ -284,7 +283,7 @@ void TKzServer::requireProof(TKzRemoteObject &engine)
     m_proof.forget();
     if (m_relay)
         m_relay->leave(this);
-    throw KzError(kProofLost);
+    throw KzError(kzProofLostMessage());
 }
 
 void TKzServer::requireUnitIntact() const

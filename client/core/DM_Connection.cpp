@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include "common/protocol/KzAddressService.h"
 
@@ -11,6 +10,7 @@
 #include "client/core/KzLocalBackup.h"
 #include "client/core/KzLocalRoad.h"
 #include "client/core/KzLongWork.h"
+#include "client/core/KzRestoreOnSchema.h"
 #include "client/core/KzSocketMessages.h"
 #include "client/core/KzTcpRoad.h"
 #include "client/core/KzUdpRoad.h"
@@ -574,9 +574,10 @@ bool TDM_ConnectionForm::RestoreDB(const QString &RestoreFile)
         LocalServer->DisConnect();
         try {
             kzRunLongWork(label, [&] {
-                // The copy holds the program's query texts and default UI
-                // texts before it takes the database's name.
+                // The copy holds the program's tables and indexes, query texts
+                // and default UI texts before it takes the database's name.
                 kzReplaceSqliteFile(RestoreFile, target, [](const QString &copy) {
+                    kzRebuildSqliteOnSchema(copy);
                     TKzRemoteObject engine;
                     engine.setDataBaseType(TKzDBType::Jet);
                     engine.ConnectDB(QFileInfo(copy).absoluteFilePath());
@@ -595,19 +596,20 @@ bool TDM_ConnectionForm::RestoreDB(const QString &RestoreFile)
         // tables, and then exactly its vetted entries, run.
         const QString vetted = kzVettedPgRestoreList(target, RestoreFile);
         refuseLaterProgram(kzPgDumpCatalogueVersions(target, RestoreFile));
-        // In the client's own temporary folder, which the next start empties
-        // should this run be killed.
-        const QString tempFolder = kzClientTempFolder(m_dataFolder);
-        QDir().mkpath(tempFolder);
-        QTemporaryFile list(QDir(tempFolder).filePath(QStringLiteral("kzrestore-XXXXXX.list")));
-        if (!list.open() || list.write(vetted.toUtf8()) < 0 || !list.flush())
-            throw KzError(kzUiText(QStringLiteral("KzLocalBackup_CannotWrite"))
-                              .replace(QLatin1String("%s"), QDir::toNativeSeparators(list.fileName())));
         if (!KillActiveConnection(target.database))
             return false;
         LocalServer->DisConnect();
         try {
-            kzRunLongWork(label, [&] { RestoreDatabase(target, RestoreFile, list.fileName()); });
+            // The dump's rows only, in one transaction on tables the program
+            // makes again: none of the dump's own definitions runs.
+            kzRunLongWork(label, [&] {
+                const QList<KzDumpedRows> rows = kzPgDumpedRows(target, RestoreFile, vetted);
+                TKzDataBase db(KzDialect::PostgreSQL);
+                db.ConnectDB(kzServerPgConnectionString(serverConfig()));
+                db.BeginTrans();
+                kzRebuildPgOnSchema(db, rows);
+                db.CommitTrans();
+            });
         } catch (const KzError &e) {
             failed(e, [&] { LocalServer->ConnectDB(kzServerPgConnectionString(serverConfig())); });
         }

@@ -1,5 +1,7 @@
 #include "client/core/DM_DataAccess.h"
 
+#include "common/protocol/KzSessionProof.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -157,6 +159,21 @@ bool TDM_DataAccessForm::askReconnect()
     return !m_reconnectRefused;
 }
 
+void TDM_DataAccessForm::noteProofLost(const KzError &e)
+{
+    if (e.message() != kzProofLostMessage() || !onProofLost)
+        return;
+    // Queued: the failed call's message comes first, and the dialog does not
+    // open inside the call that failed.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (onProofLost)
+                onProofLost();
+        },
+        Qt::QueuedConnection);
+}
+
 bool TDM_DataAccessForm::askReconnectOnce(const QString &question)
 {
     // Timers keep running while the question is open and after No: one lost
@@ -232,6 +249,7 @@ Result TDM_DataAccessForm::readOnRoad(Result none, Call call)
     try {
         return call(*r);
     } catch (const KzError &e) {
+        noteProofLost(e);
         // A server's refusal leaves the road open and untold of any loss.
         if (r->isOpen() && !m_lossTold) {
             kzRaiseIfDatabaseText(e, kDatabaseFailedKey);
@@ -263,6 +281,7 @@ void TDM_DataAccessForm::writeOnRoad(const QString &failureKey, Call call)
     try {
         call(r);
     } catch (const KzError &e) {
+        noteProofLost(e);
         // A save is never repeated (it may have been done): its caller
         // shows the failure, which tells the user of the loss.
         if (!r.isOpen())

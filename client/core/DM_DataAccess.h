@@ -18,6 +18,7 @@
 #include "common/packet/DataPacket.h"
 
 class IKzServer;
+class KzError;
 class KzRoad;
 class QTimer;
 class TDM_CustomFieldForm;
@@ -45,6 +46,10 @@ public:
     TDM_ConnectionForm *ConnectionForm() const { return m_connection; }
     // A road is open: the in-process engine, or the connected socket.
     bool roadOpen() const;
+    // Run (once the failed call has been reported) when the server has
+    // dropped the user's proof: he was forbidden, deleted, moved to another
+    // group or given a new password. The frame shows the login dialog.
+    std::function<void()> onProofLost;
 
     // Start-up check of what must lie in the data folder (UserConfig.kz, and
     // the folder writable); false with the message to show.
@@ -173,6 +178,8 @@ private:
     void writeOnRoad(const QString &failureKey, Call call);
     IKzServer *socketServer() const;
     bool askReconnect();
+    // Hands the loss of the user's proof to onProofLost, after the call.
+    void noteProofLost(const KzError &e);
     // The question of the UDP client after a failed exchange: asked once per
     // lost connection.
     bool askReconnectOnce(const QString &question);

@@ -15,6 +15,7 @@
 #include "common/engine/KzSqliteBackup.h"
 #include "common/schema/KzSchema.h"
 
+#include "client/core/KzRestoreOnSchema.h"
 #include "client/core/KzUiText.h"
 #include "common/settings/KzServerConfig.h"
 #include "common/types/KzError.h"
@@ -313,36 +314,6 @@ void kzReplaceSqliteFile(const QString &source, const QString &target,
     }
 }
 
-namespace {
-
-// One field of a COPY text row: its escapes undone; null for "\\N".
-QString copyField(const QString &raw)
-{
-    if (raw == QLatin1String("\\N"))
-        return QString();
-    QString out(QLatin1String(""));
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const QChar c = raw.at(i);
-        if (c != QLatin1Char('\\') || i + 1 >= raw.size()) {
-            out += c;
-            continue;
-        }
-        const QChar e = raw.at(++i);
-        switch (e.unicode()) {
-        case 'b': out += QLatin1Char('\b'); break;
-        case 'f': out += QLatin1Char('\f'); break;
-        case 'n': out += QLatin1Char('\n'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case 'v': out += QLatin1Char('\v'); break;
-        default: out += e; break;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 QStringList kzSqliteCatalogueVersions(const QString &file)
 {
     QStringList versions;
@@ -366,32 +337,22 @@ QStringList kzPgDumpCatalogueVersions(const KzPgRestoreTarget &target, const QSt
         qWarning("KzClient: the rows of %s cannot be read: %s", qUtf8Printable(file), qUtf8Printable(e.message()));
         throw KzError(kzUiText(QStringLiteral("BackupForm_BackupFileInvalid")));
     }
+    QList<KzDumpedRows> blocks;
+    try {
+        blocks = kzParseDumpedRows(script);
+    } catch (const KzError &e) {
+        qWarning("KzClient: the rows of %s cannot be read: %s", qUtf8Printable(file), qUtf8Printable(e.message()));
+        throw KzError(kzUiText(QStringLiteral("BackupForm_BackupFileInvalid")));
+    }
     QStringList versions;
-    qsizetype nameColumn = -1;
-    qsizetype valueColumn = -1;
-    bool inRows = false;
-    for (const QString &line : script.split(QLatin1Char('\n'))) {
-        if (!inRows) {
-            // COPY public.lookup (lookup_id, fieldname, ...) FROM stdin;
-            if (!line.startsWith(QLatin1String("COPY public.lookup (")))
-                continue;
-            const qsizetype open = line.indexOf(QLatin1Char('('));
-            const qsizetype close = line.indexOf(QLatin1Char(')'), open);
-            QStringList columns = line.mid(open + 1, close - open - 1).split(QLatin1Char(','));
-            for (QString &column : columns)
-                column = column.trimmed().remove(QLatin1Char('"')).toLower();
-            nameColumn = columns.indexOf(QLatin1String("fieldname"));
-            valueColumn = columns.indexOf(QLatin1String("fieldvalue"));
-            inRows = true;
+    for (const KzDumpedRows &block : blocks) {
+        const qsizetype nameColumn = block.columns.indexOf(QLatin1String("fieldname"));
+        const qsizetype valueColumn = block.columns.indexOf(QLatin1String("fieldvalue"));
+        if (block.table != QLatin1String("lookup") || nameColumn < 0 || valueColumn < 0)
             continue;
-        }
-        if (line == QLatin1String("\\."))
-            break;
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        if (nameColumn < 0 || valueColumn < 0 || fields.size() <= qMax(nameColumn, valueColumn))
-            continue;
-        if (copyField(fields.at(nameColumn)) == QLatin1String("SQLVersion"))
-            versions << copyField(fields.at(valueColumn));
+        for (qsizetype row = 0; row < block.values.size(); row += block.columns.size())
+            if (block.values.at(row + nameColumn).toString() == QLatin1String("SQLVersion"))
+                versions << block.values.at(row + valueColumn).toString();
     }
     return versions;
 }

@@ -355,6 +355,8 @@ int KzClientStart::runMainWindow()
 void KzClientStart::wireMainWindow(TMainForm *mainForm)
 {
     mainForm->showLoginDialog = [] { runLoginDialog(); };
+    // The server dropped the user's proof: he logs in again (or as another user).
+    DM_DataAccessForm->onProofLost = [mainForm] { mainForm->switchUsers(); };
     KzScriptRunner *runner = m_script.get();
     QLockFile *instanceLock = m_instanceLock.get();
     mainForm->restartProgram = [instanceLock, runner] {

@@ -117,6 +117,8 @@ Q_SIGNALS:
 
 public:
     IKzFrameSession *session() const { return m_session; }
+    // The login dialog; when another user logged in, the window shows his work.
+    void switchUsers();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -136,7 +138,6 @@ private:
     void UITimerTimer();
     void RereVezeTimerTimer();
     void closeModuleWindows(bool showErrors);
-    void switchUsers();
     void restoreLayout();
     void toTray();
     void restoreFromTray();

@@ -113,8 +113,14 @@ QString kzPgRestoreList(const KzPgRestoreTarget &target, const QString &backupFi
 
 QString kzPgRestoreTableData(const KzPgRestoreTarget &target, const QString &backupFile, const QString &table)
 {
-    return pgRestoreOutput(target, backupFile,
-                           {QStringLiteral("--data-only"), QStringLiteral("--schema=public"),
-                            QStringLiteral("--table=") + table, QStringLiteral("--file=-")},
-                           QStringLiteral("读取备份文件数据失败："));
+    return kzPgRestoreTablesData(target, backupFile, {table});
+}
+
+QString kzPgRestoreTablesData(const KzPgRestoreTarget &target, const QString &backupFile, const QStringList &tables)
+{
+    QStringList arguments{QStringLiteral("--data-only"), QStringLiteral("--schema=public")};
+    for (const QString &table : tables)
+        arguments << QStringLiteral("--table=") + table;
+    arguments << QStringLiteral("--file=-");
+    return pgRestoreOutput(target, backupFile, arguments, QStringLiteral("读取备份文件数据失败："));
 }

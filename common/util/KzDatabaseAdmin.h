@@ -40,3 +40,5 @@ QString kzPgRestoreList(const KzPgRestoreTarget &target, const QString &backupFi
 // pg_restore writes them (a COPY block), read without connecting; KzError
 // with the tool's message when the file cannot be read.
 QString kzPgRestoreTableData(const KzPgRestoreTarget &target, const QString &backupFile, const QString &table);
+// The same for several tables in one reading of the file.
+QString kzPgRestoreTablesData(const KzPgRestoreTarget &target, const QString &backupFile, const QStringList &tables);

@@ -184,11 +184,12 @@ protected:
     }
 
     // Every change on a user of its own with an open session, made by
-    // `apply`; after `settle` each of those sessions is refused once with
-    // the reason and then as never proved, on reads and writes alike, while
-    // a bystander keeps working.
+    // `apply`; after `settle` (empty: at once after each change, before the
+    // next) each of those sessions is refused once with the reason and then
+    // as never proved, on reads and writes alike, while a bystander keeps
+    // working.
     void expectEverySessionDropped(const std::function<void(const Change &, const Operator &)> &apply,
-                                   const std::function<void()> &settle)
+                                   const std::function<void()> &settle = {})
     {
         const Operator bystanderUser = addOperator(QStringLiteral("旁观者"));
         auto bystander = connect(bystanderUser.userId, bystanderUser.password);
@@ -196,20 +197,26 @@ protected:
         for (const Change &change : changes()) {
             const Operator who = addOperator(QString::fromLatin1(change.name));
             victims.emplace_back(who, connect(who.userId, who.password));
-            ASSERT_EQ(readRefusal(*victims.back().second), QString()) << change.name;
         }
         // Each session has just checked its proof: only the change can end it.
         for (auto &victim : victims)
             ASSERT_EQ(readRefusal(*victim.second), QString());
-        for (size_t i = 0; i < victims.size(); ++i)
-            apply(changes()[i], victims[i].first);
-        settle();
-        for (size_t i = 0; i < victims.size(); ++i) {
+        const auto expectDropped = [&](size_t i) {
             TSocketConnection &c = *victims[i].second;
             SCOPED_TRACE(changes()[i].name);
             EXPECT_EQ(writeRefusal(c), kProofLost);
             EXPECT_EQ(readRefusal(c), kzNotLoggedInRefusal);
             EXPECT_EQ(writeRefusal(c), kzNotLoggedInRefusal);
+        };
+        for (size_t i = 0; i < victims.size(); ++i) {
+            apply(changes()[i], victims[i].first);
+            if (!settle)
+                expectDropped(i);
+        }
+        if (settle) {
+            settle();
+            for (size_t i = 0; i < victims.size(); ++i)
+                expectDropped(i);
         }
         EXPECT_EQ(db->count(QStringLiteral("select count(*) from Lookup where FieldName = 'ProofTest'")), 0);
         EXPECT_EQ(readRefusal(*bystander), QString());
@@ -225,8 +232,7 @@ protected:
 // Changed through the server: the very next call of the user's session is refused.
 TEST_P(ProofCheck, ChangesThroughTheServerEndTheProofAtTheNextCall)
 {
-    expectEverySessionDropped([&](const Change &change, const Operator &who) { change.overTheWire(*admin, who); },
-                              [] {});
+    expectEverySessionDropped([&](const Change &change, const Operator &who) { change.overTheWire(*admin, who); });
 }
 
 // Changed past the server: within the re-read interval.

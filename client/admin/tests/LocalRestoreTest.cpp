@@ -349,6 +349,142 @@ TEST_P(LocalRestoreTest, ARestoredDatabaseRunsTheProgramsQueriesAndALaterProgram
     }
 }
 
+// Every table, column, type, constraint, default and index of a database,
+// one line each, sorted.
+const QString kSqliteDefinitions =
+    QStringLiteral("select group_concat(d, char(10)) from (select type || '|' || name || '|' || tbl_name || '|' || "
+                   "coalesce(sql, '') as d from sqlite_master order by d)");
+const QString kPgDefinitions = QStringLiteral(
+    "select string_agg(d, E'\\n' order by d) from ("
+    "select concat_ws('|', 'column', table_name, column_name, data_type, character_maximum_length, "
+    "column_default, is_nullable, is_identity) from information_schema.columns where table_schema = 'public' "
+    "union all select concat_ws('|', 'constraint', conrelid::regclass::text, conname, "
+    "pg_get_constraintdef(oid)) from pg_constraint where connamespace = 'public'::regnamespace "
+    "union all select concat_ws('|', 'index', tablename, indexname, indexdef) from pg_indexes "
+    "where schemaname = 'public') s(d)");
+
+QString definitionsOf(const TestMainDb &db)
+{
+    return db.value(db.type() == TKzDBType::ADO ? kPgDefinitions : kSqliteDefinitions).toString();
+}
+
+QString sqliteFileDefinitions(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    QString out;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, kSqliteDefinitions.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// What a hostile backup declares, as its maker's database held it (the
+// statements that put it there, and those that take it back).
+struct HostileDefinition
+{
+    const char *name;
+    QString sqlite; // run on the SQLite backup file
+    QString pgChange, pgUndo;
+    QString marker; // a text the file's definitions then hold
+};
+
+// A backup made by a hand that changed its definitions: a CHECK that refuses
+// every new customer, the user index made unique (a second customer of a user
+// is refused), an index of the program's name moved to another table, and a
+// default that runs a function on every insert. The restored database holds
+// the program's definitions and nothing of these; its rows are those of the
+// file.
+TEST_P(LocalRestoreTest, ABackupsOwnDefinitionsDoNotOutliveTheRestore)
+{
+    if (!ready)
+        return;
+    messages.answer = KzClientMessages::Yes;
+    // The program's own definitions, as a restore of its own backup leaves them.
+    ASSERT_EQ(errorOf([&] { EXPECT_TRUE(connection().RestoreDB(backupWith())); }), QString());
+    const QString own = definitionsOf(base());
+    ASSERT_FALSE(own.isEmpty());
+
+    const QList<HostileDefinition> hostile = {
+        {"a CHECK on the customers",
+         QStringLiteral("pragma writable_schema = on; update sqlite_master set sql = substr(sql, 1, length(sql) - 1) "
+                        "|| ', CHECK (Cust_Name like ''RESTORED%''))' where name = 'Customers'"),
+         QStringLiteral("alter table Customers add constraint kz_restored check (Cust_Name like 'RESTORED%')"),
+         QStringLiteral("alter table Customers drop constraint kz_restored"), QStringLiteral("RESTORED%")},
+        {"a default that runs a function",
+         QStringLiteral("pragma writable_schema = on; update sqlite_master set sql = replace(sql, "
+                        "'Cust_Habit varchar(100)', 'Cust_Habit varchar(100) DEFAULT (hex(zeroblob(400000000)))') "
+                        "where name = 'Customers'"),
+         QStringLiteral("alter table Customers alter column Cust_Habit set default (pg_sleep(20)::text)"),
+         QStringLiteral("alter table Customers alter column Cust_Habit drop default"),
+         GetParam() == TestRoad::LocalSqlite ? QStringLiteral("zeroblob") : QStringLiteral("pg_sleep")},
+        {"the user index made unique",
+         QStringLiteral("drop index IX_Customers_User; create unique index IX_Customers_User on Customers (User_ID)"),
+         QStringLiteral("drop index IX_Customers_User; create unique index IX_Customers_User on Customers (User_ID)"),
+         QStringLiteral("drop index IX_Customers_User; create index IX_Customers_User on Customers (User_ID)"),
+         QStringLiteral("UNIQUE INDEX IX_Customers_User")},
+        {"an index of the program's name on another table",
+         QStringLiteral("drop index IX_Contact_Cust; create index IX_Contact_Cust on Cust_Move (Cust_ID)"),
+         QStringLiteral("drop index IX_Contact_Cust; create index IX_Contact_Cust on Cust_Move (Cust_ID)"),
+         QStringLiteral("drop index IX_Contact_Cust; create index IX_Contact_Cust on Contact (Cust_ID)"),
+         GetParam() == TestRoad::LocalSqlite ? QStringLiteral("IX_Contact_Cust|Cust_Move")
+                                             : QStringLiteral("cust_move|ix_contact_cust")},
+    };
+    for (const HostileDefinition &h : hostile) {
+        SCOPED_TRACE(h.name);
+        QString file;
+        if (sqlite()) {
+            file = backupWith();
+            onCopy(file, h.sqlite.toUtf8().constData());
+            ASSERT_TRUE(sqliteFileDefinitions(file).contains(h.marker, Qt::CaseInsensitive));
+        } else {
+            file = backupWith(
+                [&] {
+                    base().exec(h.pgChange);
+                    ASSERT_TRUE(definitionsOf(base()).contains(h.marker, Qt::CaseInsensitive));
+                },
+                [&] { base().exec(h.pgUndo); });
+        }
+        kzInsertUser(base(), QStringLiteral("U-LATER"), QStringLiteral("后来"), QStringLiteral("D-1"));
+        ASSERT_EQ(errorOf([&] { EXPECT_TRUE(connection().RestoreDB(file)); }), QString());
+        EXPECT_EQ(definitionsOf(base()), own);
+        EXPECT_FALSE(definitionsOf(base()).contains(h.marker, Qt::CaseInsensitive));
+        // The file's rows.
+        EXPECT_EQ(base().count(QStringLiteral("select count(*) from users where User_ID='U-KEPT'")), 1);
+        EXPECT_EQ(base().count(QStringLiteral("select count(*) from users where User_ID='U-LATER'")), 0);
+        // New customers, two of one user, go in at once.
+        kzInsertCustomer(base(), QStringLiteral("C-NEW-1"), QStringLiteral("U-KEPT"));
+        kzInsertCustomer(base(), QStringLiteral("C-NEW-2"), QStringLiteral("U-KEPT"));
+        EXPECT_EQ(base().count(QStringLiteral("select count(*) from Customers where User_ID='U-KEPT'")), 2);
+        base().exec(QStringLiteral("delete from Customers"));
+    }
+}
+
+// A backup of an older program lacks the newer columns: it is restored, its
+// rows kept, and the columns are there afterwards as the program makes them.
+TEST_P(LocalRestoreTest, AnOlderProgramsBackupGetsTheNewerColumns)
+{
+    if (!ready)
+        return;
+    messages.answer = KzClientMessages::Yes;
+    ASSERT_EQ(errorOf([&] { EXPECT_TRUE(connection().RestoreDB(backupWith())); }), QString());
+    const QString own = definitionsOf(base());
+    kzInsertCustomer(base(), QStringLiteral("C-OLD"), QStringLiteral("U-KEPT"));
+    const QString file =
+        backupWith([&] { base().exec(QStringLiteral("alter table Customers drop column Cust_Habit")); },
+                   [&] { base().exec(QStringLiteral("alter table Customers add column Cust_Habit varchar(100)")); });
+    base().exec(QStringLiteral("delete from Customers"));
+    ASSERT_EQ(errorOf([&] { EXPECT_TRUE(connection().RestoreDB(file)); }), QString());
+    EXPECT_EQ(definitionsOf(base()), own);
+    EXPECT_EQ(base().count(QStringLiteral("select count(*) from Customers where Cust_ID='C-OLD' and "
+                                          "Cust_Habit is null")),
+              1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, LocalRestoreTest, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
                          testRoadName);
 
