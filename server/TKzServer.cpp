@@ -264,7 +264,7 @@ void TKzServer::requireVerified() const
 void TKzServer::requireUnitIntact() const
 {
     if (m_workFailed)
-        throw KzError(m_workTooLong ? workTooLongMessage(m_pool.limits().maxWorkMs) : kWorkFailed);
+        throw KzError(m_workEndedBy.isEmpty() ? kWorkFailed : m_workEndedBy);
 }
 
 QString TKzServer::shareKey() const
@@ -285,8 +285,8 @@ void TKzServer::endWorkIfTooLong()
              qUtf8Printable(m_remoteAddress), m_pool.limits().maxWorkMs);
     endWork(false);
     m_workFailed = true;
-    m_workTooLong = true;
-    throw KzError(workTooLongMessage(m_pool.limits().maxWorkMs));
+    m_workEndedBy = workTooLongMessage(m_pool.limits().maxWorkMs);
+    throw KzError(m_workEndedBy);
 }
 
 void TKzServer::endWork(bool commit)
@@ -331,7 +331,7 @@ void TKzServer::logoutLocked(bool explicitLogout)
     m_logined = false;
     endWork(false);
     m_workFailed = false;
-    m_workTooLong = false;
+    m_workEndedBy.clear();
     if (explicitLogout) {
         m_identity = KzSessionIdentity();
         // No user, no messages: the session is off line.
@@ -556,17 +556,29 @@ void TKzServer::BeginWork()
     if (m_workEngine)
         throw KzError(kWorkOpen);
     m_workFailed = false;
-    m_workTooLong = false;
+    m_workEndedBy.clear();
     m_loopCount = 0;
     const QString user = shareKey();
     KzUserShares &shares = m_pool.userShares();
-    shares.takeUnit(user);
+    // The client does not wait for this answer: a unit that could not begin
+    // refuses the calls meant for it until the client ends it, as a failed
+    // one does, so nothing runs outside the transaction it counts on.
+    const auto refuseUnit = [this](const QString &message) {
+        m_workFailed = true;
+        m_workEndedBy = message;
+        throw KzError(message);
+    };
+    try {
+        shares.takeUnit(user, m_pool.pool().timeoutMs());
+    } catch (const KzError &e) {
+        refuseUnit(e.message());
+    }
     TKzRemoteObject *engine = nullptr;
     try {
         engine = m_pool.LockRDM(user);
-    } catch (...) {
+    } catch (const KzError &e) {
         shares.giveUnit(user);
-        throw;
+        refuseUnit(e.message());
     }
     try {
         try {
@@ -578,10 +590,11 @@ void TKzServer::BeginWork()
             engine = m_pool.RenewRDM(engine);
             engine->BeginWork();
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
         m_pool.UnLockRDM(engine, user);
         shares.giveUnit(user);
-        throw;
+        const auto *error = dynamic_cast<const KzError *>(&e);
+        refuseUnit(error ? error->message() : QString::fromLocal8Bit(e.what()));
     }
     engine->setSystemLog(&m_systemLog);
     m_workEngine = engine;
@@ -595,9 +608,9 @@ void TKzServer::CommitWork()
 {
     Call call(*this);
     if (!m_workEngine) {
-        const bool tooLong = std::exchange(m_workTooLong, false);
+        const QString endedBy = std::exchange(m_workEndedBy, QString());
         m_workFailed = false;
-        throw KzError(tooLong ? workTooLongMessage(m_pool.limits().maxWorkMs) : kNoWork);
+        throw KzError(endedBy.isEmpty() ? kNoWork : endedBy);
     }
     m_loopCount = 0;
     try {
@@ -614,7 +627,7 @@ void TKzServer::RollbackWork()
 {
     Call call(*this);
     m_workFailed = false;
-    m_workTooLong = false;
+    m_workEndedBy.clear();
     m_loopCount = 0;
     endWork(false);
 }
