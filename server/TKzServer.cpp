@@ -560,25 +560,13 @@ void TKzServer::BeginWork()
     m_loopCount = 0;
     const QString user = shareKey();
     KzUserShares &shares = m_pool.userShares();
-    // The client does not wait for this answer: a unit that could not begin
-    // refuses the calls meant for it until the client ends it, as a failed
-    // one does, so nothing runs outside the transaction it counts on.
-    const auto refuseUnit = [this](const QString &message) {
-        m_workFailed = true;
-        m_workEndedBy = message;
-        throw KzError(message);
-    };
-    try {
-        shares.takeUnit(user, m_pool.pool().timeoutMs());
-    } catch (const KzError &e) {
-        refuseUnit(e.message());
-    }
+    shares.takeUnit(user, m_pool.pool().timeoutMs());
     TKzRemoteObject *engine = nullptr;
     try {
         engine = m_pool.LockRDM(user);
-    } catch (const KzError &e) {
+    } catch (...) {
         shares.giveUnit(user);
-        refuseUnit(e.message());
+        throw;
     }
     try {
         try {
@@ -590,11 +578,10 @@ void TKzServer::BeginWork()
             engine = m_pool.RenewRDM(engine);
             engine->BeginWork();
         }
-    } catch (const std::exception &e) {
+    } catch (...) {
         m_pool.UnLockRDM(engine, user);
         shares.giveUnit(user);
-        const auto *error = dynamic_cast<const KzError *>(&e);
-        refuseUnit(error ? error->message() : QString::fromLocal8Bit(e.what()));
+        throw;
     }
     engine->setSystemLog(&m_systemLog);
     m_workEngine = engine;

@@ -120,8 +120,8 @@ private:
     // A call inside the unit failed and ended it: the client still counts
     // itself inside, so its data calls are refused until it ends the unit.
     bool m_workFailed = false;
-    // What ended the unit or kept it from beginning, when the client is to
-    // hear that rather than the failed call's own message.
+    // What ended the unit, when the client is to hear that rather than the
+    // failed call's own message.
     QString m_workEndedBy;
     QString m_workUser; // whose share the unit counts against
     QElapsedTimer m_workClock;

@@ -158,8 +158,7 @@ void bystanderAnswered(TSocketConnection &client, int ms, int boundMs)
     }
 }
 
-// The client does not wait for BeginWork's answer: a unit that could not
-// begin shows at the next call made for it.
+// Opens a unit and reads in it.
 void beginWork(TSocketConnection &client)
 {
     client.BeginWork();
