@@ -103,16 +103,17 @@ std::set<int> socketsTo(quint16 port)
     return found;
 }
 
-// A proven connection of user 2 whose socket the test then writes raw bytes on.
+// A proven connection (of user 2, or of the system user) whose socket the
+// test then writes raw bytes on.
 struct RawProvenConnection
 {
     std::unique_ptr<TSocketConnection> client;
     int fd = -1;
 
-    explicit RawProvenConnection(quint16 port)
+    explicit RawProvenConnection(quint16 port, bool asAdmin = false)
     {
         const std::set<int> before = socketsTo(port);
-        client = user2(port);
+        client = asAdmin ? admin(port) : user2(port);
         for (int s : socketsTo(port))
             if (!before.count(s))
                 fd = s;
@@ -180,13 +181,14 @@ class UserShares : public ServerKindTest
 {
 };
 
-// Two proven connections announce the largest block and trickle it: another
-// client's calls are answered within seconds all the while.
+// Two proven connections of two users announce the largest block and
+// trickle it: another client's calls, small and large, are answered within
+// seconds all the while.
 TEST_P(UserShares, TricklingHugeBlocksLeaveOtherClientsServed)
 {
     SharedServer server(GetParam(), 2, {});
     auto bystander = admin(server.port());
-    RawProvenConnection first(server.port()), second(server.port());
+    RawProvenConnection first(server.port()), second(server.port(), true);
     for (const RawProvenConnection *c : {&first, &second})
         c->send(RawProvenConnection::header(268435392) + QByteArray(64, 'x'));
     QThread::msleep(300);
