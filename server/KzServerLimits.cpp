@@ -51,10 +51,15 @@ qint64 KzServerLimits::receiveShareBytes() const
 
 int KzServerLimits::enginesPerUser(int poolSize) const
 {
-    return userPoolShare > 0 ? userPoolShare : qMax(1, poolSize - 1);
+    // A pool of three or fewer is too small to keep an engine back: one
+    // client's unit of work and the calls of its other objects may need
+    // them all at once.
+    if (userPoolShare > 0)
+        return userPoolShare;
+    return poolSize <= 3 ? qMax(1, poolSize) : poolSize - 1;
 }
 
 int KzServerLimits::workUnitsPerUser(int poolSize) const
 {
-    return userWorkUnits > 0 ? userWorkUnits : qMax(1, poolSize / 2);
+    return userWorkUnits > 0 ? userWorkUnits : enginesPerUser(poolSize);
 }

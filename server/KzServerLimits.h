@@ -19,8 +19,8 @@
 // never starves the others:
 //   UserReceiveMemoryMB       MiB of that memory (half of ReceiveMemoryMB)
 //   UserPoolShare             engines lent at once, calls and units of work
-//                             (PoolSize - 1, at least 1)
-//   UserWorkUnits             open units of work (half of PoolSize, at least 1)
+//                             (PoolSize - 1; the whole pool up to 3 engines)
+//   UserWorkUnits             open units of work (UserPoolShare)
 //   MaxWorkTime               seconds a unit of work may stay open, whatever
 //                             calls it makes (300)
 //   LockWait                  seconds a statement waits for a row another

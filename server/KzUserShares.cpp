@@ -40,29 +40,33 @@ void KzUserShares::giveEngine(const QString &user)
     m_returned.notify_all();
 }
 
-void KzUserShares::takeUnit(const QString &user)
+void KzUserShares::takeUnit(const QString &user, int waitMs)
 {
     if (user.isEmpty())
         return;
-    std::lock_guard lock(m_mutex);
-    Held &held = m_held[user];
-    if (held.units >= m_unitsPerUser) {
+    std::unique_lock lock(m_mutex);
+    const bool room = m_returned.wait_for(lock, std::chrono::milliseconds(qMax(0, waitMs)),
+                                          [&] { return m_held[user].units < m_unitsPerUser; });
+    if (!room) {
         forgetIfIdle(user);
         throw KzError(QStringLiteral("当前用户已有%1个事务正在进行，请稍后再试！").arg(m_unitsPerUser));
     }
-    ++held.units;
+    ++m_held[user].units;
 }
 
 void KzUserShares::giveUnit(const QString &user)
 {
     if (user.isEmpty())
         return;
-    std::lock_guard lock(m_mutex);
-    const auto it = m_held.find(user);
-    if (it == m_held.end() || it->second.units == 0)
-        return;
-    --it->second.units;
-    forgetIfIdle(user);
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_held.find(user);
+        if (it == m_held.end() || it->second.units == 0)
+            return;
+        --it->second.units;
+        forgetIfIdle(user);
+    }
+    m_returned.notify_all();
 }
 
 int KzUserShares::engines(const QString &user) const

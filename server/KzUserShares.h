@@ -26,8 +26,9 @@ public:
     // his own to come back; KzError "服务器太繁忙!" when none does.
     void takeEngine(const QString &user, int waitMs);
     void giveEngine(const QString &user);
-    // Takes one unit of work; KzError when the user has his units open.
-    void takeUnit(const QString &user);
+    // Takes one unit of work, waiting up to waitMs for one of the user's
+    // units to end; KzError when none does.
+    void takeUnit(const QString &user, int waitMs);
     void giveUnit(const QString &user);
 
     int engines(const QString &user) const;

@@ -82,7 +82,7 @@ std::unique_ptr<TKzRemoteObject> TKzPoolerManager::CreateNewInstance() const
     auto engine = std::make_unique<TKzRemoteObject>();
     const TKzDBType type = databaseType();
     engine->setDataBaseType(type);
+    engine->setLockWaitMs(m_limits.lockWaitMs);
     engine->ConnectDB(GetConnectionString(type));
-    engine->database().setLockWaitMs(m_limits.lockWaitMs);
     return engine;
 }

@@ -289,7 +289,7 @@ void TKzServer::requireProof(TKzRemoteObject &engine)
 void TKzServer::requireUnitIntact() const
 {
     if (m_workFailed)
-        throw KzError(m_workTooLong ? workTooLongMessage(m_pool.limits().maxWorkMs) : kWorkFailed);
+        throw KzError(m_workEndedBy.isEmpty() ? kWorkFailed : m_workEndedBy);
 }
 
 QString TKzServer::shareKey() const
@@ -310,8 +310,8 @@ void TKzServer::endWorkIfTooLong()
              qUtf8Printable(m_remoteAddress), m_pool.limits().maxWorkMs);
     endWork(false);
     m_workFailed = true;
-    m_workTooLong = true;
-    throw KzError(workTooLongMessage(m_pool.limits().maxWorkMs));
+    m_workEndedBy = workTooLongMessage(m_pool.limits().maxWorkMs);
+    throw KzError(m_workEndedBy);
 }
 
 void TKzServer::endWork(bool commit)
@@ -358,7 +358,7 @@ void TKzServer::logoutLocked(bool explicitLogout)
     m_logined = false;
     endWork(false);
     m_workFailed = false;
-    m_workTooLong = false;
+    m_workEndedBy.clear();
     if (explicitLogout) {
         m_identity = KzSessionIdentity();
         m_proof.forget();
@@ -606,11 +606,11 @@ void TKzServer::BeginWork()
     if (m_workEngine)
         throw KzError(kWorkOpen);
     m_workFailed = false;
-    m_workTooLong = false;
+    m_workEndedBy.clear();
     m_loopCount = 0;
     const QString user = shareKey();
     KzUserShares &shares = m_pool.userShares();
-    shares.takeUnit(user);
+    shares.takeUnit(user, m_pool.pool().timeoutMs());
     TKzRemoteObject *engine = nullptr;
     try {
         engine = m_pool.LockRDM(user);
@@ -645,9 +645,9 @@ void TKzServer::CommitWork()
 {
     Call call(*this);
     if (!m_workEngine) {
-        const bool tooLong = std::exchange(m_workTooLong, false);
+        const QString endedBy = std::exchange(m_workEndedBy, QString());
         m_workFailed = false;
-        throw KzError(tooLong ? workTooLongMessage(m_pool.limits().maxWorkMs) : kNoWork);
+        throw KzError(endedBy.isEmpty() ? kNoWork : endedBy);
     }
     m_loopCount = 0;
     try {
@@ -664,7 +664,7 @@ void TKzServer::RollbackWork()
 {
     Call call(*this);
     m_workFailed = false;
-    m_workTooLong = false;
+    m_workEndedBy.clear();
     m_loopCount = 0;
     endWork(false);
 }

@@ -124,8 +124,9 @@ private:
     // A call inside the unit failed and ended it: the client still counts
     // itself inside, so its data calls are refused until it ends the unit.
     bool m_workFailed = false;
-    // ... because it stayed open longer than the server allows.
-    bool m_workTooLong = false;
+    // What ended the unit, when the client is to hear that rather than the
+    // failed call's own message.
+    QString m_workEndedBy;
     QString m_workUser; // whose share the unit counts against
     QElapsedTimer m_workClock;
 };

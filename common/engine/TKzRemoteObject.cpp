@@ -66,6 +66,15 @@ void TKzRemoteObject::setDataBaseType(TKzDBType type)
     m_type = type;
     m_typeSet = true;
     m_db = std::make_unique<TKzDataBase>(dialect);
+    if (m_lockWaitMs >= 0)
+        m_db->setLockWaitMs(m_lockWaitMs);
+}
+
+void TKzRemoteObject::setLockWaitMs(int ms)
+{
+    m_lockWaitMs = ms;
+    if (m_db)
+        m_db->setLockWaitMs(ms);
 }
 
 KzDialect TKzRemoteObject::dialect() const

@@ -32,6 +32,9 @@ public:
 
     // Set once, before ConnectDB.
     void setDataBaseType(TKzDBType type);
+    // How long a statement (the connect's own checks included) waits for a
+    // lock another connection holds; see TKzDataBase::setLockWaitMs.
+    void setLockWaitMs(int ms);
     TKzDBType DataBaseType() const { return m_type; }
     KzDialect dialect() const;
 
@@ -173,6 +176,7 @@ private:
     TKzDBType m_type = TKzDBType::ADO;
     bool m_typeSet = false;
     std::unique_ptr<TKzDataBase> m_db;
+    int m_lockWaitMs = -1; // negative: the database object's own default
     std::unique_ptr<Cache> m_cache;
     QStringList m_tableList;
     TSystemLog *m_systemLog = nullptr;

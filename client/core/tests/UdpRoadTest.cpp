@@ -96,10 +96,11 @@ QVariant lookupInsert(const QString &id, const QString &fieldName, const QString
     return kzLookupInsertDelta(id, fieldName, value);
 }
 
-KzServerConfig configFor(const TestMainDb &db, const QString &protocol)
+KzServerConfig configFor(const TestMainDb &db, const QString &protocol, const QHash<QString, QString> &more = {})
 {
     QHash<QString, QString> values{{QStringLiteral("PoolSize"), QStringLiteral("3")},
                                    {QStringLiteral("Protocol"), protocol}};
+    values.insert(more);
     if (db.type() == TKzDBType::ADO) {
         const TestPgServer pg = TestPgServer::fromEnvironment();
         values.insert(QStringLiteral("ServerName"), QStringLiteral("%1:%2").arg(pg.host).arg(pg.port));
@@ -124,7 +125,9 @@ public:
         return o;
     }
 
-    explicit UdpTestServer(TKzDBType type, TUDPServerConnection::Options options = defaults())
+    // `settings`: more ServerConfig rows for the server.
+    explicit UdpTestServer(TKzDBType type, TUDPServerConnection::Options options = defaults(),
+                           const QHash<QString, QString> &settings = {})
     {
         m_db = std::make_unique<TestMainDb>(type, m_dir.path());
         const QString insertUser =
@@ -150,7 +153,8 @@ public:
             m_db->exec(insertOperator,
                        {NewGUIDText(), u.id, QString::fromLatin1(kUdpGroup), kzHashPassword(u.password)});
         }
-        m_pooler = std::make_unique<TKzPoolerManager>(configFor(*m_db, QStringLiteral("UDP")), m_dir.path(), 30000);
+        m_pooler =
+            std::make_unique<TKzPoolerManager>(configFor(*m_db, QStringLiteral("UDP"), settings), m_dir.path(), 30000);
         m_listener = std::make_unique<TUDPServerConnection>(*m_pooler, options);
         m_listener->Open();
     }
@@ -278,6 +282,32 @@ TEST_P(UdpRoadKinds, EveryProcNameOverADirectHandshake)
 
     c->setActive(false); // command 2 ends the session and its row
     EXPECT_TRUE(eventually([&] { return server.listener().sessions().isEmpty(); }));
+}
+
+// A unit of work ends at its maximum time on this road too, though it has no
+// idle clock: the session rolls it back while its client is silent, and the
+// client's next calls in it are told.
+TEST_P(UdpRoadKinds, AUnitPastItsTimeIsRolledBack)
+{
+    UdpTestServer server(GetParam(), UdpTestServer::defaults(),
+                         {{QStringLiteral("MaxWorkTime"), QStringLiteral("0.5")}});
+    const QString tooLong = QStringLiteral("事务超过1秒仍未完成，已被撤销，全部更改未保存！");
+    auto c = connected(server);
+    ASSERT_TRUE(c->VerifyUser(kZhang.id, kZhang.password));
+    QString log;
+    c->BeginWork();
+    c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"), lookupInsert(NewGUIDText(), "UdpLong", "a"),
+                  log);
+    EXPECT_EQ(server.pooler().pool().lentOut(), 1);
+    EXPECT_TRUE(eventually([&] { return server.pooler().pool().lentOut() == 0; }));
+    EXPECT_EQ(messageOf([&] {
+                  c->UpdateData(QStringLiteral("Lookup"), QStringLiteral("Lookup_ID"),
+                                lookupInsert(NewGUIDText(), "UdpLong", "b"), log);
+              }),
+              tooLong);
+    EXPECT_EQ(messageOf([&] { c->CommitWork(); }), tooLong);
+    EXPECT_EQ(lookupRows(server.db(), QStringLiteral("UdpLong")), 0);
+    c->setActive(false);
 }
 
 // Before the proof a session answers only what the login dialog needs.

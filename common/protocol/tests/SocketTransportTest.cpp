@@ -286,3 +286,85 @@ TEST(SocketTransport, BlocksShareOneMemoryBudget)
     EXPECT_EQ(budget.inUse(), 0);
     EXPECT_LE(budget.peak(), budget.capacity());
 }
+
+// A peer that announces the largest block and sends it a few bytes at a time
+// holds about what it sent, not what it announced.
+TEST(SocketTransport, BudgetIsTakenAsTheBlockArrives)
+{
+    KzBlockBudget budget(512 * 1024 * 1024);
+    KzReceiveLimits limits;
+    limits.budget = &budget;
+    LoopbackPair pair;
+    pair.write(le32(0xDA04) + le32(268435392) + QByteArray(64, 'x'));
+    std::atomic<bool> done{false};
+    QString error;
+    std::jthread receiver([&] {
+        error = receiveError(pair, limits);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pair.write(QByteArray(64, 'y'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(done);
+    EXPECT_GT(budget.inUse(), 0);
+    EXPECT_LE(budget.inUse(), 64 * 1024);
+    ::shutdown(pair.far, SHUT_RDWR); // the peer goes away mid-block
+    receiver.join();
+    EXPECT_EQ(error, QStringLiteral("Error reading from socket"));
+    EXPECT_EQ(budget.inUse(), 0);
+}
+
+// However full the budget, a small block is read at once; a larger one still
+// waits for room and ends its connection when none comes in time.
+TEST(SocketTransport, SmallBlocksAreServedWhenTheBudgetIsFull)
+{
+    KzBlockBudget budget(4 * 1024 * 1024);
+    ASSERT_TRUE(budget.acquire(budget.capacity(), 0)); // others hold everything
+    KzReceiveLimits limits;
+    limits.budget = &budget;
+    limits.blockTimeoutMs = 300;
+    struct Case
+    {
+        qint32 inflated;
+        bool received;
+    };
+    for (const Case c : {Case{1000, true}, Case{60 * 1024, true}, Case{200 * 1024, false}}) {
+        SCOPED_TRACE(c.inflated);
+        LoopbackPair pair;
+        pair.write(zeroBomb(c.inflated));
+        QElapsedTimer t;
+        t.start();
+        const QString error = receiveError(pair, limits);
+        EXPECT_EQ(error.isEmpty(), c.received) << qPrintable(error);
+        EXPECT_LT(t.elapsed(), 2000);
+    }
+    EXPECT_EQ(budget.inUse(), budget.capacity());
+}
+
+// A lease takes from the user's share and from the whole budget alike; what
+// does not fit in either is taken from neither.
+TEST(SocketTransport, LeasesTakeFromTheUsersShareAndTheBudget)
+{
+    struct Case
+    {
+        const char *what;
+        qint64 shareFree;
+        qint64 budgetFree;
+        bool fits;
+    };
+    for (const Case c : {Case{"both have room", 100, 100, true}, Case{"the share is full", 50, 100, false},
+                         Case{"the budget is full", 100, 50, false}}) {
+        SCOPED_TRACE(c.what);
+        KzBlockBudget budget(1000), share(1000);
+        ASSERT_TRUE(budget.acquire(1000 - c.budgetFree, 0));
+        ASSERT_TRUE(share.acquire(1000 - c.shareFree, 0));
+        {
+            KzBudgetLease lease;
+            EXPECT_EQ(lease.add(&budget, &share, 100, 20), c.fits);
+            EXPECT_EQ(budget.inUse(), 1000 - c.budgetFree + (c.fits ? 100 : 0));
+            EXPECT_EQ(share.inUse(), 1000 - c.shareFree + (c.fits ? 100 : 0));
+        }
+        EXPECT_EQ(budget.inUse(), 1000 - c.budgetFree);
+        EXPECT_EQ(share.inUse(), 1000 - c.shareFree);
+    }
+}
