@@ -4,6 +4,8 @@
 
 #include "client/core/KzDataModule.h"
 #include "client/core/KzUiText.h"
+#include "client/kit/example/ExampleNoteEdit.h"
+#include "common/dataset/KzDataSetRoutines.h"
 
 TExampleNotesForm::TExampleNotesForm(QWidget *AOwner) : TMDIForm(AOwner), DM(kzDataModule<TExampleNotesDMForm>())
 {
@@ -23,6 +25,18 @@ TExampleNotesForm::TExampleNotesForm(QWidget *AOwner) : TMDIForm(AOwner), DM(kzD
         {.module = [dm = DM] { return dm; }, .list = &TExampleNotesDMForm::Notes});
     layout->addWidget(Tabs, 2);
     DM->Notes.AfterScroll = [tabs = Tabs](KzDataSet &) { tabs->reloadCurrentTab(); };
+    DM->Commands().join(QStringLiteral("EditNote"), this, [this] { EditNote(); });
+    DM->Commands().requireOperations();
+}
+
+void TExampleNotesForm::EditNote()
+{
+    if (DM->Notes.IsEmpty())
+        return;
+    TExampleNoteEditForm dialog(this);
+    dialog.Edit_Title->setText(kzFieldText(DM->Notes, QStringLiteral("Note_Title")));
+    if (dialog.exec() == QDialog::Accepted)
+        DM->RetitleNote(dialog.title());
 }
 
 void TExampleNotesForm::InitUI()
