@@ -9,6 +9,7 @@ void TExampleNotesDMForm::createCommands()
     m_commands.create<DM>(this, {
         {"Notes", "NewNote", &DM::NewNote},
         {"Notes", "DeleteNote", &DM::DeleteNote},
+        {"Notes", "EditNote"}, // the window joins it: it opens the edit dialog
         {"Notes", "RefreshNotes", &DM::RefreshNotes},
     });
     // clang-format on

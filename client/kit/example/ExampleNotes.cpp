@@ -1,28 +1,40 @@
 #include "ExampleNotes.h"
 
-#include <QVBoxLayout>
-
 #include "client/core/KzDataModule.h"
 #include "client/core/KzUiText.h"
+#include "client/kit/example/ExampleNoteEdit.h"
+#include "client/widgets/KzLayouting.h"
+#include "common/dataset/KzDataSetRoutines.h"
 
 TExampleNotesForm::TExampleNotesForm(QWidget *AOwner) : TMDIForm(AOwner), DM(kzDataModule<TExampleNotesDMForm>())
 {
     setObjectName(QStringLiteral("ExampleNotesForm"));
-    auto *layout = new QVBoxLayout(this);
     DM->ListGrid = new TKzGrid(this);
     DM->ListGrid->setObjectName(QStringLiteral("ListGrid"));
     for (const KzColumnRow &columnRow : TExampleNotesDMForm::listColumns())
         kzAddColumnFromRow(DM->ListGrid, columnRow);
     DM->ListGrid->setDataSource(DM->ListSource);
-    layout->addWidget(DM->ListGrid, 3);
     Tabs = new KzDetailTabs<TExampleNotesDMForm, ExampleTab>(*DM, TExampleNotesDMForm::tabRows(), this,
                                                              [dm = DM] { return dm->currentNoteId(); });
     Tabs->setObjectName(QStringLiteral("DetailTabs"));
     Menus = new KzDetailTabMenus<TExampleNotesDMForm, ExampleTab>(
         this, *Tabs, TExampleNotesDMForm::menuRows(),
         {.module = [dm = DM] { return dm; }, .list = &TExampleNotesDMForm::Notes});
-    layout->addWidget(Tabs, 2);
+    using namespace KzLayouting;
+    Column{stretch(DM->ListGrid, 3), stretch(Tabs, 2)}.attachTo(this);
     DM->Notes.AfterScroll = [tabs = Tabs](KzDataSet &) { tabs->reloadCurrentTab(); };
+    DM->Commands().join(QStringLiteral("EditNote"), this, [this] { EditNote(); });
+    DM->Commands().requireOperations();
+}
+
+void TExampleNotesForm::EditNote()
+{
+    if (DM->Notes.IsEmpty())
+        return;
+    TExampleNoteEditForm dialog(this);
+    dialog.Edit_Title->setText(kzFieldText(DM->Notes, QStringLiteral("Note_Title")));
+    if (dialog.exec() == QDialog::Accepted)
+        DM->RetitleNote(dialog.title());
 }
 
 void TExampleNotesForm::InitUI()

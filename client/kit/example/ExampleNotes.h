@@ -19,6 +19,9 @@ public:
     void InitUI() override;
     void ApplyRight() override;
     void FormCreate(QObject *Sender) override;
+    // Opens the edit dialog on the current note (the data module's command
+    // EditNote, which the window joins).
+    void EditNote();
 
     TExampleNotesDMForm *DM = nullptr;
     KzDetailTabs<TExampleNotesDMForm, ExampleTab> *Tabs = nullptr;

@@ -130,10 +130,24 @@ void TExampleNotesDMForm::DeleteNote()
     save();
 }
 
+void TExampleNotesDMForm::RetitleNote(const QString &title)
+{
+    if (Notes.IsEmpty())
+        return;
+    const QVariant id = currentNoteId();
+    Notes.Edit();
+    Notes.FieldByName(QStringLiteral("Note_Title")).setAsString(title);
+    Notes.Post();
+    save();
+    Notes.Locate(QStringLiteral("Note_ID"), id);
+}
+
 void TExampleNotesDMForm::ApplyRight()
 {
     Action(QStringLiteral("NewNote"))
         ->setEnabled(DM_ClientForm->HasRight(QStringLiteral("rcExampleNotes"), rtEdit, roInsert));
+    Action(QStringLiteral("EditNote"))
+        ->setEnabled(DM_ClientForm->HasRight(QStringLiteral("rcExampleNotes"), rtEdit, roEdit));
     Action(QStringLiteral("DeleteNote"))
         ->setEnabled(DM_ClientForm->HasRight(QStringLiteral("rcExampleNotes"), rtEdit, roDelete));
     kzApplyFieldGroupRights(*this, kExampleFieldGroups, QStringLiteral("rcExampleFinance"), roReadOnly,

@@ -31,6 +31,7 @@ public:
     explicit TExampleNotesDMForm(QObject *owner = nullptr);
 
     QAction *Action(const QString &name) const { return m_commands.find(name); }
+    KzModuleCommands &Commands() { return m_commands; }
 
     // The list's columns, the tabs and the steps tab's menu: one row each.
     using TabRow = KzDetailTabRow<TExampleNotesDMForm, ExampleTab>;
@@ -46,6 +47,8 @@ public:
     void RefreshNotes();
     void NewNote();
     void DeleteNote();
+    // The current note under the title its edit dialog accepted.
+    void RetitleNote(const QString &title);
     void ApplyRight();
 
     // The key of the note whose steps show.

@@ -32,6 +32,29 @@ void stepExampleNew(KzScriptRun &run, const QStringList &, const QString &)
                                                 QString::number(window->DM->Notes.RecordCount())));
 }
 
+// example-retitle TITLE: the current note's edit dialog, opened by its
+// command as a user opens it, with the words of the line as the new title
+// typed in and OK pressed; prints the title the list now shows.
+void stepExampleRetitle(KzScriptRun &run, const QStringList &, const QString &title)
+{
+    if (!run.waitForMainWindow())
+        return;
+    auto *window = dynamic_cast<TExampleNotesForm *>(run.findWindow(QStringLiteral("ExampleNotesForm")));
+    if (!window)
+        return run.retryLater(QStringLiteral("no notes window"));
+    QString why;
+    run.messages().clear();
+    if (QAction *command =
+            KzScriptActions::gridCommand(run, window->DM->ListGrid, QStringLiteral("EditNote"), window->DM, &why))
+        why = KzScriptActions::runInDialog(run, command, QStringLiteral("ExampleNoteEditForm"),
+                                           KzScriptActions::typeAndConfirm(QStringLiteral("Edit_Title"), title));
+    if (why.isEmpty())
+        why = KzScriptActions::messagesOr(run, QString());
+    run.finishStep(
+        KzScriptActions::outcomeWith(QStringLiteral("example-retitle"), why,
+                                     window->DM->Notes.FieldByName(QStringLiteral("Note_Title")).AsString()));
+}
+
 } // namespace
 
 void kzAddExampleScriptSteps(KzScriptSteps &steps)
@@ -42,4 +65,10 @@ void kzAddExampleScriptSteps(KzScriptSteps &steps)
                .usage = QStringLiteral("example-new"),
                .module = QStringLiteral("example"),
                .handler = stepExampleNew});
+    steps.add({.verb = QStringLiteral("example-retitle"),
+               .fewest = 1,
+               .most = -1, // the rest of the line is the title, blanks and all
+               .usage = QStringLiteral("example-retitle TITLE"),
+               .module = QStringLiteral("example"),
+               .handler = stepExampleRetitle});
 }

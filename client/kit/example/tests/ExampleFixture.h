@@ -32,6 +32,11 @@ inline const QMap<QString, QString> kExampleTexts = {
     {QStringLiteral("ExampleNotes_Step"), QStringLiteral("步骤内容")},
     {QStringLiteral("ExampleNotes_EmptyStep"), QStringLiteral("步骤不能为空")},
     {QStringLiteral("ExampleNotes_Refresh"), QStringLiteral("刷新")},
+    {QStringLiteral("ExampleNotes_EmptyTitle"), QStringLiteral("标题不能为空")},
+    {QStringLiteral("ExampleNoteEdit_Caption"), QStringLiteral("编辑便签")},
+    {QStringLiteral("ExampleNoteEdit_Title"), QStringLiteral("标题")},
+    {QStringLiteral("ExampleNoteEdit_OK"), QStringLiteral("确定")},
+    {QStringLiteral("ExampleNoteEdit_Cancel"), QStringLiteral("取消")},
 };
 
 // The bits of the logged-in group on a right class; Missing: the class is

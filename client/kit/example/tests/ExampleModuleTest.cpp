@@ -4,8 +4,10 @@
 // run runs it.
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QMap>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QUuid>
 
@@ -17,12 +19,15 @@
 
 #include "ClientTestSupport.h"
 #include "ExampleFixture.h"
+#include "ModuleClientTest.h"
 #include "WindowScriptRun.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/kit/KzRightRows.h"
+#include "client/kit/example/ExampleNoteEdit.h"
+#include "client/widgets/KzControls.h"
 #include "client/widgets/KzGridModel.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/schema/KzSchema.h"
@@ -94,7 +99,7 @@ TEST_P(ExampleModule, OneRegistrationCallTheWindowFromItsRowsAndTheVerbRuns)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("便签"));
 
-    for (const char *name : {"NewNote", "DeleteNote", "RefreshNotes"}) {
+    for (const char *name : {"NewNote", "EditNote", "DeleteNote", "RefreshNotes"}) {
         QAction *action = window->DM->Action(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr) << name;
         EXPECT_EQ(action->property("category").toString(), QStringLiteral("Notes")) << name;
@@ -263,6 +268,84 @@ TEST_P(ExampleModule, ANewTabIsOneRowLoadingTheCurrentNotesStepsAndCheckingThem)
     EXPECT_TRUE(example.messages.errors.isEmpty()) << example.messages.errors.join(u'\n').toStdString();
 }
 
+// A verb with words: the rest of the line is the title typed into the edit
+// dialog the command opens; the note is saved under it, blanks inside kept.
+// Without words the run refuses the line and nothing is saved.
+TEST_P(ExampleModule, TheRetitleVerbTypesItsWordsIntoTheEditDialog)
+{
+    const struct
+    {
+        const char *line;
+        const char *printed;
+        const char *storedTitle; // N1's title afterwards
+    } cases[] = {
+        {"example-retitle 给李经理回电话  下午三点", "script: example-retitle ok 给李经理回电话  下午三点",
+         "给李经理回电话  下午三点"},
+        {"example-retitle 寄合同", "script: example-retitle ok 寄合同", "寄合同"},
+        {"example-retitle", nullptr, "寄合同"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const QStringList printed = kzRunWindowStep(window, QString::fromUtf8(c.line), &example.messages.errors);
+        ASSERT_EQ(printed.size(), 1);
+        if (c.printed)
+            EXPECT_EQ(printed.first(), QString::fromUtf8(c.printed));
+        else
+            EXPECT_TRUE(printed.first().startsWith(QStringLiteral("error "))) << printed.first().toStdString();
+        EXPECT_EQ(example.folder.db->count(
+                      QStringLiteral("select count(*) from ExampleNote where Note_ID='N1' and Note_Title=%1")
+                          .arg(example.folder.db->p(1)),
+                      {QString::fromUtf8(c.storedTitle)}),
+                  1);
+        EXPECT_EQ(example.notesInDatabase(), 3);
+    }
+    EXPECT_TRUE(example.messages.errors.isEmpty()) << example.messages.errors.join(u'\n').toStdString();
+}
+
+// The edit dialog refuses an empty title with the module's message and stays
+// open; the note keeps its title.
+TEST_P(ExampleModule, TheEditDialogRefusesAnEmptyTitle)
+{
+    TExampleNoteEditForm dialog(window);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("编辑便签"));
+    auto *caption = dialog.findChild<QLabel *>(QStringLiteral("ExampleNoteEdit_Title"));
+    ASSERT_NE(caption, nullptr) << "the layout's caption label, named after its text";
+    EXPECT_EQ(caption->text(), QStringLiteral("标题"));
+    dialog.Edit_Title->setText(QStringLiteral("   "));
+    dialog.show();
+    dialog.KzButton1->click();
+    EXPECT_EQ(example.messages.errors, QStringList{QStringLiteral("标题不能为空")});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    dialog.Edit_Title->setText(QStringLiteral("寄合同"));
+    kzGrabWidget(&dialog,
+                 QStringLiteral("ExampleNoteEditForm_") + QString::fromStdString(testRoadName({GetParam(), 0})));
+    dialog.KzButton1->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.title(), QStringLiteral("寄合同"));
+}
+
+// A new login frees every data module. The window opened before it is closed
+// first, as the main window closes its windows, and opened again: it stands
+// on the new data module and the new group's rights.
+TEST_P(ExampleModule, ANewLoginWantsTheWindowOpenedAgain)
+{
+    const QPointer<TExampleNotesDMForm> before = window->DM;
+    example.window.reset();
+    window = nullptr;
+    kzLoginLimitedGroup(*example.folder.db, *example.client, QStringLiteral("5D0C7E2A-3B41-4F7A-9C1E-6A2B8D4F0E17"),
+                        {{QStringLiteral("rcExampleNotes"), 8}}); // reading only
+    EXPECT_TRUE(before.isNull()) << "the login freed the data module";
+
+    window = example.open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->DM->Action(QStringLiteral("NewNote"))->isEnabled());
+    EXPECT_FALSE(window->DM->Action(QStringLiteral("EditNote"))->isEnabled());
+    EXPECT_EQ(shownRows(window->DM->ListGrid).size(), 3);
+    EXPECT_EQ(kzRunWindowStep(window, QStringLiteral("example-retitle 寄合同")),
+              QStringList{QStringLiteral("script: example-retitle failed: the command EditNote is disabled")});
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, ExampleModule, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),
                          testRoadName);
 
@@ -293,6 +376,7 @@ TEST(ExampleModuleRights, EachRightHidesOrDisablesWhatItGoverns)
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->DM->Action(QStringLiteral("NewNote"))->isEnabled(), c.commands);
         EXPECT_EQ(window->DM->Action(QStringLiteral("DeleteNote"))->isEnabled(), c.commands);
+        EXPECT_EQ(window->DM->Action(QStringLiteral("EditNote"))->isEnabled(), c.commands);
         EXPECT_TRUE(window->DM->Action(QStringLiteral("RefreshNotes"))->isEnabled()) << "no right governs it";
         EXPECT_EQ(columnShown(window->DM->ListGrid, "Note_Amount"), c.amountShown);
         EXPECT_TRUE(columnShown(window->DM->ListGrid, "Note_Title"));
