@@ -2,6 +2,7 @@
 #include "common/packet/DataPacket.h"
 #include "common/packet/PacketCodec.h"
 #include "common/protocol/SocketConnection.h"
+#include "common/schema/KzSchema.h"
 #include "common/sql/KzWhereBuilder.h"
 #include "server/KzServerRuntime.h"
 #include "server/tests/ServerTestDb.h"
