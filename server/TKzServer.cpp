@@ -480,8 +480,10 @@ void TKzServer::ExecSQL(const QString &QueryName, const QVariant &Params, const 
             }
             KzSettingsGuard::checkStatement(ro, m_identity, QueryName);
             KzMailboxGuard::checkStatement(ro, m_identity, QueryName, CustomParams, CustomParamValues);
-            KzCallRights::check(ro, m_identity, QueryName, CustomParams, CustomParamValues);
+            // The guards' own messages (another user's rows, a reviewed
+            // document) come before the general right message.
             KzStatementGuard::checkStatement(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues);
+            KzCallRights::check(ro, m_identity, QueryName, CustomParams, CustomParamValues);
             ro.ExecSQL(QueryName, names, values, CustomParams, CustomParamValues, LogTableName);
             if (writesProofs)
                 m_proof.wrote(ro, m_identity, m_workEngine != nullptr);

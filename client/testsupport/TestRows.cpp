@@ -87,6 +87,20 @@ void kzInsertLogin(const TestMainDb &db, const QString &userId, const QString &g
                  {QStringLiteral("Right_UserRight_IsForbid"), 0}});
 }
 
+void kzGrantRight(const TestMainDb &db, const QString &groupId, const QString &className, int bits)
+{
+    const QString classId =
+        db.value(QStringLiteral("select Right_Class_ID from Right_Class where Right_Class_Name=%1").arg(db.p(1)),
+                 {className})
+            .toString();
+    kzInsertRow(
+        db, QStringLiteral("Right_Group"),
+        {{QStringLiteral("Right_Group_ID"), QStringLiteral("G-") + groupId.right(8) + QLatin1Char('-') + classId},
+         {QStringLiteral("Right_Module_ID"), groupId},
+         {QStringLiteral("Right_Class_ID"), classId},
+         {QStringLiteral("Right_Group_RightType"), bits}});
+}
+
 QString kzTestPasswordHash(const QString &password)
 {
     return kzHashPassword(password, 1000);

@@ -43,6 +43,9 @@ void kzInsertCustomer(const TestMainDb &db, const QString &id, const QString &ow
 // password is stored as the client proves it.
 void kzInsertGroupLikeSystem(const TestMainDb &db, const QString &groupId, const QString &name);
 void kzInsertLogin(const TestMainDb &db, const QString &userId, const QString &groupId, const QString &password);
+// Gives the group the bits of the right class named (a KzAppServer checks
+// the right of every catalogued call, as the client's windows do).
+void kzGrantRight(const TestMainDb &db, const QString &groupId, const QString &className, int bits);
 // A password as the test databases store it: the scheme of every stored
 // password with few iterations (a login reads them from the stored text), so
 // that a test's logins do not spend its time stretching a known password.

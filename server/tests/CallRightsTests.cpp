@@ -259,12 +259,23 @@ TEST_P(CallRights, EachCallNeedsTheRightTheClientChecks)
 
 TEST_P(CallRights, DeletingACustomerNeedsTheDeleteRight)
 {
-    // Last: the holder's deletion removes the row the others were refused.
-    run({{"delete a customer (Delete)",
-          exec(QStringLiteral("CustomerManagerDM_DeleteCustomer"), {}, {}, QStringLiteral("&Cust_ID"),
-               {quoted(QStringLiteral("C-ADMIN"))}),
-          {Holder, Admin}}});
-    EXPECT_EQ(db->count(QStringLiteral("select count(*) from Customers where Cust_ID = 'C-ADMIN'")), 0);
+    // Each deletes a customer of his own, so that only the right decides (a
+    // customer of another user is the write guard's).
+    const std::pair<Who, QString> owners[] = {
+        {Nobody, kNobodyUser}, {Limited, kLimitedUser}, {Holder, kHolderUser}, {Admin, QString(kzSystemUserId)}};
+    for (const auto &[who, owner] : owners) {
+        SCOPED_TRACE(nameOf(who));
+        const QString id = QStringLiteral("C-OWN-") + QString::number(int(who));
+        customer(id, owner);
+        const QString message = messageOf([&] {
+            exec(QStringLiteral("CustomerManagerDM_DeleteCustomer"), {}, {}, QStringLiteral("&Cust_ID"),
+                 {quoted(id)})(*sessions.at(who));
+        });
+        const bool mayDelete = who == Holder || who == Admin;
+        EXPECT_EQ(message, mayDelete ? QString() : kRefused);
+        EXPECT_EQ(db->count(QStringLiteral("select count(*) from Customers where Cust_ID = '%1'").arg(id)),
+                  mayDelete ? 0 : 1);
+    }
 }
 
 TEST_P(CallRights, WhoseDataIsReadIsTheSessionsScope)

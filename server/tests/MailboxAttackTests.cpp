@@ -176,7 +176,11 @@ protected:
         sql(QStringLiteral("delete from Right_Group where Right_Module_ID = ?1"), {QString(ServerTestDb::kGroup2)});
         addOperator(kScopedGroup, QStringLiteral("钱七"), kScoped, QStringLiteral("s-pass"));
         addOperator(kReaderGroup, QStringLiteral("孙八"), kReader, QStringLiteral("r-pass"));
-        grantMailOther(kReaderGroup);
+        // Mail users all: the attacks are on other mailboxes, not past the
+        // mail window's right.
+        for (const QString &group : {QString(ServerTestDb::kGroup2), kScopedGroup, kReaderGroup})
+            grant(group, QStringLiteral("rcMail"));
+        grant(kReaderGroup, QStringLiteral("rcMailOther"));
         for (const QString &group : {kScopedGroup, kReaderGroup})
             sql(QStringLiteral("insert into Right_QueryRight (Right_QueryRight_ID, User_ID, Right_Module_ID) "
                                "values (?1, ?2, ?3)"),
@@ -225,10 +229,12 @@ protected:
             {newId(), user, group, kzHashPassword(password)});
     }
 
-    void grantMailOther(const QString &group) const
+    // The System bit of the class, as the mail window checks it.
+    void grant(const QString &group, const QString &className) const
     {
         const QString classId =
-            db->text(QStringLiteral("select Right_Class_ID from Right_Class where Right_Class_Name = 'rcMailOther'"));
+            db->text(QStringLiteral("select Right_Class_ID from Right_Class where Right_Class_Name = %1").arg(db->p(1)),
+                     {className});
         ASSERT_FALSE(classId.isEmpty());
         sql(QStringLiteral("insert into Right_Group (Right_Group_ID, Right_Module_ID, Right_Class_ID, "
                            "Right_Group_RightType) values (?1, ?2, ?3, 16)"),

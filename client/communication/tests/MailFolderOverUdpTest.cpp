@@ -39,6 +39,8 @@ protected:
                      {QStringLiteral("Right_Module_IsSystem"), 0}});
         kzInsertUser(db, kUser, QStringLiteral("李四"), QStringLiteral("5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13"));
         kzInsertLogin(db, kUser, kGroup, kPassword);
+        // A mail user: the attack is on another mailbox, not past the mail right.
+        kzGrantRight(db, kGroup, QStringLiteral("rcMail"), 16);
         account(kOwnAccount, kUser);
         account(kOtherAccount, QString(kzSystemUserId));
         for (const char *type : {"1", "2", "3", "4", "5"})

@@ -63,6 +63,8 @@ protected:
                      {QStringLiteral("Right_Module_IsSystem"), 0}});
         kzInsertUser(db, kAttacker, QStringLiteral("李四"), QStringLiteral("5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13"));
         kzInsertLogin(db, kAttacker, kAttackerGroup, kAttackerPassword);
+        // A mail user: the attack is on another mailbox, not past the mail right.
+        kzGrantRight(db, kAttackerGroup, QStringLiteral("rcMail"), 16);
         folder.makeNetwork(server->port());
         access = std::make_unique<TDM_DataAccessForm>(folder.path());
         ASSERT_TRUE(access->roadOpen()) << messages.errors.join(u'\n').toStdString();
