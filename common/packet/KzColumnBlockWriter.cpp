@@ -206,7 +206,8 @@ void KzColumnBlockWriter::writeBlock(char *out, qsizetype first, qsizetype rows)
     qsizetype cursors[kBlock];
     for (qsizetype i = 0; i < rows; ++i) {
         const qsizetype start = m_rowStarts[size_t(first + i)];
-        std::memset(out + start, 0, size_t(m_bitmapBytes));
+        for (qsizetype b = 0; b < m_bitmapBytes; ++b) // a few bytes: no call to memset
+            out[start + b] = 0;
         cursors[i] = start + m_bitmapBytes;
     }
     for (qsizetype f = 0; f < qsizetype(m_columns.size()); ++f)

@@ -1006,27 +1006,9 @@ void KzRowColumn::stopSharing()
     sharedTexts = sharedBytes = 0;
 }
 
-// Room for n more bytes of texts or bytes; a column's offsets reach 4 GB.
-char *KzRowColumn::growHeap(qsizetype n)
+void KzRowColumn::refuseHeapOver4GB()
 {
-    const qsizetype before = heap.size();
-    if (quint64(before) + quint64(n) > std::numeric_limits<quint32>::max())
-        throw KzError(QStringLiteral("一列数据超过4GB，无法保存"));
-    char *at = heap.grow(n);
-    if (quint64(heap.size()) > std::numeric_limits<quint32>::max()) {
-        heap.resize(before); // the run began a new piece past the limit
-        throw KzError(QStringLiteral("一列数据超过4GB，无法保存"));
-    }
-    return at;
-}
-
-void KzRowColumn::appendBytes(const char *data, qsizetype n)
-{
-    beginCell();
-    if (n > 0)
-        std::memcpy(growHeap(n), data, size_t(n));
-    endCell(heap.size());
-    ++count;
+    throw KzError(QStringLiteral("一列数据超过4GB，无法保存"));
 }
 
 bool KzRowColumn::appendCanonical(const QVariant &value)
