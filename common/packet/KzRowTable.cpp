@@ -795,7 +795,7 @@ void KzRowColumn::adopt(KzCellKind k)
     if (sharing) {
         sharing = false;
         entryEnds.clear();
-        std::vector<quint32>().swap(slots);
+        std::vector<quint64>().swap(slots);
         heap.clear();
     }
     kind = k;
@@ -951,13 +951,19 @@ quint32 KzRowColumn::entryOf(const char *utf8, qsizetype n, bool check)
     // Two slots per hash, the later text first: two frequent texts whose
     // hashes meet do not push each other out.
     const size_t hash = hashOf(utf8, n);
-    quint32 *const pair = &slots[(hash & (kSharingSlots - 1)) & ~size_t(1)];
+    // A slot holds the entry in its low half and the hash's top half above
+    // it: texts whose hashes differ are told apart without their bytes.
+    quint64 *const pair = &slots[(hash & (kSharingSlots - 1)) & ~size_t(1)];
+    const quint64 tag = quint64(hash) & 0xFFFFFFFF00000000ULL;
     const QByteArrayView wanted(utf8, n);
-    if (pair[0] && entryBytes(pair[0]) == wanted)
-        return pair[0];
-    if (pair[1] && entryBytes(pair[1]) == wanted) {
+    const auto holds = [&](quint64 slot) {
+        return quint32(slot) != 0 && (slot & 0xFFFFFFFF00000000ULL) == tag && entryBytes(quint32(slot)) == wanted;
+    };
+    if (holds(pair[0]))
+        return quint32(pair[0]);
+    if (holds(pair[1])) {
         std::swap(pair[0], pair[1]);
-        return pair[0];
+        return quint32(pair[0]);
     }
     if (check && !kzIsValidUtf8(utf8, n))
         return kNoEntry;
@@ -966,7 +972,7 @@ quint32 KzRowColumn::entryOf(const char *utf8, qsizetype n, bool check)
     const quint32 entry = quint32(entryCount());
     std::memcpy(entryEnds.grow(4), &end, 4);
     pair[1] = pair[0];
-    pair[0] = entry;
+    pair[0] = tag | entry;
     return entry;
 }
 
@@ -1002,7 +1008,7 @@ void KzRowColumn::stopSharing()
     wideEnds = plain.wideEnds;
     sharing = false;
     entryEnds.clear();
-    std::vector<quint32>().swap(slots);
+    std::vector<quint64>().swap(slots);
     sharedTexts = sharedBytes = 0;
 }
 
@@ -1120,7 +1126,7 @@ void KzRowColumn::shrink()
     nulls.shrink();
     entryEnds.shrink();
     blockStarts.shrink();
-    std::vector<quint32>().swap(slots); // made again if the column grows
+    std::vector<quint64>().swap(slots); // made again if the column grows
     odd.squeeze();
 }
 

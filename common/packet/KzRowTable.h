@@ -180,7 +180,7 @@ struct KzRowColumn
     QHash<qsizetype, QVariant> odd;
     bool sharing = false;       // texts held once per distinct value
     KzRawBuffer entryEnds;      // sharing: end offset in `heap` of each entry
-    std::vector<quint32> slots; // sharing: the entry last seen per hash slot
+    std::vector<quint64> slots; // sharing: the entry last seen per hash slot, and its hash
     qsizetype sharedTexts = 0;  // sharing: non-empty texts appended
     qsizetype sharedBytes = 0;  // sharing: their bytes
     qsizetype nextCheck = 0;    // sharing: the count at which it is weighed again
