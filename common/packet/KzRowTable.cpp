@@ -114,6 +114,14 @@ KzCellKind kzCellKindOf(KzFieldType type)
     return KzCellKind::None;
 }
 
+namespace {
+// E0 and ED lead three bytes whose second byte has a narrower range.
+inline bool narrowLead(uchar c)
+{
+    return c == 0xE0 || c == 0xED;
+}
+} // namespace
+
 // Texts are mostly ASCII runs and three-byte characters (Chinese): both have
 // a path of their own, the rarer forms go through the general checks.
 bool kzIsValidUtf8(const char *data, qsizetype n)
@@ -151,6 +159,17 @@ bool kzIsValidUtf8(const char *data, qsizetype n)
             // form of three bytes and neither leads with E0 or ED (whose
             // second bytes are narrower: those go one at a time below).
             const uchar *const runStart = p;
+            // Four characters a step while the run is long: two words that
+            // overlap by two bytes.
+            while (end - p >= 14) {
+                const quint64 a = qFromLittleEndian<quint64>(p);
+                const quint64 b = qFromLittleEndian<quint64>(p + 6);
+                if (((a & 0xC0C0F0C0C0F0ULL) != 0x8080E08080E0ULL) | ((b & 0xC0C0F0C0C0F0ULL) != 0x8080E08080E0ULL))
+                    break;
+                if (narrowLead(p[0]) | narrowLead(p[3]) | narrowLead(p[6]) | narrowLead(p[9]))
+                    break;
+                p += 12;
+            }
             while (end - p >= 8) {
                 const quint64 word = qFromLittleEndian<quint64>(p);
                 if ((word & 0xC0C0F0C0C0F0ULL) != 0x8080E08080E0ULL)
