@@ -118,14 +118,17 @@ public:
     void readDataRows(KzRowTable &table, quint32 rows)
     {
         const qsizetype fields = m_fields.size();
-        std::vector<CellAt> cells(size_t(kRowBlock * fields));
+        // As many rows as the packet has, up to a block: a short packet of
+        // many fields sets aside no more than its rows take.
+        m_blockRows = std::min<qsizetype>(kRowBlock, rows);
+        std::vector<CellAt> cells(size_t(m_blockRows * fields));
         KzRowColumn *columns = table.columnsForFilling();
         for (quint32 first = 0; first < rows; first += kRowBlock) {
             const qsizetype block = std::min<qsizetype>(kRowBlock, rows - first);
             for (qsizetype i = 0; i < block; ++i)
                 readDataRowCells(cells.data() + i, first + i);
             for (qsizetype f = 0; f < fields; ++f)
-                appendCells(columns[f], m_fields[f].type, cells.data() + f * kRowBlock, block);
+                appendCells(columns[f], m_fields[f].type, cells.data() + f * m_blockRows, block);
             for (qsizetype i = 0; i < block; ++i)
                 table.endRow();
         }
@@ -306,12 +309,12 @@ private:
     static constexpr quint32 kNullCell = std::numeric_limits<quint32>::max();
     static constexpr qsizetype kRowBlock = KzRowColumn::kEndBlock;
 
-    // One row's cells, checked; cell f of the row goes to cells[f * kRowBlock].
+    // One row's cells, checked; cell f of the row goes to cells[f * m_blockRows].
     void readDataRowCells(CellAt *cells, qsizetype rowNo)
     {
         const uchar *nulls = readBitmap(rowNo);
         for (qsizetype f = 0; f < m_fields.size(); ++f) {
-            CellAt &cell = cells[f * kRowBlock];
+            CellAt &cell = cells[f * m_blockRows];
             if (testBit(nulls, f)) {
                 cell.at = kNullCell;
                 continue;
@@ -421,6 +424,7 @@ private:
     const uchar *const m_end;
     QList<KzFieldDef> m_fields;
     qsizetype m_bitmapBytes = 0;
+    qsizetype m_blockRows = 0; // rows of a block of data rows (readDataRows)
     bool m_varLengths = false; // version 2
     // A leading U+FEFF is part of the text, not a byte-order mark to drop.
     QStringDecoder m_decoder{QStringDecoder::Utf8,
