@@ -149,6 +149,30 @@ TEST(PacketRowBlocks, BooleansHeldAsAnyByteGoOutAsZeroOrOne)
     EXPECT_EQ(back.rows.cell(3, 0), QVariant(true));
 }
 
+// As many fields as a packet may have, in fewer rows than a block: every
+// cell lands in its own column.
+TEST(PacketRowBlocks, TheMostFieldsInAFewRows)
+{
+    constexpr int kFields = 65535;
+    constexpr int kRows = 3;
+    KzDataPacket packet;
+    for (int f = 0; f < kFields; ++f)
+        packet.fields.append({QStringLiteral("F%1").arg(f), KzFieldType::Integer, 0, false, false});
+    const auto cell = [](int r, int f) { return (r + f) % 3 == 0 ? QVariant() : QVariant(r * kFields + f); };
+    for (int r = 0; r < kRows; ++r) {
+        KzRow row;
+        for (int f = 0; f < kFields; ++f)
+            row.append(cell(r, f));
+        packet.rows.append(row);
+    }
+    const KzDataPacket back = kzDecodeDataPacket(kzEncodePacket(packet));
+    ASSERT_EQ(back.rows.size(), kRows);
+    for (int r = 0; r < kRows; ++r)
+        for (int f = 0; f < kFields; f += 97)
+            ASSERT_EQ(back.rows.cell(r, f), cell(r, f)) << r << " " << f;
+    EXPECT_EQ(back.rows.cell(kRows - 1, kFields - 1), cell(kRows - 1, kFields - 1));
+}
+
 // The reader checks a block's rows in the order they come: the first damage
 // in the packet is the one named, whichever block and column it lies in.
 TEST(PacketRowBlocks, TheFirstDamageIsTheOneReported)
