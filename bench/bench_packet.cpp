@@ -1,5 +1,7 @@
 // Packet encode and decode of a customer-like table, next to a plain memcpy of
 // the same bytes so that the cost of the format itself shows as a ratio.
+#include "bench/bench_ratio_reporter.h"
+#include "bench/bench_verdict.h"
 #include "common/packet/DataPacket.h"
 #include "common/packet/PacketCodec.h"
 #include "common/types/KzMoney.h"
@@ -8,9 +10,20 @@
 #include <QDateTime>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
+
+// The goals hold for the large table; the small one is printed beside it.
+constexpr int kGoalRows = 100000;
+using kzbench::GoalDirection;
+const kzbench::Goal kGoals[] = {
+    {"encode", GoalDirection::AtMost, 8},
+    {"decode", GoalDirection::AtMost, 6},
+};
 
 // 40 columns: keys and names, phone and address texts, counts, money, dates,
 // flags and a memo, with some nulls, as a customer list returns them.
@@ -90,10 +103,39 @@ void BM_MemcpySameBytes(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * encoded.size());
 }
 
+// "encode of 100000 rows x 40 columns / memcpy of its bytes: 120.00 ms / 15.00 ms = 8.00 (goal <= 8)",
+// then the verdict when the goal is for that size.
+void printRatio(const KzRatioReporter &reporter, const char *figure, const char *benchmark, int rows)
+{
+    const std::string ours = std::string(benchmark) + '/' + std::to_string(rows);
+    const std::string plain = "BM_MemcpySameBytes/" + std::to_string(rows);
+    const double ratio = reporter.ratio(ours, plain);
+    if (ratio <= 0)
+        return;
+    const kzbench::Goal &goal = kzbench::goalOf(kGoals, figure);
+    std::printf("%s of %d rows x 40 columns / memcpy of its bytes: %.2f ms / %.2f ms = %.2f%s%s%s\n", figure, rows,
+                reporter.time(ours), reporter.time(plain), ratio, rows == kGoalRows ? " (" : "",
+                rows == kGoalRows ? kzbench::goalText(goal).c_str() : "", rows == kGoalRows ? ")" : "");
+    if (rows == kGoalRows)
+        kzbench::printVerdict(goal, ratio, std::vector<double>());
+}
+
 } // namespace
 
-BENCHMARK(BM_EncodePacket)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodePacket)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpySameBytes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodePacket)->Arg(10000)->Arg(kGoalRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePacket)->Arg(10000)->Arg(kGoalRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpySameBytes)->Arg(10000)->Arg(kGoalRows)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    KzRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const int rows : {10000, kGoalRows}) {
+        printRatio(reporter, "encode", "BM_EncodePacket", rows);
+        printRatio(reporter, "decode", "BM_DecodePacket", rows);
+    }
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -114,6 +114,14 @@ KzCellKind kzCellKindOf(KzFieldType type)
     return KzCellKind::None;
 }
 
+namespace {
+// E0 and ED lead three bytes whose second byte has a narrower range.
+inline bool narrowLead(uchar c)
+{
+    return c == 0xE0 || c == 0xED;
+}
+} // namespace
+
 // Texts are mostly ASCII runs and three-byte characters (Chinese): both have
 // a path of their own, the rarer forms go through the general checks.
 bool kzIsValidUtf8(const char *data, qsizetype n)
@@ -151,6 +159,17 @@ bool kzIsValidUtf8(const char *data, qsizetype n)
             // form of three bytes and neither leads with E0 or ED (whose
             // second bytes are narrower: those go one at a time below).
             const uchar *const runStart = p;
+            // Four characters a step while the run is long: two words that
+            // overlap by two bytes.
+            while (end - p >= 14) {
+                const quint64 a = qFromLittleEndian<quint64>(p);
+                const quint64 b = qFromLittleEndian<quint64>(p + 6);
+                if (((a & 0xC0C0F0C0C0F0ULL) != 0x8080E08080E0ULL) | ((b & 0xC0C0F0C0C0F0ULL) != 0x8080E08080E0ULL))
+                    break;
+                if (narrowLead(p[0]) | narrowLead(p[3]) | narrowLead(p[6]) | narrowLead(p[9]))
+                    break;
+                p += 12;
+            }
             while (end - p >= 8) {
                 const quint64 word = qFromLittleEndian<quint64>(p);
                 if ((word & 0xC0C0F0C0C0F0ULL) != 0x8080E08080E0ULL)
@@ -795,7 +814,7 @@ void KzRowColumn::adopt(KzCellKind k)
     if (sharing) {
         sharing = false;
         entryEnds.clear();
-        std::vector<quint32>().swap(slots);
+        std::vector<quint64>().swap(slots);
         heap.clear();
     }
     kind = k;
@@ -951,13 +970,19 @@ quint32 KzRowColumn::entryOf(const char *utf8, qsizetype n, bool check)
     // Two slots per hash, the later text first: two frequent texts whose
     // hashes meet do not push each other out.
     const size_t hash = hashOf(utf8, n);
-    quint32 *const pair = &slots[(hash & (kSharingSlots - 1)) & ~size_t(1)];
+    // A slot holds the entry in its low half and the hash's top half above
+    // it: texts whose hashes differ are told apart without their bytes.
+    quint64 *const pair = &slots[(hash & (kSharingSlots - 1)) & ~size_t(1)];
+    const quint64 tag = quint64(hash) & 0xFFFFFFFF00000000ULL;
     const QByteArrayView wanted(utf8, n);
-    if (pair[0] && entryBytes(pair[0]) == wanted)
-        return pair[0];
-    if (pair[1] && entryBytes(pair[1]) == wanted) {
+    const auto holds = [&](quint64 slot) {
+        return quint32(slot) != 0 && (slot & 0xFFFFFFFF00000000ULL) == tag && entryBytes(quint32(slot)) == wanted;
+    };
+    if (holds(pair[0]))
+        return quint32(pair[0]);
+    if (holds(pair[1])) {
         std::swap(pair[0], pair[1]);
-        return pair[0];
+        return quint32(pair[0]);
     }
     if (check && !kzIsValidUtf8(utf8, n))
         return kNoEntry;
@@ -966,7 +991,7 @@ quint32 KzRowColumn::entryOf(const char *utf8, qsizetype n, bool check)
     const quint32 entry = quint32(entryCount());
     std::memcpy(entryEnds.grow(4), &end, 4);
     pair[1] = pair[0];
-    pair[0] = entry;
+    pair[0] = tag | entry;
     return entry;
 }
 
@@ -1002,31 +1027,13 @@ void KzRowColumn::stopSharing()
     wideEnds = plain.wideEnds;
     sharing = false;
     entryEnds.clear();
-    std::vector<quint32>().swap(slots);
+    std::vector<quint64>().swap(slots);
     sharedTexts = sharedBytes = 0;
 }
 
-// Room for n more bytes of texts or bytes; a column's offsets reach 4 GB.
-char *KzRowColumn::growHeap(qsizetype n)
+void KzRowColumn::refuseHeapOver4GB()
 {
-    const qsizetype before = heap.size();
-    if (quint64(before) + quint64(n) > std::numeric_limits<quint32>::max())
-        throw KzError(QStringLiteral("一列数据超过4GB，无法保存"));
-    char *at = heap.grow(n);
-    if (quint64(heap.size()) > std::numeric_limits<quint32>::max()) {
-        heap.resize(before); // the run began a new piece past the limit
-        throw KzError(QStringLiteral("一列数据超过4GB，无法保存"));
-    }
-    return at;
-}
-
-void KzRowColumn::appendBytes(const char *data, qsizetype n)
-{
-    beginCell();
-    if (n > 0)
-        std::memcpy(growHeap(n), data, size_t(n));
-    endCell(heap.size());
-    ++count;
+    throw KzError(QStringLiteral("一列数据超过4GB，无法保存"));
 }
 
 bool KzRowColumn::appendCanonical(const QVariant &value)
@@ -1138,7 +1145,7 @@ void KzRowColumn::shrink()
     nulls.shrink();
     entryEnds.shrink();
     blockStarts.shrink();
-    std::vector<quint32>().swap(slots); // made again if the column grows
+    std::vector<quint64>().swap(slots); // made again if the column grows
     odd.squeeze();
 }
 

@@ -180,7 +180,7 @@ struct KzRowColumn
     QHash<qsizetype, QVariant> odd;
     bool sharing = false;       // texts held once per distinct value
     KzRawBuffer entryEnds;      // sharing: end offset in `heap` of each entry
-    std::vector<quint32> slots; // sharing: the entry last seen per hash slot
+    std::vector<quint64> slots; // sharing: the entry last seen per hash slot, and its hash
     qsizetype sharedTexts = 0;  // sharing: non-empty texts appended
     qsizetype sharedBytes = 0;  // sharing: their bytes
     qsizetype nextCheck = 0;    // sharing: the count at which it is weighed again
@@ -239,7 +239,14 @@ struct KzRowColumn
         appendBytes(utf8, n);
         return true;
     }
-    void appendBytes(const char *data, qsizetype n);
+    void appendBytes(const char *data, qsizetype n)
+    {
+        beginCell();
+        if (n > 0)
+            std::memcpy(growHeap(n), data, size_t(n));
+        endCell(heap.size());
+        ++count;
+    }
     template <typename T>
     void appendFixed(T v)
     {
@@ -255,7 +262,20 @@ struct KzRowColumn
 
 private:
     void setNullBit(qsizetype row);
-    char *growHeap(qsizetype n);
+    // Room for n more bytes of texts or bytes; a column's offsets reach 4 GB.
+    char *growHeap(qsizetype n)
+    {
+        constexpr quint64 kMaxHeap = 0xFFFFFFFFu;
+        const qsizetype before = heap.size();
+        if (quint64(before) + quint64(n) <= kMaxHeap) {
+            char *at = heap.grow(n);
+            if (quint64(heap.size()) <= kMaxHeap)
+                return at;
+            heap.resize(before); // the run began a new piece past the limit
+        }
+        refuseHeapOver4GB();
+    }
+    [[noreturn]] static void refuseHeapOver4GB();
     // Before a cell's bytes go into `heap`: a block's start is where the
     // bytes of its first cell go, the heap's size before them (a run that
     // begins the next piece is found there by span()).

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -109,18 +110,28 @@ public:
 
     qsizetype bitmapSize() const { return m_bitmapBytes; }
 
-    // A data row straight into the table's columns: no QVariant is made.
-    void readDataRow(KzRowTable &table, qsizetype rowNo)
+    // The data rows straight into the table's columns, a block of rows at a
+    // time: the block's bytes are checked row by row in the order they come
+    // (so the first damage is the one reported), noting where each cell's
+    // value lies, then each column takes its cells of the block in one go
+    // while the block's bytes are still in the cache. No QVariant is made.
+    void readDataRows(KzRowTable &table, quint32 rows)
     {
-        const uchar *nulls = readBitmap(rowNo);
+        const qsizetype fields = m_fields.size();
+        // As many rows as the packet has, up to a block: a short packet of
+        // many fields sets aside no more than its rows take.
+        m_blockRows = std::min<qsizetype>(kRowBlock, rows);
+        std::vector<CellAt> cells(size_t(m_blockRows * fields));
         KzRowColumn *columns = table.columnsForFilling();
-        for (qsizetype f = 0; f < m_fields.size(); ++f) {
-            if (testBit(nulls, f))
-                columns[f].appendNull();
-            else
-                readValueInto(columns[f], f, rowNo);
+        for (quint32 first = 0; first < rows; first += kRowBlock) {
+            const qsizetype block = std::min<qsizetype>(kRowBlock, rows - first);
+            for (qsizetype i = 0; i < block; ++i)
+                readDataRowCells(cells.data() + i, first + i);
+            for (qsizetype f = 0; f < fields; ++f)
+                appendCells(columns[f], m_fields[f].type, cells.data() + f * m_blockRows, block);
+            for (qsizetype i = 0; i < block; ++i)
+                table.endRow();
         }
-        table.endRow();
     }
 
     KzDeltaRow readDeltaRow(qsizetype rowNo)
@@ -211,7 +222,12 @@ private:
     }
 
     // A field or row count, or the length of a value.
-    quint32 readCount() { return m_varLengths ? readVarUInt() : readInt<quint32>(); }
+    quint32 readCount()
+    {
+        if (m_varLengths && m_at < m_end && *m_at < 0x80)
+            return *m_at++; // most lengths are one byte
+        return m_varLengths ? readVarUInt() : readInt<quint32>();
+    }
 
     static bool testBit(const uchar *map, qsizetype bit) { return map[bit / 8] & (1u << (bit % 8)); }
 
@@ -283,52 +299,107 @@ private:
         damaged(QStringLiteral("字段类型未知")); // readFields() lets no such field through
     }
 
-    void readValueInto(KzRowColumn &column, qsizetype f, qsizetype rowNo)
+    // Where a cell's value lies in the packet: its first byte and, for texts
+    // and bytes, its length; `at` is kNullCell for a null.
+    struct CellAt
     {
-        switch (m_fields[f].type) {
+        quint32 at;
+        quint32 length;
+    };
+    static constexpr quint32 kNullCell = std::numeric_limits<quint32>::max();
+    static constexpr qsizetype kRowBlock = KzRowColumn::kEndBlock;
+
+    // One row's cells, checked; cell f of the row goes to cells[f * m_blockRows].
+    void readDataRowCells(CellAt *cells, qsizetype rowNo)
+    {
+        const uchar *nulls = readBitmap(rowNo);
+        for (qsizetype f = 0; f < m_fields.size(); ++f) {
+            CellAt &cell = cells[f * m_blockRows];
+            if (testBit(nulls, f)) {
+                cell.at = kNullCell;
+                continue;
+            }
+            switch (m_fields[f].type) {
+            case KzFieldType::String:
+            case KzFieldType::Memo: {
+                const quint32 length = readCount();
+                const char *text = reinterpret_cast<const char *>(need(length));
+                if (!kzIsValidUtf8(text, length))
+                    damaged(QStringLiteral("第%1行字段“%2”").arg(QString::number(rowNo + 1), m_fields[f].name)
+                            + QStringLiteral("不是有效的UTF-8文本"));
+                cell = {quint32(text - reinterpret_cast<const char *>(m_begin)), length};
+                continue;
+            }
+            case KzFieldType::Blob: {
+                const quint32 length = readCount();
+                cell = {quint32(need(length) - m_begin), length};
+                continue;
+            }
+            case KzFieldType::Smallint: cell.at = quint32(need(2) - m_begin); continue;
+            case KzFieldType::Integer: cell.at = quint32(need(4) - m_begin); continue;
+            case KzFieldType::Largeint:
+            case KzFieldType::Currency:
+            case KzFieldType::Float: cell.at = quint32(need(8) - m_begin); continue;
+            case KzFieldType::Boolean: {
+                cell.at = quint32(m_at - m_begin);
+                const quint8 b = readInt<quint8>();
+                if (b > 1)
+                    damaged(QStringLiteral("第%1行字段“%2”的布尔值%3无效")
+                                .arg(QString::number(rowNo + 1), m_fields[f].name, QString::number(b)));
+                continue;
+            }
+            case KzFieldType::Date:
+            case KzFieldType::Time:
+            case KzFieldType::DateTime: {
+                cell.at = quint32(m_at - m_begin);
+                const qint64 ms = readInt<qint64>();
+                if (ms < MinDateMs || ms > MaxDateMs)
+                    damaged(QStringLiteral("第%1行字段“%2”的日期超出0001-01-01至9999-12-31")
+                                .arg(QString::number(rowNo + 1), m_fields[f].name));
+                continue;
+            }
+            case KzFieldType::Unknown: break;
+            }
+            damaged(QStringLiteral("字段类型未知")); // readFields() lets no such field through
+        }
+    }
+
+    // A column's cells of one block, checked already.
+    void appendCells(KzRowColumn &column, KzFieldType type, const CellAt *cells, qsizetype count) const
+    {
+        const auto appendEach = [&](auto append) {
+            for (qsizetype i = 0; i < count; ++i) {
+                if (cells[i].at == kNullCell)
+                    column.appendNull();
+                else
+                    append(m_begin + cells[i].at, cells[i].length);
+            }
+        };
+        switch (type) {
         case KzFieldType::String:
-        case KzFieldType::Memo: {
-            const quint32 length = readCount();
-            const char *text = reinterpret_cast<const char *>(need(length));
-            if (!kzIsValidUtf8(text, length))
-                damaged(QStringLiteral("第%1行字段“%2”").arg(QString::number(rowNo + 1), m_fields[f].name)
-                        + QStringLiteral("不是有效的UTF-8文本"));
-            column.appendUtf8(text, length);
+        case KzFieldType::Memo:
+            appendEach([&](const uchar *p, quint32 n) { column.appendUtf8(reinterpret_cast<const char *>(p), n); });
             return;
-        }
-        case KzFieldType::Smallint: column.appendFixed<qint32>(readInt<qint16>()); return;
-        case KzFieldType::Integer: column.appendFixed<qint32>(readInt<qint32>()); return;
+        case KzFieldType::Blob:
+            appendEach([&](const uchar *p, quint32 n) { column.appendBytes(reinterpret_cast<const char *>(p), n); });
+            return;
+        case KzFieldType::Smallint:
+            appendEach([&](const uchar *p, quint32) { column.appendFixed<qint32>(qFromLittleEndian<qint16>(p)); });
+            return;
+        case KzFieldType::Integer:
+            appendEach([&](const uchar *p, quint32) { column.appendFixed<qint32>(qFromLittleEndian<qint32>(p)); });
+            return;
+        case KzFieldType::Boolean: appendEach([&](const uchar *p, quint32) { column.appendFixed<quint8>(*p); }); return;
+        case KzFieldType::Float: // the bits of the double, as they are
         case KzFieldType::Largeint:
-        case KzFieldType::Currency: column.appendFixed<qint64>(readInt<qint64>()); return;
-        case KzFieldType::Boolean: {
-            const quint8 b = readInt<quint8>();
-            if (b > 1)
-                damaged(QStringLiteral("第%1行字段“%2”的布尔值%3无效")
-                            .arg(QString::number(rowNo + 1), m_fields[f].name, QString::number(b)));
-            column.appendFixed<quint8>(b);
-            return;
-        }
-        case KzFieldType::Float:
-            column.appendFixed<quint64>(readInt<quint64>()); // the bits of the double, as they are
-            return;
+        case KzFieldType::Currency:
         case KzFieldType::Date:
         case KzFieldType::Time:
-        case KzFieldType::DateTime: {
-            const qint64 ms = readInt<qint64>();
-            if (ms < MinDateMs || ms > MaxDateMs)
-                damaged(QStringLiteral("第%1行字段“%2”的日期超出0001-01-01至9999-12-31")
-                            .arg(QString::number(rowNo + 1), m_fields[f].name));
-            column.appendFixed<qint64>(ms);
+        case KzFieldType::DateTime:
+            appendEach([&](const uchar *p, quint32) { column.appendFixed<qint64>(qFromLittleEndian<qint64>(p)); });
             return;
-        }
-        case KzFieldType::Blob: {
-            const quint32 length = readCount();
-            column.appendBytes(reinterpret_cast<const char *>(need(length)), length);
-            return;
-        }
         case KzFieldType::Unknown: break;
         }
-        damaged(QStringLiteral("字段类型未知")); // readFields() lets no such field through
     }
 
     // Milliseconds since 1899-12-30 00:00 back to a wall-clock date and time
@@ -353,6 +424,7 @@ private:
     const uchar *const m_end;
     QList<KzFieldDef> m_fields;
     qsizetype m_bitmapBytes = 0;
+    qsizetype m_blockRows = 0; // rows of a block of data rows (readDataRows)
     bool m_varLengths = false; // version 2
     // A leading U+FEFF is part of the text, not a byte-order mark to drop.
     QStringDecoder m_decoder{QStringDecoder::Utf8,
@@ -409,8 +481,7 @@ KzDataPacket kzDecodeDataPacket(const QByteArray &bytes)
     }
     const qsizetype vouched = rowWidth > 0 ? 2 * bytes.size() / rowWidth : 0;
     packet.rows.beginColumns(types, std::min<qsizetype>(rows, vouched));
-    for (quint32 r = 0; r < rows; ++r)
-        reader.readDataRow(packet.rows, r);
+    reader.readDataRows(packet.rows, rows);
     reader.readEnd();
     packet.rows.squeeze();
     return packet;

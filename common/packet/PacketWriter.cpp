@@ -1,4 +1,5 @@
 #include "common/packet/DataPacket.h"
+#include "common/packet/KzColumnBlockWriter.h"
 #include "common/packet/KzPacketStream.h"
 #include "common/packet/PacketCodec.h"
 #include "common/packet/PacketFormat.h"
@@ -203,6 +204,13 @@ public:
             }
         }
         writeNullMapAndValues(row.values, rowNo, &row);
+    }
+
+    // Room for exactly n more bytes, which the caller writes.
+    char *appendRoom(qsizetype n)
+    {
+        reserve(m_size + n);
+        return reinterpret_cast<char *>(grow(n));
     }
 
     QByteArray take()
@@ -595,6 +603,11 @@ QByteArray kzEncodePacket(const KzDataPacket &packet, quint16 version)
         refuse(QStringLiteral("没有字段的数据包不能带有记录"));
     KzPacketWriter writer(KzPacketKind::Data, packet.fields, packet.rows.size(), version);
     const KzRowTable &rows = packet.rows;
+    KzColumnBlockWriter blocks(rows, packet.fields, version == Version2);
+    if (blocks.plan()) {
+        blocks.write(writer.appendRoom(blocks.size()));
+        return writer.take();
+    }
     const bool compact = rows.isCompact() && rows.columnCount() == packet.fields.size();
     for (qsizetype r = 0; r < rows.size(); ++r) {
         if (compact)

@@ -1,0 +1,328 @@
+#include "common/packet/KzColumnBlockWriter.h"
+
+#include "common/packet/PacketFormat.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using namespace KzPacketFormat;
+
+// The null bits of `rows` rows from `first` (a multiple of 8), a byte per
+// eight rows; rows past the column's bitmap are not null. The bytes of one
+// block lie side by side: its bitmap bytes divide the buffer's segment.
+void nullBytesOf(const KzRowColumn &column, qsizetype first, qsizetype rows, uchar *out)
+{
+    const qsizetype from = first >> 3;
+    const qsizetype bytes = (rows + 7) >> 3;
+    const qsizetype held = std::clamp<qsizetype>(column.nulls.size() - from, 0, bytes);
+    if (held > 0)
+        std::memcpy(out, column.nulls.at(from), size_t(held));
+    std::memset(out + held, 0, size_t(bytes - held));
+}
+
+bool isNullIn(const uchar *nulls, qsizetype i)
+{
+    return (nulls[i >> 3] >> (i & 7)) & 1;
+}
+
+quint32 u32At(const KzRawBuffer &buffer, qsizetype offset)
+{
+    quint32 v;
+    std::memcpy(&v, buffer.at(offset), 4);
+    return v;
+}
+
+// Where the bytes of each cell of a text or bytes column's block lie in its
+// heap: from[i] to to[i] (a run that began the next piece starts later:
+// KzRawBuffer::span finds it).
+void textRangesOf(const KzRowColumn &column, qsizetype first, qsizetype rows, quint32 *from, quint32 *to)
+{
+    if (column.sharing) {
+        for (qsizetype i = 0; i < rows; ++i) {
+            const quint32 entry = column.fixedAt<quint32>(first + i);
+            from[i] = entry > 0 ? u32At(column.entryEnds, qsizetype(entry - 1) * 4) : 0;
+            to[i] = u32At(column.entryEnds, qsizetype(entry) * 4);
+        }
+        return;
+    }
+    quint32 end = first == 0 ? 0 : quint32(column.endAt(first - 1));
+    if (column.wideEnds) {
+        const char *ends = column.fixed.at(first * 4);
+        for (qsizetype i = 0; i < rows; ++i) {
+            from[i] = end;
+            std::memcpy(&end, ends + i * 4, 4);
+            to[i] = end;
+        }
+        return;
+    }
+    // A block of rows is one block of narrow end offsets.
+    const quint32 blockStart = u32At(column.blockStarts, (first >> KzRowColumn::kEndBlockShift) * 4);
+    const char *ends = column.fixed.at(first * 2);
+    for (qsizetype i = 0; i < rows; ++i) {
+        quint16 within;
+        std::memcpy(&within, ends + i * 2, 2);
+        from[i] = end;
+        end = blockStart + within;
+        to[i] = end;
+    }
+}
+
+// Copies a short text in one fixed-size move when both sides have the room
+// past its end (the output's rest of the row is written later), else as long
+// as it is.
+template <qsizetype Room>
+bool copyWithin(char *dst, const char *dst_end, const char *src, bool srcRoom, qsizetype n)
+{
+    if (n > Room || !srcRoom || dst_end - dst < Room)
+        return false;
+    std::memcpy(dst, src, Room);
+    return true;
+}
+
+} // namespace
+
+KzColumnBlockWriter::KzColumnBlockWriter(const KzRowTable &table, const QList<KzFieldDef> &fields, bool varLengths)
+    : m_table(table), m_fields(fields), m_varLengths(varLengths), m_rows(table.size()),
+      m_bitmapBytes(bitmapBytes(fields.size()))
+{
+}
+
+bool KzColumnBlockWriter::plan()
+{
+    if (!m_table.isCompact() || m_table.columnCount() != m_fields.size())
+        return false;
+    m_columns.reserve(size_t(m_fields.size()));
+    for (qsizetype f = 0; f < m_fields.size(); ++f)
+        if (!planColumn(f))
+            return false;
+    m_rowStarts.assign(size_t(m_rows + 1), m_bitmapBytes);
+    m_rowStarts.back() = 0;
+    for (const Column &column : m_columns)
+        if (!measureColumn(column))
+            return false; // the checks refuse it
+    // Row sizes into where each row starts.
+    qsizetype at = 0;
+    for (qsizetype &start : m_rowStarts) {
+        const qsizetype size = start;
+        start = at;
+        at += size;
+    }
+    return true;
+}
+
+bool KzColumnBlockWriter::planColumn(qsizetype f)
+{
+    const KzRowColumn *cells = m_table.column(f);
+    if (!cells || cells->count != m_rows || !cells->odd.isEmpty())
+        return false;
+    const KzFieldType type = m_fields[f].type;
+    if (cells->kind != kzCellKindOf(type))
+        return false;
+    Copy copy = Copy::Text;
+    int width = 0;
+    switch (type) {
+    case KzFieldType::String:
+    case KzFieldType::Memo:
+    case KzFieldType::Blob: break;
+    case KzFieldType::Boolean: copy = Copy::Bool, width = 1; break;
+    case KzFieldType::Smallint: copy = Copy::Small, width = 2; break;
+    case KzFieldType::Integer: copy = Copy::Fixed4, width = 4; break;
+    case KzFieldType::Largeint:
+    case KzFieldType::Float:
+    case KzFieldType::Currency:
+    case KzFieldType::Date:
+    case KzFieldType::Time:
+    case KzFieldType::DateTime: copy = Copy::Fixed8, width = 8; break;
+    case KzFieldType::Unknown: return false;
+    }
+    m_columns.push_back({cells, copy, width});
+    return true;
+}
+
+int KzColumnBlockWriter::lengthSize(quint32 n) const
+{
+    return m_varLengths ? varUIntSize(n) : 4;
+}
+
+// Adds the column's bytes to every row's size; false when a Smallint is out
+// of its range.
+bool KzColumnBlockWriter::measureColumn(const Column &column)
+{
+    const KzRowColumn &cells = *column.cells;
+    uchar nulls[kBlock / 8];
+    quint32 from[kBlock], to[kBlock];
+    for (qsizetype first = 0; first < m_rows; first += kBlock) {
+        const qsizetype rows = std::min(kBlock, m_rows - first);
+        qsizetype *sizes = m_rowStarts.data() + first;
+        nullBytesOf(cells, first, rows, nulls);
+        switch (column.copy) {
+        case Copy::Text:
+            textRangesOf(cells, first, rows, from, to);
+            for (qsizetype i = 0; i < rows; ++i) {
+                if (isNullIn(nulls, i))
+                    continue;
+                const qsizetype n = cells.heap.span(from[i], to[i]).size();
+                sizes[i] += lengthSize(quint32(n)) + n;
+            }
+            break;
+        case Copy::Small: {
+            const char *values = cells.fixed.at(first * 4);
+            for (qsizetype i = 0; i < rows; ++i) {
+                if (isNullIn(nulls, i))
+                    continue;
+                qint32 v;
+                std::memcpy(&v, values + i * 4, 4);
+                if (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max())
+                    return false;
+                sizes[i] += 2;
+            }
+            break;
+        }
+        case Copy::Bool:
+        case Copy::Fixed4:
+        case Copy::Fixed8:
+            for (qsizetype i = 0; i < rows; ++i)
+                if (!isNullIn(nulls, i))
+                    sizes[i] += column.width;
+            break;
+        }
+    }
+    return true;
+}
+
+void KzColumnBlockWriter::write(char *out) const
+{
+    for (qsizetype first = 0; first < m_rows; first += kBlock)
+        writeBlock(out, first, std::min(kBlock, m_rows - first));
+}
+
+void KzColumnBlockWriter::writeBlock(char *out, qsizetype first, qsizetype rows) const
+{
+    qsizetype cursors[kBlock];
+    for (qsizetype i = 0; i < rows; ++i) {
+        const qsizetype start = m_rowStarts[size_t(first + i)];
+        for (qsizetype b = 0; b < m_bitmapBytes; ++b) // a few bytes: no call to memset
+            out[start + b] = 0;
+        cursors[i] = start + m_bitmapBytes;
+    }
+    for (qsizetype f = 0; f < qsizetype(m_columns.size()); ++f)
+        writeColumn(out, m_columns[size_t(f)], f, first, rows, cursors);
+}
+
+void KzColumnBlockWriter::writeColumn(char *out, const Column &column, qsizetype f, qsizetype first, qsizetype rows,
+                                      qsizetype *cursors) const
+{
+    const KzRowColumn &cells = *column.cells;
+    const qsizetype *starts = m_rowStarts.data() + first;
+    uchar nulls[kBlock / 8];
+    nullBytesOf(cells, first, rows, nulls);
+    const qsizetype mapByte = f >> 3;
+    const char bit = char(1u << (f & 7));
+    const auto markNull = [&](qsizetype i) { out[starts[i] + mapByte] |= bit; };
+
+    switch (column.copy) {
+    case Copy::Text: {
+        quint32 from[kBlock], to[kBlock];
+        textRangesOf(cells, first, rows, from, to);
+        const KzRawBuffer &heap = cells.heap;
+        const qsizetype heapSize = heap.size();
+        const bool chained = heap.isChained();
+        for (qsizetype i = 0; i < rows; ++i) {
+            if (isNullIn(nulls, i)) {
+                markNull(i);
+                continue;
+            }
+            const QByteArrayView bytes = heap.span(from[i], to[i]);
+            const qsizetype n = bytes.size();
+            char *dst = out + cursors[i];
+            if (m_varLengths && n < 0x80) {
+                *dst++ = char(n);
+            } else if (m_varLengths) {
+                quint32 v = quint32(n);
+                while (v >= 0x80) {
+                    *dst++ = char(v | 0x80);
+                    v >>= 7;
+                }
+                *dst++ = char(v);
+            } else {
+                qToLittleEndian<quint32>(quint32(n), dst);
+                dst += 4;
+            }
+            cursors[i] = dst - out + n;
+            if (n == 0)
+                continue; // an empty text has no bytes to point at
+            // The heap's bytes after the text are there to read while they
+            // lie in its own segment (or in one block).
+            const qsizetype textAt = to[i] - n;
+            const char *const rowEnd = out + starts[i + 1];
+            const auto srcRoom = [&](qsizetype room) {
+                return textAt + room <= heapSize
+                    && (!chained || (textAt & KzRawBuffer::kSegmentMask) + room <= KzRawBuffer::kSegment);
+            };
+            if (copyWithin<16>(dst, rowEnd, bytes.data(), srcRoom(16), n)
+                || copyWithin<64>(dst, rowEnd, bytes.data(), srcRoom(64), n))
+                continue;
+            std::memcpy(dst, bytes.data(), size_t(n));
+        }
+        return;
+    }
+    case Copy::Bool: {
+        const char *values = cells.fixed.at(first);
+        for (qsizetype i = 0; i < rows; ++i) {
+            if (isNullIn(nulls, i)) {
+                markNull(i);
+                continue;
+            }
+            out[cursors[i]++] = values[i] ? 1 : 0;
+        }
+        return;
+    }
+    case Copy::Small: {
+        const char *values = cells.fixed.at(first * 4);
+        for (qsizetype i = 0; i < rows; ++i) {
+            if (isNullIn(nulls, i)) {
+                markNull(i);
+                continue;
+            }
+            qint32 v;
+            std::memcpy(&v, values + i * 4, 4);
+            qToLittleEndian<qint16>(qint16(v), out + cursors[i]); // in range: measured
+            cursors[i] += 2;
+        }
+        return;
+    }
+    case Copy::Fixed4: {
+        const char *values = cells.fixed.at(first * 4);
+        for (qsizetype i = 0; i < rows; ++i) {
+            if (isNullIn(nulls, i)) {
+                markNull(i);
+                continue;
+            }
+            qint32 v;
+            std::memcpy(&v, values + i * 4, 4);
+            qToLittleEndian<qint32>(v, out + cursors[i]);
+            cursors[i] += 4;
+        }
+        return;
+    }
+    case Copy::Fixed8: {
+        const char *values = cells.fixed.at(first * 8);
+        for (qsizetype i = 0; i < rows; ++i) {
+            if (isNullIn(nulls, i)) {
+                markNull(i);
+                continue;
+            }
+            qint64 v;
+            std::memcpy(&v, values + i * 8, 8);
+            qToLittleEndian<qint64>(v, out + cursors[i]);
+            cursors[i] += 8;
+        }
+        return;
+    }
+    }
+}

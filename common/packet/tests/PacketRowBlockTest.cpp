@@ -1,0 +1,226 @@
+#include "common/packet/DataPacket.h"
+#include "common/packet/PacketCodec.h"
+#include "common/types/KzError.h"
+#include "common/types/KzMoney.h"
+#include "common/types/KzWallClock.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Compact tables are written and read a block of rows at a time; these
+// tables cross block boundaries, buffer segments and the forms a column
+// holds its texts in, where a slip of an offset shows as other bytes.
+
+// A namespace of its own: the test files are built together.
+namespace packet_row_blocks {
+
+constexpr qsizetype kBlock = KzRowColumn::kEndBlock;
+
+QVariant money(qint64 units)
+{
+    return QVariant::fromValue(KzMoney::fromUnits(units));
+}
+
+// A text of n characters, ASCII or of three bytes each, that begins with
+// the seed's digits.
+QString textOf(int n, bool chinese, qsizetype seed)
+{
+    QString s = QString::number(seed).left(n);
+    s += QString(n - s.size(), chinese ? QChar(u'客') : QChar(u'x'));
+    return s;
+}
+
+// Eleven fields (a bitmap of two bytes), every type, texts last in the row.
+QList<KzFieldDef> allTypes()
+{
+    return {{QStringLiteral("Id"), KzFieldType::Integer, 0, true, false},
+            {QStringLiteral("Name"), KzFieldType::String, 40, false, false},
+            {QStringLiteral("N"), KzFieldType::Smallint, 0, false, false},
+            {QStringLiteral("Big"), KzFieldType::Largeint, 0, false, false},
+            {QStringLiteral("Ok"), KzFieldType::Boolean, 0, false, false},
+            {QStringLiteral("F"), KzFieldType::Float, 0, false, false},
+            {QStringLiteral("M"), KzFieldType::Currency, 0, false, false},
+            {QStringLiteral("D"), KzFieldType::DateTime, 0, false, false},
+            {QStringLiteral("T"), KzFieldType::Time, 0, false, false},
+            {QStringLiteral("B"), KzFieldType::Blob, 0, false, false},
+            {QStringLiteral("Memo"), KzFieldType::Memo, 0, false, true}};
+}
+
+// Row r of a table whose texts are `textLength(r)` long (-1: null), and the
+// same for every row of the same `r % kinds` (0: all distinct).
+KzRow rowOf(qsizetype r, const std::function<int(qsizetype)> &textLength, qsizetype kinds)
+{
+    const int n = textLength(r);
+    const qsizetype seed = kinds > 0 ? r % kinds : r;
+    const auto text = [&](bool chinese) { return n < 0 ? QVariant() : QVariant(textOf(n, chinese, seed)); };
+    return {int(r),
+            text(true),
+            (r % 5 == 0) ? QVariant() : QVariant(int(r % 60000) - 30000),
+            qint64(r) << 35,
+            r % 3 == 0,
+            r / 7.0,
+            money(r * 12345),
+            kzWallClock(QDate(2020, 1, 1).addDays(r), QTime(8, 0).addMSecs(int(r))),
+            kzWallClock(QDate(1899, 12, 30), QTime(0, 0).addSecs(int(r % 86400))),
+            n < 0 ? QVariant() : QVariant(QByteArray(n, char(r))),
+            text(false)};
+}
+
+// The same rows held plainly: the writer takes each cell through its checks.
+KzRowTable looseCopy(const KzRowTable &rows)
+{
+    KzRowTable loose = rows;
+    loose.begin(); // writing through the rows turns them into plain ones
+    return loose;
+}
+
+// Whatever form a compact table takes, its packet is the bytes of its rows
+// written cell by cell, and reads back to those rows.
+TEST(PacketRowBlocks, CompactTablesWriteTheBytesOfTheirRows)
+{
+    struct Case
+    {
+        const char *name;
+        qsizetype rows;
+        std::function<int(qsizetype)> textLength;
+        bool decodeFirst;    // the table as the reader fills it (texts held once while they repeat)
+        qsizetype kinds = 0; // texts repeat every so many rows; 0: all distinct
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"one row", 1, [](qsizetype) { return 3; }, false},
+        {"a block and a part, nulls and empty texts", kBlock + 77,
+         [](qsizetype r) { return r % 9 == 0 ? -1 : r % 4 == 0 ? 0 : int(r % 20); }, false},
+        // Lengths about the short-copy sizes and the one-byte length's end.
+        {"texts of 15 to 17, 63 to 65 and 127 to 129 bytes", 3 * kBlock + 5,
+         [](qsizetype r) { static const int n[] = {15, 16, 17, 63, 64, 65, 127, 128, 129, 1}; return n[r % 10]; }, false},
+        // Texts enough to chain the heap over many segments, runs starting the next piece.
+        {"texts across buffer segments", 8 * kBlock + 3, [](qsizetype r) { return int(300 + r % 700); }, false},
+        {"a long text widens the end offsets", 2 * kBlock + 9,
+         [](qsizetype r) { return r == kBlock + 4 ? 70000 : int(r % 30); }, false},
+        {"repeated texts as the reader holds them", 5 * kBlock + 1,
+         [](qsizetype r) { return r % 11 == 0 ? -1 : int(r % 4); }, true, 8},
+        {"distinct texts as the reader holds them", 20 * kBlock, [](qsizetype r) { return int(r % 50); }, true},
+        {"no rows", 0, [](qsizetype) { return 1; }, false},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KzDataPacket packet;
+        packet.fields = allTypes();
+        for (qsizetype r = 0; r < c.rows; ++r)
+            packet.rows.append(rowOf(r, c.textLength, c.kinds));
+        if (c.decodeFirst)
+            packet = kzDecodeDataPacket(kzEncodePacket(packet));
+        ASSERT_TRUE(packet.rows.isCompact());
+        KzDataPacket loose = packet;
+        loose.rows = looseCopy(packet.rows);
+        ASSERT_FALSE(loose.rows.isCompact());
+        for (const quint16 version : {quint16(1), quint16(2)}) {
+            SCOPED_TRACE(version);
+            const QByteArray bytes = kzEncodePacket(packet, version);
+            ASSERT_EQ(bytes, kzEncodePacket(loose, version));
+            const KzDataPacket back = kzDecodeDataPacket(bytes);
+            ASSERT_EQ(back.rows.size(), c.rows);
+            for (qsizetype r = 0; r < c.rows; ++r)
+                ASSERT_EQ(back.rows.row(r), rowOf(r, c.textLength, c.kinds)) << r;
+            EXPECT_EQ(kzEncodePacket(back, version), bytes);
+        }
+    }
+}
+
+// A producer's Boolean column may hold any non-zero byte for true: the
+// packet carries 1, as a reader requires.
+TEST(PacketRowBlocks, BooleansHeldAsAnyByteGoOutAsZeroOrOne)
+{
+    KzDataPacket packet;
+    packet.fields = {{QStringLiteral("Ok"), KzFieldType::Boolean, 0, false, false}};
+    packet.rows.beginColumns({KzFieldType::Boolean});
+    for (const quint8 b : {quint8(0), quint8(1), quint8(2), quint8(255)}) {
+        packet.rows.fill(0).appendFixed<quint8>(b);
+        packet.rows.endRow();
+    }
+    const QByteArray bytes = kzEncodePacket(packet);
+    // Each row: its null map, then the value.
+    EXPECT_EQ(bytes.right(8), QByteArray::fromHex("0000000100010001"));
+    const KzDataPacket back = kzDecodeDataPacket(bytes);
+    EXPECT_EQ(back.rows.cell(3, 0), QVariant(true));
+}
+
+// As many fields as a packet may have, in fewer rows than a block: every
+// cell lands in its own column.
+TEST(PacketRowBlocks, TheMostFieldsInAFewRows)
+{
+    constexpr int kFields = 65535;
+    constexpr int kRows = 3;
+    KzDataPacket packet;
+    for (int f = 0; f < kFields; ++f)
+        packet.fields.append({QStringLiteral("F%1").arg(f), KzFieldType::Integer, 0, false, false});
+    const auto cell = [](int r, int f) { return (r + f) % 3 == 0 ? QVariant() : QVariant(r * kFields + f); };
+    for (int r = 0; r < kRows; ++r) {
+        KzRow row;
+        for (int f = 0; f < kFields; ++f)
+            row.append(cell(r, f));
+        packet.rows.append(row);
+    }
+    const KzDataPacket back = kzDecodeDataPacket(kzEncodePacket(packet));
+    ASSERT_EQ(back.rows.size(), kRows);
+    for (int r = 0; r < kRows; ++r)
+        for (int f = 0; f < kFields; f += 97)
+            ASSERT_EQ(back.rows.cell(r, f), cell(r, f)) << r << " " << f;
+    EXPECT_EQ(back.rows.cell(kRows - 1, kFields - 1), cell(kRows - 1, kFields - 1));
+}
+
+// The reader checks a block's rows in the order they come: the first damage
+// in the packet is the one named, whichever block and column it lies in.
+TEST(PacketRowBlocks, TheFirstDamageIsTheOneReported)
+{
+    constexpr int kRows = 3 * kBlock + 10;
+    constexpr int kRowBytes = 5; // null map, length, "ab", Boolean
+    KzDataPacket packet;
+    packet.fields = {{QStringLiteral("T"), KzFieldType::String, 2, false, false},
+                     {QStringLiteral("B"), KzFieldType::Boolean, 0, false, false}};
+    for (int r = 0; r < kRows; ++r)
+        packet.rows.append({QStringLiteral("ab"), true});
+    const QByteArray good = kzEncodePacket(packet);
+    const qsizetype rowsAt = good.size() - qsizetype(kRows) * kRowBytes;
+    const auto textAt = [&](int row) { return rowsAt + qsizetype(row) * kRowBytes + 2; };
+    const auto boolAt = [&](int row) { return rowsAt + qsizetype(row) * kRowBytes + 4; };
+    const QString badText = QStringLiteral("数据包已损坏：第%1行字段“T”不是有效的UTF-8文本");
+    const QString badBool = QStringLiteral("数据包已损坏：第%1行字段“B”的布尔值2无效");
+    struct Case
+    {
+        const char *name;
+        std::vector<qsizetype> damaged; // bytes set to 0xFF (a text) or 2 (a Boolean)
+        qsizetype cutAt;                // the packet ends there; -1: whole
+        QString message;
+    };
+    const Case cases[] = {
+        {"a Boolean in the third block", {boolAt(2 * kBlock + 3)}, -1, badBool.arg(2 * kBlock + 4)},
+        {"a text before a later Boolean", {boolAt(300), textAt(10)}, -1, badText.arg(11)},
+        {"a Boolean before the text of the next row", {boolAt(kBlock - 1), textAt(kBlock)}, -1, badBool.arg(kBlock)},
+        {"a Boolean before the end", {boolAt(3 * kBlock + 1)}, textAt(3 * kBlock + 2), badBool.arg(3 * kBlock + 2)},
+        {"cut short in the last block",
+         {},
+         boolAt(3 * kBlock + 2),
+         QStringLiteral("数据包已损坏：在第%1字节处意外结束").arg(boolAt(3 * kBlock + 2))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = good;
+        for (const qsizetype at : c.damaged)
+            bytes[at] = at == textAt(int((at - rowsAt) / kRowBytes)) ? char(0xFF) : char(2);
+        if (c.cutAt >= 0)
+            bytes.truncate(c.cutAt);
+        try {
+            kzDecodeDataPacket(bytes);
+            FAIL() << "a damaged packet was read";
+        } catch (const KzError &e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
+} // namespace packet_row_blocks
