@@ -4,10 +4,11 @@
 # set-up once per suite instead of once per test halves the suite's processor
 # time. Suites stay apart, so one that leaves state behind cannot touch
 # another.
-# A value-parameterised suite is one CTest test per parameter
-# (Roads/CustomerManagerTest/LocalSqlite, .../LocalPostgres): its parameters
-# share nothing but the program, and a long suite in one process held a
-# core for minutes while the others had finished.
+# A value-parameterised suite of ten tests or more per parameter is one CTest
+# test per parameter (Roads/CustomerManagerTest/LocalSqlite, .../LocalPostgres):
+# its parameters share nothing but the program, and such a suite in one
+# process held a core for minutes while the others had finished. Smaller
+# suites stay whole: a process per parameter costs more than it spreads.
 #   -D PROGRAM=<test program> -D OUTPUT=<file> -D WORKDIR=<folder>
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
@@ -32,7 +33,8 @@ endfunction()
 macro(kz_flush_suite)
   if(suite)
     list(LENGTH params param_count)
-    if(param_count GREATER 1)
+    math(EXPR split_from "${param_count} * 10")
+    if(param_count GREATER 1 AND suite_tests GREATER_EQUAL split_from)
       foreach(param IN LISTS params)
         kz_add_suite_test("${suite}/${param}" "${suite}.*/${param}")
       endforeach()
@@ -41,10 +43,12 @@ macro(kz_flush_suite)
     endif()
   endif()
   set(params "")
+  set(suite_tests 0)
 endmacro()
 
 set(suite "")
 set(params "")
+set(suite_tests 0)
 foreach(line IN LISTS lines)
   # Suites start in the first column and end with a dot; their tests are
   # indented. A typed or parameterised suite carries a comment after it, a
@@ -53,6 +57,7 @@ foreach(line IN LISTS lines)
     kz_flush_suite()
     set(suite "${CMAKE_MATCH_1}")
   elseif(line MATCHES "^  [^ /]+/([^ /]+)  # GetParam\\(\\)")
+    math(EXPR suite_tests "${suite_tests} + 1")
     if(NOT CMAKE_MATCH_1 IN_LIST params)
       list(APPEND params "${CMAKE_MATCH_1}")
     endif()
