@@ -58,6 +58,16 @@ void KzGridTableView::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+// Each added column asks the header for its size hint, which measures every
+// caption again: a window building eighty columns shaped some three thousand
+// captions before it was ever shown. A hidden view is laid out anyway when it
+// is shown.
+void KzGridTableView::updateGeometries()
+{
+    if (isVisible())
+        QTableView::updateGeometries();
+}
+
 void KzGridTableView::mousePressEvent(QMouseEvent *event)
 {
     auto *model = static_cast<KzGridModel *>(this->model());

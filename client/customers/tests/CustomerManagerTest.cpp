@@ -125,14 +125,9 @@ protected:
         exec(QStringLiteral("delete from Lookup where FieldName='SystemOptions' and FieldValue='SystemLog'"));
         exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) values "
                             "('L-SYSTEMLOG', 'SystemOptions', 'SystemLog', 'yes')"));
-        access = std::make_unique<TDM_DataAccessForm>(folder->path());
-        ASSERT_TRUE(access->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)));
-        client = std::make_unique<TDM_ClientForm>(access.get());
-        client->setDateTimeSource([] { return QDateTime(QDate(2024, 3, 31), QTime(10, 0)); });
-        client->setUser_Name(QStringLiteral("admin"));
-        client->setRight_Module_ID(QString(kzSystemGroupId));
-        client->setUser_ID(QString(kzSystemUserId));
+        login();
+        if (HasFatalFailure())
+            return;
 
         exec(QStringLiteral("insert into Users (User_ID, User_Name) values ('U-STRANGER', '赵六')"));
         customer(QStringLiteral("C-DUE"), QString(kzSystemUserId), QStringLiteral("今天联系"),
@@ -166,6 +161,28 @@ protected:
         TearDown();
         SetUp();
     }
+    // The window closed and a new login on the same database, for the next
+    // case of a table whose cases differ only in the rights they grant: a
+    // fresh database per case made the table a minute long.
+    void relogin()
+    {
+        if (window)
+            KzFormOpenerFree();
+        client.reset();
+        access.reset();
+        login();
+    }
+    void login()
+    {
+        access = std::make_unique<TDM_DataAccessForm>(folder->path());
+        ASSERT_TRUE(access->roadOpen()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(access->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)));
+        client = std::make_unique<TDM_ClientForm>(access.get());
+        client->setDateTimeSource([] { return QDateTime(QDate(2024, 3, 31), QTime(10, 0)); });
+        client->setUser_Name(QStringLiteral("admin"));
+        client->setRight_Module_ID(QString(kzSystemGroupId));
+        client->setUser_ID(QString(kzSystemUserId));
+    }
 
     void KzFormOpenerFree()
     {
@@ -191,6 +208,10 @@ protected:
     // customers are in its data scope.
     void loginLimited(int bits, const QList<QPair<QString, int>> &classBits)
     {
+        // What an earlier case of the table granted is gone.
+        exec(QStringLiteral("delete from Right_QueryRight where Right_QueryRight_ID = 'Q-1'"));
+        exec(QStringLiteral("delete from Right_Group where Right_Module_ID = '%1'").arg(QLatin1String(kLimitedGroup)));
+        exec(QStringLiteral("delete from Right_Module where Right_Module_ID = '%1'").arg(QLatin1String(kLimitedGroup)));
         exec(QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name, Right_Module_IsSystem) "
                             "values ('%1', '业务员', 0)")
                  .arg(QLatin1String(kLimitedGroup)));
@@ -589,7 +610,7 @@ TEST_P(CustomerManagerTest, CommandsFollowTheRightsOfTheGroup)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        restart();
+        ASSERT_NO_FATAL_FAILURE(relogin());
         loginLimited(kAllBits, c.rights);
         TCustomerManagerForm *w = open();
         w->ShowCustomerByFieldName(QStringLiteral("Cust_Name"), QStringLiteral("联系"));
@@ -625,7 +646,7 @@ TEST_P(CustomerManagerTest, FinanceColumnsFollowTheFinanceRights)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        restart();
+        ASSERT_NO_FATAL_FAILURE(relogin());
         loginLimited(kAllBits, {{"rcCustomersFinance", c.financeBits}});
         dm()->applyRights = true;
         TCustomerManagerForm *w = open();
