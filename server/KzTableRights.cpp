@@ -296,20 +296,6 @@ void checkOwners(TKzRemoteObject &ro, const KzSessionIdentity &who, const TableR
     }
 }
 
-int tableWriteKinds(const KzDeltaPacket &delta)
-{
-    int kinds = 0;
-    for (const KzDeltaRow &row : delta.rows) {
-        switch (row.status) {
-        case KzUpdateStatus::Inserted: kinds |= KzWriteGuard::Insert; break;
-        case KzUpdateStatus::Modified: kinds |= KzWriteGuard::Update; break;
-        case KzUpdateStatus::Deleted: kinds |= KzWriteGuard::Delete; break;
-        case KzUpdateStatus::Unmodified: break;
-        }
-    }
-    return kinds;
-}
-
 const QStringList &settingsAndMailTables()
 {
     static const QStringList tables{QStringLiteral("Lookup"),           QStringLiteral("Mail_Config"),
@@ -362,7 +348,7 @@ void KzTableRights::checkDeltas(TKzRemoteObject &ro, const KzSessionIdentity &wh
         const TableRule *rule = tableRuleFor(table);
         if (!rule)
             throw KzError(noRightMessage());
-        const int kinds = tableWriteKinds(delta);
+        const int kinds = KzWriteGuard::writeKindsOf(delta);
         for (const int kind : {KzWriteGuard::Insert, KzWriteGuard::Update, KzWriteGuard::Delete})
             if ((kinds & kind) && !permitsSpec(ro, who, specFor(*rule, kind), kind))
                 throw KzError(noRightMessage());

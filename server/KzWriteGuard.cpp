@@ -106,20 +106,6 @@ bool isOwnPasswordChange(const KzSessionIdentity &who, const QString &key, const
     return sawUpdate;
 }
 
-int kindsOf(const KzDeltaPacket &delta)
-{
-    int kinds = 0;
-    for (const KzDeltaRow &row : delta.rows) {
-        switch (row.status) {
-        case KzUpdateStatus::Inserted: kinds |= KzWriteGuard::Insert; break;
-        case KzUpdateStatus::Modified: kinds |= KzWriteGuard::Update; break;
-        case KzUpdateStatus::Deleted: kinds |= KzWriteGuard::Delete; break;
-        case KzUpdateStatus::Unmodified: break;
-        }
-    }
-    return kinds;
-}
-
 } // namespace
 
 bool KzWriteGuard::isLogTable(const QString &table)
@@ -205,8 +191,22 @@ void KzWriteGuard::checkDeltas(TKzRemoteObject &ro, const KzSessionIdentity &who
             const bool ownPassword = table.compare(kzUserRightTable, Qt::CaseInsensitive) == 0
                 && isOwnPasswordChange(who, keys.value(i), delta);
             if (!ownPassword)
-                requireRight(ro, who, table, kindsOf(delta));
+                requireRight(ro, who, table, writeKindsOf(delta));
         }
         kzHashDeltaPasswords(delta);
     }
+}
+
+int KzWriteGuard::writeKindsOf(const KzDeltaPacket &delta)
+{
+    int kinds = 0;
+    for (const KzDeltaRow &row : delta.rows) {
+        switch (row.status) {
+        case KzUpdateStatus::Inserted: kinds |= Insert; break;
+        case KzUpdateStatus::Modified: kinds |= Update; break;
+        case KzUpdateStatus::Deleted: kinds |= Delete; break;
+        case KzUpdateStatus::Unmodified: break;
+        }
+    }
+    return kinds;
 }

@@ -23,6 +23,9 @@ class KzWriteGuard
 public:
     enum WriteKind { Insert = 1, Update = 2, Delete = 4 };
 
+    // The kinds of write a delta makes (Insert, Update, Delete or'ed).
+    static int writeKindsOf(const KzDeltaPacket &delta);
+
     // Tables a statement text writes to, lower case, with the kinds of write.
     static QHash<QString, int> writtenTables(const QString &sqlText);
 

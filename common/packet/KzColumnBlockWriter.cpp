@@ -224,6 +224,21 @@ void KzColumnBlockWriter::writeColumn(char *out, const Column &column, qsizetype
     const qsizetype mapByte = f >> 3;
     const char bit = char(1u << (f & 7));
     const auto markNull = [&](qsizetype i) { out[starts[i] + mapByte] |= bit; };
+    // Fixed-width cells as held, each written little-endian in its field's
+    // width.
+    const auto copyFixed = [&]<typename Held, typename Written>() {
+        const char *values = cells.fixed.at(first * qsizetype(sizeof(Held)));
+        for (qsizetype i = 0; i < rows; ++i) {
+            if (isNullIn(nulls, i)) {
+                markNull(i);
+                continue;
+            }
+            Held v;
+            std::memcpy(&v, values + i * qsizetype(sizeof(Held)), sizeof(Held));
+            qToLittleEndian<Written>(Written(v), out + cursors[i]);
+            cursors[i] += qsizetype(sizeof(Written));
+        }
+    };
 
     switch (column.copy) {
     case Copy::Text: {
@@ -282,47 +297,8 @@ void KzColumnBlockWriter::writeColumn(char *out, const Column &column, qsizetype
         }
         return;
     }
-    case Copy::Small: {
-        const char *values = cells.fixed.at(first * 4);
-        for (qsizetype i = 0; i < rows; ++i) {
-            if (isNullIn(nulls, i)) {
-                markNull(i);
-                continue;
-            }
-            qint32 v;
-            std::memcpy(&v, values + i * 4, 4);
-            qToLittleEndian<qint16>(qint16(v), out + cursors[i]); // in range: measured
-            cursors[i] += 2;
-        }
-        return;
-    }
-    case Copy::Fixed4: {
-        const char *values = cells.fixed.at(first * 4);
-        for (qsizetype i = 0; i < rows; ++i) {
-            if (isNullIn(nulls, i)) {
-                markNull(i);
-                continue;
-            }
-            qint32 v;
-            std::memcpy(&v, values + i * 4, 4);
-            qToLittleEndian<qint32>(v, out + cursors[i]);
-            cursors[i] += 4;
-        }
-        return;
-    }
-    case Copy::Fixed8: {
-        const char *values = cells.fixed.at(first * 8);
-        for (qsizetype i = 0; i < rows; ++i) {
-            if (isNullIn(nulls, i)) {
-                markNull(i);
-                continue;
-            }
-            qint64 v;
-            std::memcpy(&v, values + i * 8, 8);
-            qToLittleEndian<qint64>(v, out + cursors[i]);
-            cursors[i] += 8;
-        }
-        return;
-    }
+    case Copy::Small: copyFixed.template operator()<qint32, qint16>(); return; // in range: measured
+    case Copy::Fixed4: copyFixed.template operator()<qint32, qint32>(); return;
+    case Copy::Fixed8: copyFixed.template operator()<qint64, qint64>(); return;
     }
 }
