@@ -1,4 +1,4 @@
-// Over UDP, on either database, a logged-in user whose group holds no right
+// Over UDP, on either database, a logged-in mail user (his group holds the mail right alone)
 // cannot wipe every mailbox through folders: his client's own calls make no
 // folder with a built-in id ("1" the inbox to "5" the template) under his
 // account, and deleting those folders is refused, so every account's inbox,
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "MailWireUsers.h"
 #include "TestRows.h"
 #include "client/communication/MailManagerDM.h"
 #include "client/core/DM_Client.h"
@@ -33,14 +34,7 @@ protected:
             GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         server = std::make_unique<TestAppServer>(GetParam(), TestAppServer::Transport::Udp);
         TestMainDb &db = server->db();
-        kzInsertRow(db, QStringLiteral("Right_Module"),
-                    {{QStringLiteral("Right_Module_ID"), kGroup},
-                     {QStringLiteral("Right_Module_Name"), QStringLiteral("访客")},
-                     {QStringLiteral("Right_Module_IsSystem"), 0}});
-        kzInsertUser(db, kUser, QStringLiteral("李四"), QStringLiteral("5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13"));
-        kzInsertLogin(db, kUser, kGroup, kPassword);
-        // A mail user: the attack is on another mailbox, not past the mail right.
-        kzGrantRight(db, kGroup, QStringLiteral("rcMail"), 16);
+        kzInsertMailOnlyUser(db, kGroup, kUser, QStringLiteral("李四"), kPassword);
         account(kOwnAccount, kUser);
         account(kOtherAccount, QString(kzSystemUserId));
         for (const char *type : {"1", "2", "3", "4", "5"})
@@ -52,10 +46,7 @@ protected:
         access = std::make_unique<TDM_DataAccessForm>(folder.path());
         ASSERT_TRUE(access->roadOpen()) << messages.errors.join(u'\n').toStdString();
         ASSERT_TRUE(access->VerifyUserPassword(kUser, kPassword));
-        client = std::make_unique<TDM_ClientForm>(access.get());
-        client->setUser_Name(QStringLiteral("李四"));
-        client->setRight_Module_ID(kGroup);
-        client->setUser_ID(kUser);
+        client = kzProvedClient(*access, kUser, QStringLiteral("李四"), kGroup);
         dm = std::make_unique<TMailManagerDMForm>();
         dm->InitData();
     }
@@ -84,15 +75,6 @@ protected:
                      {QStringLiteral("Mail_AttachmentInfo_Name"), QStringLiteral("a.txt")},
                      {QStringLiteral("Mail_AttachmentInfo_Type"), 2}});
     }
-    static QString errorOf(const std::function<void()> &call)
-    {
-        try {
-            call();
-        } catch (const KzError &e) {
-            return e.message();
-        }
-        return QString();
-    }
     qint64 rows(const QString &sql) { return server->db().count(sql); }
 
     MessageRecorder messages;
@@ -109,23 +91,23 @@ TEST_P(MailFolderOverUdp, NoUserWipesEveryMailboxThroughBuiltInFolderIds)
     const QStringList builtIns{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                                QStringLiteral("5")};
     for (const QString &id : builtIns)
-        EXPECT_EQ(errorOf([&] { dm->SaveFolder(id, kOwnAccount, QStringLiteral("收件箱"), QStringLiteral("-1")); }),
+        EXPECT_EQ(kzRefusalOf([&] { dm->SaveFolder(id, kOwnAccount, QStringLiteral("收件箱"), QStringLiteral("-1")); }),
                   refused)
             << id.toStdString();
     EXPECT_EQ(rows(QStringLiteral("select count(*) from Mail_Folder")), 0);
-    EXPECT_EQ(errorOf([&] { dm->DeleteFolders(builtIns); }), refused);
+    EXPECT_EQ(kzRefusalOf([&] { dm->DeleteFolders(builtIns); }), refused);
     EXPECT_EQ(rows(QStringLiteral("select count(*) from Mail_Info where Mail_Config_ID = 'ACC-ADMIN'")), 5);
     EXPECT_EQ(rows(QStringLiteral("select count(*) from Mail_AttachmentInfo")), 5);
 
     // His own folder with a mail of his; another account's mail carrying the
     // same folder text stays.
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(kzRefusalOf([&] {
                   dm->SaveFolder(QStringLiteral("F-LS"), kOwnAccount, QStringLiteral("客户"), QStringLiteral("-1"));
               }),
               QString());
     mail(QStringLiteral("M-LS"), kOwnAccount, QStringLiteral("F-LS"));
     mail(QStringLiteral("M-ADMIN-F"), kOtherAccount, QStringLiteral("F-LS"));
-    EXPECT_EQ(errorOf([&] { dm->DeleteFolders({QStringLiteral("F-LS")}); }), QString());
+    EXPECT_EQ(kzRefusalOf([&] { dm->DeleteFolders({QStringLiteral("F-LS")}); }), QString());
     EXPECT_EQ(rows(QStringLiteral("select count(*) from Mail_Info where Mail_Info_ID = 'M-LS'")), 0);
     EXPECT_EQ(rows(QStringLiteral("select count(*) from Mail_Info where Mail_Info_ID = 'M-ADMIN-F'")), 1);
     EXPECT_EQ(rows(QStringLiteral("select count(*) from Mail_AttachmentInfo where Mail_Info_ID = 'M-ADMIN-F'")), 1);

@@ -1,5 +1,5 @@
 // Another user cannot make a user's incoming mail vanish: over TCP, on either
-// database, a logged-in user whose group holds no right learns no account's
+// database, a logged-in mail user (his group holds the mail right alone) learns no account's
 // key by its address and writes no index row of another's account, so the
 // victim's receive from a real Dovecot takes both new mails in and off the
 // server; and index rows of his account that some earlier attack left behind
@@ -12,6 +12,7 @@
 
 #include "ClientTestSupport.h"
 #include "Dovecot.h"
+#include "MailWireUsers.h"
 #include "TestRows.h"
 #include "client/communication/MailManagerDM.h"
 #include "client/communication/Pop3Client.h"
@@ -56,23 +57,12 @@ protected:
         kzInsertGroupLikeSystem(db, kVictimGroup, QStringLiteral("销售组"));
         kzInsertUser(db, kVictim, QStringLiteral("张三"), QStringLiteral("5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13"));
         kzInsertLogin(db, kVictim, kVictimGroup, kVictimPassword);
-        // The attacker's group holds no right at all.
-        kzInsertRow(db, QStringLiteral("Right_Module"),
-                    {{QStringLiteral("Right_Module_ID"), kAttackerGroup},
-                     {QStringLiteral("Right_Module_Name"), QStringLiteral("访客")},
-                     {QStringLiteral("Right_Module_IsSystem"), 0}});
-        kzInsertUser(db, kAttacker, QStringLiteral("李四"), QStringLiteral("5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13"));
-        kzInsertLogin(db, kAttacker, kAttackerGroup, kAttackerPassword);
-        // A mail user: the attack is on another mailbox, not past the mail right.
-        kzGrantRight(db, kAttackerGroup, QStringLiteral("rcMail"), 16);
+        kzInsertMailOnlyUser(db, kAttackerGroup, kAttacker, QStringLiteral("李四"), kAttackerPassword);
         folder.makeNetwork(server->port());
         access = std::make_unique<TDM_DataAccessForm>(folder.path());
         ASSERT_TRUE(access->roadOpen()) << messages.errors.join(u'\n').toStdString();
         ASSERT_TRUE(access->VerifyUserPassword(kVictim, kVictimPassword));
-        client = std::make_unique<TDM_ClientForm>(access.get());
-        client->setUser_Name(QStringLiteral("张三"));
-        client->setRight_Module_ID(kVictimGroup);
-        client->setUser_ID(kVictim);
+        client = kzProvedClient(*access, kVictim, QStringLiteral("张三"), kVictimGroup);
         // The victim's account deletes what it received on the server (its
         // password sealed under the client's data folder).
         kzInsertRow(server->db(), QStringLiteral("Mail_Config"),
@@ -159,20 +149,11 @@ protected:
             row.values = KzRow{TMailManagerDMForm::IndexText(uid, kAccount)};
             d.rows << row;
         }
-        return messageOf([&] {
+        return kzRefusalOf([&] {
             QString log;
             attacker.UpdateData(QStringLiteral("Mail_Index"), QStringLiteral("Mail_Index_Text"),
                                 QVariantList{QVariant(kzEncodeDelta(d))}, log);
         });
-    }
-    static QString messageOf(const std::function<void()> &call)
-    {
-        try {
-            call();
-        } catch (const KzError &e) {
-            return e.message();
-        }
-        return QString();
     }
     qint64 rows(const QString &sql) { return server->db().count(sql); }
 
@@ -194,7 +175,7 @@ TEST_P(MailIndexOverTcp, NoOtherUserMakesAUsersIncomingMailVanish)
 
     // The address check names no account.
     QString answer;
-    ASSERT_EQ(messageOf([&] {
+    ASSERT_EQ(kzRefusalOf([&] {
                   const QVariant packet = attacker.GetData(
                       QStringLiteral("MailManagerDM_MailExisted"), QVariantList{QStringLiteral("Mail_Config_Address")},
                       QVariantList{QStringLiteral("bob@example.com")}, QString(), QVariant());
