@@ -1,5 +1,7 @@
 #include "client/communication/MailManager.h"
 
+#include <algorithm>
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
@@ -720,6 +722,13 @@ void TMailManagerForm::InitData()
         if (kzFieldText(configs, QStringLiteral("User_ID")) == m_dm->CurrentUser_ID)
             own << qMakePair(kzFieldText(configs, QStringLiteral("Mail_Config_ID")),
                              kzFieldText(configs, QStringLiteral("Mail_Config_Name")));
+    // The roots in one order whatever the set's order: a new or renamed
+    // account sits where the next session's list will put it, and the
+    // database's collation cannot reorder them between roads.
+    std::sort(own.begin(), own.end(), [](const auto &a, const auto &b) {
+        const int byName = QString::compare(a.second, b.second);
+        return byName != 0 ? byName < 0 : a.first < b.first;
+    });
     for (const auto &[id, name] : own)
         CreateAccount(id, name);
     GetHint();

@@ -901,3 +901,49 @@ TEST_P(MailWindow, AnUnexpectedFailureOfATimersWorkIsShownAndTheWindowGoesOnWork
         window = nullptr;
     }
 }
+
+// A new or renamed account takes the place the next session gives it: the
+// roots and the receive menu keep one order from one session to the next.
+TEST_P(MailWindow, TheAccountsKeepOneOrderFromOneSessionToTheNext)
+{
+    if (!ready)
+        return;
+    open();
+    auto &dm = *TMailManagerDMForm::instance();
+    dm.MailConfigDataSet.Append();
+    const auto set = [&](const char *field, const QVariant &value) {
+        dm.MailConfigDataSet.FieldByName(QString::fromLatin1(field)).setValue(value);
+    };
+    set("Mail_Config_ID", QStringLiteral("new-account"));
+    set("User_ID", me);
+    set("Mail_Config_Name", QStringLiteral("一号帐户"));
+    set("Mail_Config_Address", QStringLiteral("one@example.com"));
+    set("Mail_Config_SMTPServer", QStringLiteral("127.0.0.1"));
+    set("Mail_Config_SMTPPort", 25);
+    set("Mail_Config_POPServer", QStringLiteral("127.0.0.1"));
+    set("Mail_Config_POPPort", 110);
+    set("Mail_Config_POPAccount", QStringLiteral("one"));
+    set("Mail_Config_POPPassword", QStringLiteral("pw"));
+    ASSERT_TRUE(dm.SaveMailConfig());
+    window->InitData();
+    const auto roots = [&] {
+        QStringList names;
+        for (int i = 0; i < window->KzTreeView1->topLevelItemCount(); ++i)
+            names << window->KzTreeView1->topLevelItem(i)->text(0);
+        return names;
+    };
+    const QStringList thisSession = roots();
+    EXPECT_EQ(thisSession,
+              (QStringList{QStringLiteral("一号帐户"), QStringLiteral("主帐户"), QStringLiteral("备用帐户")}));
+    QStringList menu;
+    for (QAction *a : std::as_const(window->MenuAccounts))
+        if (a->isVisible())
+            menu << a->text();
+    EXPECT_EQ(menu, thisSession);
+
+    delete window;
+    window = nullptr;
+    dm.InitData();
+    open();
+    EXPECT_EQ(roots(), thisSession);
+}
