@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -430,6 +431,10 @@ void KzScriptRunner::stepGrab(const QStringList &args)
         return;
     if (!top)
         top = mainForm();
+    // Layouts waiting to run (a window just opened, its buttons just given
+    // their keys) run before the screen is painted: the picture shows what
+    // the user sees, not the frame in between.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QPixmap picture = top->grab();
     if (!picture.save(args.at(0), "PNG")) {
         fail(QStringLiteral("cannot write ") + args.at(0));
