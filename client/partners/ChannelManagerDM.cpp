@@ -292,12 +292,7 @@ void TChannelManagerDMForm::NewChannel()
     ChannelDataSet.CheckBrowseMode();
     ChannelDataSet.Append();
     ChannelDataSet.FieldByName(QStringLiteral("Channel_ID")).setValue(NewGUIDText());
-    ChannelDataSet.FieldByName(QStringLiteral("User_ID")).setValue(DM_ClientForm->User_ID());
-    ChannelDataSet.FieldByName(QStringLiteral("User_Name")).setValue(DM_ClientForm->User_Name());
-    // The list shows the owner's department beside his name; the new row
-    // carries it as a reload would.
-    if (KzField *department = ChannelDataSet.FindField(QStringLiteral("Department")))
-        department->setValue(DM_ClientForm->Department());
+    StampNewOwner();
     ChannelDataSet.FieldByName(QStringLiteral("Channel_RegTime")).setValue(DM_ClientForm->GetDate());
     if (EditDialog)
         EditDialog(*this);

@@ -210,8 +210,7 @@ void TProvideManagerDMForm::NewProvide()
     const QString id = NewGUIDText();
     ProvideDataSet.Append();
     ProvideDataSet.FieldByName(QStringLiteral("Provide_ID")).setValue(id);
-    ProvideDataSet.FieldByName(QStringLiteral("User_ID")).setValue(DM_ClientForm->User_ID());
-    ProvideDataSet.FieldByName(QStringLiteral("User_Name")).setValue(DM_ClientForm->User_Name());
+    StampNewOwner();
     ProvideDataSet.FieldByName(QStringLiteral("Provide_RegTime")).setValue(DM_ClientForm->GetDate());
     if (EditDialog)
         EditDialog(*this);
