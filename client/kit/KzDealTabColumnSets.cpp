@@ -9,7 +9,7 @@ namespace {
 using Col = KzColumnRow;
 
 // Editors follow the field's kind, so the sets name only what differs.
-KzGridEditor editorFor(const QString &field)
+KzGridEditor dealEditorFor(const QString &field)
 {
     static const QSet<QString> money = {
         QStringLiteral("Quote_Money"),
@@ -58,19 +58,19 @@ KzGridEditor editorFor(const QString &field)
     return KzGridEditor::Text;
 }
 
-Col col(const QString &field, const QString &key)
+Col dealCol(const QString &field, const QString &key)
 {
     return kzDealColumn(field, key);
 }
 
-Col latin(const char *field, const QString &keyPrefix)
+Col dealField(const char *field, const QString &keyPrefix)
 {
-    return col(QString::fromLatin1(field), keyPrefix + QString::fromLatin1(field));
+    return dealCol(QString::fromLatin1(field), keyPrefix + QString::fromLatin1(field));
 }
 
 // "Prefix1" .. "PrefixN" columns, each made by `make`.
 template <typename F>
-void range(QList<Col> &cols, const QString &prefix, int count, F make)
+void dealRange(QList<Col> &cols, const QString &prefix, int count, F make)
 {
     for (int i = 1; i <= count; ++i)
         cols << make(prefix + QString::number(i), i);
@@ -83,7 +83,7 @@ KzColumnRow kzDealColumn(const QString &field, const QString &captionKey)
     Col c;
     c.field = field;
     c.captionKey = captionKey;
-    c.editor = editorFor(field);
+    c.editor = dealEditorFor(field);
     // Numbers, times of day and long texts get room to show whole.
     if (field.endsWith(QLatin1String("SerialNO")) || field == QLatin1String("Cust_Active_Start")
         || field == QLatin1String("Cust_Active_End") || field == QLatin1String("Document_File_Name"))
@@ -93,13 +93,13 @@ KzColumnRow kzDealColumn(const QString &field, const QString &captionKey)
 
 KzColumnRow kzCurrencyColumn()
 {
-    return col(QString::fromLatin1(kzMoneyTypeField), QStringLiteral("MainForm_CurrencyFormat"));
+    return dealCol(QString::fromLatin1(kzMoneyTypeField), QStringLiteral("MainForm_CurrencyFormat"));
 }
 
 KzColumnRow kzStorageColumn()
 {
     return kzReadOnlyColumn(
-        col(QStringLiteral("Product_Storage_Name"), QStringLiteral("ProductManagerForm_Product_Storage_Name")));
+        dealCol(QStringLiteral("Product_Storage_Name"), QStringLiteral("ProductManagerForm_Product_Storage_Name")));
 }
 
 KzColumnRow kzCountedColumn(KzColumnRow column)
@@ -124,46 +124,46 @@ QList<KzColumnRow> kzQuoteTabColumns()
 {
     const QString key = QStringLiteral("QuoteManagerForm_");
     QList<Col> cols;
-    cols << kzCountedColumn(latin("Quote_SerialNO", key));
+    cols << kzCountedColumn(dealField("Quote_SerialNO", key));
     for (const char *f :
          {"Quote_Date", "Quote_Title", "Quote_State", "Quote_Phase", "Quote_Contact", "Quote_Competitor"})
-        cols << latin(f, key);
-    cols << kzSummedColumn(latin("Quote_Money", key)) << kzCurrencyColumn();
+        cols << dealField(f, key);
+    cols << kzSummedColumn(dealField("Quote_Money", key)) << kzCurrencyColumn();
     for (const char *f : {"Quote_Odds", "Quote_SendDate", "Quote_ValidDate"})
-        cols << latin(f, key);
-    cols << kzSummedColumn(latin("Quote_Expense", key));
+        cols << dealField(f, key);
+    cols << kzSummedColumn(dealField("Quote_Expense", key));
     for (const char *f : {"Quote_UserName", "Quote_CreateDate", "Quote_Memo"})
-        cols << latin(f, key);
+        cols << dealField(f, key);
     for (const char *f : {"Quote_Maker", "Quote_Phone", "Quote_Review"})
-        cols << kzReadOnlyColumn(latin(f, key));
+        cols << kzReadOnlyColumn(dealField(f, key));
     cols << kzStorageColumn();
     return cols;
 }
 
 QList<KzColumnRow> kzSaleTabColumns()
 {
-    const auto own = [](const char *f) { return latin(f, QString()); };
+    const auto own = [](const char *f) { return dealField(f, QString()); };
     const QString set = QStringLiteral("SetSale_OrderForm_");
     QList<Col> cols;
     cols << kzCountedColumn(own("Sale_Order_SerialNO")) << own("Sale_Order_Date") << own("Sale_Order_NO")
-         << col(QStringLiteral("User_Name"), QStringLiteral("Sale_Order_User_Name")) << kzCurrencyColumn()
+         << dealCol(QStringLiteral("User_Name"), QStringLiteral("Sale_Order_User_Name")) << kzCurrencyColumn()
          << kzSummedColumn(own("Sale_Order_Money")) << kzSummedColumn(own("Sale_Order_PayMoney"))
          << own("Sale_Order_Review") << own("Sale_Order_ReviewUserName") << own("Sale_Order_ReviewDate")
          << own("Sale_Order_Memo");
     for (const char *f :
          {"Sale_Order_Type", "Sale_Order_Address", "Sale_Order_User", "Sale_Order_Phone", "Sale_Order_SignUser",
           "Sale_Order_SignDate", "Sale_Order_ConsignmentUser", "Sale_Order_ConsignmentDate", "Sale_Order_Maker"})
-        cols << latin(f, set);
+        cols << dealField(f, set);
     cols << kzStorageColumn() << kzSummedColumn(kzReadOnlyColumn(own("Sale_Order_ArrearageMoney")));
     return cols;
 }
 
 QList<KzColumnRow> kzSalebackTabColumns()
 {
-    const auto own = [](const char *f) { return latin(f, QString()); };
+    const auto own = [](const char *f) { return dealField(f, QString()); };
     QList<Col> cols;
     cols << kzCountedColumn(own("Saleback_Order_SerialNO")) << own("Saleback_Order_Date")
-         << col(QStringLiteral("User_Name"), QStringLiteral("Saleback_Order_User_Name")) << kzCurrencyColumn()
+         << dealCol(QStringLiteral("User_Name"), QStringLiteral("Saleback_Order_User_Name")) << kzCurrencyColumn()
          << kzSummedColumn(own("Saleback_Order_Money"))
          << kzSummedColumn(kzReadOnlyColumn(own("Saleback_Order_PayMoney"))) << own("Saleback_Order_Review")
          << own("Saleback_Order_ReviewUserName") << own("Saleback_Order_ReviewDate") << own("Saleback_Order_Memo");
@@ -171,7 +171,7 @@ QList<KzColumnRow> kzSalebackTabColumns()
          {std::pair{"Saleback_User", "User"}, std::pair{"Saleback_Phone", "Phone"}, std::pair{"Saleback_Fax", "Fax"},
           std::pair{"Saleback_Address", "Address"}, std::pair{"Saleback_Maker", "Maker"}})
         cols << kzReadOnlyColumn(
-            col(QString::fromLatin1(f), QStringLiteral("SalebackManagerForm_") + QString::fromLatin1(k)));
+            dealCol(QString::fromLatin1(f), QStringLiteral("SalebackManagerForm_") + QString::fromLatin1(k)));
     Col store = kzStorageColumn();
     store.readOnly = false;
     cols << store << kzSummedColumn(kzReadOnlyColumn(own("Saleback_Order_ArrearageMoney")));
@@ -182,22 +182,24 @@ QList<KzColumnRow> kzContractTabColumns()
 {
     const auto key = [](const QString &f) { return QStringLiteral("ContractEditForm_") + f; };
     QList<Col> cols;
-    cols << kzCountedColumn(col(QStringLiteral("Contract_SerialNO"), key(QStringLiteral("Contract_SerialNO"))))
-         << col(QStringLiteral("Contract_Name"), key(QStringLiteral("Contract_Name")))
-         << col(QStringLiteral("Contract_Cust_Name"), key(QStringLiteral("Cust_Name")));
+    cols << kzCountedColumn(dealCol(QStringLiteral("Contract_SerialNO"), key(QStringLiteral("Contract_SerialNO"))))
+         << dealCol(QStringLiteral("Contract_Name"), key(QStringLiteral("Contract_Name")))
+         << dealCol(QStringLiteral("Contract_Cust_Name"), key(QStringLiteral("Cust_Name")));
     for (const char *f : {"Contract_Contact_Name", "Contract_SignDate", "Contract_InureDate", "Contract_EndDate"})
-        cols << col(QString::fromLatin1(f), key(QString::fromLatin1(f)));
-    cols << kzSummedColumn(col(QStringLiteral("Contract_Money"), key(QStringLiteral("Contract_Money"))));
+        cols << dealCol(QString::fromLatin1(f), key(QString::fromLatin1(f)));
+    cols << kzSummedColumn(dealCol(QStringLiteral("Contract_Money"), key(QStringLiteral("Contract_Money"))));
     for (const char *f : {"Contract_Type", "User_Name", "Contract_Execute"})
-        cols << col(QString::fromLatin1(f), key(QString::fromLatin1(f)));
-    cols << col(QStringLiteral("Contract_Describing"), key(QStringLiteral("TabDescribing")))
-         << col(QStringLiteral("Contract_Memo"), key(QStringLiteral("Memo")))
-         << col(QStringLiteral("Contract_Reviewed"), key(QStringLiteral("Contract_Reviewed")))
-         << col(QStringLiteral("Contract_ReviewUserName"), key(QStringLiteral("ReviewUserName")))
-         << col(QStringLiteral("Contract_ReviewDate"), key(QStringLiteral("ReviewDate")));
-    range(cols, QStringLiteral("Contract_TextCustom"), 3, [&](const QString &f, int) { return col(f, key(f)); });
-    range(cols, QStringLiteral("Contract_Select"), 3, [&](const QString &f, int) { return col(f, key(f)); });
-    range(cols, QStringLiteral("Contract_DateCustom"), 2, [&](const QString &f, int) { return col(f, key(f)); });
+        cols << dealCol(QString::fromLatin1(f), key(QString::fromLatin1(f)));
+    cols << dealCol(QStringLiteral("Contract_Describing"), key(QStringLiteral("TabDescribing")))
+         << dealCol(QStringLiteral("Contract_Memo"), key(QStringLiteral("Memo")))
+         << dealCol(QStringLiteral("Contract_Reviewed"), key(QStringLiteral("Contract_Reviewed")))
+         << dealCol(QStringLiteral("Contract_ReviewUserName"), key(QStringLiteral("ReviewUserName")))
+         << dealCol(QStringLiteral("Contract_ReviewDate"), key(QStringLiteral("ReviewDate")));
+    dealRange(cols, QStringLiteral("Contract_TextCustom"), 3,
+              [&](const QString &f, int) { return dealCol(f, key(f)); });
+    dealRange(cols, QStringLiteral("Contract_Select"), 3, [&](const QString &f, int) { return dealCol(f, key(f)); });
+    dealRange(cols, QStringLiteral("Contract_DateCustom"), 2,
+              [&](const QString &f, int) { return dealCol(f, key(f)); });
     cols << kzCurrencyColumn();
     return cols;
 }
@@ -206,21 +208,22 @@ QList<KzColumnRow> kzExpenseTabColumns()
 {
     const auto key = [](const QString &f) { return QStringLiteral("ExpenseManagerForm_") + f; };
     QList<Col> cols;
-    cols << kzCountedColumn(col(QStringLiteral("Expense_Date"), key(QStringLiteral("Expense_Date"))))
-         << col(QStringLiteral("User_Name"), key(QStringLiteral("Expense_UserName")))
-         << kzSummedColumn(col(QStringLiteral("Expense_Money"), key(QStringLiteral("Expense_Money"))))
+    cols << kzCountedColumn(dealCol(QStringLiteral("Expense_Date"), key(QStringLiteral("Expense_Date"))))
+         << dealCol(QStringLiteral("User_Name"), key(QStringLiteral("Expense_UserName")))
+         << kzSummedColumn(dealCol(QStringLiteral("Expense_Money"), key(QStringLiteral("Expense_Money"))))
          << kzCurrencyColumn();
     for (const char *f :
          {"Expense_Type", "Expense_Memo", "Expense_Reviewed", "Expense_ReviewDate", "Expense_ReviewUserName"})
-        cols << col(QString::fromLatin1(f), key(QString::fromLatin1(f)));
-    range(cols, QStringLiteral("Expense_Custom"), 6,
-          [&](const QString &f, int i) { return col(f, key(QStringLiteral("Custom%1").arg(i))); });
-    range(cols, QStringLiteral("Expense_Select"), 4,
-          [&](const QString &f, int i) { return col(f, key(QStringLiteral("Select%1").arg(i))); });
-    range(cols, QStringLiteral("Expense_Number"), 4,
-          [&](const QString &f, int i) { return kzSummedColumn(col(f, key(QStringLiteral("Number%1").arg(i)))); });
-    cols << col(QStringLiteral("Expense_Estimate"), key(QStringLiteral("Expense_Estimate")))
-         << col(QStringLiteral("Expense_EstimateUser"), key(QStringLiteral("Expense_EstimateUser")));
+        cols << dealCol(QString::fromLatin1(f), key(QString::fromLatin1(f)));
+    dealRange(cols, QStringLiteral("Expense_Custom"), 6,
+              [&](const QString &f, int i) { return dealCol(f, key(QStringLiteral("Custom%1").arg(i))); });
+    dealRange(cols, QStringLiteral("Expense_Select"), 4,
+              [&](const QString &f, int i) { return dealCol(f, key(QStringLiteral("Select%1").arg(i))); });
+    dealRange(cols, QStringLiteral("Expense_Number"), 4, [&](const QString &f, int i) {
+        return kzSummedColumn(dealCol(f, key(QStringLiteral("Number%1").arg(i))));
+    });
+    cols << dealCol(QStringLiteral("Expense_Estimate"), key(QStringLiteral("Expense_Estimate")))
+         << dealCol(QStringLiteral("Expense_EstimateUser"), key(QStringLiteral("Expense_EstimateUser")));
     return cols;
 }
 
@@ -228,12 +231,12 @@ QList<KzColumnRow> kzConsignmentTabColumns()
 {
     const QString key = QStringLiteral("ExpressageManagerForm_");
     QList<Col> cols;
-    cols << kzCountedColumn(latin("Consignment_Cust_Name", key));
+    cols << kzCountedColumn(dealField("Consignment_Cust_Name", key));
     for (const char *f : {"Consignment_Contact", "Consignment_Phone", "Consignment_SendDate", "User_Name",
                           "Consignment_NO", "Consignment_BillNO"})
-        cols << latin(f, key);
-    cols << kzSummedColumn(latin("Consignment_Expense", key));
+        cols << dealField(f, key);
+    cols << kzSummedColumn(dealField("Consignment_Expense", key));
     for (const char *f : {"Consignment_ReceiveDate", "Consignment_Memo", "Expressage_Name"})
-        cols << latin(f, key);
+        cols << dealField(f, key);
     return cols;
 }

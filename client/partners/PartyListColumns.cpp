@@ -165,9 +165,17 @@ QList<KzColumnRow> marketColumns()
                       "Channel_MarketActive_Effect", "Channel_MarketActive_StartDate", "Channel_MarketActive_EndDate",
                       "Channel_MarketActive_Describing", "Channel_MarketActive_Memo"});
     cols.first() = kzCountedColumn(cols.first());
-    for (KzColumnRow &c : cols)
-        if (c.field.endsWith(QLatin1String("Describing")) || c.field.endsWith(QLatin1String("Memo")))
+    for (KzColumnRow &c : cols) {
+        // The subject and the texts get room to be read.
+        if (c.field.endsWith(QLatin1String("Describing")) || c.field.endsWith(QLatin1String("Memo"))) {
             c.editor = KzGridEditor::Memo;
+            c.width = 200;
+        } else if (c.field.endsWith(QLatin1String("Title"))) {
+            c.width = 200;
+        } else if (c.field.endsWith(QLatin1String("Effect"))) {
+            c.width = 160;
+        }
+    }
     cols.last().visible = false;
     return cols;
 }

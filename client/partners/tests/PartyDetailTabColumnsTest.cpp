@@ -12,6 +12,7 @@
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzDataSet.h"
+#include "common/dataset/KzDataSetRoutines.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct TabColumns
     QStringList fields; // in order; hidden ones included
 };
 
-QStringList numbered(const char *stem, int count)
+QStringList numberedFields(const char *stem, int count)
 {
     QStringList fields;
     for (int i = 1; i <= count; ++i)
@@ -39,15 +40,16 @@ const QStringList kContact = {
 const QStringList kActivity =
     QStringList{"Cust_Active_Name", "Cust_Active_End",   "Cust_Active_Color", "Cust_Active_Location",
                 "Cust_Active_Msg",  "Cust_Active_Start", "Cust_Active_State", "Contact_Name"}
-    + numbered("Cust_Active_Text", 6) + numbered("Cust_Active_Select", 4) + numbered("Cust_Active_Date", 2)
-    + QStringList{"User_Name"};
+    + numberedFields("Cust_Active_Text", 6) + numberedFields("Cust_Active_Select", 4)
+    + numberedFields("Cust_Active_Date", 2) + QStringList{"User_Name"};
 const QStringList kDocument = {"Document_File_Name", "Document_File_Size", "Document_ModifyTime", "User_Name"};
 const QStringList kContract =
     QStringList{"Contract_SerialNO", "Contract_Name",      "Contract_Cust_Name", "Contract_Contact_Name",
                 "Contract_SignDate", "Contract_InureDate", "Contract_EndDate",   "Contract_Money"}
     + QStringList{"Contract_Type", "User_Name",         "Contract_Execute",        "Contract_Describing",
                   "Contract_Memo", "Contract_Reviewed", "Contract_ReviewUserName", "Contract_ReviewDate"}
-    + numbered("Contract_TextCustom", 3) + numbered("Contract_Select", 3) + numbered("Contract_DateCustom", 2);
+    + numberedFields("Contract_TextCustom", 3) + numberedFields("Contract_Select", 3)
+    + numberedFields("Contract_DateCustom", 2);
 
 QStringList withCurrencyAfter(QStringList fields, const QString &after)
 {
@@ -81,8 +83,8 @@ const QList<TabColumns> &provideTabs()
         {"TabDetailExpense", "相关费用",
          QStringList{"Expense_Date", "User_Name", "Expense_Money", "CurrencyFormat", "Expense_Type", "Expense_Memo",
                      "Expense_Reviewed", "Expense_ReviewDate", "Expense_ReviewUserName"}
-             + numbered("Expense_Custom", 6) + numbered("Expense_Select", 4) + numbered("Expense_Number", 4)
-             + QStringList{"Expense_Estimate", "Expense_EstimateUser"}},
+             + numberedFields("Expense_Custom", 6) + numberedFields("Expense_Select", 4)
+             + numberedFields("Expense_Number", 4) + QStringList{"Expense_Estimate", "Expense_EstimateUser"}},
         {"TabDetailContract", "相关合同", withCurrencyAfter(kContract, QStringLiteral("Contract_Money"))},
         {"TabDetailDocument", "相关文档", kDocument},
         {"TabDetailActived", "活动历史", kActivity},
@@ -102,8 +104,9 @@ QStringList customerListFields()
                           "Cust_Rate",     "Cust_Habit",    "Cust_Type",     "Cust_Source",     "Cust_Trade",
                           "Cust_Region",   "Cust_Credit",   "Cust_Back",     "Cust_Back_Open",  "Cust_TaxName",
                           "Cust_TaxNo",    "Cust_TaxBack",  "Cust_TaxOpen",  "Cust_TaxAddress", "Cust_TaxPhone"};
-    fields << numbered("Cust_Demand", 24) << numbered("Cust_TextCustom", 6) << numbered("Cust_Select", 6)
-           << numbered("Cust_DateCustom", 3) << numbered("Cust_NumberCustom", 3)
+    fields << numberedFields("Cust_Demand", 24) << numberedFields("Cust_TextCustom", 6)
+           << numberedFields("Cust_Select", 6) << numberedFields("Cust_DateCustom", 3)
+           << numberedFields("Cust_NumberCustom", 3)
            << QStringList{"Cust_Memo", "Cust_MemoCustom1", "Cust_MemoCustom2", "Cust_Class"};
     return fields;
 }
@@ -232,7 +235,41 @@ protected:
             return;
         // The currency columns show only when currencies are in use.
         client->SystemOptions()->UseMoneyType = true;
-        addProvide(QStringLiteral("P-1"), me(), QStringLiteral("华东电子"));
+        const QDateTime today10(today(), QTime(10, 0));
+        addProvide(QStringLiteral("P-1"), me(), QStringLiteral("华东电子"),
+                   {{QStringLiteral("Provide_NextTime"), today10}});
+        // One document of each kind, so the pictures show filled rows.
+        kzInsertRow(db(), QStringLiteral("Stock"),
+                    {{QStringLiteral("Stock_ID"), QStringLiteral("S-1")},
+                     {QStringLiteral("Stock_SerialNO"), QStringLiteral("CG0001")},
+                     {QStringLiteral("Provide_ID"), QStringLiteral("P-1")},
+                     {QStringLiteral("Stock_Date"), today10},
+                     {QStringLiteral("Stock_Money"), 1200.5},
+                     {QStringLiteral("Stock_PayMoney"), 200},
+                     {QStringLiteral("CurrencyFormat"), QStringLiteral("人民币")},
+                     {QStringLiteral("Stock_UserName"), QStringLiteral("王采购")},
+                     {QStringLiteral("Stock_Memo"), QStringLiteral("首批")},
+                     {QStringLiteral("Stock_Review"), false}});
+        kzInsertRow(db(), QStringLiteral("Stockback"),
+                    {{QStringLiteral("Stockback_ID"), QStringLiteral("B-1")},
+                     {QStringLiteral("Stockback_SerialNO"), QStringLiteral("CT0001")},
+                     {QStringLiteral("Provide_ID"), QStringLiteral("P-1")},
+                     {QStringLiteral("Stockback_Date"), today10},
+                     {QStringLiteral("Stockback_Money"), 300},
+                     {QStringLiteral("User_Name"), QStringLiteral("李业务")},
+                     {QStringLiteral("Stockback_User"), QStringLiteral("赵联系")},
+                     {QStringLiteral("Stockback_Maker"), QStringLiteral("孙制单")},
+                     {QStringLiteral("Stockback_Review"), false}});
+        kzInsertRow(db(), QStringLiteral("Quote"),
+                    {{QStringLiteral("Quote_ID"), QStringLiteral("Q-1")},
+                     {QStringLiteral("Quote_SerialNO"), QStringLiteral("BJ0001")},
+                     {QStringLiteral("Quote_CustID"), QStringLiteral("P-1")},
+                     {QStringLiteral("Quote_Date"), today10},
+                     {QStringLiteral("Quote_Title"), QStringLiteral("电子元件报价")},
+                     {QStringLiteral("Quote_Money"), 5000},
+                     {QStringLiteral("Quote_Phone"), QStringLiteral("021-1234567")},
+                     {QStringLiteral("Quote_Maker"), QStringLiteral("孙制单")},
+                     {QStringLiteral("Quote_Review"), false}});
     }
 };
 
@@ -262,7 +299,41 @@ protected:
         kzInsertRow(db(), QStringLiteral("Channel"),
                     {{QStringLiteral("Channel_ID"), QStringLiteral("CH-1")},
                      {QStringLiteral("User_ID"), me()},
-                     {QStringLiteral("Channel_Name"), QStringLiteral("上海经销商")}});
+                     {QStringLiteral("Channel_Name"), QStringLiteral("上海经销商")},
+                     {QStringLiteral("Channel_NextTime"), QDateTime(today(), QTime(10, 0))}});
+        kzInsertRow(db(), QStringLiteral("Sale_Order"),
+                    {{QStringLiteral("Sale_Order_ID"), QStringLiteral("SO-1")},
+                     {QStringLiteral("Sale_Order_SerialNO"), QStringLiteral("XS0001")},
+                     {QStringLiteral("Cust_ID"), QStringLiteral("CH-1")},
+                     {QStringLiteral("Sale_Order_Date"), QDateTime(today(), QTime(10, 0))},
+                     {QStringLiteral("Sale_Order_Money"), 800},
+                     {QStringLiteral("Sale_Order_PayMoney"), 300},
+                     {QStringLiteral("Sale_Order_Type"), QStringLiteral("批发")},
+                     {QStringLiteral("Sale_Order_Maker"), QStringLiteral("孙制单")},
+                     {QStringLiteral("Sale_Order_Review"), false}});
+        kzInsertRow(db(), QStringLiteral("Saleback_Order"),
+                    {{QStringLiteral("Saleback_Order_ID"), QStringLiteral("SB-1")},
+                     {QStringLiteral("Saleback_Order_SerialNO"), QStringLiteral("XT0001")},
+                     {QStringLiteral("Cust_ID"), QStringLiteral("CH-1")},
+                     {QStringLiteral("Saleback_Order_Money"), 100},
+                     {QStringLiteral("Saleback_Order_Memo"), QStringLiteral("破损退回")},
+                     {QStringLiteral("Saleback_Maker"), QStringLiteral("孙制单")},
+                     {QStringLiteral("Saleback_Order_Review"), false}});
+        kzInsertRow(db(), QStringLiteral("Customers"),
+                    {{QStringLiteral("Cust_ID"), QStringLiteral("C-1")},
+                     {QStringLiteral("Cust_SerialNO"), QStringLiteral("KH0001")},
+                     {QStringLiteral("Cust_Name"), QStringLiteral("浦东商场")},
+                     {QStringLiteral("User_ID"), me()},
+                     {QStringLiteral("Cust_Class"), 1}});
+        kzInsertRow(db(), QStringLiteral("Channel_CustList"),
+                    {{QStringLiteral("Channel_CustList_ID"), QStringLiteral("L-1")},
+                     {QStringLiteral("Cust_ID"), QStringLiteral("C-1")},
+                     {QStringLiteral("Channel_ID"), QStringLiteral("CH-1")}});
+        kzInsertRow(db(), QStringLiteral("Channel_MarketActive"),
+                    {{QStringLiteral("Channel_MarketActive_ID"), QStringLiteral("M-1")},
+                     {QStringLiteral("Channel_ID"), QStringLiteral("CH-1")},
+                     {QStringLiteral("Channel_MarketActive_Title"), QStringLiteral("春季促销")},
+                     {QStringLiteral("Channel_MarketActive_Describing"), QStringLiteral("浦东三店联动")}});
     }
 };
 
@@ -271,6 +342,12 @@ TEST_P(ChannelDetailTabColumnsTest, EveryTabCarriesItsColumnsInOrderAndItsQueryL
     ASSERT_NE(open(), nullptr);
     expectTabs(*window, channelTabs());
     expectLoadedFields(*window->DM, QStringLiteral("CH-1"));
+    // The columns the sale and return lists gained carry the stored values.
+    window->DM->LoadTab(ctsSale, QStringLiteral("CH-1"));
+    EXPECT_EQ(kzFieldText(window->DM->SaleDataSet, QStringLiteral("Sale_Order_Maker")), QStringLiteral("孙制单"));
+    window->DM->LoadTab(ctsSaleback, QStringLiteral("CH-1"));
+    EXPECT_EQ(kzFieldText(window->DM->SalebackDataSet, QStringLiteral("Saleback_Order_Memo")),
+              QStringLiteral("破损退回"));
     if (GetParam() == TestRoad::LocalSqlite)
         for (const char *tab : {"TabDetailCustomer", "TabDetailSale", "TabDetailSaleback", "TabDetailMarketActive"}) {
             window->Tabs->showTab(QString::fromLatin1(tab));
