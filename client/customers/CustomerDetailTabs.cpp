@@ -1,9 +1,9 @@
 #include "client/customers/CustomerDetailTabs.h"
 
 #include <QPointer>
-#include <QSet>
 
 #include <exception>
+#include <utility>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -13,6 +13,7 @@
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
 #include "client/customers/CustomerManagerDM.h"
+#include "client/kit/KzDealTabColumnSets.h"
 #include "client/kit/KzPartyTabColumnSets.h"
 #include "client/widgets/KzActivityColumns.h"
 #include "client/widgets/KzClientServicesUI.h"
@@ -29,64 +30,9 @@ namespace {
 using Col = KzColumnRow;
 using Kind = KzColumnKind;
 
-const QString kMoneyType = QString::fromLatin1(kzMoneyTypeField);
-
-// Editors follow the field's kind, so the table names only what differs.
-KzGridEditor editorFor(const QString &field)
-{
-    static const QSet<QString> money = {
-        QStringLiteral("Quote_Money"),
-        QStringLiteral("Quote_Expense"),
-        QStringLiteral("Sale_Order_Money"),
-        QStringLiteral("Sale_Order_PayMoney"),
-        QStringLiteral("Sale_Order_ArrearageMoney"),
-        QStringLiteral("Saleback_Order_Money"),
-        QStringLiteral("Saleback_Order_PayMoney"),
-        QStringLiteral("Saleback_Order_ArrearageMoney"),
-        QStringLiteral("Contract_Money"),
-        QStringLiteral("Project_Money"),
-        QStringLiteral("SalesForecast_Price"),
-        QStringLiteral("SalesForecast_Sum"),
-        QStringLiteral("Expense_Money"),
-        QStringLiteral("Consignment_Expense"),
-    };
-    static const QSet<QString> checks = {
-        QStringLiteral("Contact_IsMain"),    QStringLiteral("Quote_Review"),
-        QStringLiteral("Sale_Order_Review"), QStringLiteral("Saleback_Order_Review"),
-        QStringLiteral("Contract_Reviewed"), QStringLiteral("SalesForecast_Completed"),
-        QStringLiteral("Expense_Reviewed"),
-    };
-    static const QSet<QString> memos = {
-        QStringLiteral("Contact_Memo"),        QStringLiteral("Cust_Active_Msg"),
-        QStringLiteral("Quote_Memo"),          QStringLiteral("Sale_Order_Memo"),
-        QStringLiteral("Saleback_Order_Memo"), QStringLiteral("Contract_Describing"),
-        QStringLiteral("Contract_Memo"),       QStringLiteral("Project_Memo"),
-        QStringLiteral("SalesForecast_Memo"),  QStringLiteral("Expense_Memo"),
-        QStringLiteral("Expense_Estimate"),    QStringLiteral("Consignment_Memo"),
-        QStringLiteral("Cust_Move_Reason"),
-    };
-    if (money.contains(field))
-        return KzGridEditor::Money;
-    if (checks.contains(field))
-        return KzGridEditor::Check;
-    if (memos.contains(field))
-        return KzGridEditor::Memo;
-    if (field.contains(QLatin1String("Date")) || field == QLatin1String("Contact_Birthday"))
-        return KzGridEditor::Date;
-    return KzGridEditor::Text;
-}
-
 Col col(const QString &field, const QString &key)
 {
-    Col c;
-    c.field = field;
-    c.captionKey = key;
-    c.editor = editorFor(field);
-    // Numbers, times of day and long texts get room to show whole.
-    if (field.endsWith(QLatin1String("SerialNO")) || field == QLatin1String("Cust_Active_Start")
-        || field == QLatin1String("Cust_Active_End") || field == QLatin1String("Document_File_Name"))
-        c.width = 140;
-    return c;
+    return kzDealColumn(field, key);
 }
 
 Col lookup(const QString &field, const QString &key)
@@ -106,33 +52,19 @@ Col pick(const QString &field, const QString &key, Kind kind)
     return c;
 }
 
-Col readOnly(Col c)
-{
-    c.readOnly = true;
-    return c;
-}
-
 Col counted(Col c)
 {
-    c.footer = KzSummaryKind::Count;
-    return c;
+    return kzCountedColumn(std::move(c));
 }
 
 Col summed(Col c)
 {
-    c.footer = KzSummaryKind::Sum;
-    return c;
+    return kzSummedColumn(std::move(c));
 }
 
 Col moneyType()
 {
-    return col(kMoneyType, QStringLiteral("MainForm_CurrencyFormat"));
-}
-
-Col storage()
-{
-    return readOnly(
-        col(QStringLiteral("Product_Storage_Name"), QStringLiteral("ProductManagerForm_Product_Storage_Name")));
+    return kzCurrencyColumn();
 }
 
 // "Prefix1" .. "PrefixN" columns, each made by `make`.
@@ -141,88 +73,6 @@ void range(QList<Col> &cols, const QString &prefix, int count, F make)
 {
     for (int i = 1; i <= count; ++i)
         cols << make(prefix + QString::number(i), i);
-}
-
-QList<Col> quoteColumns()
-{
-    const auto key = [](const QString &f) { return QStringLiteral("QuoteManagerForm_") + f; };
-    QList<Col> cols;
-    cols << counted(col(QStringLiteral("Quote_SerialNO"), key(QStringLiteral("Quote_SerialNO"))));
-    for (const char *f :
-         {"Quote_Date", "Quote_Title", "Quote_State", "Quote_Phase", "Quote_Contact", "Quote_Competitor"})
-        cols << col(QString::fromLatin1(f), key(QString::fromLatin1(f)));
-    cols << summed(col(QStringLiteral("Quote_Money"), key(QStringLiteral("Quote_Money")))) << moneyType();
-    for (const char *f : {"Quote_Odds", "Quote_SendDate", "Quote_ValidDate"})
-        cols << col(QString::fromLatin1(f), key(QString::fromLatin1(f)));
-    cols << summed(col(QStringLiteral("Quote_Expense"), key(QStringLiteral("Quote_Expense"))));
-    for (const char *f : {"Quote_UserName", "Quote_CreateDate", "Quote_Memo"})
-        cols << col(QString::fromLatin1(f), key(QString::fromLatin1(f)));
-    for (const char *f : {"Quote_Maker", "Quote_Phone", "Quote_Review"})
-        cols << readOnly(col(QString::fromLatin1(f), key(QString::fromLatin1(f))));
-    cols << storage();
-    return cols;
-}
-
-QList<Col> saleColumns()
-{
-    const auto own = [](const char *f) { return col(QString::fromLatin1(f), QString::fromLatin1(f)); };
-    const auto set = [](const char *f) {
-        return col(QString::fromLatin1(f), QStringLiteral("SetSale_OrderForm_") + QString::fromLatin1(f));
-    };
-    QList<Col> cols;
-    cols << counted(own("Sale_Order_SerialNO")) << own("Sale_Order_Date") << own("Sale_Order_NO")
-         << col(QStringLiteral("User_Name"), QStringLiteral("Sale_Order_User_Name")) << moneyType()
-         << summed(own("Sale_Order_Money")) << summed(own("Sale_Order_PayMoney")) << own("Sale_Order_Review")
-         << own("Sale_Order_ReviewUserName") << own("Sale_Order_ReviewDate") << own("Sale_Order_Memo");
-    for (const char *f :
-         {"Sale_Order_Type", "Sale_Order_Address", "Sale_Order_User", "Sale_Order_Phone", "Sale_Order_SignUser",
-          "Sale_Order_SignDate", "Sale_Order_ConsignmentUser", "Sale_Order_ConsignmentDate", "Sale_Order_Maker"})
-        cols << set(f);
-    cols << storage() << summed(readOnly(own("Sale_Order_ArrearageMoney")));
-    return cols;
-}
-
-QList<Col> salebackColumns()
-{
-    const auto own = [](const char *f) { return col(QString::fromLatin1(f), QString::fromLatin1(f)); };
-    QList<Col> cols;
-    cols << counted(own("Saleback_Order_SerialNO")) << own("Saleback_Order_Date")
-         << col(QStringLiteral("User_Name"), QStringLiteral("Saleback_Order_User_Name")) << moneyType()
-         << summed(own("Saleback_Order_Money")) << summed(readOnly(own("Saleback_Order_PayMoney")))
-         << own("Saleback_Order_Review") << own("Saleback_Order_ReviewUserName") << own("Saleback_Order_ReviewDate")
-         << own("Saleback_Order_Memo");
-    for (const auto &[f, k] :
-         {std::pair{"Saleback_User", "User"}, std::pair{"Saleback_Phone", "Phone"}, std::pair{"Saleback_Fax", "Fax"},
-          std::pair{"Saleback_Address", "Address"}, std::pair{"Saleback_Maker", "Maker"}})
-        cols << readOnly(col(QString::fromLatin1(f), QStringLiteral("SalebackManagerForm_") + QString::fromLatin1(k)));
-    Col store = storage();
-    store.readOnly = false;
-    cols << store << summed(readOnly(own("Saleback_Order_ArrearageMoney")));
-    return cols;
-}
-
-QList<Col> contractColumns()
-{
-    const auto key = [](const QString &f) { return QStringLiteral("ContractEditForm_") + f; };
-    QList<Col> cols;
-    cols << counted(col(QStringLiteral("Contract_SerialNO"), key(QStringLiteral("Contract_SerialNO"))))
-         << col(QStringLiteral("Contract_Name"), key(QStringLiteral("Contract_Name")))
-         << col(QStringLiteral("Contract_Cust_Name"), key(QStringLiteral("Cust_Name")));
-    for (const char *f : {"Contract_Contact_Name", "Contract_SignDate", "Contract_InureDate", "Contract_EndDate"})
-        cols << col(QString::fromLatin1(f), key(QString::fromLatin1(f)));
-    cols << summed(col(QStringLiteral("Contract_Money"), key(QStringLiteral("Contract_Money"))));
-    for (const char *f : {"Contract_Type", "User_Name", "Contract_Execute"})
-        cols << col(QString::fromLatin1(f), key(QString::fromLatin1(f)));
-    cols << col(QStringLiteral("Contract_Describing"), key(QStringLiteral("TabDescribing")))
-         << col(QStringLiteral("Contract_Memo"), key(QStringLiteral("Memo")))
-         << col(QStringLiteral("Contract_Reviewed"), key(QStringLiteral("Contract_Reviewed")))
-         << col(QStringLiteral("Contract_ReviewUserName"), key(QStringLiteral("ReviewUserName")))
-         << col(QStringLiteral("Contract_ReviewDate"), key(QStringLiteral("ReviewDate")));
-    range(cols, QStringLiteral("Contract_TextCustom"), 3, [&](const QString &f, int) { return col(f, key(f)); });
-    range(cols, QStringLiteral("Contract_Select"), 3, [&](const QString &f, int) { return col(f, key(f)); });
-    range(cols, QStringLiteral("Contract_DateCustom"), 2, [&](const QString &f, int) { return col(f, key(f)); });
-    cols << moneyType();
-    return cols;
 }
 
 // One column set for opportunities, projects and after-sale cases; the
@@ -277,41 +127,6 @@ QList<Col> forecastColumns()
     range(cols, QStringLiteral("SalesForecast_NumberCustom"), 2,
           [&](const QString &f, int) { return summed(col(f, key(f))); });
     cols << pick(QStringLiteral("SalesForecast_User"), key(QStringLiteral("SalesForecast_User")), Kind::UserNames);
-    return cols;
-}
-
-QList<Col> expenseColumns()
-{
-    const auto key = [](const QString &f) { return QStringLiteral("ExpenseManagerForm_") + f; };
-    QList<Col> cols;
-    cols << counted(col(QStringLiteral("Expense_Date"), key(QStringLiteral("Expense_Date"))))
-         << col(QStringLiteral("User_Name"), key(QStringLiteral("Expense_UserName")))
-         << summed(col(QStringLiteral("Expense_Money"), key(QStringLiteral("Expense_Money")))) << moneyType();
-    for (const char *f :
-         {"Expense_Type", "Expense_Memo", "Expense_Reviewed", "Expense_ReviewDate", "Expense_ReviewUserName"})
-        cols << col(QString::fromLatin1(f), key(QString::fromLatin1(f)));
-    range(cols, QStringLiteral("Expense_Custom"), 6,
-          [&](const QString &f, int i) { return col(f, key(QStringLiteral("Custom%1").arg(i))); });
-    range(cols, QStringLiteral("Expense_Select"), 4,
-          [&](const QString &f, int i) { return col(f, key(QStringLiteral("Select%1").arg(i))); });
-    range(cols, QStringLiteral("Expense_Number"), 4,
-          [&](const QString &f, int i) { return summed(col(f, key(QStringLiteral("Number%1").arg(i)))); });
-    cols << col(QStringLiteral("Expense_Estimate"), key(QStringLiteral("Expense_Estimate")))
-         << col(QStringLiteral("Expense_EstimateUser"), key(QStringLiteral("Expense_EstimateUser")));
-    return cols;
-}
-
-QList<Col> consignmentColumns()
-{
-    const auto key = [](const QString &f) { return QStringLiteral("ExpressageManagerForm_") + f; };
-    QList<Col> cols;
-    cols << counted(col(QStringLiteral("Consignment_Cust_Name"), key(QStringLiteral("Consignment_Cust_Name"))));
-    for (const char *f : {"Consignment_Contact", "Consignment_Phone", "Consignment_SendDate", "User_Name",
-                          "Consignment_NO", "Consignment_BillNO"})
-        cols << col(QString::fromLatin1(f), key(QString::fromLatin1(f)));
-    cols << summed(col(QStringLiteral("Consignment_Expense"), key(QStringLiteral("Consignment_Expense"))));
-    for (const char *f : {"Consignment_ReceiveDate", "Consignment_Memo", "Expressage_Name"})
-        cols << col(QString::fromLatin1(f), key(QString::fromLatin1(f)));
     return cols;
 }
 
@@ -391,19 +206,19 @@ QList<CustomerDetailTabRow> buildRows()
     rows.last().load = &DM::LoadActivities;
     rows.last().check = activityCheck;
     rows << tab("TabDetailQuote", ctsQuote, "CustomerManagerForm_TabDetailQuote", &DM::QuoteDataSource,
-                &DM::QuoteDataSet, 13, "rcCustomerQuote", "QuotePopupMenu", quoteColumns());
+                &DM::QuoteDataSet, 13, "rcCustomerQuote", "QuotePopupMenu", kzQuoteTabColumns());
     byKey(rows.last(), "CustomerManagerDM_GetQuote", "Quote_CustID");
     rows << tab("TabDetailSale", ctsSale, "CustomerManagerForm_TabDetailSale", &DM::SaleDataSource, &DM::SaleDataSet,
-                10, "rcCustomerSales", "SalePopupMenu", saleColumns());
+                10, "rcCustomerSales", "SalePopupMenu", kzSaleTabColumns());
     rows.last().editLimits = newEditDelete("Sale", "rcCustomerSales", true);
     rows.last().editLimits << KzTabRightLimit{QStringLiteral("NewConsignment"),
                                               KzRightNeed{QStringLiteral("rcExpressage"), rtSystem, roReadOnly}, true};
     byKey(rows.last(), "CustomerManagerDM_GetSaleList", "Customers.Cust_ID");
     rows << tab("TabDetailSaleback", ctsSaleback, "CustomerManagerForm_TabSaleback", &DM::SalebackDataSource,
-                &DM::SalebackDataSet, 15, "rcCustomerSaleback", "SalebackPopupMenu", salebackColumns());
+                &DM::SalebackDataSet, 15, "rcCustomerSaleback", "SalebackPopupMenu", kzSalebackTabColumns());
     byKey(rows.last(), "CustomerManagerDM_GetSaleback", "Saleback_Order.Cust_ID");
     rows << tab("TabContract", ctsContract, "CustomerManagerForm_TabContract", &DM::ContractDataSource,
-                &DM::ContractDataSet, 11, "rcContract", "ContractPopupMenu", contractColumns());
+                &DM::ContractDataSet, 11, "rcContract", "ContractPopupMenu", kzContractTabColumns());
     rows.last().allReadOnly = true;
     rows.last().editLimits = newEditDelete("Contract", "rcContract", true);
     byKey(rows.last(), "CustomerManager_GetContractList", "Cust_ID");
@@ -423,7 +238,7 @@ QList<CustomerDetailTabRow> buildRows()
     byKey(rows.last(), "CustomerManagerDM_GetSalesForecast", "Cust_ID");
     rows.last().check = [](DM &dm, KzDataSet &rows) { dm.CheckSalesForecast(rows); };
     rows << tab("TabDetailExpense", ctsExpense, "CustomerManagerForm_TabDetailExpense", &DM::ExpenseDataSource,
-                &DM::ExpenseDataSet, 12, "rcExpense", "ExpensePopupMenu", expenseColumns());
+                &DM::ExpenseDataSet, 12, "rcExpense", "ExpensePopupMenu", kzExpenseTabColumns());
     rows.last().allReadOnly = true;
     rows.last().noEditButtons = true;
     byKey(rows.last(), "CustomerManagerDM_GetExpense", "Expense.Cust_ID");
@@ -438,7 +253,7 @@ QList<CustomerDetailTabRow> buildRows()
     rows.last().load = &DM::LoadDocuments;
     rows << tab("TabDetailConsignment", ctsConsignment, "CustomerManagerForm_TabDetailConsignment",
                 &DM::ConsignmentDataSource, &DM::ConsignmentDataSet, 14, "rcExpressage", "ConsignmentPopupMenu",
-                consignmentColumns());
+                kzConsignmentTabColumns());
     rows.last().readKind = rtSystem;
     rows.last().allReadOnly = true;
     byKey(rows.last(), "CustomerManagerDM_GetConsignment", "Consignment_Cust_ID");

@@ -18,6 +18,7 @@
 #include "client/core/KzUiText.h"
 #include "client/core/KzWhereParams.h"
 #include "client/customers/CustomerManagerDM.h"
+#include "client/kit/KzCustomerListColumns.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"

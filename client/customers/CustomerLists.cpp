@@ -282,14 +282,3 @@ KzCustomerListRequest kzCustomerListByCust_IDRequest(const QString &Cust_IDs, co
     r.CustomParamValues = QVariantList{Cust_IDs} + scopeValues(scope);
     return r;
 }
-
-QString kzCustomerFieldCaptionKey(const QString &field)
-{
-    if (field == QLatin1String("Cust_Country"))
-        return QStringLiteral("CustomerForm_Country");
-    if (field == QLatin1String("Cust_Province"))
-        return QStringLiteral("CustomerForm_Province");
-    if (field == QLatin1String("Cust_City"))
-        return QStringLiteral("CustomerForm_City");
-    return QStringLiteral("CustomerForm_") + field;
-}

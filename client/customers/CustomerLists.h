@@ -52,8 +52,3 @@ KzCustomerListRequest kzCustomerListByDateRequest(bool allVisible, const QString
 // The visible customers among `Cust_IDs`, a list of quoted IDs ('id1','id2');
 // the data engine refuses any other text.
 KzCustomerListRequest kzCustomerListByCust_IDRequest(const QString &Cust_IDs, const KzCustomerListScope &scope);
-
-// The UI-text key of a customer column's caption ("CustomerForm_" and the
-// field; the three place fields have shorter keys), shared by the list and the
-// customer dialog's labels.
-QString kzCustomerFieldCaptionKey(const QString &field);

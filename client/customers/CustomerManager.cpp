@@ -19,6 +19,7 @@
 #include "client/core/KzParkedDataSetEvents.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
+#include "client/customers/CustomerDialogParts.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/CustomerTabMenus.h"
 #include "client/customers/CustomerTree.h"
@@ -26,6 +27,7 @@
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/faces/KzSchedulerServices.h"
+#include "client/kit/KzCustomerListColumns.h"
 #include "client/kit/KzGridCommands.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
@@ -37,61 +39,6 @@
 #include "common/util/KzUtils.h"
 
 namespace {
-
-// The customer list's columns; captions are the customer fields' own.
-QList<KzColumnRow> listColumns()
-{
-    using E = KzGridEditor;
-    const auto column = [](const QString &field, E editor = E::Text) {
-        KzColumnRow c;
-        c.field = field;
-        c.captionKey = kzCustomerFieldCaptionKey(field);
-        c.editor = editor;
-        return c;
-    };
-    const auto text = [&](const char *f) { return column(QString::fromLatin1(f)); };
-    const auto readOnly = [&](const char *f) {
-        KzColumnRow c = text(f);
-        c.readOnly = true;
-        return c;
-    };
-    const auto lookup = [&](const QString &f, const QString &key) {
-        KzColumnRow c = column(f, E::LookupButton);
-        c.lookupKey = key;
-        return c;
-    };
-    const auto named = [&](const char *f, const char *key) {
-        return lookup(QString::fromLatin1(f), QString::fromLatin1(key));
-    };
-    const auto date = [&](const char *f) { return column(QString::fromLatin1(f), E::Date); };
-    const auto memo = [&](const char *f) { return column(QString::fromLatin1(f), E::Memo); };
-
-    QList<KzColumnRow> c;
-    KzColumnRow id = readOnly("Cust_ID");
-    id.visible = false;
-    KzColumnRow integral = readOnly("Cust_Integral");
-    integral.displayFormat = QStringLiteral("0.00;-,0.00");
-    c << id << text("Cust_SerialNO") << text("Cust_Name") << readOnly("Department") << readOnly("User_Name")
-      << text("Cust_PostCode") << named("Cust_Country", "BE_Country") << named("Cust_Province", "BE_Province")
-      << named("Cust_City", "BE_City") << date("Cust_RegTime") << date("Cust_NextTime") << date("Cust_LastTime")
-      << text("Cust_Address") << text("Cust_HomePage") << integral << named("Cust_Rate", "BE_Rate")
-      << named("Cust_Habit", "BE_Habit") << named("Cust_Type", "BE_Type") << named("Cust_Source", "BE_Source")
-      << named("Cust_Trade", "BE_Trade") << named("Cust_Region", "BE_Region") << named("Cust_Credit", "BE_Credit")
-      << text("Cust_Back") << text("Cust_Back_Open") << text("Cust_TaxName") << text("Cust_TaxNo")
-      << text("Cust_TaxBack") << text("Cust_TaxOpen") << text("Cust_TaxAddress") << text("Cust_TaxPhone");
-    for (int i = 1; i <= 24; ++i)
-        c << column(QStringLiteral("Cust_Demand%1").arg(i), E::Check);
-    for (int i = 1; i <= 6; ++i)
-        c << column(QStringLiteral("Cust_TextCustom%1").arg(i));
-    for (int i = 1; i <= 6; ++i)
-        c << lookup(QStringLiteral("Cust_Select%1").arg(i), QStringLiteral("BE_Cust_Select%1").arg(i));
-    for (int i = 1; i <= 3; ++i)
-        c << column(QStringLiteral("Cust_DateCustom%1").arg(i), E::Date);
-    for (int i = 1; i <= 3; ++i)
-        c << column(QStringLiteral("Cust_NumberCustom%1").arg(i));
-    c << memo("Cust_Memo") << memo("Cust_MemoCustom1") << memo("Cust_MemoCustom2") << readOnly("Cust_Class");
-    return c;
-}
 
 // The list menu in order; a name after "|" has a separator before it.
 const QStringList &customerMenuItems()
@@ -234,7 +181,7 @@ void TCustomerManagerForm::buildCustomerGrid()
 {
     KzColumnHandlers handlers;
     handlers.lookup = [this](TKzGrid *grid, const QString &key) { m_dm->EditLookup(grid, key); };
-    for (const KzColumnRow &columnRow : listColumns())
+    for (const KzColumnRow &columnRow : kzCustomerListColumns())
         kzAddColumnFromRow(CustomerGrid, columnRow, handlers);
     CustomerGrid->setFooterVisible(true);
     CustomerGrid->setFooterSummary(QStringLiteral("Column_Cust_Name"), KzSummaryKind::Count);
@@ -353,7 +300,7 @@ void TCustomerManagerForm::InitUI()
 
     setWindowTitle(kzUiText(QStringLiteral("CustomerManagerForm_Caption")));
     SearchButton->setText(kzUiText(QStringLiteral("CustomerManagerForm_Search")));
-    kzSetColumnCaptions(CustomerGrid, listColumns());
+    kzSetColumnCaptions(CustomerGrid, kzCustomerListColumns());
     m_commands.setCaptions();
     m_gridCommands->setCaptions(QStringLiteral("CustomerForm_CustomerPrint"),
                                 QStringLiteral("CustomerForm_CustomerExport"));
@@ -547,6 +494,8 @@ void TCustomerManagerForm::BatchEdit()
                                QStringLiteral("Cust_Name"), QStringLiteral("Cust_SerialNO")};
     request.UpdateTableName = QStringLiteral("Customers");
     request.PrimaryKey = QStringLiteral("Cust_ID");
+    // A lookup column's new value is picked from its list, as in the grid.
+    request.Lookup = [](const QString &, KzField &target) { kzOpenLookupList(&target); };
     KzPartnersServices::ShowBatchUpdate(request);
 }
 

@@ -14,62 +14,6 @@ namespace {
 
 constexpr char RegistryName[] = "ChannelManagerDMForm";
 
-// clang-format off
-const QList<KzColumnRow> kCustomerColumns = {
-    kzPartyTabColumn("Cust_SerialNO", "CustomerForm_Cust_SerialNO", 110), kzPartyTabColumn("Cust_Name", "CustomerForm_Cust_Name", 220),
-    kzPartyTabColumn("User_Name", "CustomerForm_User_Name", 90)};
-const QList<KzColumnRow> kMarketColumns = {
-    kzPartyTabColumn("Channel_MarketActive_Title", "Channel_MarketActive_Title", 200),
-    kzPartyTabColumn("Channel_MarketActive_Region", "Channel_MarketActive_Region", 100),
-    kzPartyTabColumn("Channel_MarketActive_Principal", "Channel_MarketActive_Principal", 100),
-    kzPartyTabColumn("Channel_MarketActive_Effect", "Channel_MarketActive_Effect", 160),
-    kzPartyTabColumn("Channel_MarketActive_StartDate", "Channel_MarketActive_StartDate", 110, KzGridEditor::Date),
-    kzPartyTabColumn("Channel_MarketActive_EndDate", "Channel_MarketActive_EndDate", 110, KzGridEditor::Date),
-    kzPartyTabColumn("Channel_MarketActive_Describing", "Channel_MarketActive_Describing", 200, KzGridEditor::Memo),
-    [] {
-        // The remark is kept with the activity but not shown unless chosen.
-        KzColumnRow memo = kzPartyTabColumn("Channel_MarketActive_Memo", "Channel_MarketActive_Memo", 200,
-                                            KzGridEditor::Memo);
-        memo.visible = false;
-        return memo;
-    }()};
-const QList<KzColumnRow> kSaleColumns = {
-    kzPartyTabColumn("Sale_Order_SerialNO", "Sale_Order_SerialNO", 120),
-    kzPartyTabColumn("Sale_Order_Date", "Sale_Order_Date", 120, KzGridEditor::Date),
-    kzPartyTabColumn("Sale_Order_Money", "Sale_Order_Money", 100, KzGridEditor::Money),
-    kzPartyTabColumn("Sale_Order_PayMoney", "Sale_Order_PayMoney", 100, KzGridEditor::Money),
-    kzPartyTabColumn("Sale_Order_ArrearageMoney", "Sale_Order_ArrearageMoney", 100, KzGridEditor::Money)};
-const QList<KzColumnRow> kSalebackColumns = {
-    kzPartyTabColumn("Saleback_Order_SerialNO", "Saleback_Order_SerialNO", 120),
-    kzPartyTabColumn("Saleback_Order_Date", "Saleback_Order_Date", 120, KzGridEditor::Date),
-    kzPartyTabColumn("Saleback_Order_Money", "Saleback_Order_Money", 100, KzGridEditor::Money)};
-const QList<KzColumnRow> kContractColumns = {
-    kzPartyTabColumn("Contract_SerialNO", "ContractEditForm_Contract_SerialNO", 120),
-    kzPartyTabColumn("Contract_Name", "ContractEditForm_Contract_Name", 200),
-    kzPartyTabColumn("Contract_Cust_Name", "ContractEditForm_Cust_Name", 160),
-    kzPartyTabColumn("Contract_SignDate", "ContractEditForm_Contract_SignDate", 110, KzGridEditor::Date),
-    kzPartyTabColumn("Contract_InureDate", "ContractEditForm_Contract_InureDate", 110, KzGridEditor::Date),
-    kzPartyTabColumn("Contract_EndDate", "ContractEditForm_Contract_EndDate", 110, KzGridEditor::Date),
-    kzPartyTabColumn("Contract_Money", "ContractEditForm_Contract_Money", 100, KzGridEditor::Money),
-    kzPartyTabColumn("Contract_Type", "ContractEditForm_Contract_Type", 100),
-    kzPartyTabColumn("User_Name", "ContractEditForm_User_Name", 90),
-    kzPartyTabColumn("Contract_Execute", "ContractEditForm_Contract_Execute", 100),
-    kzPartyTabColumn("Contract_Reviewed", "ContractEditForm_Contract_Reviewed", 70, KzGridEditor::Check),
-    kzPartyTabColumn("Contract_TextCustom1", "ContractEditForm_Contract_TextCustom1", 100),
-    kzPartyTabColumn("Contract_TextCustom2", "ContractEditForm_Contract_TextCustom2", 100),
-    kzPartyTabColumn("Contract_TextCustom3", "ContractEditForm_Contract_TextCustom3", 100),
-    kzPartyTabColumn("Contract_Select1", "ContractEditForm_Contract_Select1", 100),
-    kzPartyTabColumn("Contract_Select2", "ContractEditForm_Contract_Select2", 100),
-    kzPartyTabColumn("Contract_Select3", "ContractEditForm_Contract_Select3", 100),
-    kzPartyTabColumn("Contract_DateCustom1", "ContractEditForm_Contract_DateCustom1", 110, KzGridEditor::Date),
-    kzPartyTabColumn("Contract_DateCustom2", "ContractEditForm_Contract_DateCustom2", 110, KzGridEditor::Date),
-    kzPartyTabColumn("Contract_Describing", "ContractEditForm_TabDescribing", 200, KzGridEditor::Memo),
-    kzPartyTabColumn("Contract_Memo", "RightForm_rcContractMemo", 200, KzGridEditor::Memo)};
-const QList<KzColumnRow> kConsignmentColumns = {
-    kzPartyTabColumn("Expressage_Name", "ExpressageManagerForm_Expressage_Name", 140),
-    kzPartyTabColumn("Consignment_SendDate", "ExpressageManagerForm_Consignment_SendDate", 120, KzGridEditor::Date)};
-// clang-format on
-
 } // namespace
 
 const KzPartyNames &TChannelManagerDMForm::PartyNames()
@@ -224,17 +168,30 @@ const QList<TChannelManagerDMForm::TabRow> &TChannelManagerDMForm::tabRows()
                             kzPartyTabColumns().Active);
         active.load = &DM::LoadActivities;
         r << active;
-        TabRow actived = tab("TabDetailActived", ctsActived, "Actived", &DM::ActivedDataSource, &DM::ActivedDataSet,
-                             3, "rcChannelActived", active.queries, QString(), "MenuActived", kzPartyTabColumns().Active);
-        actived.load = &DM::LoadActivities;
-        r << actived;
         r << tab("TabDetailCustomer", ctsCustomer, "Customer", &DM::CustomerDataSource, &DM::CustomerDataSet, 4,
                  "rcChannelCustomer", {QStringLiteral("ChannelManagerDM_GetCustomerList")}, channelId, "MenuCustomer",
-                 kCustomerColumns);
+                 kzPartyTabColumns().Customer);
+        r << tab("TabDetailSale", ctsSale, "Sale", &DM::SaleDataSource, &DM::SaleDataSet, 7, "rcChannelSale",
+                 {QStringLiteral("ChannelManagerDM_GetSaleList")}, custId, "MenuSale", kzPartyTabColumns().Sale);
+        r << tab("TabDetailSaleback", ctsSaleback, "Saleback", &DM::SalebackDataSource, &DM::SalebackDataSet, 8,
+                 "rcChannelSaleback", {QStringLiteral("ChannelManagerDM_GetSaleback")}, custId, "MenuSaleback",
+                 kzPartyTabColumns().Saleback);
+        r << tab("TabDetailQuote", ctsQuote, "Quote", &DM::QuoteDataSource, &DM::QuoteDataSet, 9, "rcChannelQuote",
+                 {QStringLiteral("ChannelManagerDM_GetQuoteList")}, QStringLiteral("Quote_CustID"), "MenuQuote",
+                 kzPartyTabColumns().ChannelQuote);
+        r << tab("TabDetailContract", ctsContract, "Contract", &DM::ContractDataSource, &DM::ContractDataSet, 10,
+                 "rcContract", {QStringLiteral("ChannelManagerDM_GetContractList")}, custId, "MenuContract",
+                 kzPartyTabColumns().ChannelContract);
+        TabRow consignment = tab("TabDetailConsignment", ctsConsignment, "Consignment", &DM::ConsignmentDataSource,
+                 &DM::ConsignmentDataSet, 11, "rcExpressage",
+                 {QStringLiteral("ChannelManagerDM_GetConsignmentList")}, QStringLiteral("Consignment_Cust_ID"),
+                 "MenuConsignment", kzPartyTabColumns().Consignment);
+        consignment.readKind = rtSystem;
+        r << consignment;
         r << tab("TabDetailMarketActive", ctsMarketActive, "MarketActive", &DM::MarketActiveDataSource,
                  &DM::MarketActiveDataSet, 5, "rcChannelMarket",
                  {QStringLiteral("ChannelManagerDM_GetMarketActiveList")}, channelId, "MenuMarketActive",
-                 kMarketColumns);
+                 kzPartyTabColumns().Market);
         TabRow document = tab("TabDetailDocument", ctsDocument, "Document", &DM::DocumentDataSource,
                               &DM::DocumentDataSet, 6, "rcChannelDocument",
                               {QStringLiteral("ChannelManagerDM_GetDocumentList"),
@@ -242,26 +199,13 @@ const QList<TChannelManagerDMForm::TabRow> &TChannelManagerDMForm::tabRows()
                               kzPartyTabColumns().Document);
         document.load = &DM::LoadDocuments;
         r << document;
-        r << tab("TabDetailSale", ctsSale, "Sale", &DM::SaleDataSource, &DM::SaleDataSet, 7, "rcChannelSale",
-                 {QStringLiteral("ChannelManagerDM_GetSaleList")}, custId, "MenuSale", kSaleColumns);
-        r << tab("TabDetailSaleback", ctsSaleback, "Saleback", &DM::SalebackDataSource, &DM::SalebackDataSet, 8,
-                 "rcChannelSaleback", {QStringLiteral("ChannelManagerDM_GetSaleback")}, custId, "MenuSaleback",
-                 kSalebackColumns);
-        r << tab("TabDetailQuote", ctsQuote, "Quote", &DM::QuoteDataSource, &DM::QuoteDataSet, 9, "rcChannelQuote",
-                 {QStringLiteral("ChannelManagerDM_GetQuoteList")}, QStringLiteral("Quote_CustID"), "MenuQuote",
-                 kzPartyTabColumns().Quote);
-        r << tab("TabDetailContract", ctsContract, "Contract", &DM::ContractDataSource, &DM::ContractDataSet, 10,
-                 "rcContract", {QStringLiteral("ChannelManagerDM_GetContractList")}, custId, "MenuContract",
-                 kContractColumns);
-        TabRow consignment = tab("TabDetailConsignment", ctsConsignment, "Consignment", &DM::ConsignmentDataSource,
-                 &DM::ConsignmentDataSet, 11, "rcExpressage",
-                 {QStringLiteral("ChannelManagerDM_GetConsignmentList")}, QStringLiteral("Consignment_Cust_ID"),
-                 "MenuConsignment", kConsignmentColumns);
-        consignment.readKind = rtSystem;
-        r << consignment;
         r << tab("TabDetailShare", ctsShare, "Share", &DM::ShareDataSource, &DM::ShareDataSet, 12, "rcChannelShareList",
                  {QStringLiteral("ChannelManagerDM_GetShareList")}, QStringLiteral("Channel_UserList.Channel_ID"),
                  "MenuShare", kzPartyTabColumns().Share);
+        TabRow actived = tab("TabDetailActived", ctsActived, "Actived", &DM::ActivedDataSource, &DM::ActivedDataSet,
+                             3, "rcChannelActived", active.queries, QString(), "MenuActived", kzPartyTabColumns().Active);
+        actived.load = &DM::LoadActivities;
+        r << actived;
         r << tab("TabDetailMove", ctsMove, "Move", &DM::MoveDataSource, &DM::MoveDataSet, 13, "rcChannelMoveList",
                  {QStringLiteral("ChannelManagerDM_GetMoveList")}, channelId, "MenuMove", kzPartyTabColumns().ChannelMove);
         return r;
@@ -292,12 +236,7 @@ void TChannelManagerDMForm::NewChannel()
     ChannelDataSet.CheckBrowseMode();
     ChannelDataSet.Append();
     ChannelDataSet.FieldByName(QStringLiteral("Channel_ID")).setValue(NewGUIDText());
-    ChannelDataSet.FieldByName(QStringLiteral("User_ID")).setValue(DM_ClientForm->User_ID());
-    ChannelDataSet.FieldByName(QStringLiteral("User_Name")).setValue(DM_ClientForm->User_Name());
-    // The list shows the owner's department beside his name; the new row
-    // carries it as a reload would.
-    if (KzField *department = ChannelDataSet.FindField(QStringLiteral("Department")))
-        department->setValue(DM_ClientForm->Department());
+    StampNewOwner();
     ChannelDataSet.FieldByName(QStringLiteral("Channel_RegTime")).setValue(DM_ClientForm->GetDate());
     if (EditDialog)
         EditDialog(*this);

@@ -32,9 +32,17 @@ QList<KzColumnRow> kzPartyListColumns(const KzPartyNames &names, const KzPartyLi
 KzColumnRow kzPartyTabColumn(const char *field, const char *captionKey, int width = 0,
                              KzGridEditor editor = KzGridEditor::Text);
 
-// The columns of the detail tabs both party windows have.
+// The columns of the two party windows' detail tabs, read-only (editing
+// goes through the tabs' dialogs).
 struct KzPartyTabColumns
 {
-    QList<KzColumnRow> Contact, Active, Document, Quote, Share, ProvideMove, ChannelMove;
+    // Both windows.
+    QList<KzColumnRow> Contact, Active, Document, Share;
+    // The supplier's: purchase orders and returns, quotations, expenses,
+    // contracts, change log.
+    QList<KzColumnRow> Stock, Stockback, ProvideQuote, Expense, ProvideContract, ProvideMove;
+    // The channel's: its customers, market activities, sale orders and
+    // returns, quotations, contracts, consignments, change log.
+    QList<KzColumnRow> Customer, Market, Sale, Saleback, ChannelQuote, ChannelContract, Consignment, ChannelMove;
 };
 const KzPartyTabColumns &kzPartyTabColumns();

@@ -5,6 +5,7 @@
 #include "client/core/KzCommand.h"
 #include "client/core/KzUnitOfWork.h"
 #include "common/dataset/KzDataSetRoutines.h"
+#include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
 
@@ -163,6 +164,14 @@ void TPartyManagerDMForm::UpdatePartyLastTime(const QString &id)
     party.FieldByName(m_names.FieldPrefix + QStringLiteral("LastTime")).setValue(DM_ClientForm->GetDate());
     party.Post();
     DM_DataAccessForm->UpdateData(m_names.Table, m_names.KeyField, {&party}, QString());
+}
+
+void TPartyManagerDMForm::StampNewOwner()
+{
+    PartyDataSet.FieldByName(QStringLiteral("User_ID")).setValue(DM_ClientForm->User_ID());
+    PartyDataSet.FieldByName(QStringLiteral("User_Name")).setValue(DM_ClientForm->User_Name());
+    if (KzField *department = PartyDataSet.FindField(QStringLiteral("Department")))
+        department->setValue(DM_ClientForm->Department());
 }
 
 void TPartyManagerDMForm::DeleteCurrentParty()

@@ -244,6 +244,9 @@ protected:
 
     // The current party's name.
     QString PartyName() const;
+    // A new party row shows its owner as a reload would: the user's key,
+    // name and department.
+    void StampNewOwner();
     // A new row of a tab's list for the current party, then its editor:
     // nothing without a party; the list, opened for a fresh key when closed
     // so the row has all its columns, gets a row with the values; a row the

@@ -15,28 +15,6 @@
 namespace {
 
 constexpr char ProvideManagerDMRegistryName[] = "ProvideManagerDMForm";
-// clang-format off
-const QList<KzColumnRow> kProvideManagerDMContractColumns = {
-    kzPartyTabColumn("Contract_SerialNO", "ContractEditForm_Contract_SerialNO", 120),
-    kzPartyTabColumn("Contract_Name", "ContractEditForm_Contract_Name", 200),
-    kzPartyTabColumn("Contract_Money", "ContractEditForm_Contract_Money", 100, KzGridEditor::Money)};
-const QList<KzColumnRow> kExpenseColumns = {
-    kzPartyTabColumn("Expense_Date", "ExpenseManagerForm_Expense_Date", 120, KzGridEditor::Date),
-    kzPartyTabColumn("Expense_Money", "ExpenseManagerForm_Expense_Money", 100, KzGridEditor::Money)};
-const QList<KzColumnRow> kStockColumns = {
-    kzPartyTabColumn("Stock_SerialNO", "StockManagerForm_Stock_SerialNO", 120),
-    kzPartyTabColumn("Stock_Date", "StockManagerForm_Stock_Date", 120, KzGridEditor::Date),
-    kzPartyTabColumn("Stock_Money", "StockManagerForm_Stock_Money", 100, KzGridEditor::Money),
-    kzPartyTabColumn("Stock_PayMoney", "StockManagerForm_Stock_PayMoney", 100, KzGridEditor::Money),
-    kzPartyTabColumn("Stock_Order_ArrearageMoney", "StockManagerForm_Stock_Order_ArrearageMoney", 100, KzGridEditor::Money)};
-const QList<KzColumnRow> kStockbackColumns = {
-    kzPartyTabColumn("Stockback_SerialNO", "StockbackManagerForm_Stockback_SerialNO", 120),
-    kzPartyTabColumn("Stockback_Date", "StockbackManagerForm_Stockback_Date", 120, KzGridEditor::Date),
-    kzPartyTabColumn("Stockback_Money", "StockbackManagerForm_Stockback_Money", 100, KzGridEditor::Money),
-    kzPartyTabColumn("Stockback_PayMoney", "StockbackManagerForm_Stockback_PayMoney", 100, KzGridEditor::Money),
-    kzPartyTabColumn("Stockback_Order_ArrearageMoney", "StockbackManagerForm_Stockback_Order_ArrearageMoney", 100,
-        KzGridEditor::Money)};
-// clang-format on
 
 } // namespace
 
@@ -144,36 +122,41 @@ const QList<TProvideManagerDMForm::TabRow> &TProvideManagerDMForm::tabRows()
          .dataSet = &DM::ActiveDataSet, .image = 2, .readRight = QStringLiteral("rcProvide"),
          .queries = {QStringLiteral("ProvideManager_Active"), QStringLiteral("ProvideManager_Active_List")},
          .load = &DM::LoadActivities, .menu = QStringLiteral("MenuActive"), .columns = kzPartyTabColumns().Active},
-        {.name = QStringLiteral("TabDetailActived"), .type = ptsActived,
-         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Actived"), .source = &DM::ActivedDataSource,
-         .dataSet = &DM::ActivedDataSet, .image = 3, .readRight = QStringLiteral("rcProvide"),
-         .queries = {QStringLiteral("ProvideManager_Active"), QStringLiteral("ProvideManager_Active_List")},
-         .load = &DM::LoadActivities, .menu = QStringLiteral("MenuActived"), .columns = kzPartyTabColumns().Active},
+        {.name = QStringLiteral("TabDetailStock"), .type = ptsStock,
+         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Stock"), .source = &DM::StockDataSource,
+         .dataSet = &DM::StockDataSet, .image = 8, .readRight = QStringLiteral("rcProvideStock"), .allReadOnly = true,
+         .queries = {QStringLiteral("ProvideManager_Stock")}, .keyParam = provideId, .menu = QStringLiteral("MenuStock"), .columns = kzPartyTabColumns().Stock},
+        {.name = QStringLiteral("TabDetailStockback"), .type = ptsStockback,
+         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Stockback"), .source = &DM::StockbackDataSource,
+         .dataSet = &DM::StockbackDataSet, .image = 11, .readRight = QStringLiteral("rcProvideStockback"),
+         .allReadOnly = true, .queries = {QStringLiteral("ProvideManager_Stockback")}, .keyParam = provideId,
+         .menu = QStringLiteral("MenuStockback"), .columns = kzPartyTabColumns().Stockback},
+        {.name = QStringLiteral("TabDetailQuote"), .type = ptsQuote,
+         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Quote"), .source = &DM::QuoteDataSource,
+         .dataSet = &DM::QuoteDataSet, .image = 7, .readRight = QStringLiteral("rcProvideQuote"), .allReadOnly = true,
+         .queries = {QStringLiteral("ProvideManager_Quote")}, .keyParam = QStringLiteral("Quote_CustID"),
+         .menu = QStringLiteral("MenuQuote"), .columns = kzPartyTabColumns().ProvideQuote},
+        {.name = QStringLiteral("TabDetailExpense"), .type = ptsExpense,
+         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Expense"), .source = &DM::ExpenseDataSource,
+         .dataSet = &DM::ExpenseDataSet, .image = 6, .readRight = QStringLiteral("rcProvideExpense"), .allReadOnly = true,
+         .queries = {QStringLiteral("ProvideManager_Expense")}, .keyParam = QStringLiteral("Expense.Cust_ID"),
+         .menu = QStringLiteral("MenuExpense"), .columns = kzPartyTabColumns().Expense},
         {.name = QStringLiteral("TabDetailContract"), .type = ptsContract,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Contract"), .source = &DM::ContractDataSource,
          .dataSet = &DM::ContractDataSet, .image = 4, .readRight = QStringLiteral("rcProvideContract"),
          .allReadOnly = true, .queries = {QStringLiteral("ProvideManager_Contract")}, .keyParam = custId,
-         .menu = QStringLiteral("MenuContract"), .columns = kProvideManagerDMContractColumns},
+         .menu = QStringLiteral("MenuContract"), .columns = kzPartyTabColumns().ProvideContract},
         {.name = QStringLiteral("TabDetailDocument"), .type = ptsDocument,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Document"), .source = &DM::DocumentDataSource,
          .dataSet = &DM::DocumentDataSet, .image = 5, .readRight = QStringLiteral("rcProvideDocument"),
          .allReadOnly = true,
          .queries = {QStringLiteral("ProvideManager_Document"), QStringLiteral("ProvideManager_Document_1")},
          .load = &DM::LoadDocuments, .menu = QStringLiteral("MenuDocument"), .columns = kzPartyTabColumns().Document},
-        {.name = QStringLiteral("TabDetailExpense"), .type = ptsExpense,
-         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Expense"), .source = &DM::ExpenseDataSource,
-         .dataSet = &DM::ExpenseDataSet, .image = 6, .readRight = QStringLiteral("rcProvideExpense"), .allReadOnly = true,
-         .queries = {QStringLiteral("ProvideManager_Expense")}, .keyParam = QStringLiteral("Expense.Cust_ID"),
-         .menu = QStringLiteral("MenuExpense"), .columns = kExpenseColumns},
-        {.name = QStringLiteral("TabDetailQuote"), .type = ptsQuote,
-         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Quote"), .source = &DM::QuoteDataSource,
-         .dataSet = &DM::QuoteDataSet, .image = 7, .readRight = QStringLiteral("rcProvideQuote"), .allReadOnly = true,
-         .queries = {QStringLiteral("ProvideManager_Quote")}, .keyParam = QStringLiteral("Quote_CustID"),
-         .menu = QStringLiteral("MenuQuote"), .columns = kzPartyTabColumns().Quote},
-        {.name = QStringLiteral("TabDetailStock"), .type = ptsStock,
-         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Stock"), .source = &DM::StockDataSource,
-         .dataSet = &DM::StockDataSet, .image = 8, .readRight = QStringLiteral("rcProvideStock"), .allReadOnly = true,
-         .queries = {QStringLiteral("ProvideManager_Stock")}, .keyParam = provideId, .menu = QStringLiteral("MenuStock"), .columns = kStockColumns},
+        {.name = QStringLiteral("TabDetailActived"), .type = ptsActived,
+         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Actived"), .source = &DM::ActivedDataSource,
+         .dataSet = &DM::ActivedDataSet, .image = 3, .readRight = QStringLiteral("rcProvide"),
+         .queries = {QStringLiteral("ProvideManager_Active"), QStringLiteral("ProvideManager_Active_List")},
+         .load = &DM::LoadActivities, .menu = QStringLiteral("MenuActived"), .columns = kzPartyTabColumns().Active},
         {.name = QStringLiteral("TabDetailShare"), .type = ptsShare,
          .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Share"), .source = &DM::ShareDataSource,
          .dataSet = &DM::ShareDataSet, .image = 9, .readRight = QStringLiteral("rcProvide"), .allReadOnly = true,
@@ -184,11 +167,6 @@ const QList<TProvideManagerDMForm::TabRow> &TProvideManagerDMForm::tabRows()
          .dataSet = &DM::MoveDataSet, .image = 10, .readRight = QStringLiteral("rcProvide"), .allReadOnly = true,
          .queries = {QStringLiteral("ProvideManagerDM_GetMoveList")}, .keyParam = provideId,
          .menu = QStringLiteral("MenuMove"), .columns = kzPartyTabColumns().ProvideMove},
-        {.name = QStringLiteral("TabDetailStockback"), .type = ptsStockback,
-         .captionKey = QStringLiteral("ProvideManagerForm_TabDetail_Stockback"), .source = &DM::StockbackDataSource,
-         .dataSet = &DM::StockbackDataSet, .image = 11, .readRight = QStringLiteral("rcProvideStockback"),
-         .allReadOnly = true, .queries = {QStringLiteral("ProvideManager_Stockback")}, .keyParam = provideId,
-         .menu = QStringLiteral("MenuStockback"), .columns = kStockbackColumns},
     };
     // clang-format on
     return rows;
@@ -210,8 +188,7 @@ void TProvideManagerDMForm::NewProvide()
     const QString id = NewGUIDText();
     ProvideDataSet.Append();
     ProvideDataSet.FieldByName(QStringLiteral("Provide_ID")).setValue(id);
-    ProvideDataSet.FieldByName(QStringLiteral("User_ID")).setValue(DM_ClientForm->User_ID());
-    ProvideDataSet.FieldByName(QStringLiteral("User_Name")).setValue(DM_ClientForm->User_Name());
+    StampNewOwner();
     ProvideDataSet.FieldByName(QStringLiteral("Provide_RegTime")).setValue(DM_ClientForm->GetDate());
     if (EditDialog)
         EditDialog(*this);

@@ -107,6 +107,11 @@ void TProjectManagerDMForm::EditLookup(QObject *Sender, const QString &LookupKey
         if (column && column->readOnly)
             return;
     }
+    OpenLookupList(field);
+}
+
+void TProjectManagerDMForm::OpenLookupList(KzField *field)
+{
     if (LookupListOpener) {
         LookupListOpener(field);
         return;

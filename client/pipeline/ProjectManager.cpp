@@ -821,6 +821,11 @@ void TProjectManagerForm_Root::BatchEdit()
     request.DeleteFieldList = kzLatin1List({"Cust_Name", "Project_odds", "Project_Money"});
     request.UpdateTableName = QStringLiteral("Project");
     request.PrimaryKey = QStringLiteral("Project_ID");
+    // A lookup column's new value is picked from its list, as in the grid.
+    request.Lookup = [dm = FDM](const QString &, KzField &target) {
+        if (dm)
+            dm->OpenLookupList(&target);
+    };
     KzPartnersServices::ShowBatchUpdate(request);
 }
 

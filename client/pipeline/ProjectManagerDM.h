@@ -260,6 +260,8 @@ public:
     std::function<bool(const QString &question)> Ask;
     // Opens the lookup list over a field (tests stand in); empty: TLookupForm.
     std::function<void(KzField *field)> LookupListOpener;
+    // Lets the user pick the field's value from its own lookup list.
+    void OpenLookupList(KzField *field);
     // EditLookup as the dialogs take it.
     KzEditLookupHandler editLookupHandler();
 

@@ -40,8 +40,10 @@
 #include "client/widgets/KzGridParts.h"
 #include "client/widgets/KzGridPrint.h"
 #include "client/widgets/KzWindowTabStrip.h"
+#include "client/widgets/LookupForm.h"
 #include "client/widgets/tests/GridTestSupport.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
+#include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
 #include "common/types/KzError.h"
@@ -947,6 +949,34 @@ TEST_P(CustomerManagerTest, BatchEditDetachesFiveEventsAndPutsThemBack)
         ds.AfterScroll(ds);
         EXPECT_EQ(fired, 5);
     }
+}
+
+// A lookup column's new value in the batch update is picked from the
+// column's own list, as the grid's button picks it.
+TEST_P(CustomerManagerTest, BatchEditPicksALookupColumnsValueFromItsList)
+{
+    TCustomerManagerForm *w = open();
+    KzPartnersServices::BatchUpdateRequest seen;
+    KzPartnersServices::setBatchUpdateDialog([&](const KzPartnersServices::BatchUpdateRequest &r) { seen = r; });
+    w->BatchEdit();
+    KzPartnersServices::setBatchUpdateDialog(nullptr);
+    ASSERT_TRUE(seen.Lookup) << "a lookup column's value would be typed";
+    QString listShown;
+    kzSetCustomerDialogRunner([&](QDialog *d) {
+        if (auto *lookup = qobject_cast<TLookupForm *>(d)) {
+            listShown = lookup->LookupFieldName();
+            lookup->LookupField()->setAsString(QStringLiteral("A级"));
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    KzDataSet scratch;
+    scratch.CreateDataSet({KzFieldDef{QStringLiteral("Cust_Rate"), KzFieldType::String, 0}});
+    scratch.Append();
+    seen.Lookup(QStringLiteral("Cust_Rate"), scratch.FieldByName(QStringLiteral("Cust_Rate")));
+    kzSetCustomerDialogRunner({});
+    EXPECT_EQ(listShown, QStringLiteral("Cust_Rate"));
+    EXPECT_EQ(kzFieldText(scratch, QStringLiteral("Cust_Rate")), QStringLiteral("A级"));
 }
 
 TEST_P(CustomerManagerTest, ACalendarEntryNamesTheCurrentCustomer)

@@ -128,6 +128,24 @@ TEST_P(ProvideEditTest, NewSuppliersGetTheNextNumberOfTheSeries)
 
 // The shown number taken meanwhile by another user: the save claims the next
 // free one. With the automatic option a typed number is ignored.
+// The list shows the owner and his department: a new row carries both
+// before any reload.
+TEST_P(ProvideEditTest, ANewSupplierCarriesItsOwnersDepartmentAtOnce)
+{
+    client->setDepartment(QStringLiteral("采购部"));
+    dm()->GetProvideList(1, {}, {});
+    QString user, department;
+    const auto dialog = dm()->EditDialog;
+    dm()->EditDialog = [&](TProvideManagerDMForm &provides) {
+        user = kzFieldText(provides.ProvideDataSet, QStringLiteral("User_Name"));
+        department = kzFieldText(provides.ProvideDataSet, QStringLiteral("Department"));
+    };
+    dm()->NewProvide();
+    dm()->EditDialog = dialog;
+    EXPECT_EQ(user, client->User_Name());
+    EXPECT_EQ(department, QStringLiteral("采购部"));
+}
+
 TEST_P(ProvideEditTest, TheSaveClaimsTheNumberItStores)
 {
     addProvide(QStringLiteral("E-1"), me(), QStringLiteral("甲"),

@@ -18,6 +18,8 @@
 #include "client/pipeline/ProjectManager.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
+#include "common/dataset/KzDataSetRoutines.h"
+#include "common/dataset/KzField.h"
 
 namespace {
 
@@ -280,6 +282,35 @@ TEST_P(ProjectManagerWindowTest, TheBatchUpdateRunsWithTheListsEventsParked)
     EXPECT_EQ(seen.GridView, w.KzGrid4.data());
     // Back after the failure: a new project is still checked by the module.
     EXPECT_TRUE(dm->ProjectDataSet.AfterPost && dm->ProjectDataSet.BeforePost && dm->ProjectDataSet.AfterScroll);
+}
+
+// A lookup column's new value in the batch update is picked from the
+// column's own list, as the grid's button picks it.
+TEST_P(ProjectManagerWindowTest, TheBatchUpdatePicksALookupColumnsValueFromItsList)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    addProject(QStringLiteral("P1"), QStringLiteral("C1"), mtChance);
+    TProjectManagerForm_Root &w = open(mtChance);
+    KzPartnersServices::BatchUpdateRequest seen;
+    KzPartnersServices::setBatchUpdateDialog(
+        [&](const KzPartnersServices::BatchUpdateRequest &request) { seen = request; });
+    w.BatchEdit();
+    KzPartnersServices::setBatchUpdateDialog(nullptr);
+    ASSERT_TRUE(seen.Lookup) << "a lookup column's value would be typed";
+    QString listShown;
+    const auto opener = dm->LookupListOpener;
+    dm->LookupListOpener = [&](KzField *field) {
+        listShown = field->FieldName();
+        field->setAsString(QStringLiteral("洽谈"));
+    };
+    KzDataSet scratch;
+    scratch.CreateDataSet({KzFieldDef{QStringLiteral("Project_Phase"), KzFieldType::String, 0}});
+    scratch.Append();
+    seen.Lookup(QStringLiteral("Project_Phase"), scratch.FieldByName(QStringLiteral("Project_Phase")));
+    dm->LookupListOpener = opener;
+    EXPECT_EQ(listShown, QStringLiteral("Project_Phase"));
+    EXPECT_EQ(kzFieldText(scratch, QStringLiteral("Project_Phase")), QStringLiteral("洽谈"));
 }
 
 TEST_P(ProjectManagerWindowTest, TheWindowsAreDrawnWholeOnEveryPage)
