@@ -33,7 +33,6 @@ bool KzScopeJudge::holds(KzScopeKind kind, const QString &value)
             || KzGroupRights::scopeUsers(m_ro, m_who.groupId).contains(value.trimmed().toUpper());
     case KzScopeKind::Customer: return holdsCustomer(value);
     case KzScopeKind::OwnUserName: return sameText(value, m_who.userName, Qt::CaseSensitive);
-    case KzScopeKind::VisibleNames: return holdsUserName(value, true);
     }
     return false;
 }
@@ -59,28 +58,5 @@ bool KzScopeJudge::holdsCustomer(const QString &custId)
         scoped = m_users.owns(owner) || (!kzIsNull(row.value(1)) && row.value(1).toLongLong() > 0);
     }
     m_customers.insert(key, scoped);
-    return scoped;
-}
-
-bool KzScopeJudge::holdsUserName(const QString &name, bool visible)
-{
-    if (sameText(name, m_who.userName, Qt::CaseSensitive))
-        return true;
-    if (!visible || name.trimmed().isEmpty())
-        return false;
-    if (m_users.isSystemGroup())
-        return true;
-    const auto known = m_names.constFind(name);
-    if (known != m_names.constEnd())
-        return *known;
-    // A name some user of the scope bears; the scope's rows name users by key.
-    TKzDataBase &db = m_ro.database();
-    const KzDataPacket rows =
-        m_ro.GetData(QStringLiteral("select User_ID from Users where User_Name = %1").arg(db.placeholder(1)), {name});
-    const QSet<QString> scope = KzGroupRights::scopeUsers(m_ro, m_who.groupId);
-    bool scoped = false;
-    for (const KzRow &row : rows.rows)
-        scoped = scoped || (!kzIsNull(row.value(0)) && scope.contains(row.value(0).toString().trimmed().toUpper()));
-    m_names.insert(name, scoped);
     return scoped;
 }

@@ -25,13 +25,9 @@ private:
     // shared with it, of the public pool or of nobody; a key that names no
     // customer (a new one not saved yet) reads nothing and passes.
     bool holdsCustomer(const QString &custId);
-    // A user name: the session's own, or with visible, that of a user of its
-    // group's data scope.
-    bool holdsUserName(const QString &name, bool visible);
 
     TKzRemoteObject &m_ro;
     const KzSessionIdentity &m_who;
     KzUserScope m_users;
     QHash<QString, bool> m_customers;
-    QHash<QString, bool> m_names;
 };

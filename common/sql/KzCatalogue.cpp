@@ -72,13 +72,9 @@ const struct
 {
     const char *word;
     KzScopeKind kind;
-} kScopeWords[] = {{"user", KzScopeKind::OwnUser},
-                   {"group", KzScopeKind::OwnGroup},
-                   {"visible", KzScopeKind::VisibleUsers},
-                   {"any", KzScopeKind::Unnarrowed},
-                   {"customer", KzScopeKind::Customer},
-                   {"user-name", KzScopeKind::OwnUserName},
-                   {"visible-name", KzScopeKind::VisibleNames}};
+} kScopeWords[] = {{"user", KzScopeKind::OwnUser},         {"group", KzScopeKind::OwnGroup},
+                   {"visible", KzScopeKind::VisibleUsers}, {"any", KzScopeKind::Unnarrowed},
+                   {"customer", KzScopeKind::Customer},    {"user-name", KzScopeKind::OwnUserName}};
 
 struct Parser
 {
@@ -205,8 +201,7 @@ struct Parser
         KzScopeKind kind;
         if (words.size() != 2 || !kzScopeKindFromName(words[1], &kind))
             fail(source, line,
-                 QStringLiteral(":scope 应为 &参数名或结果列名 加 user、group、visible、any、customer、user-name 或 "
-                                "visible-name"));
+                 QStringLiteral(":scope 应为 &参数名或结果列名 加 user、group、visible、any、customer 或 user-name"));
         const bool placeholder = words[0].startsWith(QLatin1Char('&'));
         if (!placeholder && (!KzSqlLexer::isPlainIdentifier(words[0], false) || kind == KzScopeKind::Unnarrowed))
             fail(source, line, QStringLiteral(":scope 的结果列 %1 无效").arg(words[0]));

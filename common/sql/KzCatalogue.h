@@ -38,7 +38,6 @@ enum class KzScopeKind {
     Unnarrowed,   // a user or group the call acts on for someone else, under the call's right (a deletion's target)
     Customer,     // a customer the session's customer list holds: its user's, its data scope's, shared, the pool's
     OwnUserName,  // the session's own user name
-    VisibleNames, // the name of the session's user or of a user of its group's data scope
 };
 // Placeholder name ("&User_ID", with its "&") -> whose data it names; or,
 // for a read, a column of its result (a name without "&") -> whose data each

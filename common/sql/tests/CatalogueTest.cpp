@@ -311,9 +311,8 @@ TEST(Catalogue, ScopesNameWhoseDataAPlaceholderHolds)
     EXPECT_EQ(b->scopes,
               (KzScopeSpecs{{QStringLiteral("&user_id"), KzScopeKind::Unnarrowed},
                             {QStringLiteral("&Self"), KzScopeKind::OwnUser}}));
-    for (KzScopeKind kind :
-         {KzScopeKind::OwnUser, KzScopeKind::OwnGroup, KzScopeKind::VisibleUsers, KzScopeKind::Unnarrowed,
-          KzScopeKind::Customer, KzScopeKind::OwnUserName, KzScopeKind::VisibleNames}) {
+    for (KzScopeKind kind : {KzScopeKind::OwnUser, KzScopeKind::OwnGroup, KzScopeKind::VisibleUsers,
+                             KzScopeKind::Unnarrowed, KzScopeKind::Customer, KzScopeKind::OwnUserName}) {
         KzScopeKind back;
         ASSERT_TRUE(kzScopeKindFromName(kzScopeKindName(kind), &back));
         EXPECT_EQ(back, kind);
