@@ -1,30 +1,19 @@
 #include "server/KzCallRights.h"
 
+#include <QSet>
+#include <memory>
+
+#include "common/packet/DataPacket.h"
+#include "common/packet/PacketCodec.h"
 #include "common/sql/KzCatalogue.h"
 #include "common/sql/KzSqlLexer.h"
 #include "common/types/KzError.h"
+#include "common/types/KzVariant.h"
 #include "server/KzGroupRights.h"
+#include "server/KzScopeJudge.h"
 #include "server/KzSessionIdentity.h"
 
 namespace {
-
-bool sameId(const QString &a, const QString &b)
-{
-    return !a.trimmed().isEmpty() && a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
-}
-
-// Whether one id a request names lies in the session's scope of that kind.
-bool inScope(TKzRemoteObject &ro, const KzSessionIdentity &who, KzScopeKind kind, const QString &id)
-{
-    switch (kind) {
-    case KzScopeKind::Unnarrowed: return true;
-    case KzScopeKind::OwnUser: return sameId(id, who.userId);
-    case KzScopeKind::OwnGroup: return sameId(id, who.groupId);
-    case KzScopeKind::VisibleUsers:
-        return sameId(id, who.userId) || KzGroupRights::scopeUsers(ro, who.groupId).contains(id.trimmed().toUpper());
-    }
-    return false;
-}
 
 // The value the request gives a custom placeholder, as the where-builder
 // takes it: the first of its name's places in `customParams`.
@@ -58,8 +47,8 @@ bool idsOf(const QVariant &value, QStringList *ids)
     return true;
 }
 
-bool placeholderInScope(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &name, KzScopeKind kind,
-                        const QString &customParams, const QVariant &customValues)
+bool placeholderInScope(KzScopeJudge &judge, const QString &name, KzScopeKind kind, const QString &customParams,
+                        const QVariant &customValues)
 {
     QVariant value;
     // Not given: the where-builder refuses the call for the missing value.
@@ -68,9 +57,9 @@ bool placeholderInScope(TKzRemoteObject &ro, const KzSessionIdentity &who, const
     QStringList ids;
     if (!idsOf(value, &ids))
         return false;
-    if (kind == KzScopeKind::OwnUser || kind == KzScopeKind::OwnGroup)
-        return ids.size() == 1 && inScope(ro, who, kind, ids.first());
-    return std::all_of(ids.cbegin(), ids.cend(), [&](const QString &id) { return inScope(ro, who, kind, id); });
+    if (kind == KzScopeKind::OwnUser || kind == KzScopeKind::OwnGroup || kind == KzScopeKind::OwnUserName)
+        return ids.size() == 1 && judge.holds(kind, ids.first());
+    return std::all_of(ids.cbegin(), ids.cend(), [&](const QString &id) { return judge.holds(kind, id); });
 }
 
 bool holdsRight(TKzRemoteObject &ro, const KzSessionIdentity &who, const KzCallRight &right)
@@ -84,6 +73,13 @@ bool holdsRight(TKzRemoteObject &ro, const KzSessionIdentity &who, const KzCallR
     return std::any_of(right.needs.cbegin(), right.needs.cend(), [&](const KzCallRight::Need &need) {
         return KzGroupRights::holds(ro, who.groupId, need.className, need.bits);
     });
+}
+
+// The system group, or a holder of the entry's waiver, reads every scope.
+bool scopeWaived(TKzRemoteObject &ro, const KzSessionIdentity &who, const KzCatalogueEntry &entry)
+{
+    return KzGroupRights::isSystemGroup(ro, who.groupId)
+        || (entry.scopeWaiver.kind == KzCallRight::Holders && holdsRight(ro, who, entry.scopeWaiver));
 }
 
 } // namespace
@@ -102,15 +98,75 @@ bool KzCallRights::allows(TKzRemoteObject &ro, const KzSessionIdentity &who, con
         return false;
     if (!holdsRight(ro, who, entry.right))
         return false;
-    if (entry.scopes.isEmpty() || KzGroupRights::isSystemGroup(ro, who.groupId))
+    if (entry.scopes.isEmpty() || scopeWaived(ro, who, entry))
         return true;
+    KzScopeJudge judge(ro, who);
     for (auto it = entry.scopes.cbegin(); it != entry.scopes.cend(); ++it) {
         if (it.value() == KzScopeKind::Unnarrowed)
             continue;
-        if (!placeholderInScope(ro, who, it.key(), it.value(), customParams, customValues))
+        if (!placeholderInScope(judge, it.key(), it.value(), customParams, customValues))
             return false;
     }
     return true;
+}
+
+bool KzCallRights::rowsInScope(TKzRemoteObject &ro, const KzSessionIdentity &who, const KzCatalogueEntry &entry,
+                               const QByteArray &packet)
+{
+    if (entry.rowScopes.isEmpty() || scopeWaived(ro, who, entry))
+        return true;
+    const KzDataPacket rows = kzDecodeDataPacket(packet);
+    KzScopeJudge judge(ro, who);
+    for (auto it = entry.rowScopes.cbegin(); it != entry.rowScopes.cend(); ++it) {
+        const int column = rows.fieldIndex(it.key());
+        // A scoped column the read does not return: nothing vouches for its rows.
+        if (column < 0)
+            return rows.rows.isEmpty();
+        QSet<QString> judged;
+        for (const KzRow &row : rows.rows) {
+            const QVariant value = row.value(column);
+            const QString text = kzIsNull(value) ? QString() : value.toString();
+            if (judged.contains(text))
+                continue;
+            judged.insert(text);
+            if (!text.trimmed().isEmpty() && !judge.holds(it.value(), text))
+                return false;
+        }
+    }
+    return true;
+}
+
+std::function<bool(const QString &)> KzCallRights::withheldColumns(TKzRemoteObject &ro, const KzSessionIdentity &who,
+                                                                   const QString &queryName)
+{
+    const KzCatalogueEntry *entry = KzCatalogue::builtIn().find(queryName);
+    if (!entry || entry->columnRights.isEmpty() || !who.verified)
+        return {};
+    // Each right is asked once per call, however many columns it governs.
+    auto granted = std::make_shared<QHash<QString, bool>>();
+    return [&ro, &who, entry, granted](const QString &column) {
+        auto rule = entry->columnRights.constFind(column.toUpper());
+        if (rule == entry->columnRights.constEnd())
+            rule = entry->columnRights.constFind(QStringLiteral("*"));
+        if (rule == entry->columnRights.constEnd())
+            return false;
+        const QString key = rule.key();
+        auto known = granted->constFind(key);
+        if (known == granted->constEnd())
+            known = granted->insert(key, holdsRight(ro, who, rule.value()));
+        return !*known;
+    };
+}
+
+void KzCallRights::checkRows(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &queryName,
+                             const QByteArray &packet)
+{
+    const KzCatalogueEntry *entry = KzCatalogue::builtIn().find(queryName);
+    if (!entry || !who.verified || rowsInScope(ro, who, *entry, packet))
+        return;
+    qWarning("KzAppServer: refused the rows of %s to user %s of group %s (outside the data scope)",
+             qUtf8Printable(queryName), qUtf8Printable(who.userName), qUtf8Printable(who.groupId));
+    throw KzError(refusal());
 }
 
 void KzCallRights::check(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &queryName,

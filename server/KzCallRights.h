@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 class TKzRemoteObject;
 struct KzCatalogueEntry;
@@ -29,4 +31,19 @@ public:
     // The same for a known entry; false when refused.
     static bool allows(TKzRemoteObject &ro, const KzSessionIdentity &who, const KzCatalogueEntry &entry,
                        const QString &customParams, const QVariant &customValues);
+
+    // After a read: KzError(refusal()) when a row of its result lies outside
+    // the session's scope on a column the entry scopes (a customer's tab read
+    // by the key of another user's customer). The rows are judged, not the
+    // request, so no form of condition reads past the scope.
+    static void checkRows(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &queryName,
+                          const QByteArray &packet);
+    static bool rowsInScope(TKzRemoteObject &ro, const KzSessionIdentity &who, const KzCatalogueEntry &entry,
+                            const QByteArray &packet);
+
+    // The result columns a read leaves out for the session: those the entry
+    // gives only to holders of a right the session's group lacks. Empty when
+    // it keeps every column.
+    static std::function<bool(const QString &)> withheldColumns(TKzRemoteObject &ro, const KzSessionIdentity &who,
+                                                                const QString &queryName);
 };

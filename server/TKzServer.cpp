@@ -396,9 +396,15 @@ QVariant TKzServer::GetData(const QString &QueryName, const QVariant &Params, co
                 : CustomParamValues;
             if (m_identity.verified)
                 KzCallRights::check(ro, m_identity, QueryName, CustomParams, CustomParamValues);
-            // No stored password ever leaves the server.
-            return QVariant(
-                ro.GetDataPacket(QueryName, names, values, CustomParams, custom, KzWriteGuard::isPasswordColumn));
+            // No stored password ever leaves the server, nor a column the
+            // session's rights do not show.
+            const auto withheld = KzCallRights::withheldColumns(ro, m_identity, QueryName);
+            const auto dropped = [&withheld](const QString &column) {
+                return KzWriteGuard::isPasswordColumn(column) || (withheld && withheld(column));
+            };
+            QByteArray packet = ro.GetDataPacket(QueryName, names, values, CustomParams, custom, dropped);
+            KzCallRights::checkRows(ro, m_identity, QueryName, packet);
+            return QVariant(std::move(packet));
         },
         Repeat::Read);
 }

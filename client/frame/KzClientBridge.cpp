@@ -127,10 +127,10 @@ QString KzClientLoginTarget::sessionUserId() const
 
 void KzClientLoginTarget::reLogin()
 {
+    // The services start again in logIn, with the new user's group: the
+    // previous user's group is no longer this session's to read.
     if (MainForm)
         MainForm->ReLogin();
-    if (DM_ClientForm)
-        DM_ClientForm->InitData();
 }
 
 void KzClientLoginTarget::logIn(const KzLoginUser &user)
@@ -138,7 +138,12 @@ void KzClientLoginTarget::logIn(const KzLoginUser &user)
     if (!DM_ClientForm)
         new TDM_ClientForm(DM_DataAccessForm, DM_DataAccessForm);
     DM_ClientForm->setUser_Name(user.userName);
-    DM_ClientForm->setRight_Module_ID(user.groupId);
+    // Another user of the same group: the group's rows and the options are
+    // read again all the same, as for any new login.
+    if (DM_ClientForm->Right_Module_ID() == user.groupId)
+        DM_ClientForm->InitData();
+    else
+        DM_ClientForm->setRight_Module_ID(user.groupId);
     DM_ClientForm->setUser_Sex(user.userSex);
     DM_ClientForm->setUser_ID(user.userId);
     DM_ClientForm->setDepartment(user.department);

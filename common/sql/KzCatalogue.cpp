@@ -72,10 +72,9 @@ const struct
 {
     const char *word;
     KzScopeKind kind;
-} kScopeWords[] = {{"user", KzScopeKind::OwnUser},
-                   {"group", KzScopeKind::OwnGroup},
-                   {"visible", KzScopeKind::VisibleUsers},
-                   {"any", KzScopeKind::Unnarrowed}};
+} kScopeWords[] = {{"user", KzScopeKind::OwnUser},         {"group", KzScopeKind::OwnGroup},
+                   {"visible", KzScopeKind::VisibleUsers}, {"any", KzScopeKind::Unnarrowed},
+                   {"customer", KzScopeKind::Customer},    {"user-name", KzScopeKind::OwnUserName}};
 
 struct Parser
 {
@@ -89,7 +88,7 @@ struct Parser
     bool inEntry = false;
     KzCatalogueEntry entry;
     enum Block { Header, Sql, Sqlite } block = Header;
-    bool hasSql = false, hasSqlite = false, hasRight = false;
+    bool hasSql = false, hasSqlite = false, hasRight = false, hasWaiver = false;
     QStringList sqlLines, sqliteLines;
     int sqlLine = 0, sqliteLine = 0;
 
@@ -148,7 +147,7 @@ struct Parser
         entry.line = line;
         inEntry = true;
         block = Header;
-        hasSql = hasSqlite = hasRight = false;
+        hasSql = hasSqlite = hasRight = hasWaiver = false;
         sqlLines.clear();
         sqliteLines.clear();
     }
@@ -200,11 +199,41 @@ struct Parser
             fail(source, line, QStringLiteral(":scope 只能写在 :query 之后、:sql 之前"));
         const QStringList words = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         KzScopeKind kind;
-        if (words.size() != 2 || !words[0].startsWith(QLatin1Char('&')) || !kzScopeKindFromName(words[1], &kind))
-            fail(source, line, QStringLiteral(":scope 应为 &参数名 加 user、group、visible 或 any"));
-        if (entry.scopes.contains(words[0]))
-            fail(source, line, QStringLiteral("自定义参数 %1 的 :scope 重复").arg(words[0]));
-        entry.scopes.insert(words[0], kind);
+        if (words.size() != 2 || !kzScopeKindFromName(words[1], &kind))
+            fail(source, line,
+                 QStringLiteral(":scope 应为 &参数名或结果列名 加 user、group、visible、any、customer 或 user-name"));
+        const bool placeholder = words[0].startsWith(QLatin1Char('&'));
+        if (!placeholder && (!KzSqlLexer::isPlainIdentifier(words[0], false) || kind == KzScopeKind::Unnarrowed))
+            fail(source, line, QStringLiteral(":scope 的结果列 %1 无效").arg(words[0]));
+        KzScopeSpecs &specs = placeholder ? entry.scopes : entry.rowScopes;
+        const QString key = placeholder ? words[0] : words[0].toUpper();
+        if (specs.contains(key))
+            fail(source, line, QStringLiteral("%1 的 :scope 重复").arg(words[0]));
+        specs.insert(key, kind);
+    }
+
+    void scopeWaiver(const QString &rest, int line)
+    {
+        if (!inEntry || block != Header || hasWaiver)
+            fail(source, line, QStringLiteral(":scope-waiver 只能在 :query 之后、:sql 之前出现一次"));
+        entry.scopeWaiver = rightOf(rest, line);
+        if (entry.scopeWaiver.kind != KzCallRight::Holders)
+            fail(source, line, QStringLiteral(":scope-waiver 应为 权限类 操作[+操作]"));
+        hasWaiver = true;
+    }
+
+    void column(const QString &rest, int line)
+    {
+        if (!inEntry || block != Header)
+            fail(source, line, QStringLiteral(":column 只能写在 :query 之后、:sql 之前"));
+        const qsizetype sp = rest.indexOf(QLatin1Char(' '));
+        const QString name = sp < 0 ? rest : rest.left(sp);
+        if (name != QLatin1String("*") && !KzSqlLexer::isPlainIdentifier(name, false))
+            fail(source, line, QStringLiteral(":column 的列名 %1 无效").arg(name));
+        const QString key = name.toUpper();
+        if (entry.columnRights.contains(key))
+            fail(source, line, QStringLiteral("列 %1 的 :column 重复").arg(name));
+        entry.columnRights.insert(key, rightOf(sp < 0 ? QString() : rest.mid(sp + 1), line));
     }
 
     void run(const QString &text)
@@ -248,6 +277,10 @@ struct Parser
                     defaultRight = rightOf(rest, lineNo);
                 } else if (word == QLatin1String(":scope")) {
                     scope(rest, lineNo);
+                } else if (word == QLatin1String(":scope-waiver")) {
+                    scopeWaiver(rest, lineNo);
+                } else if (word == QLatin1String(":column")) {
+                    column(rest, lineNo);
                 } else if (word == QLatin1String(":version")) {
                     if (inEntry)
                         fail(source, lineNo, QStringLiteral(":version 必须写在第一个 :query 之前"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -35,8 +36,12 @@ enum class KzScopeKind {
     OwnGroup,     // the session's own right group
     VisibleUsers, // the session's user or a user of its group's data scope (a literal or a list of them)
     Unnarrowed,   // a user or group the call acts on for someone else, under the call's right (a deletion's target)
+    Customer,     // a customer the session's customer list holds: its user's, its data scope's, shared, the pool's
+    OwnUserName,  // the session's own user name
 };
-// Placeholder name ("&User_ID", with its "&") -> whose data it names.
+// Placeholder name ("&User_ID", with its "&") -> whose data it names; or,
+// for a read, a column of its result (a name without "&") -> whose data each
+// row holds.
 using KzScopeSpecs = QHash<QString, KzScopeKind>;
 QString kzScopeKindName(KzScopeKind kind);
 bool kzScopeKindFromName(const QString &name, KzScopeKind *kind);
@@ -52,6 +57,11 @@ struct KzCatalogueEntry
     int line = 0;                    // line of its ":query" header
     KzCallRight right;               // who may call it over the wire
     KzScopeSpecs scopes;             // placeholders that name whose data is read or written
+    KzScopeSpecs rowScopes;          // result columns (in upper case) whose every value must lie in the scope
+    KzCallRight scopeWaiver;         // holders pass every scope of the entry (Unset: nobody but the system group)
+    // Result columns (in upper case; "*" every column not named) that only
+    // the holders of a right receive: the others get the rows without them.
+    QHash<QString, KzCallRight> columnRights;
 
     QString text(KzDialect dialect) const;
 };

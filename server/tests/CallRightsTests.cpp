@@ -310,6 +310,103 @@ TEST_P(CallRights, WhoseDataIsReadIsTheSessionsScope)
     EXPECT_EQ(ownList(Limited, kHolderUser), kRefused);
 }
 
+// The reads every window makes without a right of its own (a customer's
+// tabs, the client's own rights rows, the worktable's counts by name) are
+// bounded by whose data they return: a customer the session's customer list
+// holds, its own group, its own name.
+TEST_P(CallRights, ReadsWithoutARightStayInsideTheSessionsScope)
+{
+    customer(QStringLiteral("C-LTD"), kLimitedUser);
+    customer(QStringLiteral("C-SHARED"), QString(kzSystemUserId));
+    customer(QStringLiteral("C-POOL"), QStringLiteral("654946B9-E368-4148-A58D-7EE32AD84112"));
+    sql(QStringLiteral("insert into Cust_User_List (Cust_User_List_ID, Cust_ID, User_ID) values (?1, 'C-SHARED', ?2)"),
+        {newId(), kLimitedUser});
+    for (const char *id : {"C-ADMIN", "C-ZS", "C-LTD", "C-SHARED", "C-POOL"})
+        sql(QStringLiteral("insert into Contact (Contact_ID, Cust_ID, Contact_Name) values (?1, ?2, '李四')"),
+            {newId(), QString::fromLatin1(id)});
+    const auto contacts = [](const char *custId) {
+        return read(QStringLiteral("CustomerManagerDM_GetContact"), {QStringLiteral("Customers.Cust_ID")},
+                    {QString::fromLatin1(custId)});
+    };
+    const auto documents = [](const char *custId) {
+        return read(QStringLiteral("CustomerManagerDM_GetDocument"), {}, {}, QStringLiteral("&Cust_ID"),
+                    {quoted(QString::fromLatin1(custId))});
+    };
+    const auto rightsOf = [](const QString &group) {
+        return read(QStringLiteral("RightDM_UserRight"), {QStringLiteral("Right_Group.Right_Module_ID")}, {group});
+    };
+    const auto quotesNamed = [](Who who, const QString &name) {
+        const std::pair<QString, QString> ids[] = {{kNobodyUser, kNobodyGroup},
+                                                   {kLimitedUser, kLimitedGroup},
+                                                   {kHolderUser, kHolderGroup},
+                                                   {QString(kzSystemUserId), QString(kzSystemGroupId)}};
+        const auto &[user, group] = ids[int(who)];
+        return read(QStringLiteral("WorktableDM_GetNewQuote_System"), {}, {},
+                    QStringLiteral("&Right_Module_ID,&User_ID,&UserName"), {quoted(group), quoted(user), quoted(name)});
+    };
+    run({
+        // a customer's tab by its key: the customer lies in the caller's list
+        {"the administrator's customer's contacts", contacts("C-ADMIN"), {Admin}},
+        {"contacts of a customer of the holder's scope", contacts("C-ZS"), {Holder, Admin}},
+        {"the limited user's customer's contacts", contacts("C-LTD"), {Limited, Admin}},
+        {"contacts of a customer shared with the limited user", contacts("C-SHARED"), {Limited, Admin}},
+        {"contacts of a customer of the public pool", contacts("C-POOL"), {Nobody, Limited, Holder, Admin}},
+        {"every contact at once", read(QStringLiteral("CustomerManagerDM_GetContact")), {Admin}},
+        {"contacts by a name instead of a key",
+         read(QStringLiteral("CustomerManagerDM_GetContact"), {QStringLiteral("Contact_Name")},
+              {QStringLiteral("李四")}),
+         {Admin}},
+        {"contacts of a key that names no customer", contacts("C-NONE"), {Nobody, Limited, Holder, Admin}},
+        {"the administrator's customer's documents", documents("C-ADMIN"), {Admin}},
+        {"the limited user's customer's documents", documents("C-LTD"), {Limited, Admin}},
+        // the client's own rights rows: the own group, or any with the rights window
+        {"the limited group's rights", rightsOf(kLimitedGroup), {Limited, Holder, Admin}},
+        {"the holder group's rights", rightsOf(kHolderGroup), {Holder, Admin}},
+        {"every group's rights rows", read(QStringLiteral("RightDM_UserRight")), {Holder, Admin}},
+    });
+    // A name placeholder names the session's own user.
+    const std::pair<Who, QString> names[] = {
+        {Nobody, QStringLiteral("王一")}, {Limited, QStringLiteral("王二")}, {Holder, QStringLiteral("王三")}};
+    for (const auto &[who, own] : names) {
+        SCOPED_TRACE(nameOf(who));
+        EXPECT_EQ(messageOf([&] { quotesNamed(who, own)(*sessions.at(who)); }), QString());
+        EXPECT_EQ(messageOf([&] { quotesNamed(who, QStringLiteral("admin"))(*sessions.at(who)); }), kRefused);
+    }
+    EXPECT_EQ(messageOf([&] { quotesNamed(Admin, QStringLiteral("王二"))(*sessions.at(Admin)); }), QString());
+}
+
+// Columns a window hides without a right do not leave the server either:
+// the users' personal columns go to the users window only, a product's cost
+// to the holders of the cost right only.
+TEST_P(CallRights, ColumnsHiddenWithoutARightStayOnTheServer)
+{
+    grant(kLimitedGroup, {{"rcSearch", 16}, {"rcGoodsView", 16}});
+    grant(kHolderGroup, {{"rcGoodsView", 16}, {"rcGoodsCost", 16}});
+    KzGroupRights::forgetAll();
+    const auto fieldsOf = [&](Who who, const QString &query, const QString &custom, const QVariantList &values) {
+        const KzDataPacket packet = kzDecodeDataPacket(
+            sessions.at(who)
+                ->GetData(query, QVariantList{QVariant()}, QVariantList{QVariant()}, custom, QVariant(values))
+                .toByteArray());
+        QStringList names;
+        for (const KzFieldDef &f : packet.fields)
+            names << f.name.toUpper();
+        return names;
+    };
+    const auto users = [&](Who who) { return fieldsOf(who, QStringLiteral("UserDM_GetUserList"), {}, {}); };
+    EXPECT_EQ(users(Limited), (QStringList{QStringLiteral("USER_ID"), QStringLiteral("USER_NAME")}));
+    EXPECT_TRUE(users(Holder).contains(QStringLiteral("USER_IDCARD")));
+    EXPECT_TRUE(users(Admin).contains(QStringLiteral("USER_IDCARD")));
+
+    const auto products = [&](Who who) {
+        return fieldsOf(who, QStringLiteral("Product_GetAll"), QStringLiteral("&where"), {QStringLiteral("'T-1'")});
+    };
+    EXPECT_FALSE(products(Limited).contains(QStringLiteral("PRODUCT_COST")));
+    EXPECT_TRUE(products(Limited).contains(QStringLiteral("PRODUCT_PRICE")));
+    EXPECT_TRUE(products(Holder).contains(QStringLiteral("PRODUCT_COST")));
+    EXPECT_TRUE(products(Admin).contains(QStringLiteral("PRODUCT_COST")));
+}
+
 // What the rights window stores through this server counts at the next call.
 TEST_P(CallRights, ARightGivenThroughTheServerCountsAtOnce)
 {
@@ -353,7 +450,7 @@ TEST_P(CallRights, EveryCatalogueEntryNamesItsRightAndScope)
         classes.insert(known.rows.at(r).toRow().value(nameField).toString());
     ASSERT_TRUE(classes.contains(QStringLiteral("rcCustomers")));
 
-    static const QRegularExpression whoseData(QStringLiteral("^&(user_?id|right_module_id)$"),
+    static const QRegularExpression whoseData(QStringLiteral("^&(user_?id|right_module_id|\\w*user_?name)$"),
                                               QRegularExpression::CaseInsensitiveOption);
     QStringList faults;
     for (const KzCatalogueEntry &e : KzCatalogue::builtIn().entries()) {

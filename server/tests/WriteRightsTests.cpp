@@ -560,7 +560,8 @@ TEST_P(WriteRights, AReviewedDocumentChangesOnlyUnderTheReviewRight)
 TEST_P(WriteRights, ManyRowStatementsRunOnlyWithTheClientsConditions)
 {
     const QString custom = QStringLiteral("&datetime,&User_Name,&New_User_Name,&Cust_Move_Reason");
-    const QVariantList customValues{QDateTime::currentDateTime(), sqlQuoted("王五"), sqlQuoted("公共客户"),
+    // The mover's name is the session's own (the clerk's), as the client sends it.
+    const QVariantList customValues{QDateTime::currentDateTime(), sqlQuoted("张三"), sqlQuoted("公共客户"),
                                     sqlQuoted("策略")};
     const auto strategy = [&](const QVariantList &names, const QVariantList &values) {
         return statementCall("DM_Client_ActiveStrategy", names, values, custom, customValues);

@@ -127,6 +127,45 @@ TEST_P(LimitedUserRun, CustomerContactActivityAndAReviewedOrderOfHisOwn)
               (QStringList{kUser + QStringLiteral("/1/17")}));
 }
 
+// Logged in after the administrator in the same program, he starts with his
+// own group's rights: the program reads no other group's rows for him.
+TEST_P(LimitedUserRun, AfterTheAdministratorInTheSameProgramHeWorksWithHisOwnGroup)
+{
+    const ProgramRun r = client.run(place.path(),
+                                    {
+                                        kAdminLogin,
+                                        QStringLiteral("command 16"),
+                                        QStringLiteral("login 管理部 wang wang-pw"),
+                                        QStringLiteral("command 29"),
+                                        QStringLiteral("customer-add 星辰公司"),
+                                        QStringLiteral("keyword 星辰"),
+                                        QStringLiteral("contact-add 王经理"),
+                                        QStringLiteral("command 10"),
+                                        QStringLiteral("quit"),
+                                    });
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    QStringList lines = ScriptedClientRun::scriptLines(r);
+    for (QString &line : lines)
+        if (line.startsWith(QLatin1String("script: customer-add ok ")))
+            line = line.section(u' ', 0, 2);
+    ASSERT_EQ(lines.size(), 9) << r.log.toStdString();
+    lines.removeAt(1); // the re-login command opens the login dialog
+    EXPECT_EQ(lines,
+              (QStringList{
+                  QStringLiteral("script: login ok"),
+                  QStringLiteral("script: login ok"),
+                  QStringLiteral("script: command 29 -> window TCustomerManagerForm"),
+                  QStringLiteral("script: customer-add ok"),
+                  QStringLiteral("script: keyword -> 1 rows"),
+                  QStringLiteral("script: contact-add ok"),
+                  // The users window was the administrator's, not his.
+                  QStringLiteral("script: command 10 -> hidden"),
+                  QStringLiteral("script: quit"),
+              }))
+        << r.log.toStdString();
+    EXPECT_FALSE(r.log.contains(QStringLiteral("没有执行此操作的权限"))) << r.log.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Places, LimitedUserRun,
                          ::testing::Values(ProgramPlace::EmbeddedDefault, ProgramPlace::ServerOverTcp),
                          programPlaceName);

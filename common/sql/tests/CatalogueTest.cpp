@@ -311,12 +311,31 @@ TEST(Catalogue, ScopesNameWhoseDataAPlaceholderHolds)
     EXPECT_EQ(b->scopes,
               (KzScopeSpecs{{QStringLiteral("&user_id"), KzScopeKind::Unnarrowed},
                             {QStringLiteral("&Self"), KzScopeKind::OwnUser}}));
-    for (KzScopeKind kind :
-         {KzScopeKind::OwnUser, KzScopeKind::OwnGroup, KzScopeKind::VisibleUsers, KzScopeKind::Unnarrowed}) {
+    for (KzScopeKind kind : {KzScopeKind::OwnUser, KzScopeKind::OwnGroup, KzScopeKind::VisibleUsers,
+                             KzScopeKind::Unnarrowed, KzScopeKind::Customer, KzScopeKind::OwnUserName}) {
         KzScopeKind back;
         ASSERT_TRUE(kzScopeKindFromName(kzScopeKindName(kind), &back));
         EXPECT_EQ(back, kind);
     }
+}
+
+// A read's result can be bounded too: a column whose every row must lie in
+// the scope, a right that waives the scopes, and columns only the holders of
+// a right receive ("*" for every column not named).
+TEST(Catalogue, ResultColumnsCarryTheirScopeAndRight)
+{
+    const QString text = QStringLiteral(":query A\n:right any\n:scope Cust_ID customer\n:scope-waiver rcRight system\n"
+                                        ":column * rcUser system\n:column User_Name any\n"
+                                        ":param &Name literal\n:scope &Name user-name\n"
+                                        ":sql\nselect * from T where N = &Name @where\n");
+    const KzCatalogue c = KzCatalogue::parse(text, QStringLiteral("s.cat"));
+    const KzCatalogueEntry *a = c.find(QStringLiteral("A"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->rowScopes, (KzScopeSpecs{{QStringLiteral("CUST_ID"), KzScopeKind::Customer}}));
+    EXPECT_EQ(a->scopes, (KzScopeSpecs{{QStringLiteral("&Name"), KzScopeKind::OwnUserName}}));
+    EXPECT_EQ(a->scopeWaiver.text(), QStringLiteral("rcRight system"));
+    EXPECT_EQ(a->columnRights.value(QStringLiteral("*")).text(), QStringLiteral("rcUser system"));
+    EXPECT_EQ(a->columnRights.value(QStringLiteral("USER_NAME")).kind, KzCallRight::AnyUser);
 }
 
 // A catalogue that leaves an entry's right open, or names it wrongly, is not
@@ -346,7 +365,15 @@ TEST(Catalogue, RefusesMissingOrMalformedRightsAndScopes)
         {"scope twice", ":query A\n:right any\n:param &U literal\n:scope &U user\n:scope &U group\n:sql\nselect &U\n",
          5},
         {"scope after sql", ":query A\n:right any\n:param &U literal\n:sql\nselect &U\n:scope &U user\n", 6},
-        {"scope of a where field", ":query A\n:right any\n:scope User_ID user\n:sql\nselect 1 @where\n", 3},
+        {"result column without a bound", ":query A\n:right any\n:scope User_ID any\n:sql\nselect 1 @where\n", 3},
+        {"result column not an identifier", ":query A\n:right any\n:scope a.b customer\n:sql\nselect 1\n", 3},
+        {"column right malformed", ":query A\n:right any\n:column Cost rcGoodsCost\n:sql\nselect 1\n", 3},
+        {"column twice", ":query A\n:right any\n:column Cost any\n:column cost none\n:sql\nselect 1\n", 4},
+        {"waiver for anyone", ":query A\n:right any\n:scope-waiver any\n:sql\nselect 1\n", 3},
+        {"waiver twice",
+         ":query A\n:right any\n:scope-waiver rcRight system\n:scope-waiver rcUser system\n"
+         ":sql\nselect 1\n",
+         4},
     };
     for (const Case &c : cases) {
         try {
