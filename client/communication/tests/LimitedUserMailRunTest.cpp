@@ -1,5 +1,6 @@
 // A user whose group holds the mail right and no customer right, with his
-// own data scope, in the built KzClient: his own account, a mail sent to a
+// own data scope, in the built KzClient: his own account and a folder of it,
+// a mail sent to a
 // contact of his customer and filed as sent, the contact's mail and one from
 // a contact of another user's customer received into his inbox, each filed
 // as an activity of its party. Over TCP every save goes through as on the
@@ -77,6 +78,7 @@ TEST_P(LimitedUserMailRun, SendsFilesAndReceivesOnHisOwnAccount)
                                         QStringLiteral("mail-receive"),
                                         QStringLiteral("mail-folder 工作 1"),
                                         QStringLiteral("mail-open reply"),
+                                        QStringLiteral("mail-folder-add 客户来信"),
                                         QStringLiteral("quit"),
                                     });
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
@@ -91,10 +93,17 @@ TEST_P(LimitedUserMailRun, SendsFilesAndReceivesOnHisOwnAccount)
                   QStringLiteral("script: mail-receive -> 2 new"),
                   QStringLiteral("script: mail-folder -> 2 rows"),
                   QStringLiteral("script: mail-open -> 0 attachments"),
+                  QStringLiteral("script: mail-folder-add ok"),
                   QStringLiteral("script: quit"),
               }))
         << r.log.toStdString();
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Mail_Config where User_ID = 'U-LI'")), 1);
+    // His folder under his inbox, of his account.
+    EXPECT_EQ(queryTexts(db,
+                         QStringLiteral("select f.Mail_Folder_Name, f.Mail_Folder_ParentID from Mail_Folder f "
+                                        "join Mail_Config c on c.Mail_Config_ID = f.Mail_Config_ID where "
+                                        "c.User_ID = 'U-LI'")),
+              QStringList{QStringLiteral("客户来信/1")});
     EXPECT_EQ(queryTexts(db,
                          QStringLiteral("select Cust_ID, Cust_Active_Name, User_ID from Cust_Active order by "
                                         "Cust_ID, Cust_Active_Name")),
