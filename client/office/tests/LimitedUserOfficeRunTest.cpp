@@ -4,10 +4,11 @@
 #include "OfficeProgramTest.h"
 #include "StockTestSupport.h"
 
-// A clerk whose group holds the bulletin, knowledge, calendar and work-plan
-// rights but not the plans' review, with his own data scope, in the built
-// KzClient: a bulletin, a category and an article, a calendar entry, a work
-// plan with its progress. Over TCP every call goes through as on the
+// A clerk whose group holds the bulletin, knowledge, calendar, work-plan,
+// file and service rights but not the plans' review, with his own data
+// scope, in the built KzClient: a bulletin, a category and an article, a
+// calendar entry, a work plan with its progress, a folder with a file, a
+// service case of his customer with its log. Over TCP every call goes through as on the
 // embedded default, and the review he may not make meets him the same way.
 namespace {
 
@@ -24,7 +25,14 @@ protected:
                             {{QStringLiteral("rcAffiche"), All},
                              {QStringLiteral("rcRepository"), All},
                              {QStringLiteral("rcCalendar"), All},
-                             {QStringLiteral("rcWorkPlan"), All}});
+                             {QStringLiteral("rcWorkPlan"), All},
+                             {QStringLiteral("rcDocument"), All},
+                             {QStringLiteral("rcService"), All},
+                             {QStringLiteral("rcServiceLog"), All}});
+        kzInsertRow(folder.db(), QStringLiteral("Customers"),
+                    {{QStringLiteral("Cust_ID"), QStringLiteral("C-LI")},
+                     {QStringLiteral("Cust_Name"), QStringLiteral("华星贸易")},
+                     {QStringLiteral("User_ID"), kLimitedUser}});
     }
 };
 
@@ -54,6 +62,14 @@ TEST_P(LimitedUserOfficeRun, PostsWritesPlansAndMeetsTheReviewHeMayNotMake)
                                         QStringLiteral("plan-add 月度计划"),
                                         QStringLiteral("plan-progress-add 完成一半"),
                                         QStringLiteral("plan-review"),
+                                        QStringLiteral("command 7"),
+                                        QStringLiteral("folder-add 我的资料"),
+                                        QStringLiteral("folder-select 我的资料"),
+                                        QStringLiteral("file-import ") + page.fileName(),
+                                        QStringLiteral("folder-select 我的资料"),
+                                        QStringLiteral("command 61"),
+                                        QStringLiteral("service-add 退货 华星贸易"),
+                                        QStringLiteral("service-log-add 上门检查"),
                                         QStringLiteral("quit"),
                                     });
     ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
@@ -75,6 +91,14 @@ TEST_P(LimitedUserOfficeRun, PostsWritesPlansAndMeetsTheReviewHeMayNotMake)
                   QStringLiteral("script: plan-progress-add ok"),
                   // The plans' review is the reviewer's.
                   QStringLiteral("script: plan-review failed: the command ReviewWorkPlan is disabled"),
+                  QStringLiteral("script: command 7 -> window TDocumentManagerForm"),
+                  QStringLiteral("script: folder-add ok"),
+                  QStringLiteral("script: folder-select -> 0 rows"),
+                  QStringLiteral("script: file-import ok"),
+                  QStringLiteral("script: folder-select -> 1 rows"),
+                  QStringLiteral("script: command 61 -> window TServiceManagerForm"),
+                  QStringLiteral("script: service-add ok"),
+                  QStringLiteral("script: service-log-add ok"),
                   QStringLiteral("script: quit"),
               }))
         << r.log.toStdString();
@@ -84,4 +108,7 @@ TEST_P(LimitedUserOfficeRun, PostsWritesPlansAndMeetsTheReviewHeMayNotMake)
     EXPECT_EQ(queryTexts(db, QStringLiteral("select WorkPlan_Title, WorkPlan_Review from WorkPlan")),
               QStringList{QStringLiteral("月度计划/0")});
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from WorkPlanProgress")), 1);
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Document_File where Document_File_Name = 'page.html'")), 1);
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from Service where Service_CustID = 'C-LI'")), 1);
+    EXPECT_EQ(db.count(QStringLiteral("select count(*) from ServiceLog")), 1);
 }
