@@ -761,6 +761,9 @@ TEST_P(WriteRights, PurchasesReturnsAndExpensesStandAsTheirReviewLeftThem)
 TEST_P(WriteRights, AMailIsFiledOnItsPartyWhoeverOwnsThePartyAndMovesOnlyItsLastContact)
 {
     sql(QStringLiteral("update Customers set Cust_LastTime = '2001-02-03 08:00:00' where Cust_ID = 'C-ADMIN'"));
+    sql(QStringLiteral("insert into Provide (Provide_ID, Provide_Name, User_ID, Provide_LastTime) "
+                       "values ('V-ADMIN', 'V', ?1, '2001-02-03 08:00:00')"),
+        {kAdmin});
     sql(QStringLiteral("insert into Cust_Active (Cust_Active_ID, Cust_ID, User_ID, Cust_Active_Name) "
                        "values ('A-ADMIN', 'C-ADMIN', ?1, 'visit')"),
         {kAdmin});
@@ -813,6 +816,22 @@ TEST_P(WriteRights, AMailIsFiledOnItsPartyWhoeverOwnsThePartyAndMovesOnlyItsLast
          "1"},
     };
     run(filed, {Who::Clerk, Who::Mailer});
+    run({{"last contact of another user's supplier moved to today",
+          writeCall(
+              "Provide", "Provide_ID",
+              updateDelta("Provide", "Provide_ID", "V-ADMIN", {{"Provide_LastTime", QDateTime(today, QTime(0, 0))}})),
+          {{Who::Clerk, kNoRight}},
+          "select cast(count(*) as varchar(5)) from Provide where Provide_ID = 'V-ADMIN' and Provide_LastTime > "
+          "'2020-01-01'",
+          "1"},
+         {"another user's supplier renamed with its last contact",
+          writeCall("Provide", "Provide_ID",
+                    updateDelta("Provide", "Provide_ID", "V-ADMIN",
+                                {{"Provide_LastTime", QDateTime(today, QTime(0, 0))}, {"Provide_Name", "W"}})),
+          {{Who::Clerk, kNoRight}, {Who::Mailer, kOthers}}}},
+        {Who::Clerk, Who::Mailer});
+    EXPECT_EQ(db->text(QStringLiteral("select Provide_Name from Provide where Provide_ID = 'V-ADMIN'")),
+              QStringLiteral("V"));
     run({filed.at(1)}, {Who::Limited});
     EXPECT_EQ(db->text(QStringLiteral("select User_ID from Customers where Cust_ID = 'C-ADMIN'")), kAdmin);
 }
