@@ -10,6 +10,8 @@
 #include "server/KzUserScope.h"
 #include "server/KzWriteGuard.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QHash>
 
 namespace {
@@ -27,6 +29,9 @@ constexpr char kAnyUser[] = "*";
 #define KZ_ACTIVE                                                                                                      \
     "rcActive rcChannelActive rcProviceActive rcProjectActive rcChangeActive rcAfterSaleActive rcContractActive "      \
     "rcMarket rcCalendar! rcDataInActive! rcIncoming! "
+// The mail window files a mail to or from a party's contact as an activity
+// of the party and marks its last contact, for any user of the window.
+#define KZ_MAIL_ACTIVITY "rcMail! "
 #define KZ_CONTACT                                                                                                     \
     "rcContact rcCustomers rcChannelContact rcChannel rcProvideContact rcProvide rcProjectContact "                    \
     "rcChangeContact rcAfterSaleContact rcMarketContact rcDataIn! rcDataInChannel! rcDataInProvide! "
@@ -58,6 +63,9 @@ struct TableRule
     const char *shareTable = nullptr;
     // A right (System bit) that hands rows to any user: the assign window.
     const char *reassign = nullptr;
+    // The party's last contact, which an activity, a call or a mail with a
+    // contact of any user's party moves to today.
+    const char *lastContact = nullptr;
 };
 
 // clang-format off
@@ -70,11 +78,11 @@ const TableRule kTableRules[] = {
     // Customers and what belongs to them. A customer's last contact and
     // points change with activities and reviews.
     {"Customers", "rcCustomers rcDataIn! rcIncoming!",
-     "rcCustomers rcDataIn! rcCustomerAssign! " KZ_SHARE KZ_ACTIVE KZ_REVIEWS, "rcCustomers",
-     "User_ID", "Cust_ID", "Cust_User_List", "rcCustomerAssign"},
+     "rcCustomers rcDataIn! rcCustomerAssign! " KZ_SHARE KZ_ACTIVE KZ_MAIL_ACTIVITY KZ_REVIEWS, "rcCustomers",
+     "User_ID", "Cust_ID", "Cust_User_List", "rcCustomerAssign", "Cust_LastTime"},
     {"Contact", KZ_CONTACT, KZ_CONTACT, KZ_CONTACT},
-    {"Cust_Active", KZ_ACTIVE, KZ_ACTIVE, KZ_ACTIVE},
-    {"Cust_Active_List", KZ_ACTIVE, KZ_ACTIVE, KZ_ACTIVE},
+    {"Cust_Active", KZ_ACTIVE KZ_MAIL_ACTIVITY, KZ_ACTIVE, KZ_ACTIVE},
+    {"Cust_Active_List", KZ_ACTIVE KZ_MAIL_ACTIVITY, KZ_ACTIVE, KZ_ACTIVE},
     {"Cust_User_List", KZ_SHARE, KZ_SHARE, KZ_SHARE "rcCustomers"},
     {"Cust_Move", "rcCustomerAssign! rcCustomers", "", "rcCustomerAssign!"},
     {"Cust_Document_List", KZ_DOCUMENTS, KZ_DOCUMENTS, KZ_DOCUMENTS},
@@ -153,15 +161,17 @@ const TableRule kTableRules[] = {
     {"Expressage", "rcExpressage!", "rcExpressage!", "rcExpressage!"},
     {"Consignment", "rcExpressage!", "rcExpressage!", "rcExpressage!"},
     // Channels and suppliers, as customers.
-    {"Channel", "rcChannel rcDataInChannel!", "rcChannel rcDataInChannel! rcCustomerAssign! " KZ_SHARE KZ_ACTIVE,
-     "rcChannel", "User_ID", "Channel_ID", "Channel_UserList", "rcCustomerAssign"},
+    {"Channel", "rcChannel rcDataInChannel!",
+     "rcChannel rcDataInChannel! rcCustomerAssign! " KZ_SHARE KZ_ACTIVE KZ_MAIL_ACTIVITY,
+     "rcChannel", "User_ID", "Channel_ID", "Channel_UserList", "rcCustomerAssign", "Channel_LastTime"},
     {"Channel_CustList", "rcChannel rcChannelCustomer", "rcChannel rcChannelCustomer", "rcChannel rcChannelCustomer"},
     {"Channel_DocumentList", "rcChannel " KZ_DOCUMENTS, "rcChannel " KZ_DOCUMENTS, "rcChannel " KZ_DOCUMENTS},
     {"Channel_MarketActive", "rcChannel rcChannelMarket", "rcChannel rcChannelMarket", "rcChannel rcChannelMarket"},
     {"Channel_Move", "rcCustomerAssign! rcChannel", "", "rcCustomerAssign!"},
     {"Channel_UserList", KZ_SHARE, KZ_SHARE, KZ_SHARE "rcChannel"},
-    {"Provide", "rcProvide rcDataInProvide!", "rcProvide rcDataInProvide! rcCustomerAssign! " KZ_SHARE KZ_ACTIVE,
-     "rcProvide", "User_ID", "Provide_ID", "Provide_UserList", "rcCustomerAssign"},
+    {"Provide", "rcProvide rcDataInProvide!",
+     "rcProvide rcDataInProvide! rcCustomerAssign! " KZ_SHARE KZ_ACTIVE KZ_MAIL_ACTIVITY,
+     "rcProvide", "User_ID", "Provide_ID", "Provide_UserList", "rcCustomerAssign", "Provide_LastTime"},
     {"Provide_UserList", KZ_SHARE, KZ_SHARE, KZ_SHARE "rcProvide"},
     {"Provide_Move", "rcCustomerAssign! rcProvide", "", "rcCustomerAssign!"},
     // Office: service cases, work plans, bulletins, files.
@@ -256,6 +266,34 @@ bool sharedWith(TKzRemoteObject &ro, const KzSessionIdentity &who, const TableRu
     return false;
 }
 
+// Whether an update writes nothing but the row's last contact, and moves it
+// to today (yesterday too, for a save sent just before midnight): what the
+// client writes to a party of any user after a mail or a call with one of its
+// contacts. Another day would push the party into the public pool or keep it
+// out for good.
+bool onlyMarksTodaysContact(const TableRule &rule, const KzDeltaPacket &delta, const KzDeltaChange &change)
+{
+    if (!rule.lastContact || change.kind != KzDeltaChange::Update)
+        return false;
+    const QString column = QLatin1String(rule.lastContact);
+    QVariant contact;
+    for (const KzFieldDef &field : delta.fields) {
+        const QVariant written = kzWrittenValue(delta, change, field.name);
+        if (!written.isValid())
+            continue;
+        if (field.name.trimmed().compare(column, Qt::CaseInsensitive) != 0)
+            return false;
+        contact = written;
+    }
+    if (!contact.isValid() || kzIsNull(contact))
+        return false;
+    QDate day = contact.toDateTime().date();
+    if (!day.isValid())
+        day = contact.toDate();
+    const QDate today = QDate::currentDate();
+    return day.isValid() && day <= today && day >= today.addDays(-1);
+}
+
 // Rows of a user: each change must reach only rows in the session's scope
 // (or shared with its user, who may then change them but not give them
 // away) and leave each row with an owner in it.
@@ -290,6 +328,8 @@ void checkOwners(TKzRemoteObject &ro, const KzSessionIdentity &who, const TableR
             const bool ownerKept =
                 !written.isValid() || ownerText(written).compare(storedOwner, Qt::CaseInsensitive) == 0;
             if (c.kind == KzDeltaChange::Update && ownerKept && sharedWith(ro, who, rule, ownerText(row.value(1))))
+                continue;
+            if (onlyMarksTodaysContact(rule, delta, c))
                 continue;
             throw KzError(KzTableRights::otherUsersMessage());
         }

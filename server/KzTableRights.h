@@ -11,7 +11,8 @@ struct KzSessionIdentity;
 // What an UpdateData may write, table by table: for each of insert, update
 // and delete the rights of which one permits it (the right the client's
 // window checks before it saves), and for tables whose rows belong to a user
-// that the rows are the session's to change, as stored and as written. The
+// that the rows are the session's to change, as stored and as written (a
+// party's last contact alone may move to today on any user's row). The
 // tables KzWriteGuard, KzSettingsGuard and KzMailboxGuard judge are theirs;
 // a table named nowhere is written by nobody over the wire.
 class KzTableRights

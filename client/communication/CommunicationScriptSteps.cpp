@@ -631,6 +631,28 @@ void stepMailFolder(KzScriptRun &run, const QStringList &args, const QString &)
     run.finishStep(QStringLiteral("script: mail-folder -> %1 rows").arg(window->KzListView1->topLevelItemCount()));
 }
 
+void stepMailFolderAdd(KzScriptRun &run, const QStringList &, const QString &name)
+{
+    if (!run.waitForMainWindow())
+        return;
+    const QString verb = QStringLiteral("mail-folder-add");
+    TMailManagerForm *window = mailWindow(run);
+    if (!window || !window->KzTreeView1->currentItem()) {
+        run.finishStep(KzScriptActions::outcome(verb, QStringLiteral("no folder is selected")));
+        return;
+    }
+    // The tree's menu sets the states of its items as a right click opens it.
+    Q_EMIT window->dxBarPopupMenu3->aboutToShow();
+    QString why = QStringLiteral("the command PopupMenuNewFolder is disabled");
+    if (window->PopupMenuNewFolder->isEnabled())
+        why = KzScriptActions::runInDialog(
+            run, window->PopupMenuNewFolder, QStringLiteral("SetMailFolderForm"), [name](QDialog &dialog) {
+                const QString typed = KzScriptActions::typeInto(dialog, QStringLiteral("ed_Name"), name);
+                return typed.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("bn_OK")) : typed;
+            });
+    run.finishStep(KzScriptActions::outcome(verb, why));
+}
+
 void stepMailOpen(KzScriptRun &run, const QStringList &args, const QString &)
 {
     auto *window = qobject_cast<TMailManagerForm *>(run.findWindow(QStringLiteral("MailManagerForm")));
@@ -653,12 +675,14 @@ void stepMailReply(KzScriptRun &run, const QStringList &, const QString &)
                                             TMailEditForm::instance() ? QString() : QStringLiteral("no composer")));
 }
 
-// mail-folder, mail-open, mail-reply: reading the mail window's folders.
+// mail-folder, mail-folder-add, mail-open, mail-reply: the mail window's folders.
 void addMailReadSteps(KzScriptSteps &steps)
 {
     // clang-format off
     steps.add({.verb = QStringLiteral("mail-folder"), .fewest = 2, .most = 2,
                .usage = QStringLiteral("mail-folder ACCOUNT FOLDER"), .module = kModule, .handler = stepMailFolder});
+    steps.add({.verb = QStringLiteral("mail-folder-add"), .fewest = 1, .most = -1,
+               .usage = QStringLiteral("mail-folder-add NAME"), .module = kModule, .handler = stepMailFolderAdd});
     steps.add({.verb = QStringLiteral("mail-open"), .fewest = 1, .most = -1,
                .usage = QStringLiteral("mail-open SUBJECT"), .module = kModule, .handler = stepMailOpen});
     steps.add({.verb = QStringLiteral("mail-reply"), .fewest = 0, .most = 0,

@@ -166,7 +166,9 @@ TSetMailFolderForm::TSetMailFolderForm(TMailManagerDMForm &dm, QWidget *parent) 
     ed_Name->setMinimumWidth(220);
     row->addWidget(ed_Name, 1);
     bn_OK = new QPushButton(kzUiText("SetMailFolderForm_OK"), this);
+    bn_OK->setObjectName(QStringLiteral("bn_OK"));
     bn_Cancel = new QPushButton(kzUiText("SetMailFolderForm_Cancel"), this);
+    bn_Cancel->setObjectName(QStringLiteral("bn_Cancel"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(bn_OK);

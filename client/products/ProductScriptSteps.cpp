@@ -179,6 +179,29 @@ void stepProductAdd(KzScriptRun &run, const QStringList &args)
         verb, why, rows ? kzFieldText(*rows, QStringLiteral("Product_SerialNO")) : QString()));
 }
 
+void stepProductEdit(KzScriptRun &run, const QStringList &args)
+{
+    const QString verb = QStringLiteral("product-edit");
+    TProductManagerForm *window = productWindow(run);
+    if (!window)
+        return;
+    TKzGrid *grid = window->KzGrid1;
+    const KzDataSet *rows = grid->dataSet();
+    const QString product = rows ? kzFieldText(*rows, QStringLiteral("Product_ID")) : QString();
+    QString why;
+    QAction *command = KzScriptActions::gridCommand(run, grid, QStringLiteral("EditProduct"), window->DM(), &why);
+    if (command)
+        why = KzScriptActions::runInDialog(run, command, QStringLiteral("SetProductForm"),
+                                           fillAndConfirm({{QStringLiteral("Edit_Product_Price"), args.value(0)}}));
+    if (why.isEmpty()
+        && (!rows || rows->State() != KzDataSetState::Browse
+            || kzFieldText(*rows, QStringLiteral("Product_ID")) != product))
+        why = QStringLiteral("the product is not the list's current row");
+    // The price the list shows after the save follows "ok ".
+    run.finishStep(KzScriptActions::outcomeWith(
+        verb, why, rows ? amountText(rows->FieldByName(QStringLiteral("Product_Price")).Value()) : QString()));
+}
+
 // In the stock dialog: the warehouse (the first one when none is named), the
 // price and the quantity, then OK. `chosen` receives the warehouse's name.
 std::function<QString(QDialog &)> moveStock(const QString &qty, const QString &price, const QString &warehouse,
@@ -308,6 +331,13 @@ void kzAddProductScriptSteps(KzScriptSteps &steps)
          .usage = QStringLiteral("product-add NAME COST PRICE"),
          .module = module,
          .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepProductAdd(run, args); }});
+    steps.add(
+        {.verb = QStringLiteral("product-edit"),
+         .fewest = 1,
+         .most = 1,
+         .usage = QStringLiteral("product-edit PRICE"),
+         .module = module,
+         .handler = [](KzScriptRun &run, const QStringList &args, const QString &) { stepProductEdit(run, args); }});
     steps.add(
         {.verb = QStringLiteral("stock-in"),
          .fewest = 2,

@@ -287,6 +287,10 @@ TEST_P(CallRights, WhoseDataIsReadIsTheSessionsScope)
     const auto list = [](const QString &user) {
         return read(QStringLiteral("CustomerManagerDM_CustList"), {}, {}, QStringLiteral("&User_ID"), {quoted(user)});
     };
+    const auto templates = [](const QString &user) {
+        return read(QStringLiteral("SearchCenterDM_SearchTemplate"), {}, {}, QStringLiteral("&FieldValue"),
+                    {quoted(user)});
+    };
     // A picker's list every user opens: no right, but his own user and group only.
     const auto picker = [](const QString &user, const QString &group) {
         return read(QStringLiteral("Select_ContactDM_GetCustList"), {}, {},
@@ -300,6 +304,11 @@ TEST_P(CallRights, WhoseDataIsReadIsTheSessionsScope)
         {"the picker with the own user and group", picker(kHolderUser, kHolderGroup), {Holder, Admin}},
         {"the picker with another group", picker(kHolderUser, kLimitedGroup), {Admin}},
         {"the picker with another user", picker(kLimitedUser, kHolderGroup), {Admin}},
+        // Every main window makes the customer window, hidden from a user
+        // without the customer right, and it reads his own list and templates.
+        {"the own list of a user without the customer right", list(kNobodyUser), {Nobody, Admin}},
+        {"the own search templates", templates(kNobodyUser), {Nobody, Admin}},
+        {"another user's search templates", templates(QString(kzSystemUserId)), {Admin}},
     });
     // A visible-users placeholder: the own id, or one the group's scope covers.
     const auto ownList = [&](Who who, const QString &user) {

@@ -4,6 +4,7 @@
 #include "common/protocol/SocketConnection.h"
 #include "common/schema/KzSchema.h"
 #include "common/types/KzMoney.h"
+#include "server/KzCallRights.h"
 #include "server/KzReviewGuard.h"
 #include "server/KzServerRuntime.h"
 #include "server/KzStatementGuard.h"
@@ -38,9 +39,12 @@ const QString kUserLimited = QStringLiteral("0D7F1B7E-58C0-4E43-9A52-0A1B2C3D4E1
 // system user's rows in his scope.
 const QString kGroupHolder = QStringLiteral("6B1E6C52-3C1B-4F0B-9E55-2E7A11A0B015");
 const QString kUserHolder = QStringLiteral("0D7F1B7E-58C0-4E43-9A52-0A1B2C3D4E15");
+// The mail user: the mail window's right only, his own rows in his scope.
+const QString kGroupMailer = QStringLiteral("6B1E6C52-3C1B-4F0B-9E55-2E7A11A0B016");
+const QString kUserMailer = QStringLiteral("0D7F1B7E-58C0-4E43-9A52-0A1B2C3D4E16");
 const QString kAdmin = QString(kzSystemUserId);
 
-enum class Who { Clerk, Limited, Holder, Admin };
+enum class Who { Clerk, Limited, Holder, Admin, Mailer };
 
 const char *whoName(Who who)
 {
@@ -49,6 +53,7 @@ const char *whoName(Who who)
     case Who::Limited: return "limited user, own scope";
     case Who::Holder: return "holder of the right";
     case Who::Admin: return "system user";
+    case Who::Mailer: return "mail user";
     }
     return "";
 }
@@ -184,6 +189,7 @@ protected:
         sessions[Who::Limited] = connect(kUserLimited, QStringLiteral("u14-pass"));
         sessions[Who::Holder] = connect(kUserHolder, QStringLiteral("u15-pass"));
         sessions[Who::Admin] = connect(kAdmin, ServerTestDb::kSystemPassword);
+        sessions[Who::Mailer] = connect(kUserMailer, QStringLiteral("u16-pass"));
     }
 
     std::unique_ptr<TSocketConnection> connect(const QString &user, const QString &password)
@@ -239,7 +245,9 @@ protected:
         addOperator(kGroupLimited, QStringLiteral("王五"), kUserLimited, QStringLiteral("u14-pass"),
                     {{QStringLiteral("rcCustomers"), ned},
                      {QStringLiteral("rcSalesManager"), 16},
-                     {QStringLiteral("rcExpenseManager"), 16}},
+                     {QStringLiteral("rcExpenseManager"), 16},
+                     {QStringLiteral("rcStock"), 16},
+                     {QStringLiteral("rcStockback"), 16}},
                     {kUserLimited});
         addOperator(kGroupHolder, QStringLiteral("赵六"), kUserHolder, QStringLiteral("u15-pass"),
                     {{QStringLiteral("rcCustomers"), ned},
@@ -250,8 +258,14 @@ protected:
                      {QStringLiteral("rcGoods"), 16},
                      {QStringLiteral("rcSalePriorGathering"), 16},
                      {QStringLiteral("rcPrintModule"), 16},
-                     {QStringLiteral("rcSelf"), 16}},
+                     {QStringLiteral("rcSelf"), 16},
+                     {QStringLiteral("rcStock"), 16},
+                     {QStringLiteral("rcStockReview"), 16},
+                     {QStringLiteral("rcStockback"), 16},
+                     {QStringLiteral("rcStockbackReview"), 16}},
                     {kUserHolder, kAdmin});
+        addOperator(kGroupMailer, QStringLiteral("孙七"), kUserMailer, QStringLiteral("u16-pass"),
+                    {{QStringLiteral("rcMail"), 16}}, {kUserMailer});
     }
 
     void customer(const char *id, const QString &owner, int idleDays = 0) const
@@ -292,6 +306,22 @@ protected:
             sql(QStringLiteral("insert into Expense (Expense_ID, User_ID, Expense_Money, Expense_Reviewed) "
                                "values (?1, ?2, 300, ?3)"),
                 {QString::fromLatin1(id), owner, false});
+        for (const auto &[id, reviewed] : {std::pair{"ST-REV", true}, std::pair{"ST-OWN", false}}) {
+            sql(QStringLiteral("insert into Stock (Stock_ID, Provide_ID, Stock_Money, Stock_PayMoney, Stock_Review) "
+                               "values (?1, 'V-1', 800, 800, ?2)"),
+                {QString::fromLatin1(id), reviewed});
+            sql(QStringLiteral("insert into Stock_Detail (Stock_Detail_ID, Stock_ID, Product_ID, Product_Num, "
+                               "Product_Price) values (?1, ?2, 'P-1', 10, 80)"),
+                {QStringLiteral("L-") + QString::fromLatin1(id), QString::fromLatin1(id)});
+        }
+        sql(QStringLiteral("insert into Stockback (Stockback_ID, Provide_ID, Stockback_Money, Stockback_Review) "
+                           "values ('SB-REV', 'V-1', 400, ?1)"),
+            {true});
+        sql(QStringLiteral("insert into Stockback_Detail (Stockback_Detail_ID, Stockback_ID, Product_ID, Product_Num, "
+                           "Product_Price) values ('L-SB-REV', 'SB-REV', 'P-1', 5, 80)"));
+        sql(QStringLiteral("insert into Expense (Expense_ID, User_ID, Expense_Money, Expense_Reviewed) "
+                           "values ('EX-REV', ?1, 300, ?2)"),
+            {kUserLimited, true});
         sql(QStringLiteral("insert into Report (Report_ID, Report_Name) values ('R-1', 'invoice')"));
         sql(QStringLiteral("insert into SelfInfo (SelfInfo_ID, SelfInfo_Back) values ('S-1', '6222-0001')"));
         sql(QStringLiteral(
@@ -319,7 +349,18 @@ protected:
             "(select cast(sum(Expense_Reviewed) as varchar(20)) from Expense) || '|' || "
             "(select Report_Name from Report where Report_ID = 'R-1') || '|' || "
             "(select SelfInfo_Back from SelfInfo where SelfInfo_ID = 'S-1') || '|' || "
-            "(select cast(count(*) as varchar(20)) from Stock_Arrearage)"));
+            "(select cast(count(*) as varchar(20)) from Stock_Arrearage) || '|' || "
+            "(select coalesce(cast(Cust_LastTime as varchar(30)), '') from Customers where Cust_ID = 'C-ADMIN') || '|' "
+            "|| "
+            "(select cast(count(*) as varchar(20)) from Cust_Active) || '|' || "
+            "(select cast(count(*) as varchar(20)) from Stock) || '|' || "
+            "(select cast(count(*) as varchar(20)) from Stock_Detail) || '|' || "
+            "(select cast(sum(Stock_Money) + sum(Stock_PayMoney) as varchar(30)) from Stock) || '|' || "
+            "(select cast(sum(Stock_Review) as varchar(20)) from Stock) || '|' || "
+            "(select cast(count(*) as varchar(20)) from Stockback) || '|' || "
+            "(select cast(count(*) as varchar(20)) from Stockback_Detail) || '|' || "
+            "(select cast(sum(Stockback_Money) as varchar(30)) from Stockback) || '|' || "
+            "(select cast(sum(Stockback_Review) as varchar(20)) from Stockback)"));
     }
 
     // Each case as each user, in the order given: a refused call changes
@@ -588,6 +629,212 @@ TEST_P(WriteRights, ManyRowStatementsRunOnlyWithTheClientsConditions)
           "select Cust_ID from Customers where User_ID = '654946B9-E368-4148-A58D-7EE32AD84112'",
           "C-IDLE"}},
         {Who::Clerk});
+}
+
+TEST_P(WriteRights, PurchasesReturnsAndExpensesStandAsTheirReviewLeftThem)
+{
+    const QString purchases = QStringLiteral("Stock"), purchaseKey = QStringLiteral("Stock_ID");
+    const QString purchaseLines = QStringLiteral("Stock_Detail"), purchaseLineKey = QStringLiteral("Stock_Detail_ID");
+    const QString returns = QStringLiteral("Stockback"), returnKey = QStringLiteral("Stockback_ID");
+    const QString returnLines = QStringLiteral("Stockback_Detail"),
+                  returnLineKey = QStringLiteral("Stockback_Detail_ID");
+    const QString expenses = QStringLiteral("Expense"), expenseKey = QStringLiteral("Expense_ID");
+    const std::map<Who, QString> reviewed{{Who::Clerk, kNoRight}, {Who::Limited, kReviewed}};
+    const QList<WriteCase> refused{
+        {"reviewed purchase's amount 800 -> 1",
+         writeCall(purchases, purchaseKey,
+                   updateDelta(purchases, purchaseKey, "ST-REV", {{"Stock_Money", moneyOf(1)}})),
+         reviewed},
+        {"reviewed purchase's payment -> 0",
+         writeCall(purchases, purchaseKey,
+                   updateDelta(purchases, purchaseKey, "ST-REV", {{"Stock_PayMoney", moneyOf(0)}})),
+         reviewed},
+        {"reviewed purchase's supplier changed",
+         writeCall(purchases, purchaseKey, updateDelta(purchases, purchaseKey, "ST-REV", {{"Provide_ID", "V-2"}})),
+         reviewed},
+        {"reviewed purchase unreviewed by a plain save",
+         writeCall(purchases, purchaseKey, updateDelta(purchases, purchaseKey, "ST-REV", {{"Stock_Review", false}})),
+         reviewed},
+        {"open purchase reviewed without the review right",
+         writeCall(purchases, purchaseKey, updateDelta(purchases, purchaseKey, "ST-OWN", {{"Stock_Review", true}})),
+         reviewed},
+        {"new purchase saved as reviewed",
+         writeCall(purchases, purchaseKey, insertDelta(purchases, {{"Stock_ID", newId()}, {"Stock_Review", true}})),
+         reviewed},
+        {"line added to a reviewed purchase",
+         writeCall(purchaseLines, purchaseLineKey,
+                   insertDelta(purchaseLines,
+                               {{"Stock_Detail_ID", newId()}, {"Stock_ID", "ST-REV"}, {"Product_Num", moneyOf(1)}})),
+         reviewed},
+        {"reviewed purchase's line 10 -> 1000",
+         writeCall(purchaseLines, purchaseLineKey,
+                   updateDelta(purchaseLines, purchaseLineKey, "L-ST-REV", {{"Product_Num", moneyOf(1000)}})),
+         reviewed},
+        {"open purchase's line moved into a reviewed one",
+         writeCall(purchaseLines, purchaseLineKey,
+                   updateDelta(purchaseLines, purchaseLineKey, "L-ST-OWN", {{"Stock_ID", "ST-REV"}})),
+         reviewed},
+        {"reviewed purchase's line deleted",
+         writeCall(purchaseLines, purchaseLineKey, deleteDelta(purchaseLines, purchaseLineKey, "L-ST-REV")), reviewed},
+        {"reviewed purchase deleted by a delta",
+         writeCall(purchases, purchaseKey, deleteDelta(purchases, purchaseKey, "ST-REV")), reviewed},
+        {"reviewed return's amount 400 -> 1",
+         writeCall(returns, returnKey, updateDelta(returns, returnKey, "SB-REV", {{"Stockback_Money", moneyOf(1)}})),
+         reviewed},
+        {"reviewed return unreviewed by a plain save",
+         writeCall(returns, returnKey, updateDelta(returns, returnKey, "SB-REV", {{"Stockback_Review", false}})),
+         reviewed},
+        {"line added to a reviewed return",
+         writeCall(
+             returnLines, returnLineKey,
+             insertDelta(returnLines,
+                         {{"Stockback_Detail_ID", newId()}, {"Stockback_ID", "SB-REV"}, {"Product_Num", moneyOf(1)}})),
+         reviewed},
+        {"reviewed return's line deleted",
+         writeCall(returnLines, returnLineKey, deleteDelta(returnLines, returnLineKey, "L-SB-REV")), reviewed},
+        {"reviewed return deleted by a delta", writeCall(returns, returnKey, deleteDelta(returns, returnKey, "SB-REV")),
+         reviewed},
+        {"own reviewed expense 300 -> 30000",
+         writeCall(expenses, expenseKey,
+                   updateDelta(expenses, expenseKey, "EX-REV", {{"Expense_Money", moneyOf(30000)}})),
+         reviewed},
+        {"own reviewed expense unreviewed by a plain save",
+         writeCall(expenses, expenseKey, updateDelta(expenses, expenseKey, "EX-REV", {{"Expense_Reviewed", false}})),
+         reviewed},
+        {"own reviewed expense deleted by a delta",
+         writeCall(expenses, expenseKey, deleteDelta(expenses, expenseKey, "EX-REV")), reviewed},
+        {"a purchase's arrears dropped without the review right",
+         statementCall("StockManagerDMForm_UnReview", {"Stock_ID="}, {"ST-REV"}),
+         {{Who::Clerk, KzCallRights::refusal()}, {Who::Limited, KzCallRights::refusal()}}},
+    };
+    run(refused, {Who::Clerk, Who::Limited});
+    // Not even a reviewer deletes a reviewed purchase or return.
+    const std::map<Who, QString> everybody{{Who::Clerk, kDeleteReviewed},
+                                           {Who::Limited, kDeleteReviewed},
+                                           {Who::Holder, kDeleteReviewed},
+                                           {Who::Admin, kDeleteReviewed}};
+    run({{"reviewed purchase deleted by its statement",
+          statementCall("StockManagerDMForm_DeleteStock_OrderByID", {}, {}, "&Stock_ID", {sqlQuoted("ST-REV")}),
+          everybody},
+         {"reviewed return deleted by its statement",
+          statementCall("ProvideManager_DeleteStockback", {}, {}, "&Stockback_ID", {sqlQuoted("SB-REV")}), everybody}},
+        {Who::Clerk, Who::Limited, Who::Holder, Who::Admin});
+    // What stays open on a reviewed document, and the reviews by their holder.
+    run({{"memo of a reviewed purchase",
+          writeCall(purchases, purchaseKey,
+                    updateDelta(purchases, purchaseKey, "ST-REV", {{"Stock_Memo", "call first"}})),
+          {},
+          "select Stock_Memo from Stock where Stock_ID = 'ST-REV'",
+          "call first"},
+         {"line of an open purchase",
+          writeCall(purchaseLines, purchaseLineKey,
+                    insertDelta(purchaseLines,
+                                {{"Stock_Detail_ID", newId()}, {"Stock_ID", "ST-OWN"}, {"Product_Num", moneyOf(1)}})),
+          {},
+          "select cast(count(*) as varchar(5)) from Stock_Detail where Stock_ID = 'ST-OWN'",
+          "2"},
+         {"memo of his own reviewed expense",
+          writeCall(expenses, expenseKey, updateDelta(expenses, expenseKey, "EX-REV", {{"Expense_Memo", "taxi"}})),
+          {},
+          "select Expense_Memo from Expense where Expense_ID = 'EX-REV'",
+          "taxi"}},
+        {Who::Limited});
+    run({{"open purchase reviewed by the reviewer",
+          writeCall(purchases, purchaseKey,
+                    updateDelta(purchases, purchaseKey, "ST-OWN",
+                                {{"Stock_Review", true}, {"Stock_ReviewUserName", "赵六"}})),
+          {},
+          "select cast(Stock_Review as varchar(5)) from Stock where Stock_ID = 'ST-OWN'",
+          "1"},
+         {"reviewed return's amount by the reviewer",
+          writeCall(returns, returnKey, updateDelta(returns, returnKey, "SB-REV", {{"Stockback_Money", moneyOf(300)}})),
+          {},
+          "select cast(cast(Stockback_Money as integer) as varchar(20)) from Stockback",
+          "300"},
+         {"a purchase's arrears dropped by the reviewer",
+          statementCall("StockManagerDMForm_UnReview", {"Stock_ID="}, {"ST-REV"}),
+          {},
+          "select cast(count(*) as varchar(5)) from Stock_Arrearage",
+          "0"}},
+        {Who::Holder});
+}
+
+TEST_P(WriteRights, AMailIsFiledOnItsPartyWhoeverOwnsThePartyAndMovesOnlyItsLastContact)
+{
+    sql(QStringLiteral("update Customers set Cust_LastTime = '2001-02-03 08:00:00' where Cust_ID = 'C-ADMIN'"));
+    sql(QStringLiteral("insert into Provide (Provide_ID, Provide_Name, User_ID, Provide_LastTime) "
+                       "values ('V-ADMIN', 'V', ?1, '2001-02-03 08:00:00')"),
+        {kAdmin});
+    sql(QStringLiteral("insert into Cust_Active (Cust_Active_ID, Cust_ID, User_ID, Cust_Active_Name) "
+                       "values ('A-ADMIN', 'C-ADMIN', ?1, 'visit')"),
+        {kAdmin});
+    const auto lastContact = [](const QDate &day) {
+        return writeCall(
+            kCustomers, kCustKey,
+            updateDelta(kCustomers, kCustKey, "C-ADMIN", {{"Cust_LastTime", QDateTime(day, QTime(0, 0))}}));
+    };
+    const QDate today = QDate::currentDate();
+    const QList<WriteCase> refused{
+        {"last contact of another user's customer moved back a year",
+         lastContact(today.addYears(-1)),
+         {{Who::Clerk, kNoRight}, {Who::Limited, kOthers}, {Who::Mailer, kOthers}}},
+        {"last contact of another user's customer moved a year ahead",
+         lastContact(today.addYears(1)),
+         {{Who::Clerk, kNoRight}, {Who::Limited, kOthers}, {Who::Mailer, kOthers}}},
+        {"another user's customer renamed with its last contact",
+         writeCall(kCustomers, kCustKey,
+                   updateDelta(kCustomers, kCustKey, "C-ADMIN",
+                               {{"Cust_LastTime", QDateTime(today, QTime(0, 0))}, {"Cust_Name", "renamed"}})),
+         {{Who::Clerk, kNoRight}, {Who::Limited, kOthers}, {Who::Mailer, kOthers}}},
+        {"another user's customer taken by the mail user",
+         writeCall(kCustomers, kCustKey, updateDelta(kCustomers, kCustKey, "C-ADMIN", {{"User_ID", kUserMailer}})),
+         {{Who::Clerk, kNoRight}, {Who::Limited, kOthers}, {Who::Mailer, kOthers}}},
+        {"an activity edited by the mail user",
+         writeCall("Cust_Active", "Cust_Active_ID",
+                   updateDelta("Cust_Active", "Cust_Active_ID", "A-ADMIN", {{"Cust_Active_Name", "forged"}})),
+         {{Who::Clerk, kNoRight}, {Who::Limited, kNoRight}, {Who::Mailer, kNoRight}}},
+        {"a customer added by the mail user",
+         writeCall(kCustomers, kCustKey, insertDelta(kCustomers, {{"Cust_ID", newId()}, {"User_ID", kUserMailer}})),
+         {{Who::Clerk, kNoRight}, {Who::Limited, kOthers}, {Who::Mailer, kNoRight}}},
+    };
+    run(refused, {Who::Clerk, Who::Limited, Who::Mailer});
+    const QList<WriteCase> filed{
+        {"the mail's activity on another user's customer",
+         writeCall("Cust_Active", "Cust_Active_ID",
+                   insertDelta("Cust_Active",
+                               {{"Cust_Active_ID", newId()},
+                                {"Cust_ID", "C-ADMIN"},
+                                {"User_ID", kUserMailer},
+                                {"Cust_Active_Name", "接收邮件"}})),
+         {{Who::Clerk, kNoRight}},
+         "select cast(count(*) as varchar(5)) from Cust_Active where Cust_Active_Name = '接收邮件'",
+         "1"},
+        {"last contact of another user's customer moved to today",
+         lastContact(today),
+         {{Who::Clerk, kNoRight}},
+         "select cast(count(*) as varchar(5)) from Customers where Cust_ID = 'C-ADMIN' and Cust_LastTime > "
+         "'2020-01-01'",
+         "1"},
+    };
+    run(filed, {Who::Clerk, Who::Mailer});
+    run({{"last contact of another user's supplier moved to today",
+          writeCall(
+              "Provide", "Provide_ID",
+              updateDelta("Provide", "Provide_ID", "V-ADMIN", {{"Provide_LastTime", QDateTime(today, QTime(0, 0))}})),
+          {{Who::Clerk, kNoRight}},
+          "select cast(count(*) as varchar(5)) from Provide where Provide_ID = 'V-ADMIN' and Provide_LastTime > "
+          "'2020-01-01'",
+          "1"},
+         {"another user's supplier renamed with its last contact",
+          writeCall("Provide", "Provide_ID",
+                    updateDelta("Provide", "Provide_ID", "V-ADMIN",
+                                {{"Provide_LastTime", QDateTime(today, QTime(0, 0))}, {"Provide_Name", "W"}})),
+          {{Who::Clerk, kNoRight}, {Who::Mailer, kOthers}}}},
+        {Who::Clerk, Who::Mailer});
+    EXPECT_EQ(db->text(QStringLiteral("select Provide_Name from Provide where Provide_ID = 'V-ADMIN'")),
+              QStringLiteral("V"));
+    run({filed.at(1)}, {Who::Limited});
+    EXPECT_EQ(db->text(QStringLiteral("select User_ID from Customers where Cust_ID = 'C-ADMIN'")), kAdmin);
 }
 
 TEST(WriteRightsRules, EverySchemaTableHasARowOrItsOwnGuard)
