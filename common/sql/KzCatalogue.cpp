@@ -123,7 +123,11 @@ struct Parser
         entry.sqlText = KzSqlLexer::replaceWord(entry.sqlText, u"like", u"ilike");
         QSet<QString> used;
         checkText(entry, entry.sqlText, "sql", &used);
-        checkText(entry, entry.accessText, "sqlite", &used);
+        // Without a text of its own the SQLite text is the one just checked
+        // (before like became ilike, which moves no placeholder into or out
+        // of a literal).
+        if (hasSqlite)
+            checkText(entry, entry.accessText, "sqlite", &used);
         for (auto it = entry.placeholders.cbegin(); it != entry.placeholders.cend(); ++it)
             if (!used.contains(it.key()))
                 fail(source, entry.line,
