@@ -7,6 +7,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "common/sql/KzCataloguePack.h"
 #include "common/sql/KzSqlLexer.h"
 #include "common/types/KzError.h"
 
@@ -62,6 +63,17 @@ void checkText(const KzCatalogueEntry &entry, const QString &text, const char *l
     }
 }
 
+} // namespace
+
+void kzRequireCallRight(const KzCatalogueEntry &entry)
+{
+    if (entry.right.kind == KzCallRight::Unset)
+        fail(entry.sourceName, entry.line,
+             QStringLiteral("查询 %1 没有指明权限（:right，或文件中此前的 :default-right）").arg(entry.name));
+}
+
+namespace {
+
 const struct
 {
     const char *word;
@@ -111,9 +123,7 @@ struct Parser
         }
         if (!hasRight)
             entry.right = defaultRight;
-        if (entry.right.kind == KzCallRight::Unset)
-            fail(source, entry.line,
-                 QStringLiteral("查询 %1 没有指明权限（:right，或文件中此前的 :default-right）").arg(entry.name));
+        kzRequireCallRight(entry);
         for (auto it = entry.scopes.cbegin(); it != entry.scopes.cend(); ++it)
             if (!entry.placeholders.contains(it.key()))
                 fail(source, entry.line,
@@ -441,33 +451,41 @@ bool KzCatalogue::storedVersionIsLater(const QString &stored) const
     return storedGeneration > generation;
 }
 
+KzCatalogue KzCatalogue::parseBuiltInFiles()
+{
+    kzInitBuiltinResources();
+    const QString folder = QStringLiteral(":/kz/catalogue");
+    QList<QPair<QString, QString>> files;
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        QFile file(folder + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::ReadOnly))
+            throw KzError(QStringLiteral("无法读取查询目录 %1").arg(name));
+        files.append({name, QString::fromUtf8(file.readAll())});
+    }
+    KzCatalogue c = parseAll(files);
+    if (c.version().isEmpty())
+        throw KzError(QStringLiteral("查询目录缺少 :version"));
+    // The default UI texts are reseeded with the catalogue: their files'
+    // bytes, in name order, join the digest.
+    QByteArray uiTexts;
+    const QDir uiTextFolder(QStringLiteral(":/kz/uitexts"));
+    for (const QString &name : uiTextFolder.entryList(QDir::Files, QDir::Name)) {
+        QFile file(uiTextFolder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            uiTexts += name.toUtf8() + '\0' + file.readAll() + '\0';
+    }
+    c.stampVersion(uiTexts);
+    return c;
+}
+
 const KzCatalogue &KzCatalogue::builtIn()
 {
     static const KzCatalogue catalogue = [] {
-        kzInitBuiltinResources();
-        const QString folder = QStringLiteral(":/kz/catalogue");
-        QList<QPair<QString, QString>> files;
-        const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
-        for (const QString &name : names) {
-            QFile file(folder + QLatin1Char('/') + name);
-            if (!file.open(QIODevice::ReadOnly))
-                throw KzError(QStringLiteral("无法读取查询目录 %1").arg(name));
-            files.append({name, QString::fromUtf8(file.readAll())});
-        }
-        KzCatalogue c = parseAll(files);
-        if (c.version().isEmpty())
-            throw KzError(QStringLiteral("查询目录缺少 :version"));
-        // The default UI texts are reseeded with the catalogue: their files'
-        // bytes, in name order, join the digest.
-        QByteArray uiTexts;
-        const QDir uiTextFolder(QStringLiteral(":/kz/uitexts"));
-        for (const QString &name : uiTextFolder.entryList(QDir::Files, QDir::Name)) {
-            QFile file(uiTextFolder.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                uiTexts += name.toUtf8() + '\0' + file.readAll() + '\0';
-        }
-        c.stampVersion(uiTexts);
-        return c;
+        QFile packed(QString::fromLatin1(kzPackedCatalogueResource));
+        if (packed.open(QIODevice::ReadOnly))
+            return unpack(packed.readAll());
+        return parseBuiltInFiles();
     }();
     return catalogue;
 }
