@@ -18,8 +18,8 @@ int main(int argc, char **argv)
     try {
         const KzCatalogue catalogue = KzCatalogue::parseBuiltInFiles();
         QSaveFile out(QFile::decodeName(argv[1]));
-        if (!out.open(QIODevice::WriteOnly) || out.write(KzCatalogue::pack(catalogue.entries(), catalogue.version())) < 0
-            || !out.commit()) {
+        if (!out.open(QIODevice::WriteOnly)
+            || out.write(KzCatalogue::pack(catalogue.entries(), catalogue.version())) < 0 || !out.commit()) {
             std::fprintf(stderr, "kz_catalogue_pack: cannot write %s\n", argv[1]);
             return 1;
         }
