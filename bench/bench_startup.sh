@@ -21,8 +21,8 @@ ROADS="${KZ_STARTUP_ROADS:-embedded tcp}"
 CLIENT="$BUILD_DIR/client/KzClient"
 SERVER="$BUILD_DIR/server/KzAppServer"
 BARE="$BUILD_DIR/bench/bench_bare_window"
-[ -x "$CLIENT" ] && [ -x "$BARE" ] || { echo "build first: bash scripts/build.sh" >&2; exit 2; }
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (GNU time) for processor time and memory" >&2; exit 2; }
+LAUNCH="$BUILD_DIR/bench/bench_launch"
+[ -x "$CLIENT" ] && [ -x "$BARE" ] && [ -x "$LAUNCH" ] || { echo "build first: bash scripts/build.sh" >&2; exit 2; }
 
 # The goals: ratio to the bare window (wall, processor) and memory above it.
 GOAL_WALL=4
@@ -49,20 +49,20 @@ unset KZ_DATA_DIR
 PASSWORD="Bench-Start1"
 
 run_once() { # program args... ; prints "wall_ms reported_ms cpu_ms peak_kb"
-  local start line shown="" reported="" times="$WORK/times.txt"
-  rm -f "$times"
+  local start line shown="" reported="" figures="$WORK/figures.txt"
+  rm -f "$figures"
   start=$(date +%s%N)
   while IFS= read -r line; do
     if [ -z "$shown" ] && [[ "$line" == *"shown "*" ms after start"* ]]; then
       shown=$(date +%s%N)
       reported="$(printf '%s\n' "$line" | sed -n 's/.*shown \([0-9]*\) ms after start.*/\1/p')"
     fi
-  done < <(QT_QPA_PLATFORM=$PLATFORM /usr/bin/time -f '%U %S %M' -o "$times" "$@" 2>/dev/null)
+  done < <(QT_QPA_PLATFORM=$PLATFORM "$LAUNCH" --figures "$figures" "$@" 2>/dev/null)
   [ -n "$shown" ] || { echo "no 'shown' line from $1" >&2; exit 1; }
-  for _ in $(seq 100); do [ -s "$times" ] && break; sleep 0.02; done
-  local user sys peak
-  read -r user sys peak < "$times"
-  echo "$(( (shown - start) / 1000000 )) $reported $(awk -v u="$user" -v s="$sys" 'BEGIN {printf "%d", (u + s) * 1000}') $peak"
+  for _ in $(seq 100); do [ -s "$figures" ] && break; sleep 0.02; done
+  local seconds peak status cpu
+  read -r seconds peak status cpu < "$figures"
+  echo "$(( (shown - start) / 1000000 )) $reported $(awk -v c="$cpu" 'BEGIN {printf "%.1f", c * 1000}') $peak"
 }
 
 median() { sort -g | awk '{a[NR]=$1} END {if (NR == 0) print 0; else print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
