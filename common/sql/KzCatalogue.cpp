@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QResource>
 #include <QSet>
 #include <algorithm>
 
@@ -482,9 +483,10 @@ KzCatalogue KzCatalogue::parseBuiltInFiles()
 const KzCatalogue &KzCatalogue::builtIn()
 {
     static const KzCatalogue catalogue = [] {
-        QFile packed(QString::fromLatin1(kzPackedCatalogueResource));
-        if (packed.open(QIODevice::ReadOnly))
-            return unpack(packed.readAll());
+        // Straight from the resource (no copy when it is stored uncompressed).
+        const QResource packed(QString::fromLatin1(kzPackedCatalogueResource));
+        if (packed.isValid())
+            return unpack(packed.uncompressedData());
         return parseBuiltInFiles();
     }();
     return catalogue;
