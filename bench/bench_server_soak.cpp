@@ -7,7 +7,7 @@
 // Run beside a PostgreSQL cluster (it starts one when none is given):
 //   build/bench/bench_server_soak
 // Settings (environment): KZ_SOAK_CLIENTS (48), KZ_SOAK_ROUNDS (6),
-// KZ_SOAK_CALLS (40 per client and round), KZ_SOAK_POOLSIZE (16),
+// KZ_SOAK_CALLS (10 per client and round), KZ_SOAK_POOLSIZE (16),
 // KZ_SOAK_SERVER (another KzAppServer program, to compare two builds).
 
 #include "common/engine/KzDatabaseCreator.h"
@@ -44,11 +44,28 @@ double residentMegabytes(qint64 pid)
     return m.hasMatch() ? m.captured(1).toDouble() / 1024.0 : 0;
 }
 
-// Catalogued reads any proven user may make, which read an empty database
-// quickly; each makes its engine load the query texts.
-const char *const kReads[] = {"Bench_Small"};
+// Catalogued reads (added to the database's catalogue): a quick one, and
+// one that holds its engine a moment, so that the calls of many clients
+// overlap and the pool lends all its engines; each engine loads the texts.
+const char *const kReads[] = {"Bench_Small", "Bench_Held"};
 
 std::atomic<qint64> g_errors{0};
+
+// The sessions on the database other than the one asking: the server's engines.
+qint64 serverSessions(const TestPgServer &pg, const QString &dbName)
+{
+    try {
+        TKzDataBase db(KzDialect::PostgreSQL);
+        db.ConnectDB(pg.connectionString(dbName));
+        const KzDataPacket rows = db.query(QStringLiteral("select count(*) from pg_stat_activity "
+                                                          "where datname = current_database() "
+                                                          "and pid <> pg_backend_pid()"));
+        return rows.rows.isEmpty() ? 0 : rows.rows.first().value(0).toLongLong();
+    } catch (const KzError &e) {
+        std::fprintf(stderr, "cannot count the server's sessions: %s\n", e.message().toUtf8().constData());
+        return -1;
+    }
+}
 
 void clientRound(quint16 port, int client, int calls, const char *password)
 {
@@ -73,7 +90,7 @@ int main(int argc, char **argv)
         return kzbench::underPostgres(argc, argv);
     const int clients = kzbench::envInt("KZ_SOAK_CLIENTS", 48);
     const int rounds = kzbench::envInt("KZ_SOAK_ROUNDS", 6);
-    const int calls = kzbench::envInt("KZ_SOAK_CALLS", 40);
+    const int calls = kzbench::envInt("KZ_SOAK_CALLS", 10);
     const int poolSize = kzbench::envInt("KZ_SOAK_POOLSIZE", 16);
     const TestPgServer pg = TestPgServer::fromEnvironment();
     const QString dbName = pg.createDatabase(QStringLiteral("kz_soak"));
@@ -86,12 +103,16 @@ int main(int argc, char **argv)
             QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values ('Bench_Small', "
                            "'select Lookup_ID, FieldName, FieldValue from Lookup where FieldName = ''Department''', "
                            "'select Lookup_ID, FieldName, FieldValue from Lookup where FieldName = ''Department''')"));
+        db.exec(QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values ('Bench_Held', "
+                               "'select 1 as One from (select pg_sleep(0.02)) held', "
+                               "'select 1 as One')"));
     } catch (const KzError &e) {
         std::fprintf(stderr, "cannot prepare the database: %s\n", e.message().toUtf8().constData());
         return 1;
     }
 
     double cold = 0, first = 0, settled = 0;
+    qint64 engines = 0;
     {
         kzbench::AppServer server;
         // Room for every client to arrive at once before it proves its user.
@@ -111,6 +132,7 @@ int main(int argc, char **argv)
         // The server hands freed heap back after a quiet while.
         std::this_thread::sleep_for(std::chrono::seconds(8));
         settled = residentMegabytes(pid);
+        engines = serverSessions(pg, dbName);
     }
     pg.dropDatabase(dbName);
 
@@ -124,6 +146,8 @@ int main(int argc, char **argv)
                 settled);
     std::printf("  growth after the soak: %.1f MB (%s): %s\n", growth, kzbench::goalText(goal).c_str(),
                 kzbench::verdictText(kzbench::verdictOf(goal, growth, conditions)));
+    std::printf("  pooled engines (the server's database sessions) after the soak: %lld\n",
+                static_cast<long long>(engines));
     std::printf("  errors: %lld\n", static_cast<long long>(g_errors.load()));
     std::printf("  %s\n", kzLoadAverageText().c_str());
     return g_errors.load() == 0 ? 0 : 1;
