@@ -9,7 +9,13 @@
 // kernel carries the peak of the address space a child starts from across
 // its exec). Kept free of Qt and of the C++ library's allocations, so the
 // launcher itself stays a few hundred kB.
+//
+// "bench_launch --figures FILE PROGRAM [ARGUMENTS...]" leaves the program's
+// output alone (a caller reads it as it comes) and writes the figures to FILE
+// instead, with the program's processor time (user + system, in seconds) as
+// a fourth: "<seconds> <peak kB> <status> <cpu seconds>".
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,9 +30,19 @@ int main(int argc, char **argv)
         std::fputs("usage: bench_launch PROGRAM [ARGUMENTS...]\n", stderr);
         return 2;
     }
+    const char *figures = nullptr;
+    if (std::strcmp(argv[1], "--figures") == 0) {
+        if (argc < 4) {
+            std::fputs("usage: bench_launch --figures FILE PROGRAM [ARGUMENTS...]\n", stderr);
+            return 2;
+        }
+        figures = argv[2];
+        argv += 2;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (!figures)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     timespec start{}, end{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     pid_t pid = -1;
@@ -43,6 +59,19 @@ int main(int argc, char **argv)
     }
     clock_gettime(CLOCK_MONOTONIC, &end);
     const double seconds = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
-    std::printf("%.6f %ld %d\n", seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128);
+    const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    if (!figures) {
+        std::printf("%.6f %ld %d\n", seconds, usage.ru_maxrss, exitStatus);
+        return 0;
+    }
+    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    FILE *out = std::fopen(figures, "w");
+    if (!out) {
+        std::perror("bench_launch");
+        return 2;
+    }
+    std::fprintf(out, "%.6f %ld %d %.6f\n", seconds, usage.ru_maxrss, exitStatus, cpu);
+    std::fclose(out);
     return 0;
 }

@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QStringList>
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "common/engine/KzPbkdf2.h"
 #include "common/packet/DataPacket.h"
 #include "common/schema/KzSchema.h"
 #include "common/types/KzError.h"
@@ -20,14 +20,7 @@ const QLatin1String kScheme("pbkdf2-sha256");
 
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations, int length)
 {
-    const QByteArray pw = password.toUtf8();
-    QByteArray out(length, '\0');
-    if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-                          int(salt.size()), iterations, EVP_sha256(), length,
-                          reinterpret_cast<unsigned char *>(out.data()))
-        != 1)
-        throw KzError(QStringLiteral("密码加密失败！"));
-    return out;
+    return kzPbkdf2Sha256(password.toUtf8(), salt, iterations, length);
 }
 
 } // namespace

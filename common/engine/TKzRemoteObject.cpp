@@ -9,6 +9,7 @@
 #include "common/engine/KzDbValue.h"
 #include "common/engine/KzDeltaWriter.h"
 #include "common/engine/KzEngineLog.h"
+#include "common/engine/KzSharedQueryTexts.h"
 #include "common/engine/KzSqlSplit.h"
 #include "common/engine/KzTransactionGuard.h"
 #include "common/engine/TKzDataBase.h"
@@ -38,12 +39,13 @@ QStringList splitLines(const QString &text)
 } // namespace
 
 // The catalogue cache: the rows of table SQLText, loaded on the first lookup
-// and reloaded after a reseed.
+// and reloaded after a reseed; the texts are shared with the process's other
+// engines that read the same rows.
 struct TKzRemoteObject::Cache
 {
     bool loaded = false;
-    QHash<QString, QPair<QString, QString>> texts; // QueryName -> (SQLText, AccessText)
-    QHash<QString, QStringList> columns;           // table, lower case -> its columns
+    std::shared_ptr<const KzQueryTexts> texts = std::make_shared<const KzQueryTexts>();
+    QHash<QString, QStringList> columns; // table, lower case -> its columns
 };
 
 TKzRemoteObject::TKzRemoteObject() : m_cache(std::make_unique<Cache>())
@@ -365,8 +367,8 @@ QString TKzRemoteObject::GetSQLText(const QString &queryName)
     if (!m_cache->loaded)
         loadCache();
     auto lookup = [&]() -> QString {
-        const auto it = m_cache->texts.constFind(queryName);
-        if (it == m_cache->texts.constEnd())
+        const auto it = m_cache->texts->constFind(queryName);
+        if (it == m_cache->texts->constEnd())
             return {};
         return m_type == TKzDBType::Jet ? it->second : it->first;
     };
@@ -374,7 +376,7 @@ QString TKzRemoteObject::GetSQLText(const QString &queryName)
     // Reseed only for a name the program knows and the table lacks; an
     // unknown name fails without touching the catalogue. When the table is
     // complete, another engine reseeded it after this cache was loaded.
-    if (!m_cache->texts.contains(queryName) && KzCatalogue::builtIn().find(queryName)) {
+    if (!m_cache->texts->contains(queryName) && KzCatalogue::builtIn().find(queryName)) {
         if (!reseedIfNeeded())
             loadCache();
         text = lookup();
@@ -387,13 +389,14 @@ void TKzRemoteObject::loadCache()
     // The texts may have changed: statements prepared from the old ones go.
     m_db->forgetPrepared();
     const KzDataPacket p = m_db->query(QStringLiteral("select QueryName, SQLText, AccessText from SQLText"));
-    m_cache->texts.clear();
-    m_cache->texts.reserve(p.rows.size());
+    KzQueryTexts texts;
+    texts.reserve(p.rows.size());
     for (const KzRow &row : p.rows) {
         const QString name = row.at(0).toString();
-        if (!m_cache->texts.contains(name)) // the first row of a name counts
-            m_cache->texts.insert(name, {row.at(1).toString(), row.at(2).toString()});
+        if (!texts.contains(name)) // the first row of a name counts
+            texts.insert(name, {row.at(1).toString(), row.at(2).toString()});
     }
+    m_cache->texts = KzSharedQueryTexts::share(std::move(texts));
     m_cache->loaded = true;
 }
 

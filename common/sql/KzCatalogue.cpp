@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QResource>
 #include <QSet>
 #include <algorithm>
 
+#include "common/sql/KzCataloguePack.h"
 #include "common/sql/KzSqlLexer.h"
 #include "common/types/KzError.h"
 
@@ -62,6 +64,17 @@ void checkText(const KzCatalogueEntry &entry, const QString &text, const char *l
     }
 }
 
+} // namespace
+
+void kzRequireCallRight(const KzCatalogueEntry &entry)
+{
+    if (entry.right.kind == KzCallRight::Unset)
+        fail(entry.sourceName, entry.line,
+             QStringLiteral("查询 %1 没有指明权限（:right，或文件中此前的 :default-right）").arg(entry.name));
+}
+
+namespace {
+
 const struct
 {
     const char *word;
@@ -110,9 +123,7 @@ struct Parser
         }
         if (!hasRight)
             entry.right = defaultRight;
-        if (entry.right.kind == KzCallRight::Unset)
-            fail(source, entry.line,
-                 QStringLiteral("查询 %1 没有指明权限（:right，或文件中此前的 :default-right）").arg(entry.name));
+        kzRequireCallRight(entry);
         for (auto it = entry.scopes.cbegin(); it != entry.scopes.cend(); ++it)
             if (!entry.placeholders.contains(it.key()))
                 fail(source, entry.line,
@@ -122,7 +133,11 @@ struct Parser
         entry.sqlText = KzSqlLexer::replaceWord(entry.sqlText, u"like", u"ilike");
         QSet<QString> used;
         checkText(entry, entry.sqlText, "sql", &used);
-        checkText(entry, entry.accessText, "sqlite", &used);
+        // Without a text of its own the SQLite text is the one just checked
+        // (before like became ilike, which moves no placeholder into or out
+        // of a literal).
+        if (hasSqlite)
+            checkText(entry, entry.accessText, "sqlite", &used);
         for (auto it = entry.placeholders.cbegin(); it != entry.placeholders.cend(); ++it)
             if (!used.contains(it.key()))
                 fail(source, entry.line,
@@ -470,33 +485,42 @@ bool KzCatalogue::storedVersionIsLater(const QString &stored) const
     return storedGeneration > generation;
 }
 
+KzCatalogue KzCatalogue::parseBuiltInFiles()
+{
+    kzInitBuiltinResources();
+    const QString folder = QStringLiteral(":/kz/catalogue");
+    QList<QPair<QString, QString>> files;
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        QFile file(folder + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::ReadOnly))
+            throw KzError(QStringLiteral("无法读取查询目录 %1").arg(name));
+        files.append({name, QString::fromUtf8(file.readAll())});
+    }
+    KzCatalogue c = parseAll(files);
+    if (c.version().isEmpty())
+        throw KzError(QStringLiteral("查询目录缺少 :version"));
+    // The default UI texts are reseeded with the catalogue: their files'
+    // bytes, in name order, join the digest.
+    QByteArray uiTexts;
+    const QDir uiTextFolder(QStringLiteral(":/kz/uitexts"));
+    for (const QString &name : uiTextFolder.entryList(QDir::Files, QDir::Name)) {
+        QFile file(uiTextFolder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            uiTexts += name.toUtf8() + '\0' + file.readAll() + '\0';
+    }
+    c.stampVersion(uiTexts);
+    return c;
+}
+
 const KzCatalogue &KzCatalogue::builtIn()
 {
     static const KzCatalogue catalogue = [] {
-        kzInitBuiltinResources();
-        const QString folder = QStringLiteral(":/kz/catalogue");
-        QList<QPair<QString, QString>> files;
-        const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
-        for (const QString &name : names) {
-            QFile file(folder + QLatin1Char('/') + name);
-            if (!file.open(QIODevice::ReadOnly))
-                throw KzError(QStringLiteral("无法读取查询目录 %1").arg(name));
-            files.append({name, QString::fromUtf8(file.readAll())});
-        }
-        KzCatalogue c = parseAll(files);
-        if (c.version().isEmpty())
-            throw KzError(QStringLiteral("查询目录缺少 :version"));
-        // The default UI texts are reseeded with the catalogue: their files'
-        // bytes, in name order, join the digest.
-        QByteArray uiTexts;
-        const QDir uiTextFolder(QStringLiteral(":/kz/uitexts"));
-        for (const QString &name : uiTextFolder.entryList(QDir::Files, QDir::Name)) {
-            QFile file(uiTextFolder.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                uiTexts += name.toUtf8() + '\0' + file.readAll() + '\0';
-        }
-        c.stampVersion(uiTexts);
-        return c;
+        // Straight from the resource (no copy when it is stored uncompressed).
+        const QResource packed(QString::fromLatin1(kzPackedCatalogueResource));
+        if (packed.isValid())
+            return unpack(packed.uncompressedData());
+        return parseBuiltInFiles();
     }();
     return catalogue;
 }

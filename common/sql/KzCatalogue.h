@@ -72,8 +72,20 @@ struct KzCatalogueEntry
 class KzCatalogue
 {
 public:
-    // Every file under :/kz/catalogue/, parsed once. Throws KzError when a file is malformed.
+    // The program's catalogue, read once: the form the build checked and
+    // packed (see pack), else every file under :/kz/catalogue/ parsed.
+    // Throws KzError when a file is malformed or an entry has no right.
     static const KzCatalogue &builtIn();
+    // Every file under :/kz/catalogue/ parsed, with the version stamped as
+    // builtIn's: what the build packs.
+    static KzCatalogue parseBuiltInFiles();
+    // The checked entries and version in a compact form that unpack reads
+    // back without parsing the SQL again (the build packs the built-in
+    // catalogue so; the lexer's checks were most of a client's start).
+    static QByteArray pack(const QList<KzCatalogueEntry> &entries, const QString &version);
+    // KzError on damaged bytes, and naming the file and line of an entry
+    // without a right, as parse does.
+    static KzCatalogue unpack(const QByteArray &packed);
     // One file's text; KzError naming the file and line on anything malformed.
     static KzCatalogue parse(const QString &text, const QString &sourceName);
     // Several files as (source name, text), merged in the given order; a name

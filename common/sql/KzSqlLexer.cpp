@@ -173,8 +173,16 @@ QList<Token> findTokens(const QString &sql, QStringView sigils, bool digits)
 {
     QList<Token> tokens;
     const qsizetype n = sql.size();
+    // A plain loop over the one or two sigils: QStringView::contains costs a
+    // call into the string search for every character of the text.
+    const auto isSigil = [sigils](QChar c) {
+        for (QChar s : sigils)
+            if (s == c)
+                return true;
+        return false;
+    };
     scanCode(sql, [&](qsizetype i, bool inLiteral) -> qsizetype {
-        if (!sigils.contains(sql[i]))
+        if (!isSigil(sql[i]))
             return 0;
         qsizetype j = i + 1;
         if (digits) {
@@ -205,7 +213,7 @@ QString replaceWord(const QString &sql, QStringView word, QStringView replacemen
             ++j;
         // "&like" and "@like" are placeholders, not the operator
         const bool sigil = i > 0 && (sql[i - 1] == QLatin1Char('&') || sql[i - 1] == QLatin1Char('@'));
-        if (!sigil && QStringView(sql).mid(i, j - i).compare(word, Qt::CaseInsensitive) == 0) {
+        if (!sigil && j - i == word.size() && QStringView(sql).mid(i, j - i).compare(word, Qt::CaseInsensitive) == 0) {
             out += QStringView(sql).mid(from, i - from);
             out += replacement;
             from = j;
