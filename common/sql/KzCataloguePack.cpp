@@ -10,7 +10,7 @@
 namespace {
 
 // Raised with every change of what a packed entry holds.
-constexpr quint32 kPackMagic = 0x4B7A4331; // "KzC1"
+constexpr quint32 kPackMagic = 0x4B7A4332; // "KzC2"
 
 [[noreturn]] void damaged()
 {
@@ -35,6 +35,55 @@ QStringList sortedKeys(const Hash &hash)
     return keys;
 }
 
+void writeRight(QDataStream &out, const KzCallRight &right)
+{
+    out << qint32(right.kind) << qint32(right.needs.size());
+    for (const KzCallRight::Need &need : right.needs)
+        out << need.className << qint32(need.bits);
+}
+
+KzCallRight readRight(QDataStream &in, qsizetype bound)
+{
+    KzCallRight right;
+    right.kind = enumIn<KzCallRight::Kind>(in, KzCallRight::Holders);
+    qint32 needs = -1;
+    in >> needs;
+    if (needs < 0 || needs > bound)
+        damaged();
+    for (qint32 n = 0; n < needs; ++n) {
+        KzCallRight::Need need;
+        qint32 bits = 0;
+        in >> need.className >> bits;
+        need.bits = bits;
+        right.needs.append(need);
+    }
+    return right;
+}
+
+// Names in order, so that the same catalogue packs to the same bytes (a
+// hash's order changes from one process to the next).
+void writeScopes(QDataStream &out, const KzScopeSpecs &scopes)
+{
+    out << qint32(scopes.size());
+    for (const QString &name : sortedKeys(scopes))
+        out << name << qint32(scopes[name]);
+}
+
+KzScopeSpecs readScopes(QDataStream &in, qsizetype bound)
+{
+    qint32 count = -1;
+    in >> count;
+    if (count < 0 || count > bound)
+        damaged();
+    KzScopeSpecs scopes;
+    for (qint32 s = 0; s < count; ++s) {
+        QString name;
+        in >> name;
+        scopes.insert(name, enumIn<KzScopeKind>(in, int(KzScopeKind::OwnUserName)));
+    }
+    return scopes;
+}
+
 } // namespace
 
 QByteArray KzCatalogue::pack(const QList<KzCatalogueEntry> &entries, const QString &version)
@@ -49,19 +98,20 @@ QByteArray KzCatalogue::pack(const QList<KzCatalogueEntry> &entries, const QStri
         if (ownSqlite)
             out << e.accessText;
         out << e.sourceName << qint32(e.line);
-        out << qint32(e.right.kind) << qint32(e.right.needs.size());
-        for (const KzCallRight::Need &need : e.right.needs)
-            out << need.className << qint32(need.bits);
-        // Names in order, so that the same catalogue packs to the same bytes
-        // (a hash's order changes from one process to the next).
+        writeRight(out, e.right);
         out << qint32(e.placeholders.size());
         for (const QString &name : sortedKeys(e.placeholders)) {
             const KzPlaceholderSpec &spec = e.placeholders[name];
             out << name << qint32(spec.kind) << spec.choices;
         }
-        out << qint32(e.scopes.size());
-        for (const QString &name : sortedKeys(e.scopes))
-            out << name << qint32(e.scopes[name]);
+        writeScopes(out, e.scopes);
+        writeScopes(out, e.rowScopes);
+        writeRight(out, e.scopeWaiver);
+        out << qint32(e.columnRights.size());
+        for (const QString &column : sortedKeys(e.columnRights)) {
+            out << column;
+            writeRight(out, e.columnRights[column]);
+        }
     }
     return bytes;
 }
@@ -89,18 +139,7 @@ KzCatalogue KzCatalogue::unpack(const QByteArray &packed)
         qint32 line = 0;
         in >> e.sourceName >> line;
         e.line = line;
-        e.right.kind = enumIn<KzCallRight::Kind>(in, KzCallRight::Holders);
-        qint32 needs = -1;
-        in >> needs;
-        if (needs < 0 || needs > packed.size())
-            damaged();
-        for (qint32 n = 0; n < needs; ++n) {
-            KzCallRight::Need need;
-            qint32 bits = 0;
-            in >> need.className >> bits;
-            need.bits = bits;
-            e.right.needs.append(need);
-        }
+        e.right = readRight(in, packed.size());
         qint32 placeholders = -1;
         in >> placeholders;
         if (placeholders < 0 || placeholders > packed.size())
@@ -113,14 +152,17 @@ KzCatalogue KzCatalogue::unpack(const QByteArray &packed)
             in >> spec.choices;
             e.placeholders.insert(name, spec);
         }
-        qint32 scopes = -1;
-        in >> scopes;
-        if (scopes < 0 || scopes > packed.size())
+        e.scopes = readScopes(in, packed.size());
+        e.rowScopes = readScopes(in, packed.size());
+        e.scopeWaiver = readRight(in, packed.size());
+        qint32 columns = -1;
+        in >> columns;
+        if (columns < 0 || columns > packed.size())
             damaged();
-        for (qint32 s = 0; s < scopes; ++s) {
-            QString name;
-            in >> name;
-            e.scopes.insert(name, enumIn<KzScopeKind>(in, int(KzScopeKind::Unnarrowed)));
+        for (qint32 c = 0; c < columns; ++c) {
+            QString column;
+            in >> column;
+            e.columnRights.insert(column, readRight(in, packed.size()));
         }
         if (in.status() != QDataStream::Ok || e.name.isEmpty() || catalogue.m_index.contains(e.name))
             damaged();

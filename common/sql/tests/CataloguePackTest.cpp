@@ -24,6 +24,14 @@ void expectSameEntries(const KzCatalogue &actual, const KzCatalogue &expected)
         EXPECT_EQ(a.right.kind, e.right.kind);
         EXPECT_EQ(a.right.needs, e.right.needs);
         EXPECT_EQ(a.scopes, e.scopes);
+        EXPECT_EQ(a.rowScopes, e.rowScopes);
+        EXPECT_EQ(a.scopeWaiver.kind, e.scopeWaiver.kind);
+        EXPECT_EQ(a.scopeWaiver.needs, e.scopeWaiver.needs);
+        ASSERT_EQ(a.columnRights.keys().size(), e.columnRights.keys().size());
+        for (auto it = e.columnRights.cbegin(); it != e.columnRights.cend(); ++it) {
+            EXPECT_EQ(a.columnRights.value(it.key()).kind, it.value().kind) << it.key().toStdString();
+            EXPECT_EQ(a.columnRights.value(it.key()).needs, it.value().needs) << it.key().toStdString();
+        }
         EXPECT_EQ(actual.find(e.name), &a);
     }
 }
@@ -50,7 +58,17 @@ KzCatalogue sample()
                                              ":query Pack_Any\n"
                                              ":right any\n"
                                              ":sql\n"
-                                             "select 1\n"),
+                                             "select 1\n"
+                                             ":query Pack_Rows\n"
+                                             ":right any\n"
+                                             ":param &User_Name literal\n"
+                                             ":scope &User_Name user-name\n"
+                                             ":scope Cust_ID customer\n"
+                                             ":scope-waiver rcRight system\n"
+                                             ":column Product_Cost rcGoodsCost system\n"
+                                             ":column * rcUser system\n"
+                                             ":sql\n"
+                                             "select * from Customer where User_Name = &User_Name\n"),
                               QStringLiteral("99-pack.cat"));
 }
 
