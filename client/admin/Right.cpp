@@ -15,6 +15,7 @@
 #include "client/admin/RightClasses.h"
 #include "client/core/DM_Client.h"
 #include "client/core/KzCommand.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzLayouting.h"
@@ -476,20 +477,16 @@ void TRightForm::SetAllBoxes(int page, bool value)
     if (FRightState == MasterRight || FRightState == ReadOnlyRight)
         return;
     FChangeAll = true;
-    try {
-        const KzRightVocabulary &vocabulary = KzRightVocabulary::get();
-        for (const KzRightPanel &panel : vocabulary.panels(page))
-            for (int index : panel.boxes) {
-                QCheckBox *box = m_boxes.at(index);
-                box->setChecked(value);
-                RecountClassRight(box);
-            }
-        FChangeAll = false;
-        DM->UpdateRight();
-    } catch (...) {
-        FChangeAll = false;
-        throw;
-    }
+    const KzRestoreOnFailure onFailure([&] { FChangeAll = false; });
+    const KzRightVocabulary &vocabulary = KzRightVocabulary::get();
+    for (const KzRightPanel &panel : vocabulary.panels(page))
+        for (int index : panel.boxes) {
+            QCheckBox *box = m_boxes.at(index);
+            box->setChecked(value);
+            RecountClassRight(box);
+        }
+    FChangeAll = false;
+    DM->UpdateRight();
 }
 
 void TRightForm::KzButton1Click()
@@ -499,13 +496,10 @@ void TRightForm::KzButton1Click()
         return;
     const TRightState remembered = FRightState;
     setRightState(CanUpdateRight);
-    try {
+    {
+        const KzRestoreOnExit onExit([&] { setRightState(remembered); });
         SetActivePageBoxes(true);
-    } catch (...) {
-        setRightState(remembered);
-        throw;
     }
-    setRightState(remembered);
 }
 
 void TRightForm::KzButton2Click()

@@ -6,6 +6,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/orders/ConsignmentEdit.h"
 #include "client/orders/ExpressageEdit.h"
@@ -208,15 +209,13 @@ void TExpressageManagerDMForm::DeleteExpressage()
     if (QueryMessage(kzUiText(QStringLiteral("ExpressageManagerForm_DeleteExpressageQuestion")))
         == KzClientMessages::No)
         return;
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { ExpressageDataSet.CancelUpdates(); });
         ExpressageDataSet.Delete();
         // The courier's key names its consignments too: they go with it.
         DM_DataAccessForm->UpdateData(QStringLiteral("Expressage,Consignment"),
                                       QStringLiteral("Expressage_ID,Expressage_ID"),
                                       {&ExpressageDataSet, &ExpressageDataSet}, QStringLiteral("expressage"));
-    } catch (...) {
-        ExpressageDataSet.CancelUpdates();
-        throw;
     }
     GetConsignment();
 }
@@ -261,13 +260,9 @@ void TExpressageManagerDMForm::deleteCurrentConsignment(KzDataSet &list)
     if (QueryMessage(kzUiText(QStringLiteral("ExpressageManagerForm_DeleteConsignmentQuestion")))
         == KzClientMessages::No)
         return;
-    try {
-        list.Delete();
-        DM_DataAccessForm->UpdateData(kConsignment, kConsignmentID, {&list}, QStringLiteral("consignment"));
-    } catch (...) {
-        list.CancelUpdates();
-        throw;
-    }
+    const KzRestoreOnFailure onFailure([&] { list.CancelUpdates(); });
+    list.Delete();
+    DM_DataAccessForm->UpdateData(kConsignment, kConsignmentID, {&list}, QStringLiteral("consignment"));
 }
 
 void TExpressageManagerDMForm::DeleteConsignment()

@@ -7,6 +7,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSetSnapshot.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzTextLengths.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
@@ -333,16 +334,14 @@ void TMarketManagerDMForm::Active_Delete()
         return;
     const QString id = kzFieldText(MarketActiveList, kActiveID);
     KzDataSetSnapshot before(MarketActiveList);
-    try {
-        MarketActiveList.Delete();
-        MarketActiveListAfterPost(MarketActiveList);
-    } catch (...) {
+    const KzRestoreOnFailure onFailure([&] {
         // The row stays listed with nothing pending that a later save
         // would send on its own.
         before.restore(kActiveID, id);
         FMarket_ActiveState = msMarket_ActiveNull;
-        throw;
-    }
+    });
+    MarketActiveList.Delete();
+    MarketActiveListAfterPost(MarketActiveList);
 }
 
 void TMarketManagerDMForm::Active_Done()
@@ -386,12 +385,10 @@ void TMarketManagerDMForm::Contact_Add()
         throw KzError(kzUiText(QStringLiteral("Cust_ActiveEdit_ContactIsExisted")));
     }
     const QString linkID = kzFieldText(MarketContactList, kContactLinkID);
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { kzDiscardChanges(MarketContactList); });
         DM_DataAccessForm->UpdateData(QStringLiteral("Market_Active_Contact"), kContactLinkID, {&MarketContactList},
                                       QString());
-    } catch (...) {
-        kzDiscardChanges(MarketContactList);
-        throw;
     }
     // The local row gives way to the whole contact as stored.
     if (MarketContactList.Locate(kContactLinkID, linkID))
@@ -413,12 +410,8 @@ void TMarketManagerDMForm::Contact_Delete()
         return;
     const QString id = kzFieldText(MarketContactList, kContactLinkID);
     KzDataSetSnapshot before(MarketContactList);
-    try {
-        MarketContactList.Delete();
-        DM_DataAccessForm->UpdateData(QStringLiteral("Market_Active_Contact"), kContactLinkID, {&MarketContactList},
-                                      QString());
-    } catch (...) {
-        before.restore(kContactLinkID, id);
-        throw;
-    }
+    const KzRestoreOnFailure onFailure([&] { before.restore(kContactLinkID, id); });
+    MarketContactList.Delete();
+    DM_DataAccessForm->UpdateData(QStringLiteral("Market_Active_Contact"), kContactLinkID, {&MarketContactList},
+                                  QString());
 }

@@ -15,6 +15,7 @@
 #include "client/core/DM_ClientStock.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzRights.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzPipelineServices.h"
 #include "client/kit/KzColumnRows.h"
@@ -287,12 +288,10 @@ void TCheckProductStorageForm::ToQuoteClick()
     // Renamed or deleted since the check: its shortages cannot be quoted.
     if (storageID.isEmpty())
         throw KzError(kzUiText("CheckProductStorage_StorageNotExisted"));
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { kzDiscardChanges(QuoteDataSet); });
         const QString quoteID = kzAppendShortageQuoteHead(QuoteDataSet, storageID);
         kzAppendShortageQuoteLines(LowerlimitDataSet, storageName, quoteID, Detail_DataSet);
-    } catch (...) {
-        kzDiscardChanges(QuoteDataSet);
-        throw;
     }
     KzQuoteEditorRequest request;
     request.DataSet = &QuoteDataSet;

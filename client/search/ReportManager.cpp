@@ -13,6 +13,7 @@
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzRights.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzSerialClaim.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
@@ -276,7 +277,8 @@ void TReportManagerForm::saveReport(const QString &checkedName)
     const QString typeId = kzFieldText(ds, QStringLiteral("ReportType_ID"));
     if (ds.State() == KzDataSetState::Insert || ds.State() == KzDataSetState::Edit)
         ds.Post();
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { ds.CancelUpdates(); });
         KzUnitOfWork work(*DM_DataAccessForm);
         if (!checkedName.isEmpty()) {
             // Under the name's lock row: another user saving the same name
@@ -288,9 +290,6 @@ void TReportManagerForm::saveReport(const QString &checkedName)
         }
         DM_DataAccessForm->UpdateData(QStringLiteral("Report"), QStringLiteral("Report_ID"), {&ds}, QString());
         work.commit();
-    } catch (...) {
-        ds.CancelUpdates();
-        throw;
     }
     if (!reportId.isEmpty())
         ds.Locate(QStringLiteral("Report_ID"), reportId);
