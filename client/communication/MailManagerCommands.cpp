@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QTreeWidget>
 
+#include "client/communication/CommunicationCommandNames.h"
 #include "client/communication/MailEdit.h"
 #include "client/communication/MailManagerDM.h"
 #include "client/communication/MailSmallDialogs.h"
@@ -18,35 +19,35 @@ void TMailManagerForm::buildCommands()
     m_commands.setCaptions();
     const auto command = [this](const char *name) { return m_commands.find(QString::fromLatin1(name)); };
     const std::pair<QAction **, const char *> members[] = {
-        {&MenuSend, "MenuSend"},
-        {&MenuWrite, "MenuWrite"},
-        {&Menu_EditTemplate, "Menu_EditTemplate"},
-        {&MenuReply, "MenuReply"},
-        {&MenuTransmit, "MenuTransmit"},
-        {&MenuDelete, "MenuDelete"},
-        {&MenuConfig_New, "MenuConfig_New"},
-        {&MenuConfig_Edit, "MenuConfig_Edit"},
-        {&MenuConfig_Delete, "MenuConfig_Delete"},
-        {&MenuConfig_Proxy, "MenuConfig_Proxy"},
-        {&MailTimerMenu, "MailTimerMenu"},
-        {&PopupMenuViewContact, "PopupMenuViewContact"},
-        {&PopupMenuReply, "PopupMenuReply"},
-        {&PopunMenuTransmit, "PopunMenuTransmit"},
-        {&PopupMenuSendAgain, "PopupMenuSendAgain"},
-        {&PopupMenuTransfer, "PopupMenuTransfer"},
-        {&PopupMenuReaded, "PopupMenuReaded"},
-        {&PopupMenuNotReaded, "PopupMenuNotReaded"},
-        {&PopupMenuNewAccount, "PopupMenuNewAccount"},
-        {&PopupMenuReceive, "PopupMenuReceive"},
-        {&PopupMenuSend, "PopupMenuSend"},
-        {&PopupMenuNewFolder, "PopupMenuNewFolder"},
-        {&PopupMenuEditFolder, "PopupMenuEditFolder"},
-        {&PopupMenuDeleteFolder, "PopupMenuDeleteFolder"},
-        {&PopupMenuConfig, "PopupMenuConfig"},
-        {&PopupMenuClear, "PopupMenuClear"},
-        {&PopupMenuOpen, "PopupMenuOpen"},
-        {&PopupMenuSaveAs, "PopupMenuSaveAs"},
-        {&PopupMenuDelete, "PopupMenuDelete"},
+        {&MenuSend, KzCommunicationCommand::MenuSend},
+        {&MenuWrite, KzCommunicationCommand::MenuWrite},
+        {&Menu_EditTemplate, KzCommunicationCommand::Menu_EditTemplate},
+        {&MenuReply, KzCommunicationCommand::MenuReply},
+        {&MenuTransmit, KzCommunicationCommand::MenuTransmit},
+        {&MenuDelete, KzCommunicationCommand::MenuDelete},
+        {&MenuConfig_New, KzCommunicationCommand::MenuConfig_New},
+        {&MenuConfig_Edit, KzCommunicationCommand::MenuConfig_Edit},
+        {&MenuConfig_Delete, KzCommunicationCommand::MenuConfig_Delete},
+        {&MenuConfig_Proxy, KzCommunicationCommand::MenuConfig_Proxy},
+        {&MailTimerMenu, KzCommunicationCommand::MailTimerMenu},
+        {&PopupMenuViewContact, KzCommunicationCommand::PopupMenuViewContact},
+        {&PopupMenuReply, KzCommunicationCommand::PopupMenuReply},
+        {&PopunMenuTransmit, KzCommunicationCommand::PopunMenuTransmit},
+        {&PopupMenuSendAgain, KzCommunicationCommand::PopupMenuSendAgain},
+        {&PopupMenuTransfer, KzCommunicationCommand::PopupMenuTransfer},
+        {&PopupMenuReaded, KzCommunicationCommand::PopupMenuReaded},
+        {&PopupMenuNotReaded, KzCommunicationCommand::PopupMenuNotReaded},
+        {&PopupMenuNewAccount, KzCommunicationCommand::PopupMenuNewAccount},
+        {&PopupMenuReceive, KzCommunicationCommand::PopupMenuReceive},
+        {&PopupMenuSend, KzCommunicationCommand::PopupMenuSend},
+        {&PopupMenuNewFolder, KzCommunicationCommand::PopupMenuNewFolder},
+        {&PopupMenuEditFolder, KzCommunicationCommand::PopupMenuEditFolder},
+        {&PopupMenuDeleteFolder, KzCommunicationCommand::PopupMenuDeleteFolder},
+        {&PopupMenuConfig, KzCommunicationCommand::PopupMenuConfig},
+        {&PopupMenuClear, KzCommunicationCommand::PopupMenuClear},
+        {&PopupMenuOpen, KzCommunicationCommand::PopupMenuOpen},
+        {&PopupMenuSaveAs, KzCommunicationCommand::PopupMenuSaveAs},
+        {&PopupMenuDelete, KzCommunicationCommand::PopupMenuDelete},
     };
     for (const auto &[member, name] : members)
         *member = command(name);
@@ -61,114 +62,129 @@ void TMailManagerForm::addToolBarCommands()
         };
     };
     const auto config = [this](const char *name) { return [this, name] { runConfigAction(name); }; };
-    m_commands.create<TMailManagerForm>(
-        this,
-        {
-            {.name = "MenuSend", .captionKey = "MailManagerForm_MenuSend", .run = [this] { EditSelected(etEdit); }},
-            {.name = "MenuWrite", .captionKey = "MailManagerForm_MenuWrite", .run = mailEditor(etNew)},
-            {.name = "Menu_EditTemplate", .captionKey = "MailManagerForm_EditTemplate", .run = mailEditor(etTemplate)},
-            {.name = "MenuReply", .captionKey = "MailManagerForm_MenuReply", .run = [this] { EditSelected(etReply); }},
-            {.name = "MenuTransmit",
-             .captionKey = "MailManagerForm_MenuTransmit",
-             .run = [this] { EditSelected(etTransmit); }},
-            {.name = "MenuDelete", .captionKey = "MailManagerForm_MenuDelete", .run = [this] { DeleteSelected(); }},
-            {.name = "MenuConfig_New", .captionKey = "MailManagerForm_MenuConfig_New", .run = config("MailConfig_New")},
-            {.name = "MenuConfig_Edit",
-             .captionKey = "MailManagerForm_MenuConfig_Edit",
-             .run = config("MailConfig_Edit")},
-            {.name = "MenuConfig_Delete",
-             .captionKey = "MailManagerForm_MenuConfig_Delete",
-             .run = config("MailConfig_Delete")},
-            {.name = "MenuConfig_Proxy",
-             .captionKey = "MailManagerForm_MenuConfig_Proxy",
-             .run = config("SetProxyConfig")},
-            {.name = "MailTimerMenu",
-             .captionKey = "MailManagerForm_MailTimer",
-             .run =
-                 [this] {
-                     TMailTimerEditForm dialog(this);
-                     runDialog(dialog);
-                 }},
-        });
+    m_commands.create<TMailManagerForm>(this,
+                                        {
+                                            {.name = KzCommunicationCommand::MenuSend,
+                                             .captionKey = "MailManagerForm_MenuSend",
+                                             .run = [this] { EditSelected(etEdit); }},
+                                            {.name = KzCommunicationCommand::MenuWrite,
+                                             .captionKey = "MailManagerForm_MenuWrite",
+                                             .run = mailEditor(etNew)},
+                                            {.name = KzCommunicationCommand::Menu_EditTemplate,
+                                             .captionKey = "MailManagerForm_EditTemplate",
+                                             .run = mailEditor(etTemplate)},
+                                            {.name = KzCommunicationCommand::MenuReply,
+                                             .captionKey = "MailManagerForm_MenuReply",
+                                             .run = [this] { EditSelected(etReply); }},
+                                            {.name = KzCommunicationCommand::MenuTransmit,
+                                             .captionKey = "MailManagerForm_MenuTransmit",
+                                             .run = [this] { EditSelected(etTransmit); }},
+                                            {.name = KzCommunicationCommand::MenuDelete,
+                                             .captionKey = "MailManagerForm_MenuDelete",
+                                             .run = [this] { DeleteSelected(); }},
+                                            {.name = KzCommunicationCommand::MenuConfig_New,
+                                             .captionKey = "MailManagerForm_MenuConfig_New",
+                                             .run = config(KzCommunicationCommand::MailConfig_New)},
+                                            {.name = KzCommunicationCommand::MenuConfig_Edit,
+                                             .captionKey = "MailManagerForm_MenuConfig_Edit",
+                                             .run = config(KzCommunicationCommand::MailConfig_Edit)},
+                                            {.name = KzCommunicationCommand::MenuConfig_Delete,
+                                             .captionKey = "MailManagerForm_MenuConfig_Delete",
+                                             .run = config(KzCommunicationCommand::MailConfig_Delete)},
+                                            {.name = KzCommunicationCommand::MenuConfig_Proxy,
+                                             .captionKey = "MailManagerForm_MenuConfig_Proxy",
+                                             .run = config(KzCommunicationCommand::SetProxyConfig)},
+                                            {.name = KzCommunicationCommand::MailTimerMenu,
+                                             .captionKey = "MailManagerForm_MailTimer",
+                                             .run =
+                                                 [this] {
+                                                     TMailTimerEditForm dialog(this);
+                                                     runDialog(dialog);
+                                                 }},
+                                        });
 }
 
 void TMailManagerForm::addMailListCommands()
 {
     using F = TMailManagerForm;
-    m_commands.create<F>(
-        this,
-        {
-            {.name = "PopupMenuViewContact", .operation = &F::ViewContact, .captionKey = "MailManagerForm_ViewContact"},
-            {.name = "PopupMenuReply",
-             .captionKey = "MailManagerForm_PopupMenuReply",
-             .run = [this] { EditSelected(etReply); }},
-            {.name = "PopunMenuTransmit",
-             .captionKey = "MailManagerForm_PopunMenuTransmit",
-             .run = [this] { EditSelected(etTransmit); }},
-            {.name = "PopupMenuSendAgain",
-             .captionKey = "MailManagerForm_PopupMenuSendAgain",
-             .run = [this] { EditSelected(etEdit); }},
-            {.name = "PopupMenuTransfer",
-             .operation = &F::MoveSelected,
-             .captionKey = "MailManagerForm_PopupMenuTransfer"},
-            {.name = "PopupMenuReaded",
-             .captionKey = "MailManagerForm_SetReaded",
-             .run = [this] { SetSelectedReaded(true); }},
-            {.name = "PopupMenuNotReaded",
-             .captionKey = "MailManagerForm_SetNotReaded",
-             .run = [this] { SetSelectedReaded(false); }},
-        });
+    m_commands.create<F>(this,
+                         {
+                             {.name = KzCommunicationCommand::PopupMenuViewContact,
+                              .operation = &F::ViewContact,
+                              .captionKey = "MailManagerForm_ViewContact"},
+                             {.name = KzCommunicationCommand::PopupMenuReply,
+                              .captionKey = "MailManagerForm_PopupMenuReply",
+                              .run = [this] { EditSelected(etReply); }},
+                             {.name = KzCommunicationCommand::PopunMenuTransmit,
+                              .captionKey = "MailManagerForm_PopunMenuTransmit",
+                              .run = [this] { EditSelected(etTransmit); }},
+                             {.name = KzCommunicationCommand::PopupMenuSendAgain,
+                              .captionKey = "MailManagerForm_PopupMenuSendAgain",
+                              .run = [this] { EditSelected(etEdit); }},
+                             {.name = KzCommunicationCommand::PopupMenuTransfer,
+                              .operation = &F::MoveSelected,
+                              .captionKey = "MailManagerForm_PopupMenuTransfer"},
+                             {.name = KzCommunicationCommand::PopupMenuReaded,
+                              .captionKey = "MailManagerForm_SetReaded",
+                              .run = [this] { SetSelectedReaded(true); }},
+                             {.name = KzCommunicationCommand::PopupMenuNotReaded,
+                              .captionKey = "MailManagerForm_SetNotReaded",
+                              .run = [this] { SetSelectedReaded(false); }},
+                         });
 }
 
 void TMailManagerForm::addTreeCommands()
 {
     using F = TMailManagerForm;
-    m_commands.create<F>(
-        this,
-        {
-            {.name = "PopupMenuNewAccount",
-             .captionKey = "MailManagerForm_PopupMenuNewAccount",
-             .run = [this] { runConfigAction("MailConfig_New"); }},
-            {.name = "PopupMenuReceive",
-             .captionKey = "MailManagerForm_PopupMenuReceive",
-             .run =
-                 [this] {
-                     if (m_dm && KzTreeView1->currentItem())
-                         m_dm->ReceiveMail(NodeAccount(KzTreeView1->currentItem()), false);
-                 }},
-            {.name = "PopupMenuSend",
-             .captionKey = "MailManagerForm_PopupMenuSend",
-             .run = [this] { EditSelected(etEdit); }},
-            {.name = "PopupMenuNewFolder", .operation = &F::NewFolder, .captionKey = "MailManagerForm_NewFolder"},
-            {.name = "PopupMenuEditFolder", .operation = &F::EditFolder, .captionKey = "MailManagerForm_EditFolder"},
-            {.name = "PopupMenuDeleteFolder",
-             .operation = &F::DeleteFolder,
-             .captionKey = "MailManagerForm_DeleteFolder"},
-            {.name = "PopupMenuConfig",
-             .captionKey = "MailManagerForm_PopupMenuConfig",
-             .run = [this] { runConfigAction("MailConfig_Edit"); }},
-            {.name = "PopupMenuClear",
-             .captionKey = "MailManagerForm_PopupMenuClear",
-             .run =
-                 [this] {
-                     KzListView1->selectAll();
-                     DeleteSelected();
-                 }},
-            // the attachments' menu
-            {.name = "PopupMenuOpen",
-             .captionKey = "MailManagerForm_PopupMenuOpen",
-             .run =
-                 [this] {
-                     if (m_dm && !selectedAttachment().isEmpty())
-                         m_dm->AttachmentOpen(selectedAttachment());
-                 }},
-            {.name = "PopupMenuSaveAs",
-             .operation = &F::saveAttachmentAs,
-             .captionKey = "MailManagerForm_PopupMenuSaveAs"},
-            {.name = "PopupMenuDelete",
-             .operation = &F::deleteAttachment,
-             .captionKey = "MailManagerForm_PopupMenuDelete"},
-        });
+    m_commands.create<F>(this,
+                         {
+                             {.name = KzCommunicationCommand::PopupMenuNewAccount,
+                              .captionKey = "MailManagerForm_PopupMenuNewAccount",
+                              .run = [this] { runConfigAction(KzCommunicationCommand::MailConfig_New); }},
+                             {.name = KzCommunicationCommand::PopupMenuReceive,
+                              .captionKey = "MailManagerForm_PopupMenuReceive",
+                              .run =
+                                  [this] {
+                                      if (m_dm && KzTreeView1->currentItem())
+                                          m_dm->ReceiveMail(NodeAccount(KzTreeView1->currentItem()), false);
+                                  }},
+                             {.name = KzCommunicationCommand::PopupMenuSend,
+                              .captionKey = "MailManagerForm_PopupMenuSend",
+                              .run = [this] { EditSelected(etEdit); }},
+                             {.name = KzCommunicationCommand::PopupMenuNewFolder,
+                              .operation = &F::NewFolder,
+                              .captionKey = "MailManagerForm_NewFolder"},
+                             {.name = KzCommunicationCommand::PopupMenuEditFolder,
+                              .operation = &F::EditFolder,
+                              .captionKey = "MailManagerForm_EditFolder"},
+                             {.name = KzCommunicationCommand::PopupMenuDeleteFolder,
+                              .operation = &F::DeleteFolder,
+                              .captionKey = "MailManagerForm_DeleteFolder"},
+                             {.name = KzCommunicationCommand::PopupMenuConfig,
+                              .captionKey = "MailManagerForm_PopupMenuConfig",
+                              .run = [this] { runConfigAction(KzCommunicationCommand::MailConfig_Edit); }},
+                             {.name = KzCommunicationCommand::PopupMenuClear,
+                              .captionKey = "MailManagerForm_PopupMenuClear",
+                              .run =
+                                  [this] {
+                                      KzListView1->selectAll();
+                                      DeleteSelected();
+                                  }},
+                             // the attachments' menu
+                             {.name = KzCommunicationCommand::PopupMenuOpen,
+                              .captionKey = "MailManagerForm_PopupMenuOpen",
+                              .run =
+                                  [this] {
+                                      if (m_dm && !selectedAttachment().isEmpty())
+                                          m_dm->AttachmentOpen(selectedAttachment());
+                                  }},
+                             {.name = KzCommunicationCommand::PopupMenuSaveAs,
+                              .operation = &F::saveAttachmentAs,
+                              .captionKey = "MailManagerForm_PopupMenuSaveAs"},
+                             {.name = KzCommunicationCommand::PopupMenuDelete,
+                              .operation = &F::deleteAttachment,
+                              .captionKey = "MailManagerForm_PopupMenuDelete"},
+                         });
 }
 
 void TMailManagerForm::dxBarPopupMenu2Popup()

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "client/communication/CommunicationCommandNames.h"
 #include "client/communication/MailManagerDM.h"
 #include "client/communication/MailSmallDialogs.h"
 #include "client/core/DM_DataAccess.h"
@@ -301,7 +302,7 @@ void TMailManagerForm::runConfigAction(const char *name)
     // The store's command runs through the catch point itself.
     if (QAction *action = m_dm->Action(QString::fromLatin1(name)))
         action->trigger();
-    if (qstrcmp(name, "SetProxyConfig") == 0)
+    if (qstrcmp(name, KzCommunicationCommand::SetProxyConfig) == 0)
         return;
     // A new, renamed or deleted account: the roots and the receive buttons
     // follow the account set. The folder that was open stays open where its

@@ -11,6 +11,7 @@
 #include "client/orders/ConsignmentEdit.h"
 #include "client/orders/ExpressageEdit.h"
 #include "client/orders/ExpressageManager.h"
+#include "client/orders/OrdersCommandNames.h"
 #include "client/widgets/KzCommand.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -59,15 +60,15 @@ TExpressageManagerDMForm::TExpressageManagerDMForm(QObject *owner) : TDM_RootFor
     using DM = TExpressageManagerDMForm;
     m_commands.create<DM>(this,
                           {
-                              {"Expressage", "NewExpressage", &DM::NewExpressage},
-                              {"Expressage", "EditExpressage", &DM::EditExpressage},
-                              {"Expressage", "DeleteExpressage", &DM::DeleteExpressage},
-                              {"Consignment", "NewConsignment", &DM::NewConsignment},
-                              {"Consignment", "EditConsignment", &DM::EditConsignment},
-                              {"Consignment", "DeleteConsignment", &DM::DeleteConsignment},
-                              {"Consignment", "NewConsignment1", &DM::NewConsignment1},
-                              {"Consignment", "EditConsignment1", &DM::EditConsignment1},
-                              {"Consignment", "DeleteConsignment1", &DM::DeleteConsignment1},
+                              {"Expressage", KzOrdersCommand::NewExpressage, &DM::NewExpressage},
+                              {"Expressage", KzOrdersCommand::EditExpressage, &DM::EditExpressage},
+                              {"Expressage", KzOrdersCommand::DeleteExpressage, &DM::DeleteExpressage},
+                              {"Consignment", KzOrdersCommand::NewConsignment, &DM::NewConsignment},
+                              {"Consignment", KzOrdersCommand::EditConsignment, &DM::EditConsignment},
+                              {"Consignment", KzOrdersCommand::DeleteConsignment, &DM::DeleteConsignment},
+                              {"Consignment", KzOrdersCommand::NewConsignment1, &DM::NewConsignment1},
+                              {"Consignment", KzOrdersCommand::EditConsignment1, &DM::EditConsignment1},
+                              {"Consignment", KzOrdersCommand::DeleteConsignment1, &DM::DeleteConsignment1},
                           });
     kzRunCommand([this] { InitData(); });
 }

@@ -13,6 +13,7 @@
 #include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/pipeline/MarketActiveEdit.h"
+#include "client/pipeline/PipelineCommandNames.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -63,15 +64,15 @@ void TMarketManagerDMForm::createCommands()
     using DM = TMarketManagerDMForm;
     m_commands.create<DM>(this,
                           {
-                              {"Market", "Market_Add", &DM::Market_Add},
-                              {"Market", "Market_Edit", &DM::Market_Edit},
-                              {"Market", "Market_Delete", &DM::Market_Delete},
-                              {"Active", "Active_Add", &DM::Active_Add},
-                              {"Active", "Active_Edit", &DM::Active_Edit},
-                              {"Active", "Active_Delete", &DM::Active_Delete},
-                              {"Active", "Active_Done", &DM::Active_Done},
-                              {"Contact", "Contact_Add", &DM::Contact_Add},
-                              {"Contact", "Contact_Delete", &DM::Contact_Delete},
+                              {"Market", KzPipelineCommand::Market_Add, &DM::Market_Add},
+                              {"Market", KzPipelineCommand::Market_Edit, &DM::Market_Edit},
+                              {"Market", KzPipelineCommand::Market_Delete, &DM::Market_Delete},
+                              {"Active", KzPipelineCommand::Active_Add, &DM::Active_Add},
+                              {"Active", KzPipelineCommand::Active_Edit, &DM::Active_Edit},
+                              {"Active", KzPipelineCommand::Active_Delete, &DM::Active_Delete},
+                              {"Active", KzPipelineCommand::Active_Done, &DM::Active_Done},
+                              {"Contact", KzPipelineCommand::Contact_Add, &DM::Contact_Add},
+                              {"Contact", KzPipelineCommand::Contact_Delete, &DM::Contact_Delete},
                           });
 }
 

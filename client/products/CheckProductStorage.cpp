@@ -23,6 +23,7 @@
 #include "client/kit/KzGridCommands.h"
 #include "client/kit/KzPreparedDialog.h"
 #include "client/products/CheckProductStorageQuote.h"
+#include "client/products/ProductCommandNames.h"
 #include "client/products/Select_Storage.h"
 #include "client/widgets/KzCommand.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -161,10 +162,12 @@ void TCheckProductStorageForm::buildMenu()
                             QStringLiteral("Menu_FullExpand"), QStringLiteral("Menu_FullCollapse")},
                            [this] { return ActiveGrid(); });
     using F = TCheckProductStorageForm;
-    m_commands.create<F>(
-        this, {{.name = "ToQuote", .operation = &F::ToQuoteClick, .captionKey = "CheckProductStorage_ToQuote"}});
+    m_commands.create<F>(this,
+                         {{.name = KzProductCommand::ToQuote,
+                           .operation = &F::ToQuoteClick,
+                           .captionKey = "CheckProductStorage_ToQuote"}});
     m_commands.adopt(m_gridCommands->actions());
-    ToQuote = m_commands.find(QStringLiteral("ToQuote"));
+    ToQuote = m_commands.find(QLatin1String(KzProductCommand::ToQuote));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
