@@ -232,6 +232,8 @@ private:
     void importActiveRow(const Row &row, UnitReport &report);
     void importAddressListRow(const QString &typeId, const QString &ownerId, const Row &row, UnitReport &report);
     QString GetStorageID(const QString &storageName);
+    // A committed unit's report lines join the run's.
+    void keepReport(const UnitReport &report);
     void writeResult(const QString &headingKey);
     void progress(const QString &caption, qint64 maximum, qint64 row);
     KzDataPacket emptyPacket(const QString &query, const QString &key);

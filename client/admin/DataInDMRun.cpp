@@ -226,11 +226,7 @@ void TDataInDMForm::runUnit(QList<Row> &rows, const RowStep &step, const std::fu
         }
         flushBatch();
         work.commit();
-        FReported += report.reported;
-        FMerged += report.merged;
-        FSkipped += report.skipped;
-        FChanged += report.changed;
-        FRowsImported += report.imported;
+        keepReport(report);
         return;
     } catch (const KzError &e) {
         qCInfo(lcImport).noquote() << "import unit from row" << rows.first().number
@@ -249,12 +245,7 @@ void TDataInDMForm::runUnit(QList<Row> &rows, const RowStep &step, const std::fu
             step(row, report);
             flushBatch();
             work.commit();
-            FReported += report.reported;
-            FMerged += report.merged;
-            FMerged += report.merged;
-            FSkipped += report.skipped;
-            FChanged += report.changed;
-            FRowsImported += report.imported;
+            keepReport(report);
         } catch (const KzError &e) {
             qCWarning(lcImport).noquote() << "import row" << row.number << "refused:" << e.message();
             FRefused << kzFormatS(kzUiText("DataInForm_RowRefused"),
@@ -263,6 +254,15 @@ void TDataInDMForm::runUnit(QList<Row> &rows, const RowStep &step, const std::fu
         if (OnIdle)
             OnIdle();
     }
+}
+
+void TDataInDMForm::keepReport(const UnitReport &report)
+{
+    FReported += report.reported;
+    FMerged += report.merged;
+    FSkipped += report.skipped;
+    FChanged += report.changed;
+    FRowsImported += report.imported;
 }
 
 void TDataInDMForm::writeResult(const QString &headingKey)
