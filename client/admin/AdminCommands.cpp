@@ -1,5 +1,6 @@
 // The command tables of the administration module's windows.
 
+#include "client/admin/AdminCommandNames.h"
 #include "client/admin/RightDM.h"
 #include "client/admin/UserDM.h"
 #include "client/kit/KzModuleCommands.h"
@@ -10,14 +11,14 @@ void kzAddUserCommands(TUser_DM *module, KzModuleCommands &commands)
     // clang-format off
     commands.create<DM>(module, {
         // The department tree's menu.
-        {"Department", "NewDepartment", &DM::NewDepartment},
-        {"Department", "EditDepartment", &DM::EditDepartment},
-        {"Department", "DeleteDepartment", &DM::DeleteDepartment},
+        {"Department", KzAdminCommand::NewDepartment, &DM::NewDepartment},
+        {"Department", KzAdminCommand::EditDepartment, &DM::EditDepartment},
+        {"Department", KzAdminCommand::DeleteDepartment, &DM::DeleteDepartment},
         // The user list's menu.
-        {"User", "NewUser", &DM::NewUser},
-        {"User", "EditUser", &DM::EditUser},
-        {"User", "DeleteUser", &DM::DeleteUser},
-        {"User", "SendMail", &DM::SendMail},
+        {"User", KzAdminCommand::NewUser, &DM::NewUser},
+        {"User", KzAdminCommand::EditUser, &DM::EditUser},
+        {"User", KzAdminCommand::DeleteUser, &DM::DeleteUser},
+        {"User", KzAdminCommand::SendMail, &DM::SendMail},
     });
     // clang-format on
 }
@@ -28,16 +29,16 @@ void kzAddRightCommands(TRightDMForm *module, KzModuleCommands &commands)
     // clang-format off
     commands.create<DM>(module, {
         // The operator grid's menu.
-        {"Operator", "NewUser", &DM::NewUser},
-        {"Operator", "EditUser", &DM::EditUser},
-        {"Operator", "DeleteUser", &DM::DeleteUser},
-        {"Operator", "ChangePassword", &DM::ChangePassword},
+        {"Operator", KzAdminCommand::NewUser, &DM::NewUser},
+        {"Operator", KzAdminCommand::EditUser, &DM::EditUser},
+        {"Operator", KzAdminCommand::DeleteUser, &DM::DeleteUser},
+        {"Operator", KzAdminCommand::ChangePassword, &DM::ChangePassword},
         // The group trees' menu.
-        {"Group", "NewRightGroup", &DM::NewRightGroup},
-        {"Group", "EditRightGroup", &DM::EditRightGroup},
-        {"Group", "DeleteRightGroup", &DM::DeleteRightGroup},
+        {"Group", KzAdminCommand::NewRightGroup, &DM::NewRightGroup},
+        {"Group", KzAdminCommand::EditRightGroup, &DM::EditRightGroup},
+        {"Group", KzAdminCommand::DeleteRightGroup, &DM::DeleteRightGroup},
         // The data-scope grid's menu.
-        {"QueryRight", "QueryGroupEdit", &DM::QueryGroupEdit},
+        {"QueryRight", KzAdminCommand::QueryGroupEdit, &DM::QueryGroupEdit},
     });
     // clang-format on
 }

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QTreeWidgetItemIterator>
 
+#include "client/admin/AdminCommandNames.h"
 #include "client/admin/Backup.h"
 #include "client/admin/DataIn.h"
 #include "client/admin/Right.h"
@@ -264,7 +265,7 @@ void departmentAdd(KzScriptRun &run, const QStringList &, const QString &rest)
     if (!window)
         return;
     const QString name = rest.trimmed();
-    QString why = runInDialog(run, window->DM->Action(QStringLiteral("NewDepartment")),
+    QString why = runInDialog(run, window->DM->Action(QLatin1String(KzAdminCommand::NewDepartment)),
                               QStringLiteral("DepartmentEditFom"), typeAndConfirm(QStringLiteral("KzDBEdit1"), name));
     run.finishStep(outcome(QStringLiteral("department-add"), why));
 }
@@ -285,7 +286,7 @@ void userAdd(KzScriptRun &run, const QStringList &args, const QString &)
         return;
     const QString department = args.value(1);
     QString why = window->selectDepartment(department) ? QString() : QStringLiteral("no department ") + department;
-    if (QAction *command = commandUnlessFailed(run, window->KzGrid1, "NewUser", window->DM, &why))
+    if (QAction *command = commandUnlessFailed(run, window->KzGrid1, KzAdminCommand::NewUser, window->DM, &why))
         why = runInDialog(run, command, QStringLiteral("UserEditForm"),
                           typeAndConfirm(QStringLiteral("DBEdit_User_Name"), args.value(0)));
     run.finishStep(outcome(QStringLiteral("user-add"), why));
@@ -302,7 +303,7 @@ void userDelete(KzScriptRun &run, const QStringList &args, const QString &)
     KzDataSet &users = window->DM->UserDataSet;
     QString why = users.Active() && users.Locate(QStringLiteral("User_Name"), name) ? QString()
                                                                                     : QStringLiteral("no user ") + name;
-    if (QAction *command = commandUnlessFailed(run, window->KzGrid1, "DeleteUser", window->DM, &why)) {
+    if (QAction *command = commandUnlessFailed(run, window->KzGrid1, KzAdminCommand::DeleteUser, window->DM, &why)) {
         triggerAnsweringYes(run, command);
         if (rowWith(window->KzGrid1, QStringLiteral("User_Name"), name) >= 0)
             why = messagesOr(run, QStringLiteral("the user is still listed"));
@@ -352,8 +353,8 @@ void groupAdd(KzScriptRun &run, const QStringList &, const QString &rest)
         return;
     const QString name = rest.trimmed();
     const QString why =
-        runInDialog(run, window->DM->Action(QStringLiteral("NewRightGroup")), QStringLiteral("RightGroupEditForm"),
-                    typeAndConfirm(QStringLiteral("KzDBEdit1"), name));
+        runInDialog(run, window->DM->Action(QLatin1String(KzAdminCommand::NewRightGroup)),
+                    QStringLiteral("RightGroupEditForm"), typeAndConfirm(QStringLiteral("KzDBEdit1"), name));
     run.finishStep(outcome(QStringLiteral("group-add"), why));
 }
 
@@ -402,7 +403,7 @@ void operatorAdd(KzScriptRun &run, const QStringList &args, const QString &)
     const QString group = args.value(1);
     window->PageControl1->setCurrentIndex(0);
     QString why;
-    QAction *command = gridCommand(run, window->KzGrid1, QStringLiteral("NewUser"), window->DM, &why);
+    QAction *command = gridCommand(run, window->KzGrid1, QLatin1String(KzAdminCommand::NewUser), window->DM, &why);
     if (command)
         why = runInDialog(run, command, QStringLiteral("RightUserEditForm"), [&](QDialog &dialog) {
             auto *form = qobject_cast<TRightUserEditForm *>(&dialog);
@@ -437,7 +438,7 @@ void scopeAdd(KzScriptRun &run, const QStringList &args, const QString &)
         return;
     window->PageControl1->setCurrentIndex(2);
     QString why = selectGroup(run, *window, window->KzTreeView2, args.value(0));
-    if (QAction *command = commandUnlessFailed(run, window->KzGrid2, "QueryGroupEdit", window->DM, &why))
+    if (QAction *command = commandUnlessFailed(run, window->KzGrid2, KzAdminCommand::QueryGroupEdit, window->DM, &why))
         why = runInDialog(run, command, QStringLiteral("RightQueryGroupForm"), [&](QDialog &dialog) {
             auto *form = qobject_cast<TRightQueryGroupForm *>(&dialog);
             if (!form)
@@ -477,7 +478,7 @@ void groupDelete(KzScriptRun &run, const QStringList &, const QString &rest)
     QString why = selectGroup(run, *window, window->KzTreeView1, group);
     if (why.isEmpty()) {
         window->PopupMenuRightGroupPopup();
-        QAction *command = window->DM->Action(QStringLiteral("DeleteRightGroup"));
+        QAction *command = window->DM->Action(QLatin1String(KzAdminCommand::DeleteRightGroup));
         if (!command->isEnabled()) {
             why = QStringLiteral("DeleteRightGroup is disabled");
         } else {

@@ -194,6 +194,15 @@ private:
     // Refuses the row when the field's text is longer than its column.
     static void checkLength(const KzField &field, const QString &caption);
     static QString captionOf(KzDataSet &mapping, const QString &fieldName);
+    // A mapping row that names a source column: the target field, the column
+    // and the field's caption.
+    struct MappedColumn
+    {
+        QString field;
+        QString column;
+        QString caption;
+    };
+    static QList<MappedColumn> mappedColumns(const KzDataSet &mapping);
     void importParty(TImportType type, KzDataSet &mapping, KzDataSet &contactMapping);
     void importPartyRow(const PartyKind &kind, const QString &ownerId, const Row &row, UnitReport &report);
     // The steps of a party's row.
@@ -223,9 +232,15 @@ private:
     void importActiveRow(const Row &row, UnitReport &report);
     void importAddressListRow(const QString &typeId, const QString &ownerId, const Row &row, UnitReport &report);
     QString GetStorageID(const QString &storageName);
+    // A committed unit's report lines join the run's.
+    void keepReport(const UnitReport &report);
     void writeResult(const QString &headingKey);
     void progress(const QString &caption, qint64 maximum, qint64 row);
     KzDataPacket emptyPacket(const QString &query, const QString &key);
+    // A statement's rows into a dataset; a value that begins with the
+    // engine's raw marker refuses the row.
+    static void loadChecked(KzDataSet &dataSet, const QString &query, const QVariantList &params,
+                            const QVariantList &values);
 
     std::unique_ptr<KzImportSource> FSource;
     QString FTableName;

@@ -12,9 +12,11 @@
 
 #include <memory>
 
+#include "client/admin/AdminCommandNames.h"
 #include "client/admin/RightClasses.h"
 #include "client/core/DM_Client.h"
 #include "client/core/KzCommand.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzLayouting.h"
@@ -45,14 +47,14 @@ struct MenuRow
     const char *command;
     const char *captionKey;
 };
-const MenuRow kUserMenu[] = {{"NewUser", "RightFormUserNew"},
-                             {"EditUser", "RightFormUserEdit"},
-                             {"DeleteUser", "RightFormUserDelete"},
-                             {"ChangePassword", "RightFormUserChangePassword"}};
-const MenuRow kGroupMenu[] = {{"NewRightGroup", "RightFormRightGroupNew"},
-                              {"EditRightGroup", "RightFormRightGroupEdit"},
-                              {"DeleteRightGroup", "RightFormRightGroupDelete"}};
-const MenuRow kQueryMenu[] = {{"QueryGroupEdit", "RightFormQueryRight"}};
+const MenuRow kUserMenu[] = {{KzAdminCommand::NewUser, "RightFormUserNew"},
+                             {KzAdminCommand::EditUser, "RightFormUserEdit"},
+                             {KzAdminCommand::DeleteUser, "RightFormUserDelete"},
+                             {KzAdminCommand::ChangePassword, "RightFormUserChangePassword"}};
+const MenuRow kGroupMenu[] = {{KzAdminCommand::NewRightGroup, "RightFormRightGroupNew"},
+                              {KzAdminCommand::EditRightGroup, "RightFormRightGroupEdit"},
+                              {KzAdminCommand::DeleteRightGroup, "RightFormRightGroupDelete"}};
+const MenuRow kQueryMenu[] = {{KzAdminCommand::QueryGroupEdit, "RightFormQueryRight"}};
 
 struct ColumnRow
 {
@@ -184,7 +186,7 @@ void TRightForm::makeMenus()
         auto *m = new QMenu(this);
         m->setObjectName(QString::fromLatin1(name));
         for (const MenuRow &row : rows) {
-            if (QLatin1String(row.command) == QLatin1String("ChangePassword"))
+            if (QLatin1String(row.command) == QLatin1String(KzAdminCommand::ChangePassword))
                 m->addSeparator();
             m->addAction(DM->Action(QString::fromLatin1(row.command)));
         }
@@ -476,20 +478,16 @@ void TRightForm::SetAllBoxes(int page, bool value)
     if (FRightState == MasterRight || FRightState == ReadOnlyRight)
         return;
     FChangeAll = true;
-    try {
-        const KzRightVocabulary &vocabulary = KzRightVocabulary::get();
-        for (const KzRightPanel &panel : vocabulary.panels(page))
-            for (int index : panel.boxes) {
-                QCheckBox *box = m_boxes.at(index);
-                box->setChecked(value);
-                RecountClassRight(box);
-            }
-        FChangeAll = false;
-        DM->UpdateRight();
-    } catch (...) {
-        FChangeAll = false;
-        throw;
-    }
+    const KzRestoreOnFailure onFailure([&] { FChangeAll = false; });
+    const KzRightVocabulary &vocabulary = KzRightVocabulary::get();
+    for (const KzRightPanel &panel : vocabulary.panels(page))
+        for (int index : panel.boxes) {
+            QCheckBox *box = m_boxes.at(index);
+            box->setChecked(value);
+            RecountClassRight(box);
+        }
+    FChangeAll = false;
+    DM->UpdateRight();
 }
 
 void TRightForm::KzButton1Click()
@@ -499,13 +497,10 @@ void TRightForm::KzButton1Click()
         return;
     const TRightState remembered = FRightState;
     setRightState(CanUpdateRight);
-    try {
+    {
+        const KzRestoreOnExit onExit([&] { setRightState(remembered); });
         SetActivePageBoxes(true);
-    } catch (...) {
-        setRightState(remembered);
-        throw;
     }
-    setRightState(remembered);
 }
 
 void TRightForm::KzButton2Click()
@@ -669,26 +664,26 @@ void TRightForm::RestoreUI()
 void TRightForm::PopupMenuUserPopup()
 {
     const bool editable = DM->CurrentOperatorEditable();
-    DM->Action(QStringLiteral("EditUser"))->setEnabled(editable);
-    DM->Action(QStringLiteral("DeleteUser"))->setEnabled(editable);
+    DM->Action(QLatin1String(KzAdminCommand::EditUser))->setEnabled(editable);
+    DM->Action(QLatin1String(KzAdminCommand::DeleteUser))->setEnabled(editable);
 }
 
 void TRightForm::PopupMenuRightGroupPopup()
 {
     const bool normal = FRightState != MasterRight;
-    DM->Action(QStringLiteral("EditRightGroup"))->setEnabled(normal);
-    DM->Action(QStringLiteral("DeleteRightGroup"))->setEnabled(normal);
+    DM->Action(QLatin1String(KzAdminCommand::EditRightGroup))->setEnabled(normal);
+    DM->Action(QLatin1String(KzAdminCommand::DeleteRightGroup))->setEnabled(normal);
 }
 
 void TRightForm::KzGrid1DBTableView1DblClick()
 {
     PopupMenuUserPopup();
-    if (DM->Action(QStringLiteral("EditUser"))->isEnabled())
-        DM->Action(QStringLiteral("EditUser"))->trigger();
+    if (DM->Action(QLatin1String(KzAdminCommand::EditUser))->isEnabled())
+        DM->Action(QLatin1String(KzAdminCommand::EditUser))->trigger();
 }
 
 void TRightForm::KzGrid2DBTableView1DblClick()
 {
-    if (DM->Action(QStringLiteral("QueryGroupEdit"))->isEnabled())
-        DM->Action(QStringLiteral("QueryGroupEdit"))->trigger();
+    if (DM->Action(QLatin1String(KzAdminCommand::QueryGroupEdit))->isEnabled())
+        DM->Action(QLatin1String(KzAdminCommand::QueryGroupEdit))->trigger();
 }

@@ -13,6 +13,7 @@
 #include "client/core/KzDataSource.h"
 #include "client/core/KzDatabaseFailure.h"
 #include "client/core/KzRights.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzSerialClaim.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
@@ -255,7 +256,15 @@ void TRightDMForm::DeleteCurrentGroup()
     const QString groupId = CurrentGroupId();
     if (DM_ClientForm && groupId == DM_ClientForm->Right_Module_ID())
         throw KzError(kzUiText(QStringLiteral("RightFormIsUsed")));
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            if (RightGroupDataSet.Filtered()) {
+                RightGroupDataSet.setFiltered(false);
+                RightGroupDataSet.setFilter(QString());
+            }
+            CancelRightGroup();
+            RightModuleDataSet.Locate(QString(kModuleId), groupId);
+        });
         KzUnitOfWork work(*DM_DataAccessForm);
         // The group's lock row: an operator saved into it meanwhile has
         // committed, or waits and then finds no group.
@@ -278,14 +287,6 @@ void TRightDMForm::DeleteCurrentGroup()
         DM_DataAccessForm->ExecSQL(QStringLiteral("RightDM_DeleteQueryRight"), {}, {},
                                    QStringLiteral("&Right_Module_ID"), {kzQuotedLiteral(groupId)}, QString());
         work.commit();
-    } catch (...) {
-        if (RightGroupDataSet.Filtered()) {
-            RightGroupDataSet.setFiltered(false);
-            RightGroupDataSet.setFilter(QString());
-        }
-        CancelRightGroup();
-        RightModuleDataSet.Locate(QString(kModuleId), groupId);
-        throw;
     }
     // The data-scope rows of the group are gone from the list too.
     GetUserData();
@@ -434,16 +435,11 @@ void TRightDMForm::DeleteCurrentRightUser()
     requireRight();
     if (!CurrentOperatorEditable())
         return;
-    try {
-        KzUnitOfWork work(*DM_DataAccessForm);
-        UserDataSet.Delete();
-        DM_DataAccessForm->UpdateData(QStringLiteral("Right_UserRight"), QString(kOperatorKey), {&UserDataSet},
-                                      QString());
-        work.commit();
-    } catch (...) {
-        CancelRightUser();
-        throw;
-    }
+    const KzRestoreOnFailure onFailure([&] { CancelRightUser(); });
+    KzUnitOfWork work(*DM_DataAccessForm);
+    UserDataSet.Delete();
+    DM_DataAccessForm->UpdateData(QStringLiteral("Right_UserRight"), QString(kOperatorKey), {&UserDataSet}, QString());
+    work.commit();
 }
 
 void TRightDMForm::ChangePassword()

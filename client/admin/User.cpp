@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "client/admin/AdminCommandNames.h"
 #include "client/admin/UserDM.h"
 #include "client/admin/UserEdit.h"
 #include "client/core/DM_Client.h"
@@ -85,20 +86,21 @@ TUserForm::TUserForm(QWidget *AOwner) : TMDIForm(AOwner)
     // The menus show the data module's commands.
     dxBarPopupMenu1 = new QMenu(this);
     dxBarPopupMenu1->setObjectName(QStringLiteral("dxBarPopupMenu1"));
-    for (const char *name : {"NewDepartment", "EditDepartment", "DeleteDepartment"})
+    for (const char *name :
+         {KzAdminCommand::NewDepartment, KzAdminCommand::EditDepartment, KzAdminCommand::DeleteDepartment})
         dxBarPopupMenu1->addAction(DM->Action(QString::fromLatin1(name)));
     dxBarPopupMenu2 = new QMenu(this);
     dxBarPopupMenu2->setObjectName(QStringLiteral("dxBarPopupMenu2"));
-    for (const char *name : {"NewUser", "EditUser", "DeleteUser"})
+    for (const char *name : {KzAdminCommand::NewUser, KzAdminCommand::EditUser, KzAdminCommand::DeleteUser})
         dxBarPopupMenu2->addAction(DM->Action(QString::fromLatin1(name)));
     dxBarPopupMenu2->addSeparator();
-    dxBarPopupMenu2->addAction(DM->Action(QStringLiteral("SendMail")));
+    dxBarPopupMenu2->addAction(DM->Action(QLatin1String(KzAdminCommand::SendMail)));
     dxBarPopupMenu2->addSeparator();
     m_commands.create<TUserForm>(this,
                                  {
                                      {.name = "Menu_SetGrid", .run = [this] { SetGridUI(KzGrid1); }},
-                                     {.name = "FullExpand", .run = [this] { KzGrid1->FullExpand(); }},
-                                     {.name = "FullCollapse", .run = [this] { KzGrid1->FullCollapse(); }},
+                                     {.name = KzAdminCommand::FullExpand, .run = [this] { KzGrid1->FullExpand(); }},
+                                     {.name = KzAdminCommand::FullCollapse, .run = [this] { KzGrid1->FullCollapse(); }},
                                  });
     dxBarPopupMenu2->addActions(m_commands.actions());
 
@@ -254,15 +256,15 @@ void TUserForm::RestoreUI()
 void TUserForm::dxBarPopupMenu2Popup()
 {
     const bool editable = DM->CurrentUserEditable();
-    DM->Action(QStringLiteral("EditUser"))->setEnabled(editable);
-    DM->Action(QStringLiteral("DeleteUser"))->setEnabled(editable);
+    DM->Action(QLatin1String(KzAdminCommand::EditUser))->setEnabled(editable);
+    DM->Action(QLatin1String(KzAdminCommand::DeleteUser))->setEnabled(editable);
 }
 
 void TUserForm::KzGrid1DblClick()
 {
     dxBarPopupMenu2Popup();
-    if (DM->Action(QStringLiteral("EditUser"))->isEnabled())
-        DM->Action(QStringLiteral("EditUser"))->trigger();
+    if (DM->Action(QLatin1String(KzAdminCommand::EditUser))->isEnabled())
+        DM->Action(QLatin1String(KzAdminCommand::EditUser))->trigger();
 }
 
 void TUserForm::showDepartmentDialog()

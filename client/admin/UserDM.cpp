@@ -6,6 +6,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzRights.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzSerialClaim.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
@@ -170,11 +171,9 @@ void TUser_DM::DeleteDepartment()
     if (QueryMessage(kzUiText(QStringLiteral("UserForm_DeleteDepartmentAsk"))) != KzClientMessages::Yes)
         return;
     DepartmentDataSet.Delete();
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { CancelDepartment(); });
         saveDepartments();
-    } catch (...) {
-        CancelDepartment();
-        throw;
     }
     if (RefreshTreeView)
         RefreshTreeView();

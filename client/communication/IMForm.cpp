@@ -24,6 +24,7 @@
 
 #include <algorithm>
 
+#include "client/communication/CommunicationCommandNames.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_DataAccess.h"
@@ -244,8 +245,9 @@ void TIMForm::buildUserTree(QSplitter *split)
     KzTreeView1->setHeaderHidden(true);
     KzTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
     TreeMenu = new QMenu(this);
-    m_commands.create<TIMForm>(this, {{.name = "Menu_SendBySelected", .run = [this] { SendBySelected(); }}});
-    Menu_SendBySelected = m_commands.find(QStringLiteral("Menu_SendBySelected"));
+    m_commands.create<TIMForm>(
+        this, {{.name = KzCommunicationCommand::Menu_SendBySelected, .run = [this] { SendBySelected(); }}});
+    Menu_SendBySelected = m_commands.find(QLatin1String(KzCommunicationCommand::Menu_SendBySelected));
     TreeMenu->addAction(Menu_SendBySelected);
     connect(KzTreeView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { TreeMenu->popup(KzTreeView1->viewport()->mapToGlobal(at)); });

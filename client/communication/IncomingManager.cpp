@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "client/communication/CommunicationCommandNames.h"
 #include "client/communication/IncomingManagerDM.h"
 #include "client/communication/TelephoneBox.h"
 #include "client/core/DM_Client.h"
@@ -106,10 +107,10 @@ void TIncomingManagerForm::buildCommands()
     using W = TIncomingManagerForm;
     m_commands.create<W>(this,
                          {
-                             {.name = "AddCustomer",
+                             {.name = KzCommunicationCommand::AddCustomer,
                               .captionKey = "IncomingManager_AddCustomer",
                               .run = [this] { runOnList([this] { m_dm->AddCustomer(); }); }},
-                             {.name = "AddActive",
+                             {.name = KzCommunicationCommand::AddActive,
                               .captionKey = "IncomingManager_AddActive",
                               .run =
                                   [this] {
@@ -118,10 +119,10 @@ void TIncomingManagerForm::buildCommands()
                                           KzClientMessages::showInformation(kzUiText("IncomingManager_AddSuccess"));
                                       });
                                   }},
-                             {.name = "RecOutput",
+                             {.name = KzCommunicationCommand::RecOutput,
                               .captionKey = "IncomingManager_Output",
                               .run = [this] { runOnList([this] { OutputRecFile(m_dm->ClientDataSet1); }); }},
-                             {.name = "RecDelete",
+                             {.name = KzCommunicationCommand::RecDelete,
                               .captionKey = "IncomingManager_DeleteRec",
                               .run =
                                   [this] {
@@ -130,10 +131,10 @@ void TIncomingManagerForm::buildCommands()
                                                         QStringLiteral("Shorthand_ID"));
                                       });
                                   }},
-                             {.name = "Button_Play",
+                             {.name = KzCommunicationCommand::Button_Play,
                               .captionKey = "IncomingForm_PlayRecord",
                               .run = [this] { runOnList([this] { m_dm->PlayRecord(); }); }},
-                             {.name = "Button_Stop",
+                             {.name = KzCommunicationCommand::Button_Stop,
                               .captionKey = "IncomingForm_StopRecord",
                               .run = [] { KzCustomersFace::get().RecordStopEx(); }},
                          });
@@ -142,11 +143,14 @@ void TIncomingManagerForm::buildCommands()
     m_commands.adopt(m_gridCommands->actions());
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-    PopupMenu->addActions({Command(QStringLiteral("AddCustomer")), Command(QStringLiteral("AddActive"))});
+    PopupMenu->addActions({Command(QLatin1String(KzCommunicationCommand::AddCustomer)),
+                           Command(QLatin1String(KzCommunicationCommand::AddActive))});
     PopupMenu->addSeparator();
-    PopupMenu->addActions({Command(QStringLiteral("RecOutput")), Command(QStringLiteral("RecDelete"))});
+    PopupMenu->addActions({Command(QLatin1String(KzCommunicationCommand::RecOutput)),
+                           Command(QLatin1String(KzCommunicationCommand::RecDelete))});
     PopupMenu->addSeparator();
-    PopupMenu->addActions({Command(QStringLiteral("Button_Play")), Command(QStringLiteral("Button_Stop"))});
+    PopupMenu->addActions({Command(QLatin1String(KzCommunicationCommand::Button_Play)),
+                           Command(QLatin1String(KzCommunicationCommand::Button_Stop))});
     PopupMenu->addSeparator();
     PopupMenu->addActions(
         {m_gridCommands->action(KzGridCommands::Print), m_gridCommands->action(KzGridCommands::Export)});
@@ -258,16 +262,16 @@ void TIncomingManagerForm::Button_SaveClick()
 void TIncomingManagerForm::MenuPopup()
 {
     const bool rows = m_dm && m_dm->ClientDataSet1.Active() && !m_dm->ClientDataSet1.IsEmpty();
-    Command(QStringLiteral("AddActive"))
+    Command(QLatin1String(KzCommunicationCommand::AddActive))
         ->setEnabled(rows && DM_ClientForm->HasRight(QStringLiteral("rcActive"), rtEdit, roInsert));
     // The insert right of the row's kind, not any customer class's.
-    Command(QStringLiteral("AddCustomer"))
+    Command(QLatin1String(KzCommunicationCommand::AddCustomer))
         ->setEnabled(rows && TIncomingManagerDMForm::CanInsertParty(m_dm->GetShorthandType()));
-    Command(QStringLiteral("RecOutput"))->setEnabled(rows);
-    Command(QStringLiteral("RecDelete"))->setEnabled(rows);
+    Command(QLatin1String(KzCommunicationCommand::RecOutput))->setEnabled(rows);
+    Command(QLatin1String(KzCommunicationCommand::RecDelete))->setEnabled(rows);
     const bool recorded = rows && !kzFieldText(m_dm->ClientDataSet1, QStringLiteral("Shorthand_Record_ID")).isEmpty();
-    Command(QStringLiteral("Button_Play"))->setEnabled(recorded);
-    Command(QStringLiteral("Button_Stop"))->setEnabled(recorded);
+    Command(QLatin1String(KzCommunicationCommand::Button_Play))->setEnabled(recorded);
+    Command(QLatin1String(KzCommunicationCommand::Button_Stop))->setEnabled(recorded);
 }
 
 void TIncomingManagerForm::runOnList(const std::function<void()> &work)

@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "client/communication/CommunicationCommandNames.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
@@ -89,40 +90,43 @@ void TMailEditForm::InitUI()
 
 void TMailEditForm::buildCommands()
 {
-    m_commands.create<TMailEditForm>(
-        this,
-        {
-            {.name = "SendMenu",
-             .captionKey = "MailEditForm_Send",
-             .run =
-                 [this] {
-                     if (m_dm)
-                         m_dm->SendEdit();
-                 }},
-            {.name = "SaveMenu",
-             .captionKey = "MailEditForm_Save",
-             .run =
-                 [this] {
-                     if (m_dm)
-                         m_dm->Save();
-                 }},
-            {.name = "AttachmentMenu", .captionKey = "MailEditForm_Attachment", .run = [this] { chooseAttachment(); }},
-            {.name = "CheckMailMenu", .captionKey = "MailEditForm_CheckMail", .run = [this] { CheckMail(); }},
-            {.name = "AttachmentDeleteMenu",
-             .captionKey = "MailEditForm_AttachmentDelete",
-             .run =
-                 [this] {
-                     if (QListWidgetItem *item = ListView1->currentItem()) {
-                         delete item;
-                         m_attachmentsChanged = true;
-                     }
-                     ListView1->setVisible(ListView1->count() > 0);
-                 }},
-        });
+    m_commands.create<TMailEditForm>(this,
+                                     {
+                                         {.name = KzCommunicationCommand::SendMenu,
+                                          .captionKey = "MailEditForm_Send",
+                                          .run =
+                                              [this] {
+                                                  if (m_dm)
+                                                      m_dm->SendEdit();
+                                              }},
+                                         {.name = KzCommunicationCommand::SaveMenu,
+                                          .captionKey = "MailEditForm_Save",
+                                          .run =
+                                              [this] {
+                                                  if (m_dm)
+                                                      m_dm->Save();
+                                              }},
+                                         {.name = KzCommunicationCommand::AttachmentMenu,
+                                          .captionKey = "MailEditForm_Attachment",
+                                          .run = [this] { chooseAttachment(); }},
+                                         {.name = KzCommunicationCommand::CheckMailMenu,
+                                          .captionKey = "MailEditForm_CheckMail",
+                                          .run = [this] { CheckMail(); }},
+                                         {.name = KzCommunicationCommand::AttachmentDeleteMenu,
+                                          .captionKey = "MailEditForm_AttachmentDelete",
+                                          .run =
+                                              [this] {
+                                                  if (QListWidgetItem *item = ListView1->currentItem()) {
+                                                      delete item;
+                                                      m_attachmentsChanged = true;
+                                                  }
+                                                  ListView1->setVisible(ListView1->count() > 0);
+                                              }},
+                                     });
     m_commands.setCaptions();
-    SendMenu = m_commands.find(QStringLiteral("SendMenu"));
-    SaveMenu = m_commands.find(QStringLiteral("SaveMenu"));
-    AttachmentMenu = m_commands.find(QStringLiteral("AttachmentMenu"));
+    SendMenu = m_commands.find(QLatin1String(KzCommunicationCommand::SendMenu));
+    SaveMenu = m_commands.find(QLatin1String(KzCommunicationCommand::SaveMenu));
+    AttachmentMenu = m_commands.find(QLatin1String(KzCommunicationCommand::AttachmentMenu));
 }
 
 void TMailEditForm::buildToolBar()
@@ -157,7 +161,7 @@ void TMailEditForm::buildToolBar()
         AccountMenus << a;
     }
 
-    CheckMailMenu = m_commands.find(QStringLiteral("CheckMailMenu"));
+    CheckMailMenu = m_commands.find(QLatin1String(KzCommunicationCommand::CheckMailMenu));
     ToolBar->addAction(CheckMailMenu);
     auto [priButton, priMenu] = addMenuButton(kzUiText("MailEditForm_PRI"));
     Q_UNUSED(priButton);
@@ -237,7 +241,7 @@ void TMailEditForm::buildAttachmentList()
     ListView1->setFlow(QListView::LeftToRight);
     ListView1->setMaximumHeight(56);
     ListView1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    QAction *remove = m_commands.find(QStringLiteral("AttachmentDeleteMenu"));
+    QAction *remove = m_commands.find(QLatin1String(KzCommunicationCommand::AttachmentDeleteMenu));
     remove->setShortcut(QKeySequence::Delete);
     remove->setShortcutContext(Qt::WidgetShortcut);
     ListView1->addAction(remove);

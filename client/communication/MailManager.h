@@ -186,4 +186,10 @@ private:
     bool m_searched = false; // the list shows a search's result, not a folder
     // Sizes the attachment list to its names (within bounds).
     void fitAttachmentList();
+    // The attachment list beside the preview: as wide as its longest name
+    // needs, within these bounds (pixels).
+    static constexpr int AttachmentListMin = 96;
+    static constexpr int AttachmentListMax = 300;
+    // The charset menu's entries named in the user's language.
+    void setCharsetCaptions();
 };

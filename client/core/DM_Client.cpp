@@ -14,6 +14,7 @@
 #include "client/core/KzClientPeriods.h"
 #include "client/core/KzCurrency.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzSerialClaim.h"
 #include "client/core/KzSerialNumbers.h"
 #include "client/core/KzUnitOfWork.h"
@@ -152,13 +153,11 @@ void TDM_ClientForm::setRight_Module_ID(const QString &Value)
     if (Value == FRight_Module_ID)
         return;
     FRight_Module_ID = Value;
-    try {
-        InitData();
-    } catch (...) {
+    const KzRestoreOnFailure onFailure([&] {
         // A login that failed here is tried again in full, not taken as done.
         FRight_Module_ID.clear();
-        throw;
-    }
+    });
+    InitData();
 }
 
 void TDM_ClientForm::setUser_ID(const QString &Value)

@@ -11,6 +11,7 @@
 #include "client/core/KzLocalRoad.h"
 #include "client/core/KzLongWork.h"
 #include "client/core/KzRestoreOnSchema.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzSocketMessages.h"
 #include "client/core/KzTcpRoad.h"
 #include "client/core/KzUdpRoad.h"
@@ -477,7 +478,8 @@ void TDM_ConnectionForm::reconnectSocket()
     // The same deadlines as at start: a silent server must not freeze the
     // window that asked.
     SocketConnection1->setCallTimeoutMs(m_startupCallTimeoutMs);
-    try {
+    {
+        const KzRestoreOnExit onExit([&] { SocketConnection1->setCallTimeoutMs(-1); });
         if (!SocketConnection1->Connected())
             SocketConnection1->Open();
         if (UsedManaged) {
@@ -485,11 +487,7 @@ void TDM_ConnectionForm::reconnectSocket()
             SocketConnection1->CallMethod(QStringLiteral("LoginManaged"), args, false);
         }
         SocketConnection1->Login(ClientID);
-    } catch (...) {
-        SocketConnection1->setCallTimeoutMs(-1);
-        throw;
     }
-    SocketConnection1->setCallTimeoutMs(-1);
 }
 
 // ------------------------------------------------------------------ backup

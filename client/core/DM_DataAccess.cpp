@@ -13,6 +13,7 @@
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzDatabaseFailure.h"
 #include "client/core/KzRoad.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/UDPConnection.h"
 #include "common/engine/TKzRemoteObject.h"
@@ -36,64 +37,60 @@ TDM_DataAccessForm::TDM_DataAccessForm(const QString &dataFolder, QObject *owner
     : TDM_RootForm(owner), m_dataFolder(dataFolder)
 {
     DM_DataAccessForm = this;
-    try {
-        FUISetting = 3;
-        KzFormatSettings::applyProgramDefaults();
-        FLocalServer = nullptr;
-
-        const QString userConfigPath = QDir(m_dataFolder).filePath(QString::fromLatin1(kzUserConfigFileName));
-        if (!QFileInfo::exists(userConfigPath)) {
-            QString message;
-            CheckFile(m_dataFolder, &message);
-            throw KzError(message);
-        }
-        kzMakeDatabaseFileWritable(userConfigPath);
-
-        try {
-            FUserConfigConnection = std::make_unique<TKzRemoteObject>();
-            FUserConfigConnection->setDataBaseType(TKzDBType::Jet);
-            FUserConfigConnection->ConnectDB(userConfigPath);
-            UserConfig.setName(QStringLiteral("UserConfig"));
-            UserConfig.setData(FUserConfigConnection->GetData(QStringLiteral("select * from userconfig")));
-        } catch (const KzError &e) {
-            // A damaged or empty file is named, with what is wrong with it.
-            const QString problem = kzDatabaseFileProblem(userConfigPath, {QStringLiteral("userconfig")});
-            if (problem.isEmpty())
-                throw;
-            throw KzError(kzFileUnusableMessage(e.message(), userConfigPath, problem));
-        }
-
-        LoopTimer = new QTimer(this);
-        LoopTimer->setInterval(serverClockIntervalMs());
-        connect(LoopTimer, &QTimer::timeout, this, &TDM_DataAccessForm::LoopTimerTimer);
-
-        setSystemLogWriter([this](const QString &Logname) { UpdateData(Logname, QString(), {}, QString()); });
-        m_connection = new TDM_ConnectionForm(*this, m_dataFolder, this);
-
-        // A set-up that stopped before it chose a mode, or a road that did
-        // not open, leaves the module without UI texts: the start ends.
-        KzRoad *opened = road();
-        if (!opened || !opened->isOpen())
-            return;
-        if (opened->isLocal())
-            FLocalServer = m_connection->LocalServer.get();
-        if (m_connection->UDPClient)
-            m_connection->UDPClient->askReconnect = [this](const QString &question) {
-                return askReconnectOnce(question);
-            };
-
-        FCustomField.setName(QStringLiteral("FCustomField"));
-        GetCustomData();
-        m_customField = new TDM_CustomFieldForm(
-            [this](const QString &CustomFieldName) { return GetCustomFieldValue(CustomFieldName); }, this);
-        ECustomFieldNotFound = FCustomList.value(QStringLiteral("exception_ecustomfieldnotfound"));
-        // The status bar's clock shows the server's time from the start on.
-        LoopTimerTimer();
-    } catch (...) {
+    const KzRestoreOnFailure onFailure([&] {
         setSystemLogWriter({});
         DM_DataAccessForm = nullptr;
-        throw;
+    });
+    FUISetting = 3;
+    KzFormatSettings::applyProgramDefaults();
+    FLocalServer = nullptr;
+
+    const QString userConfigPath = QDir(m_dataFolder).filePath(QString::fromLatin1(kzUserConfigFileName));
+    if (!QFileInfo::exists(userConfigPath)) {
+        QString message;
+        CheckFile(m_dataFolder, &message);
+        throw KzError(message);
     }
+    kzMakeDatabaseFileWritable(userConfigPath);
+
+    try {
+        FUserConfigConnection = std::make_unique<TKzRemoteObject>();
+        FUserConfigConnection->setDataBaseType(TKzDBType::Jet);
+        FUserConfigConnection->ConnectDB(userConfigPath);
+        UserConfig.setName(QStringLiteral("UserConfig"));
+        UserConfig.setData(FUserConfigConnection->GetData(QStringLiteral("select * from userconfig")));
+    } catch (const KzError &e) {
+        // A damaged or empty file is named, with what is wrong with it.
+        const QString problem = kzDatabaseFileProblem(userConfigPath, {QStringLiteral("userconfig")});
+        if (problem.isEmpty())
+            throw;
+        throw KzError(kzFileUnusableMessage(e.message(), userConfigPath, problem));
+    }
+
+    LoopTimer = new QTimer(this);
+    LoopTimer->setInterval(serverClockIntervalMs());
+    connect(LoopTimer, &QTimer::timeout, this, &TDM_DataAccessForm::LoopTimerTimer);
+
+    setSystemLogWriter([this](const QString &Logname) { UpdateData(Logname, QString(), {}, QString()); });
+    m_connection = new TDM_ConnectionForm(*this, m_dataFolder, this);
+
+    // A set-up that stopped before it chose a mode, or a road that did
+    // not open, leaves the module without UI texts: the start ends.
+    KzRoad *opened = road();
+    if (!opened || !opened->isOpen())
+        return;
+    if (opened->isLocal())
+        FLocalServer = m_connection->LocalServer.get();
+    if (m_connection->UDPClient)
+        m_connection->UDPClient->askReconnect = [this](const QString &question) { return askReconnectOnce(question); };
+
+    FCustomField.setName(QStringLiteral("FCustomField"));
+    GetCustomData();
+    m_customField = new TDM_CustomFieldForm(
+        [this](const QString &CustomFieldName) { return GetCustomFieldValue(CustomFieldName); }, this);
+    ECustomFieldNotFound = FCustomList.value(QStringLiteral("exception_ecustomfieldnotfound"));
+    // The status bar's clock shows the server's time from the start on.
+    LoopTimerTimer();
 }
 
 TDM_DataAccessForm::~TDM_DataAccessForm()
@@ -382,12 +379,12 @@ void TDM_DataAccessForm::BeginWork()
 
 void TDM_DataAccessForm::CommitWork()
 {
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            // A failed commit ends the unit, rolled back.
+            m_unitSaves.rolledBack();
+        });
         writeOnRoad(kSaveFailedKey, [](KzRoad &r) { r.CommitWork(); });
-    } catch (...) {
-        // A failed commit ends the unit, rolled back.
-        m_unitSaves.rolledBack();
-        throw;
     }
     m_unitSaves.committed();
 }

@@ -16,6 +16,7 @@
 #include "common/schema/KzSchema.h"
 
 #include "client/core/KzRestoreOnSchema.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "common/settings/KzServerConfig.h"
 #include "common/types/KzError.h"
@@ -294,12 +295,8 @@ void kzReplaceSqliteFile(const QString &source, const QString &target,
                           .replace(QLatin1String("%s"), QDir::toNativeSeparators(source)));
     }
     if (prepare) {
-        try {
-            prepare(temp);
-        } catch (...) {
-            kzRemoveSqliteFileSet(temp);
-            throw;
-        }
+        const KzRestoreOnFailure onFailure([&] { kzRemoveSqliteFileSet(temp); });
+        prepare(temp);
     }
     // A write-ahead log left beside the old file would be replayed into the
     // new one; the connections are closed, so it holds nothing to keep.
@@ -379,12 +376,10 @@ QString kzPgDump(const KzPgRestoreTarget &target, const QStringList &files)
     } catch (const KzError &) {
         throw KzError(prefix + cannotWrite(files.value(0)));
     }
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { QFile::remove(temp); });
         kzRunPgTool(target, QStringLiteral("pg_dump"),
                     {QStringLiteral("--format=custom"), QStringLiteral("--file=") + temp}, prefix);
-    } catch (...) {
-        QFile::remove(temp);
-        throw;
     }
     return linkFirstFree(temp, files, prefix);
 }

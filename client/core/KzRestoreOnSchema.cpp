@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "client/core/KzLocalBackup.h"
+#include "client/core/KzScopeGuard.h"
 #include "common/engine/KzSqliteBackup.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/schema/KzSchema.h"
@@ -126,21 +127,19 @@ void fillSqlite(sqlite3 *db, const QString &backup)
 void kzRebuildSqliteOnSchema(const QString &file)
 {
     const QString rebuilt = kzUnfinishedCopyName(file);
-    try {
-        kzCreateOwnerOnlyFile(rebuilt);
-        {
-            KzSqliteHandle db = kzOpenSqliteFile(rebuilt, SQLITE_OPEN_READWRITE);
-            fillSqlite(db.get(), file);
-        }
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(rebuilt).constData(), QFile::encodeName(file).constData(), ec);
-        if (ec)
-            throw KzError(QString::fromStdString(ec.message()));
-    } catch (...) {
+    const KzRestoreOnFailure onFailure([&] {
         QFile::remove(rebuilt);
         QFile::remove(rebuilt + QStringLiteral("-journal"));
-        throw;
+    });
+    kzCreateOwnerOnlyFile(rebuilt);
+    {
+        KzSqliteHandle db = kzOpenSqliteFile(rebuilt, SQLITE_OPEN_READWRITE);
+        fillSqlite(db.get(), file);
     }
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(rebuilt).constData(), QFile::encodeName(file).constData(), ec);
+    if (ec)
+        throw KzError(QString::fromStdString(ec.message()));
 }
 
 namespace {

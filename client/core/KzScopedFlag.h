@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/core/KzScopeGuard.h"
+
 // A flag set for the life of a scope: a window's "work under way" flag that
 // other work waits for, or a "changing" flag that keeps change handlers
 // quiet. The flag goes back to what it was when the scope ends, also when
@@ -13,12 +15,14 @@
 class KzScopedFlag
 {
 public:
-    explicit KzScopedFlag(bool &flag) : m_flag(flag), m_before(flag) { m_flag = true; }
-    ~KzScopedFlag() { m_flag = m_before; }
-    KzScopedFlag(const KzScopedFlag &) = delete;
-    KzScopedFlag &operator=(const KzScopedFlag &) = delete;
+    explicit KzScopedFlag(bool &flag) : m_reset(Reset{flag, flag}) { flag = true; }
 
 private:
-    bool &m_flag;
-    const bool m_before;
+    struct Reset
+    {
+        bool &flag;
+        bool before;
+        void operator()() const noexcept { flag = before; }
+    };
+    KzRestoreOnExit<Reset> m_reset;
 };

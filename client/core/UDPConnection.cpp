@@ -2,6 +2,7 @@
 
 #include "client/core/DM_Root.h"
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzScopeGuard.h"
 #include "common/types/KzError.h"
 #include "common/udp/KzUdpText.h"
 #include "common/util/KzUtils.h"
@@ -301,13 +302,17 @@ void TUDPConnection::request(TDBService &record)
     record.ClientID = QStringLiteral("%1:%2").arg(ClientID).arg(++m_sequence);
     const QString sent = record.ClientID;
     bool ok = false;
-    try {
+    {
+        // The server's error goes to the caller (the road stays open).
+        const KzRestoreOnFailure onFailure([&] { record.Reset(); });
         ok = m_exchange->SendService(record);
         for (;;) {
             TDBService answer;
             try {
                 ok = ok && m_exchange->ReceiveService(answer);
             } catch (const KzError &) {
+                // The error answer of an earlier record, come late: the next
+                // answer may be this record's.
                 if (isStaleAnswer(answer))
                     continue;
                 throw;
@@ -318,9 +323,6 @@ void TUDPConnection::request(TDBService &record)
             record = answer;
             break;
         }
-    } catch (const KzError &) {
-        record.Reset();
-        throw; // the server's error (the road stays open)
     }
     if (ok)
         return;

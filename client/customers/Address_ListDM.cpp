@@ -10,6 +10,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzSilentAbort.h"
 #include "client/core/KzUiText.h"
 #include "client/customers/Address_List.h"
@@ -248,15 +249,15 @@ void TAddress_ListDMForm::Type_Delete()
     }
     Address_List.EnableControls();
     Address_List_Type.Delete();
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            // Nothing was deleted: the rows come back.
+            Address_List_Type.CancelUpdates();
+            Address_List.CancelUpdates();
+        });
         DM_DataAccessForm->UpdateData(QStringLiteral("Lookup,Address_List"),
                                       QStringLiteral("Lookup_ID,Address_List_ID"), {&Address_List_Type, &Address_List},
                                       QString());
-    } catch (...) {
-        // Nothing was deleted: the rows come back.
-        Address_List_Type.CancelUpdates();
-        Address_List.CancelUpdates();
-        throw;
     }
     if (ListForm) {
         ListForm->RemoveTypeNode(id);
@@ -298,13 +299,9 @@ void TAddress_ListDMForm::Address_List_Delete()
     if (QueryMessage(kzUiText(QStringLiteral("Address_List_DeleteQuestion"))) != KzClientMessages::Yes)
         return;
     Address_List.Delete();
-    try {
-        DM_DataAccessForm->UpdateData(QStringLiteral("Address_List"), QStringLiteral("Address_List_ID"),
-                                      {&Address_List}, QString());
-    } catch (...) {
-        Address_List.CancelUpdates();
-        throw;
-    }
+    const KzRestoreOnFailure onFailure([&] { Address_List.CancelUpdates(); });
+    DM_DataAccessForm->UpdateData(QStringLiteral("Address_List"), QStringLiteral("Address_List_ID"), {&Address_List},
+                                  QString());
 }
 
 bool TAddress_ListDMForm::textsFitTheirColumns()

@@ -11,6 +11,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/customers/Cust_ActiveEdit.h"
@@ -277,18 +278,18 @@ void TCustomerManagerDMForm::DeleteCust_Active()
     Snapshot actives(Cust_ActiveDataSet);
     Snapshot links(Cust_Active_ListDataSet);
     FDeleteCust_Active_ID = activeId;
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            FDeleteCust_Active_ID.clear();
+            FCust_ActiveState = csCust_ActiveNull;
+            // Only a deletion the database did not take comes back.
+            if (Cust_ActiveDataSet.ChangeCount() > 0) {
+                actives.restore(kCust_Active_ID, activeId);
+                links.restore();
+            }
+        });
         Cust_ActiveDataSet.Delete();
         Cust_ActiveDataSetAfterPost(Cust_ActiveDataSet);
-    } catch (...) {
-        FDeleteCust_Active_ID.clear();
-        FCust_ActiveState = csCust_ActiveNull;
-        // Only a deletion the database did not take comes back.
-        if (Cust_ActiveDataSet.ChangeCount() > 0) {
-            actives.restore(kCust_Active_ID, activeId);
-            links.restore();
-        }
-        throw;
     }
     Cust_ActiveDataSet.MergeChangeLog();
 }
@@ -299,16 +300,16 @@ void TCustomerManagerDMForm::Active_Done()
         return;
     const QString activeId = kzFieldText(Cust_ActiveDataSet, kCust_Active_ID);
     Snapshot actives(Cust_ActiveDataSet);
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            // Not saved: the activity stays open as it was.
+            if (kzEditing(Cust_ActiveDataSet) || Cust_ActiveDataSet.ChangeCount() > 0)
+                actives.restore(kCust_Active_ID, activeId);
+        });
         if (!kzEditing(Cust_ActiveDataSet))
             Cust_ActiveDataSet.Edit();
         Cust_ActiveDataSet.FieldByName(QStringLiteral("Cust_Active_Done")).setValue(true);
         Cust_ActiveDataSet.Post();
-    } catch (...) {
-        // Not saved: the activity stays open as it was.
-        if (kzEditing(Cust_ActiveDataSet) || Cust_ActiveDataSet.ChangeCount() > 0)
-            actives.restore(kCust_Active_ID, activeId);
-        throw;
     }
     // Done: it leaves the list of open activities, which deletes nothing.
     if (kzHasRows(Cust_ActiveDataSet) && kzFieldText(Cust_ActiveDataSet, kCust_Active_ID) == activeId)
@@ -336,14 +337,12 @@ void TCustomerManagerDMForm::AddCallActive(const QString &Subject, const QString
     Cust_ActiveDataSet.FieldByName(QStringLiteral("Shorthand_Record_ID"))
         .setValue(Shorthand_Record_ID.isEmpty() ? QVariant() : QVariant(Shorthand_Record_ID));
     Cust_ActiveDataSet.FieldByName(QStringLiteral("Cust_Active_Msg")).setValue(Content);
-    try {
-        Cust_ActiveDataSet.Post();
-    } catch (...) {
+    const KzRestoreOnFailure onFailure([&] {
         // A call that cannot be logged leaves no half-made row behind.
         if (kzEditing(Cust_ActiveDataSet))
             Cust_ActiveDataSet.Cancel();
         else if (Cust_ActiveDataSet.UpdateStatus() == KzUpdateStatus::Inserted)
             Cust_ActiveDataSet.CancelUpdates();
-        throw;
-    }
+    });
+    Cust_ActiveDataSet.Post();
 }

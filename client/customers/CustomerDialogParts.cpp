@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzScopedFlag.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
@@ -110,12 +111,8 @@ void TKzDBImageComboBox::choose(int index)
         refresh();
         return;
     }
-    try {
-        const KzScopedFlag updating(m_updating);
-        kzEditRow(*f->DataSet());
-        f->setValue(itemData(index));
-    } catch (...) {
-        refresh();
-        throw;
-    }
+    const KzRestoreOnFailure onFailure([&] { refresh(); });
+    const KzScopedFlag updating(m_updating);
+    kzEditRow(*f->DataSet());
+    f->setValue(itemData(index));
 }

@@ -8,6 +8,7 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/faces/KzDocumentServices.h"
@@ -121,12 +122,10 @@ void TCustomerManagerDMForm::DeleteDocument()
     if (DocumentDataSet.ChangeCount() > 0)
         DocumentDataSet.CancelUpdates();
     DocumentDataSet.Delete();
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { DocumentDataSet.CancelUpdates(); });
         DM_DataAccessForm->UpdateData(QString::fromLatin1(link->table), QString::fromLatin1(link->key),
                                       {&DocumentDataSet}, QString());
-    } catch (...) {
-        DocumentDataSet.CancelUpdates();
-        throw;
     }
     if (link->mirrored)
         SyncDocument(QString::fromLatin1(link->key), linkId, DocumentDataSet, usDeleted);

@@ -9,6 +9,7 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
 #include "client/customers/CustomerDetailRows.h"
@@ -160,18 +161,18 @@ void TCustomerManagerDMForm::DeleteProject()
     const QString id = kzFieldText(ProjectDataSet, kProject_ID);
     Snapshot projects(ProjectDataSet);
     FDeleteProject_ID = id;
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            // The batch runs in one transaction: when it fails nothing was
+            // deleted, and the row comes back with nothing pending.
+            if (!FDeleteProject_ID.isEmpty()) {
+                FDeleteProject_ID.clear();
+                projects.restore(kProject_ID, id);
+            }
+            FProjectState = csProjectNull;
+        });
         ProjectDataSet.Delete();
         ProjectDataSetAfterPost(ProjectDataSet);
-    } catch (...) {
-        // The batch runs in one transaction: when it fails nothing was
-        // deleted, and the row comes back with nothing pending.
-        if (!FDeleteProject_ID.isEmpty()) {
-            FDeleteProject_ID.clear();
-            projects.restore(kProject_ID, id);
-        }
-        FProjectState = csProjectNull;
-        throw;
     }
     ProjectDataSet.MergeChangeLog();
 }
@@ -269,15 +270,15 @@ void TCustomerManagerDMForm::DeleteSalesForecast()
     const QString id = kzFieldText(SalesForecastDataSet, kSalesForecast_ID);
     Snapshot forecasts(SalesForecastDataSet);
     FDeleteSalesForecast_ID = id;
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            FDeleteSalesForecast_ID.clear();
+            FSalesForecastState = csSalesForecastNull;
+            if (SalesForecastDataSet.ChangeCount() > 0)
+                forecasts.restore(kSalesForecast_ID, id);
+        });
         SalesForecastDataSet.Delete();
         SalesForecastDataSetAfterPost(SalesForecastDataSet);
-    } catch (...) {
-        FDeleteSalesForecast_ID.clear();
-        FSalesForecastState = csSalesForecastNull;
-        if (SalesForecastDataSet.ChangeCount() > 0)
-            forecasts.restore(kSalesForecast_ID, id);
-        throw;
     }
     SalesForecastDataSet.MergeChangeLog();
 }

@@ -9,6 +9,7 @@
 #include "client/core/DM_ClientStock.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDatabaseFailure.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzSerialClaim.h"
 #include "client/core/KzTextLengths.h"
 #include "client/core/KzUiText.h"
@@ -252,7 +253,13 @@ void TCustomerManagerDMForm::saveCustomerRow()
     std::shared_ptr<KzUnitOfWork> work = std::move(m_customerSaveWork);
     if (!work)
         work = std::make_shared<KzUnitOfWork>(*DM_DataAccessForm);
+    QString triedNumber;
     try {
+        const KzRestoreOnFailure rollBack([&] {
+            // The number the save tried, before the rollback gives it back.
+            triedNumber = kzFieldText(CustomerDataSet, "Cust_SerialNO");
+            work.reset();
+        });
         // The number is the one unique value of a customer besides its key.
         kzSaveWithExistsText(
             [this] {
@@ -262,12 +269,9 @@ void TCustomerManagerDMForm::saveCustomerRow()
             QStringLiteral("CustomerForm_Cust_SerialNOIsExisted"));
         work->commit();
     } catch (const KzError &) {
-        // The number the save tried, before the rollback gives it back.
-        const QString serialNO = kzFieldText(CustomerDataSet, "Cust_SerialNO");
-        work.reset();
         // Another client saved the same name or number meanwhile: the
         // database refused the row, and the check now tells which.
-        checkCustomerRow(serialNO);
+        checkCustomerRow(triedNumber);
         throw;
     }
 }
@@ -471,13 +475,13 @@ void TCustomerManagerDMForm::DeleteContact()
     const bool onlyThisChange = ContactDataSet.ChangeCount() == 0 && !kzEditing(ContactDataSet);
     FDeleteContact_ID = kzFieldText(ContactDataSet, "Contact_ID");
     ContactDataSet.Delete();
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            FDeleteContact_ID.clear();
+            if (onlyThisChange)
+                ContactDataSet.CancelUpdates();
+        });
         ContactDataSetAfterPost(ContactDataSet);
-    } catch (...) {
-        FDeleteContact_ID.clear();
-        if (onlyThisChange)
-            ContactDataSet.CancelUpdates();
-        throw;
     }
     ContactDataSet.MergeChangeLog();
 }

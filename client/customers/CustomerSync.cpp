@@ -12,6 +12,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "common/dataset/KzField.h"
 
@@ -206,13 +207,10 @@ void TCustomerManagerDMForm::SyncDataSet(const QString &KeyField, const QString 
     if (!Partner || Target == &Source)
         return;
     Partner->BeginSyncActive();
-    try {
+    {
+        const KzRestoreOnExit onExit([&] { Partner->EndSyncActive(); });
         SyncRow(Target, TargetName, KeyField, KeyValue, SyncType, Source, SourceRow);
-    } catch (...) {
-        Partner->EndSyncActive();
-        throw;
     }
-    Partner->EndSyncActive();
 }
 
 void TCustomerManagerDMForm::SyncRow(KzDataSet *Target, const QString &TargetName, const QString &KeyField,

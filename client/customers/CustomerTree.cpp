@@ -10,6 +10,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzSearchTemplate.h"
 #include "client/core/KzUiText.h"
 #include "client/customers/CustomerManagerDM.h"
@@ -268,7 +269,16 @@ void TCustomerTree::OnExpanding(QTreeWidgetItem *item)
     const bool updates = m_view ? m_view->updatesEnabled() : true;
     if (m_view)
         m_view->setUpdatesEnabled(false);
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            // Nothing was loaded: the node stays closed and loads on the next try.
+            data->CustomerType_Expanded = false;
+            qDeleteAll(item->takeChildren());
+            AddPlaceholder(item);
+            item->setExpanded(false);
+            if (m_view)
+                m_view->setUpdatesEnabled(updates);
+        });
         qDeleteAll(item->takeChildren());
         const TCustomerTypeInfo *parentData = kzCustomerNodeData(item->parent());
         if (parentData && parentData->TreeNodeType == tntMyGroup) {
@@ -279,15 +289,6 @@ void TCustomerTree::OnExpanding(QTreeWidgetItem *item)
             AddTemplateNodes(item);
         kzSortCustomerTreeChildren(item);
         data->CustomerType_Expanded = true;
-    } catch (...) {
-        // Nothing was loaded: the node stays closed and loads on the next try.
-        data->CustomerType_Expanded = false;
-        qDeleteAll(item->takeChildren());
-        AddPlaceholder(item);
-        item->setExpanded(false);
-        if (m_view)
-            m_view->setUpdatesEnabled(updates);
-        throw;
     }
     if (m_view)
         m_view->setUpdatesEnabled(updates);
@@ -318,14 +319,12 @@ void TCustomerTree::OnSelectItem(QTreeWidgetItem *item)
     const QString filterFieldName = m_dm.FilterFieldName;
     const QString filterFieldValue = m_dm.FilterFieldValue;
     m_node = node->WeakData();
-    try {
-        LoadListFor(node);
-    } catch (...) {
+    const KzRestoreOnFailure onFailure([&] {
         m_node = previous;
         m_dm.FilterFieldName = filterFieldName;
         m_dm.FilterFieldValue = filterFieldValue;
-        throw;
-    }
+    });
+    LoadListFor(node);
 }
 
 void TCustomerTree::LoadListFor(TCustomerTreeNode *node)

@@ -10,6 +10,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDatabaseFailure.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/customers/ContactEdit.h"
 #include "client/customers/Cust_ActiveEdit.h"
@@ -276,7 +277,12 @@ bool KzCustomersServices::ShowCustomerEditor(KzDataSet &CustomerDataSet, bool Ne
         std::shared_ptr<KzUnitOfWork> unit = std::move(work);
         if (!unit)
             unit = std::make_shared<KzUnitOfWork>(*DM_DataAccessForm);
+        QString triedNumber;
         try {
+            const KzRestoreOnFailure rollBack([&] {
+                triedNumber = kzFieldText(DataSet, "Cust_SerialNO");
+                unit.reset();
+            });
             kzSaveWithExistsText(
                 [&] {
                     if (SaveRow)
@@ -288,11 +294,9 @@ bool KzCustomersServices::ShowCustomerEditor(KzDataSet &CustomerDataSet, bool Ne
                 QStringLiteral("CustomerForm_Cust_SerialNOIsExisted"));
             unit->commit();
         } catch (const KzError &) {
-            const QString serialNO = kzFieldText(DataSet, "Cust_SerialNO");
-            unit.reset();
             // Another client saved the same name or number meanwhile: the
             // check now tells which.
-            kzCheckCustomerRow(DataSet, serialNO);
+            kzCheckCustomerRow(DataSet, triedNumber);
             throw;
         }
         saved = true;

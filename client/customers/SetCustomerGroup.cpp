@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/widgets/KzCheckListBox.h"
@@ -176,18 +177,18 @@ void TSetCustomerGroupForm::DoAction()
     TSetForm::DoAction();
     if (!FHost)
         return;
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            // The rows stay as stored, so no later save of the manager sends
+            // these ticks behind the user's back.
+            if (GroupDataSet->State() != KzDataSetState::Browse && GroupDataSet->Active())
+                GroupDataSet->Cancel();
+            GroupDataSet->CancelUpdates();
+        });
         storeRow(MyGroup, MyGroupList, MyGroupName);
         storeRow(MyQuery, MyQueryList, MyQueryName);
         storeRow(SystemQuery, SystemQueryList, SystemQueryName);
         DM_DataAccessForm->UpdateData(QStringLiteral("lookup"), QStringLiteral("lookup_id"), {GroupDataSet}, QString());
-    } catch (...) {
-        // The rows stay as stored, so no later save of the manager sends
-        // these ticks behind the user's back.
-        if (GroupDataSet->State() != KzDataSetState::Browse && GroupDataSet->Active())
-            GroupDataSet->Cancel();
-        GroupDataSet->CancelUpdates();
-        throw;
     }
     FHost->RebuildTree();
 }

@@ -10,6 +10,7 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/SetCustomerGroup.h"
@@ -153,14 +154,11 @@ void TShareCustomerForm::CreateByProvide_ID(const QStringList &Provide_List, QWi
 void TShareCustomerForm::addUsers(const QVariantList &ids, const QVariantList &names)
 {
     DM->TargetDataSet.DisableControls();
-    try {
+    {
+        const KzRestoreOnExit onExit([&] { DM->TargetDataSet.EnableControls(); });
         for (qsizetype i = 0; i < ids.size() && i < names.size(); ++i)
             DM->AddTargetUser(ids.at(i).toString(), names.at(i).toString());
-    } catch (...) {
-        DM->TargetDataSet.EnableControls();
-        throw;
     }
-    DM->TargetDataSet.EnableControls();
 }
 
 void TShareCustomerForm::AddSelected()
@@ -188,14 +186,11 @@ void TShareCustomerForm::AddAll()
 void TShareCustomerForm::removeUsers(const QStringList &userIds)
 {
     DM->TargetDataSet.DisableControls();
-    try {
+    {
+        const KzRestoreOnExit onExit([&] { DM->TargetDataSet.EnableControls(); });
         for (const QString &user : userIds)
             DM->RemoveTargetUser(user);
-    } catch (...) {
-        DM->TargetDataSet.EnableControls();
-        throw;
     }
-    DM->TargetDataSet.EnableControls();
 }
 
 void TShareCustomerForm::RemoveSelected()

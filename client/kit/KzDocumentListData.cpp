@@ -11,6 +11,7 @@
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzListedRow.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "common/dataset/KzDataSet.h"
@@ -141,15 +142,14 @@ bool KzDocumentListData::reviewCurrent(const ReviewStart &start, const std::func
         return false;
     if (!start.QuestionKey.isEmpty() && m_owner.QueryMessage(kzUiText(start.QuestionKey)) != KzClientMessages::Yes)
         return false;
-    try {
+    {
+        const KzRestoreOnExit onExit([&] {
+            // Nothing of the document was saved: the list and the lines show
+            // what the database holds before the error is shown.
+            refresh(id, source);
+        });
         run(id);
-    } catch (...) {
-        // Nothing of the document was saved: the list and the lines show
-        // what the database holds before the error is shown.
-        refresh(id, source);
-        throw;
     }
-    refresh(id, source);
     return true;
 }
 
@@ -191,7 +191,12 @@ QString KzDocumentListData::deleteCurrent(const QString &questionKey,
         return QString();
     if (!listedReviewedKey.isEmpty() && currentReviewed())
         throw KzError(kzUiText(listedReviewedKey));
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            // The list shows what is stored: a refused document now reviewed
+            // shows so.
+            refresh(id, source);
+        });
         // The check and the deletion in one unit: the document cannot be
         // reviewed between them, and a failing statement deletes nothing.
         KzUnitOfWork work(*DM_DataAccessForm);
@@ -199,11 +204,6 @@ QString KzDocumentListData::deleteCurrent(const QString &questionKey,
                                                              keyField(), id);
         deleteStored(id);
         work.commit();
-    } catch (...) {
-        // The list shows what is stored: a refused document now reviewed
-        // shows so.
-        refresh(id, source);
-        throw;
     }
     drop(id);
     m_loadLines();

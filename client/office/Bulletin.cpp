@@ -14,6 +14,7 @@
 #include "client/core/KzUiText.h"
 #include "client/kit/KzGridCommands.h"
 #include "client/office/BulletinDM.h"
+#include "client/office/OfficeCommandNames.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzFieldBinding.h"
 #include "client/widgets/KzFormUtils.h"
@@ -23,7 +24,8 @@
 
 namespace {
 
-const char *const kDmCommands[] = {"Bulletin_Add", "Bulletin_Edit", "Bulletin_Delete", "Bulletin_AddScheduler"};
+const char *const kDmCommands[] = {KzOfficeCommand::Bulletin_Add, KzOfficeCommand::Bulletin_Edit,
+                                   KzOfficeCommand::Bulletin_Delete, KzOfficeCommand::Bulletin_AddScheduler};
 
 } // namespace
 
@@ -123,14 +125,15 @@ void TBulletinForm::buildCommands()
     dxBarPopupMenu1 = new QMenu(this);
     dxBarPopupMenu1->setObjectName(QStringLiteral("dxBarPopupMenu1"));
     if (DM) {
-        for (const char *name : {"Bulletin_Add", "Bulletin_Edit", "Bulletin_Delete"}) {
+        for (const char *name :
+             {KzOfficeCommand::Bulletin_Add, KzOfficeCommand::Bulletin_Edit, KzOfficeCommand::Bulletin_Delete}) {
             dxBarPopupMenu1->addAction(DM->Action(QString::fromLatin1(name)));
             BarManager->addAction(DM->Action(QString::fromLatin1(name)));
         }
         dxBarPopupMenu1->addSeparator();
         BarManager->addSeparator();
-        dxBarPopupMenu1->addAction(DM->Action(QStringLiteral("Bulletin_AddScheduler")));
-        BarManager->addAction(DM->Action(QStringLiteral("Bulletin_AddScheduler")));
+        dxBarPopupMenu1->addAction(DM->Action(QLatin1String(KzOfficeCommand::Bulletin_AddScheduler)));
+        BarManager->addAction(DM->Action(QLatin1String(KzOfficeCommand::Bulletin_AddScheduler)));
         KzGrid1->setDataSource(DM->BulletinDataSource);
         KzGrid2->setDataSource(DM->Bulletin_ListDataSource);
         new KzFieldBinding(ed_Title, DM->BulletinDataSource, QStringLiteral("Bulletin_Title"));
@@ -174,12 +177,12 @@ void TBulletinForm::ApplyRight()
     if (!DM || !DM_ClientForm)
         return;
     const QString rc = QStringLiteral("rcAffiche");
-    DM->Action(QStringLiteral("Bulletin_Add"))->setEnabled(DM_ClientForm->HasRight(rc, rtEdit, roInsert));
-    DM->Action(QStringLiteral("Bulletin_Edit"))
-        ->setEnabled(DM->Action(QStringLiteral("Bulletin_Edit"))->isEnabled()
+    DM->Action(QLatin1String(KzOfficeCommand::Bulletin_Add))->setEnabled(DM_ClientForm->HasRight(rc, rtEdit, roInsert));
+    DM->Action(QLatin1String(KzOfficeCommand::Bulletin_Edit))
+        ->setEnabled(DM->Action(QLatin1String(KzOfficeCommand::Bulletin_Edit))->isEnabled()
                      && DM_ClientForm->HasRight(rc, rtEdit, roEdit));
-    DM->Action(QStringLiteral("Bulletin_Delete"))
-        ->setEnabled(DM->Action(QStringLiteral("Bulletin_Delete"))->isEnabled()
+    DM->Action(QLatin1String(KzOfficeCommand::Bulletin_Delete))
+        ->setEnabled(DM->Action(QLatin1String(KzOfficeCommand::Bulletin_Delete))->isEnabled()
                      && DM_ClientForm->HasRight(rc, rtEdit, roDelete));
     GridCommands->applyRights(
         [](const QString &rightClass) { return DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly); });
@@ -188,15 +191,15 @@ void TBulletinForm::ApplyRight()
 void TBulletinForm::dxBarPopupMenu1Popup()
 {
     const bool hasRow = DM && !DM->BulletinDataSet.IsEmpty();
-    DM->Action(QStringLiteral("Bulletin_Edit"))->setEnabled(hasRow);
-    DM->Action(QStringLiteral("Bulletin_Delete"))->setEnabled(hasRow);
+    DM->Action(QLatin1String(KzOfficeCommand::Bulletin_Edit))->setEnabled(hasRow);
+    DM->Action(QLatin1String(KzOfficeCommand::Bulletin_Delete))->setEnabled(hasRow);
     ApplyRight();
 }
 
 void TBulletinForm::KzGrid1DBTableView1DblClick()
 {
     dxBarPopupMenu1Popup();
-    if (QAction *edit = DM->Action(QStringLiteral("Bulletin_Edit")); edit->isEnabled())
+    if (QAction *edit = DM->Action(QLatin1String(KzOfficeCommand::Bulletin_Edit)); edit->isEnabled())
         edit->trigger();
 }
 

@@ -6,6 +6,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzScopedFlag.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzSchedulerServices.h"
@@ -156,18 +157,15 @@ void TBulletinDMForm::setEditRunner(EditRunner runner)
 void TBulletinDMForm::runEditor()
 {
     auto *dialog = new TBulletinEditForm(this);
-    try {
+    {
+        const KzRestoreOnExit onExit([&] { delete dialog; });
         if (editRunner())
             editRunner()(*dialog);
         else
             dialog->exec();
         // However it closed: what it did not save is undone.
         dialog->CancelAction();
-    } catch (...) {
-        delete dialog;
-        throw;
     }
-    delete dialog;
 }
 
 void TBulletinDMForm::Bulletin_AddExecute()
@@ -207,14 +205,12 @@ void TBulletinDMForm::Bulletin_DeleteExecute()
         return;
     const QString key = BulletinDataSet.FieldByName(QStringLiteral("Bulletin_ID")).AsString();
     BulletinDataSet.Delete();
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { BulletinDataSet.CancelUpdates(); });
         const KzScopedFlag saving(m_saving);
         // The bulletin's row and, by its key, every recipient row: one transaction.
         DM_DataAccessForm->UpdateData(kTables, QStringLiteral("Bulletin_ID,Bulletin_ID"),
                                       {&BulletinDataSet, &BulletinDataSet}, QString());
-    } catch (...) {
-        BulletinDataSet.CancelUpdates();
-        throw;
     }
     while (Bulletin_ListDataSet.DeleteUnloggedByKey(QStringLiteral("Bulletin_ID"), key)) {
     }

@@ -25,6 +25,7 @@
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
 #include "client/office/DocumentManager_ShareFolder.h"
+#include "client/office/OfficeCommandNames.h"
 #include "client/widgets/KzCommand.h"
 
 namespace {
@@ -96,18 +97,19 @@ TDocumentManagerTemplateForm::TDocumentManagerTemplateForm(const QString &ownerN
 
     dxBarPopupMenu1 = new QMenu(this);
     dxBarPopupMenu1->setObjectName(QStringLiteral("dxBarPopupMenu1"));
-    for (const char *name : {"NewFolder", "EditFolder", "DeleteFolder"})
+    for (const char *name : {KzOfficeCommand::NewFolder, KzOfficeCommand::EditFolder, KzOfficeCommand::DeleteFolder})
         dxBarPopupMenu1->addAction(DM->Action(QString::fromLatin1(name)));
     dxBarPopupMenu1->addSeparator();
-    dxBarPopupMenu1->addAction(DM->Action(QStringLiteral("ShareFolder")));
+    dxBarPopupMenu1->addAction(DM->Action(QLatin1String(KzOfficeCommand::ShareFolder)));
 
     dxBarPopupMenu2 = new QMenu(this);
     dxBarPopupMenu2->setObjectName(QStringLiteral("dxBarPopupMenu2"));
     dxBarPopupMenu2->addMenu(FileView);
-    for (const char *name : {"File_Load", "File_Save", "File_Open", "File_ReName"})
+    for (const char *name : {KzOfficeCommand::File_Load, KzOfficeCommand::File_Save, KzOfficeCommand::File_Open,
+                             KzOfficeCommand::File_ReName})
         dxBarPopupMenu2->addAction(DM->Action(QString::fromLatin1(name)));
     dxBarPopupMenu2->addSeparator();
-    dxBarPopupMenu2->addAction(DM->Action(QStringLiteral("File_Delete")));
+    dxBarPopupMenu2->addAction(DM->Action(QLatin1String(KzOfficeCommand::File_Delete)));
     dxBarPopupMenu2->setToolTipsVisible(true);
 
     m_canChange = DM_ClientForm->HasRight(QStringLiteral("rcDocument"), rtSystem, roInsert);
@@ -174,23 +176,23 @@ void TDocumentManagerTemplateForm::buildViews()
     using F = TDocumentManagerTemplateForm;
     m_viewCommands.create<F>(this,
                              {
-                                 {.name = "File_Big",
+                                 {.name = KzOfficeCommand::File_Big,
                                   .captionKey = "DocumentManager_FileMenu_View_Big",
                                   .run = [this] { setFileView(TFileViewStyle::Big); }},
-                                 {.name = "File_Small",
+                                 {.name = KzOfficeCommand::File_Small,
                                   .captionKey = "DocumentManager_FileMenu_View_Small",
                                   .run = [this] { setFileView(TFileViewStyle::Small); }},
-                                 {.name = "File_List",
+                                 {.name = KzOfficeCommand::File_List,
                                   .captionKey = "DocumentManager_FileMenu_View_List",
                                   .run = [this] { setFileView(TFileViewStyle::List); }},
-                                 {.name = "File_Detail",
+                                 {.name = KzOfficeCommand::File_Detail,
                                   .captionKey = "DocumentManager_FileMenu_View_Detail",
                                   .run = [this] { setFileView(TFileViewStyle::Detail); }},
                              });
-    File_Big = m_viewCommands.find(QStringLiteral("File_Big"));
-    File_Small = m_viewCommands.find(QStringLiteral("File_Small"));
-    File_List = m_viewCommands.find(QStringLiteral("File_List"));
-    File_Detail = m_viewCommands.find(QStringLiteral("File_Detail"));
+    File_Big = m_viewCommands.find(QLatin1String(KzOfficeCommand::File_Big));
+    File_Small = m_viewCommands.find(QLatin1String(KzOfficeCommand::File_Small));
+    File_List = m_viewCommands.find(QLatin1String(KzOfficeCommand::File_List));
+    File_Detail = m_viewCommands.find(QLatin1String(KzOfficeCommand::File_Detail));
     // One style at a time: the group unpresses the others.
     auto *styles = new QActionGroup(this);
     for (QAction *action : m_viewCommands.actions()) {
@@ -260,11 +262,15 @@ void TDocumentManagerTemplateForm::FormActivate()
 void TDocumentManagerTemplateForm::InitUI()
 {
     const std::pair<const char *, const char *> captions[] = {
-        {"NewFolder", "DocumentManagerForm_NewFolder"},       {"EditFolder", "DocumentManagerForm_EditFolder"},
-        {"DeleteFolder", "DocumentManagerForm_DeleteFolder"}, {"ShareFolder", "DocumentManagerForm_ShareFolder"},
-        {"File_Load", "DocumentManager_FileMenu_Load"},       {"File_Save", "DocumentManager_FileMenu_Save"},
-        {"File_Open", "DocumentManager_FileMenu_Open"},       {"File_ReName", "DocumentManager_FileMenu_ReName"},
-        {"File_Delete", "DocumentManager_FileMenu_Delete"},
+        {KzOfficeCommand::NewFolder, "DocumentManagerForm_NewFolder"},
+        {KzOfficeCommand::EditFolder, "DocumentManagerForm_EditFolder"},
+        {KzOfficeCommand::DeleteFolder, "DocumentManagerForm_DeleteFolder"},
+        {KzOfficeCommand::ShareFolder, "DocumentManagerForm_ShareFolder"},
+        {KzOfficeCommand::File_Load, "DocumentManager_FileMenu_Load"},
+        {KzOfficeCommand::File_Save, "DocumentManager_FileMenu_Save"},
+        {KzOfficeCommand::File_Open, "DocumentManager_FileMenu_Open"},
+        {KzOfficeCommand::File_ReName, "DocumentManager_FileMenu_ReName"},
+        {KzOfficeCommand::File_Delete, "DocumentManager_FileMenu_Delete"},
     };
     for (const auto &[name, key] : captions)
         DM->Action(QString::fromLatin1(name))->setText(kzUiText(key).trimmed());
@@ -305,10 +311,10 @@ void TDocumentManagerTemplateForm::KzTreeView1SelectItem()
 void TDocumentManagerTemplateForm::updateTreeMenu()
 {
     auto *node = static_cast<TFolderNode *>(KzTreeView1->currentItem());
-    QAction *newFolder = DM->Action(QStringLiteral("NewFolder"));
-    QAction *editFolder = DM->Action(QStringLiteral("EditFolder"));
-    QAction *deleteFolder = DM->Action(QStringLiteral("DeleteFolder"));
-    QAction *share = DM->Action(QStringLiteral("ShareFolder"));
+    QAction *newFolder = DM->Action(QLatin1String(KzOfficeCommand::NewFolder));
+    QAction *editFolder = DM->Action(QLatin1String(KzOfficeCommand::EditFolder));
+    QAction *deleteFolder = DM->Action(QLatin1String(KzOfficeCommand::DeleteFolder));
+    QAction *share = DM->Action(QLatin1String(KzOfficeCommand::ShareFolder));
     for (QAction *a : {newFolder, editFolder, deleteFolder, share})
         a->setVisible(false);
     if (!m_canChange || !node || node->attr.FolderType == TFolderType::ftRoot) {
@@ -336,8 +342,9 @@ void TDocumentManagerTemplateForm::updateListMenu()
     auto *node = static_cast<TFolderNode *>(KzTreeView1->currentItem());
     const bool open = node && node->isFolder();
     const std::pair<const char *, TFolderRight> items[] = {
-        {"File_Load", frNew},     {"File_Save", frWrite},    {"File_Open", frRead},
-        {"File_ReName", frWrite}, {"File_Delete", frDelete},
+        {KzOfficeCommand::File_Load, frNew},      {KzOfficeCommand::File_Save, frWrite},
+        {KzOfficeCommand::File_Open, frRead},     {KzOfficeCommand::File_ReName, frWrite},
+        {KzOfficeCommand::File_Delete, frDelete},
     };
     const bool sharedBranch =
         open && (node->attr.FolderType == TFolderType::ftMyShare || node->attr.FolderType == TFolderType::ftShare);
@@ -359,7 +366,7 @@ void TDocumentManagerTemplateForm::ListView1DblClick()
     if (DM->selectedFileId().isEmpty())
         return;
     updateListMenu();
-    QAction *open = DM->Action(QStringLiteral("File_Open"));
+    QAction *open = DM->Action(QLatin1String(KzOfficeCommand::File_Open));
     if (open->isEnabled() && open->isVisible())
         DM->File_Open();
 }

@@ -12,6 +12,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/kit/KzDocumentFiles.h"
@@ -613,13 +614,11 @@ QString TDocumentManagerTemplateDMForm::ImportFile(TFolderNode *folder, const QS
                                    qobject_cast<QWidget *>(DocumentManager.data()));
     if (DocumentManager)
         progress.show();
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { reloadAfterFailure(); });
         if (isNew)
             return storeNew(folder, name, body);
         replaceStored(folder, name, body);
-    } catch (...) {
-        reloadAfterFailure();
-        throw;
     }
     Rows row =
         loaded(QStringLiteral("DocumentManagerTemplateDM_GetFileList"),
@@ -773,14 +772,10 @@ bool TDocumentManagerTemplateDMForm::DeleteFile(const QString &Document_File_ID,
 
 void TDocumentManagerTemplateDMForm::storeInOneUnit(const std::function<void()> &store)
 {
-    try {
-        KzUnitOfWork work(*DM_DataAccessForm);
-        store();
-        work.commit();
-    } catch (...) {
-        reloadAfterFailure();
-        throw;
-    }
+    const KzRestoreOnFailure onFailure([&] { reloadAfterFailure(); });
+    KzUnitOfWork work(*DM_DataAccessForm);
+    store();
+    work.commit();
 }
 
 void TDocumentManagerTemplateDMForm::reloadAfterFailure()

@@ -24,6 +24,7 @@
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
 #include "client/office/InfoManagerDM.h"
+#include "client/office/OfficeCommandNames.h"
 #include "client/office/Select_InfoType.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzDHTMLEdit.h"
@@ -195,10 +196,10 @@ TInfoManagerForm::TInfoManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     using F = TInfoManagerForm;
     m_commands.create<F>(this,
                          {
-                             {.name = "AddFolder", .operation = &F::AddFolder},
-                             {.name = "AddArticle", .operation = &F::AddArticle},
-                             {.name = "EditFolder", .operation = &F::EditFolder},
-                             {.name = "Delete", .operation = &F::Delete},
+                             {.name = KzOfficeCommand::AddFolder, .operation = &F::AddFolder},
+                             {.name = KzOfficeCommand::AddArticle, .operation = &F::AddArticle},
+                             {.name = KzOfficeCommand::EditFolder, .operation = &F::EditFolder},
+                             {.name = KzOfficeCommand::Delete, .operation = &F::Delete},
                          });
     dxBarPopupMenu1->addActions(m_commands.actions());
     connect(KzTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -225,10 +226,10 @@ void TInfoManagerForm::InitUI()
     bn_Charset->setText(kzUiText("InfoManager_Charset"));
     for (QAction *a : bn_Charset->menu()->actions())
         a->setText(kzUiText(a->property("captionKey").toString()));
-    const std::pair<const char *, const char *> captions[] = {{"AddFolder", "InfoManager_AddFolder"},
-                                                              {"AddArticle", "InfoManager_AddArticle"},
-                                                              {"EditFolder", "InfoManager_EditFolder"},
-                                                              {"Delete", "InfoManager_Delete"}};
+    const std::pair<const char *, const char *> captions[] = {{KzOfficeCommand::AddFolder, "InfoManager_AddFolder"},
+                                                              {KzOfficeCommand::AddArticle, "InfoManager_AddArticle"},
+                                                              {KzOfficeCommand::EditFolder, "InfoManager_EditFolder"},
+                                                              {KzOfficeCommand::Delete, "InfoManager_Delete"}};
     for (QAction *a : dxBarPopupMenu1->actions())
         for (const auto &[name, key] : captions)
             if (a->objectName() == QLatin1String(name))
@@ -244,7 +245,7 @@ void TInfoManagerForm::ApplyRight()
         TUserRightOper oper = roEdit;
         if (name.startsWith(QLatin1String("Add")))
             oper = roInsert;
-        else if (name == QLatin1String("Delete"))
+        else if (name == QLatin1String(KzOfficeCommand::Delete))
             oper = roDelete;
         a->setVisible(DM_ClientForm->HasRight(rc, rtEdit, oper));
     }

@@ -3,6 +3,7 @@
 // board's and the work plans'.
 #include "client/office/BulletinDM.h"
 #include "client/office/DocumentManagerTemplateDM.h"
+#include "client/office/OfficeCommandNames.h"
 #include "client/office/ServiceManagerDM.h"
 #include "client/office/WorkPlanDM.h"
 
@@ -11,15 +12,15 @@ void TDocumentManagerTemplateDMForm::createCommands()
     using DM = TDocumentManagerTemplateDMForm;
     m_commands.create<DM>(this,
                           {
-                              {"Folder", "NewFolder", &DM::NewFolder},
-                              {"Folder", "EditFolder", &DM::EditFolder},
-                              {"Folder", "DeleteFolder", &DM::DeleteFolderCommand},
-                              {"Folder", "ShareFolder", &DM::ShareFolder},
-                              {"File", "File_Load", &DM::File_Load},
-                              {"File", "File_Save", &DM::File_Save},
-                              {"File", "File_Open", &DM::File_Open},
-                              {"File", "File_ReName", &DM::File_ReName},
-                              {"File", "File_Delete", &DM::File_Delete},
+                              {"Folder", KzOfficeCommand::NewFolder, &DM::NewFolder},
+                              {"Folder", KzOfficeCommand::EditFolder, &DM::EditFolder},
+                              {"Folder", KzOfficeCommand::DeleteFolder, &DM::DeleteFolderCommand},
+                              {"Folder", KzOfficeCommand::ShareFolder, &DM::ShareFolder},
+                              {"File", KzOfficeCommand::File_Load, &DM::File_Load},
+                              {"File", KzOfficeCommand::File_Save, &DM::File_Save},
+                              {"File", KzOfficeCommand::File_Open, &DM::File_Open},
+                              {"File", KzOfficeCommand::File_ReName, &DM::File_ReName},
+                              {"File", KzOfficeCommand::File_Delete, &DM::File_Delete},
                           });
 }
 
@@ -28,12 +29,12 @@ void TBulletinDMForm::createCommands()
     using DM = TBulletinDMForm;
     m_commands.create<DM>(this,
                           {
-                              {"Bulletin", "Bulletin_Add", &DM::Bulletin_AddExecute},
-                              {"Bulletin", "Bulletin_Edit", &DM::Bulletin_EditExecute},
-                              {"Bulletin", "Bulletin_Delete", &DM::Bulletin_DeleteExecute},
-                              {"Bulletin", "Bulletin_Save", &DM::Bulletin_SaveExecute},
-                              {"Bulletin", "Bulletin_Cancel", &DM::Bulletin_CancelExecute},
-                              {"Bulletin", "Bulletin_AddScheduler", &DM::Bulletin_AddSchedulerExecute},
+                              {"Bulletin", KzOfficeCommand::Bulletin_Add, &DM::Bulletin_AddExecute},
+                              {"Bulletin", KzOfficeCommand::Bulletin_Edit, &DM::Bulletin_EditExecute},
+                              {"Bulletin", KzOfficeCommand::Bulletin_Delete, &DM::Bulletin_DeleteExecute},
+                              {"Bulletin", KzOfficeCommand::Bulletin_Save, &DM::Bulletin_SaveExecute},
+                              {"Bulletin", KzOfficeCommand::Bulletin_Cancel, &DM::Bulletin_CancelExecute},
+                              {"Bulletin", KzOfficeCommand::Bulletin_AddScheduler, &DM::Bulletin_AddSchedulerExecute},
                           });
 }
 
@@ -42,16 +43,16 @@ void TWorkPlanDMForm::createCommands()
     using DM = TWorkPlanDMForm;
     m_commands.create<DM>(this,
                           {
-                              {"WorkPlan", "NewWorkPlan", &DM::NewWorkPlan},
-                              {"WorkPlan", "EditWorkPlan", &DM::EditWorkPlan},
-                              {"WorkPlan", "DeleteWorkPlan", &DM::DeleteWorkPlan},
-                              {"WorkPlan", "ReviewWorkPlan", &DM::ReviewWorkPlan},
-                              {"UserList", "AddUserList", &DM::AddUserList},
-                              {"UserList", "DeleteUserList", &DM::DeleteUserList},
-                              {"Progress", "NewProgress", &DM::NewProgress},
-                              {"Progress", "EditProgress", &DM::EditProgress},
-                              {"Progress", "DeleteProgress", &DM::DeleteProgress},
-                              {"Progress", "ReviewProgress", &DM::ReviewProgress},
+                              {"WorkPlan", KzOfficeCommand::NewWorkPlan, &DM::NewWorkPlan},
+                              {"WorkPlan", KzOfficeCommand::EditWorkPlan, &DM::EditWorkPlan},
+                              {"WorkPlan", KzOfficeCommand::DeleteWorkPlan, &DM::DeleteWorkPlan},
+                              {"WorkPlan", KzOfficeCommand::ReviewWorkPlan, &DM::ReviewWorkPlan},
+                              {"UserList", KzOfficeCommand::AddUserList, &DM::AddUserList},
+                              {"UserList", KzOfficeCommand::DeleteUserList, &DM::DeleteUserList},
+                              {"Progress", KzOfficeCommand::NewProgress, &DM::NewProgress},
+                              {"Progress", KzOfficeCommand::EditProgress, &DM::EditProgress},
+                              {"Progress", KzOfficeCommand::DeleteProgress, &DM::DeleteProgress},
+                              {"Progress", KzOfficeCommand::ReviewProgress, &DM::ReviewProgress},
                           });
 }
 
@@ -60,28 +61,28 @@ void TServiceManagerDMForm::createCommands()
     using DM = TServiceManagerDMForm;
     m_commands.create<DM>(this,
                           {
-                              {"Service", "NewService", &DM::NewService},
-                              {"Service", "EditService", &DM::EditService},
-                              {"Service", "DeleteService", &DM::DeleteService},
-                              {"Service", "ViewCustomer", &DM::ViewCustomer},
-                              {"UserList", "AddUserList", &DM::AddUserList},
-                              {"UserList", "DeleteUserList", &DM::DeleteUserList},
-                              {"Log", "NewLog", &DM::NewLog},
-                              {"Log", "EditLog", &DM::EditLog},
-                              {"Log", "DeleteLog", &DM::DeleteLog},
-                              {"Record", "RecordPlay", &DM::RecordPlay},
-                              {"Record", "RecordStop", &DM::RecordStop},
-                              {"Record", "RecordSave", &DM::RecordSave},
-                              {"Document", "NewDocument", &DM::NewDocument},
-                              {"Document", "ViewDocument", &DM::ViewDocument},
-                              {"Document", "DeleteDocument", &DM::DeleteDocument},
-                              {"", "OpenQQ", &DM::OpenQQ},
-                              {"", "OpenMSN", &DM::OpenMSN},
-                              {"", "ToPhone", &DM::ToPhone},
-                              {"", "SendNote", &DM::SendNote},
-                              {"", "SendMail", &DM::SendMail},
-                              {"", "ToPhone_1", &DM::ToPhone_1},
-                              {"", "SendNote_1", &DM::SendNote_1},
-                              {"", "SendMail_1", &DM::SendMail_1},
+                              {"Service", KzOfficeCommand::NewService, &DM::NewService},
+                              {"Service", KzOfficeCommand::EditService, &DM::EditService},
+                              {"Service", KzOfficeCommand::DeleteService, &DM::DeleteService},
+                              {"Service", KzOfficeCommand::ViewCustomer, &DM::ViewCustomer},
+                              {"UserList", KzOfficeCommand::AddUserList, &DM::AddUserList},
+                              {"UserList", KzOfficeCommand::DeleteUserList, &DM::DeleteUserList},
+                              {"Log", KzOfficeCommand::NewLog, &DM::NewLog},
+                              {"Log", KzOfficeCommand::EditLog, &DM::EditLog},
+                              {"Log", KzOfficeCommand::DeleteLog, &DM::DeleteLog},
+                              {"Record", KzOfficeCommand::RecordPlay, &DM::RecordPlay},
+                              {"Record", KzOfficeCommand::RecordStop, &DM::RecordStop},
+                              {"Record", KzOfficeCommand::RecordSave, &DM::RecordSave},
+                              {"Document", KzOfficeCommand::NewDocument, &DM::NewDocument},
+                              {"Document", KzOfficeCommand::ViewDocument, &DM::ViewDocument},
+                              {"Document", KzOfficeCommand::DeleteDocument, &DM::DeleteDocument},
+                              {"", KzOfficeCommand::OpenQQ, &DM::OpenQQ},
+                              {"", KzOfficeCommand::OpenMSN, &DM::OpenMSN},
+                              {"", KzOfficeCommand::ToPhone, &DM::ToPhone},
+                              {"", KzOfficeCommand::SendNote, &DM::SendNote},
+                              {"", KzOfficeCommand::SendMail, &DM::SendMail},
+                              {"", KzOfficeCommand::ToPhone_1, &DM::ToPhone_1},
+                              {"", KzOfficeCommand::SendNote_1, &DM::SendNote_1},
+                              {"", KzOfficeCommand::SendMail_1, &DM::SendMail_1},
                           });
 }

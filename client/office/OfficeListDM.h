@@ -8,6 +8,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/DM_Root.h"
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUnitOfWork.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzError.h"
@@ -57,29 +58,21 @@ protected:
     {
         if (lists.isEmpty())
             lists = {&rows};
-        try {
-            if (lists.size() > 1) {
-                KzUnitOfWork work(*DM_DataAccessForm);
-                DM_DataAccessForm->UpdateData(tables, keys, lists, QString());
-                work.commit();
-            } else {
-                DM_DataAccessForm->UpdateData(tables, keys, lists, QString());
-            }
-        } catch (...) {
-            rows.CancelUpdates();
-            throw;
+        const KzRestoreOnFailure onFailure([&] { rows.CancelUpdates(); });
+        if (lists.size() > 1) {
+            KzUnitOfWork work(*DM_DataAccessForm);
+            DM_DataAccessForm->UpdateData(tables, keys, lists, QString());
+            work.commit();
+        } else {
+            DM_DataAccessForm->UpdateData(tables, keys, lists, QString());
         }
     }
     // Stores a dialog's row; a failure leaves it as typed, in edit state, so
     // that the dialog can be corrected, and is passed on.
     static void storeOrKeepTyped(KzDataSet &rows, const QString &table, const QString &key)
     {
-        try {
-            DM_DataAccessForm->UpdateData(table, key, {&rows}, QString());
-        } catch (...) {
-            rows.Edit();
-            throw;
-        }
+        const KzRestoreOnFailure onFailure([&] { rows.Edit(); });
+        DM_DataAccessForm->UpdateData(table, key, {&rows}, QString());
     }
 
     void runDialog(QDialog &dialog)

@@ -22,6 +22,7 @@
 #include "client/office/DocumentManagerTemplate.h"
 #include "client/office/InfoManager.h"
 #include "client/office/InfoManagerDM.h"
+#include "client/office/OfficeCommandNames.h"
 #include "client/office/Scheduler.h"
 #include "client/office/SchedulerDM.h"
 #include "client/office/SchedulerEventEditor.h"
@@ -240,7 +241,7 @@ void stepBulletinAdd(KzScriptRun &run, const QStringList &args, const QString &)
         why = saveIn(run, dialog);
     });
     const QString failed = attempt(run, [&] {
-        form->DM->Action(QStringLiteral("Bulletin_Add"))->trigger();
+        form->DM->Action(QLatin1String(KzOfficeCommand::Bulletin_Add))->trigger();
         return true;
     });
     TBulletinDMForm::setEditRunner({});
@@ -312,11 +313,11 @@ QString planCommand(KzScriptRun &run, TWorkPlanForm &form, void (TWorkPlanForm::
     });
     const QString failed = attempt(run, [&] {
         const QString name = QString::fromLatin1(command);
-        if (name == QLatin1String("NewWorkPlan"))
+        if (name == QLatin1String(KzOfficeCommand::NewWorkPlan))
             form.DM->NewWorkPlan();
-        else if (name == QLatin1String("NewProgress"))
+        else if (name == QLatin1String(KzOfficeCommand::NewProgress))
             form.DM->NewProgress();
-        else if (name == QLatin1String("ReviewWorkPlan"))
+        else if (name == QLatin1String(KzOfficeCommand::ReviewWorkPlan))
             form.DM->ReviewWorkPlan();
         return true;
     });
@@ -330,12 +331,13 @@ void stepPlanAdd(KzScriptRun &run, const QStringList &, const QString &rest)
     TWorkPlanForm *form = workPlanWindow(run);
     if (!form)
         return;
-    const QString why = planCommand(run, *form, &TWorkPlanForm::Menu_MainPopup, "NewWorkPlan", [&](QDialog &dialog) {
-        QString failed = typeInto(dialog, QStringLiteral("Edit_Title"), rest.trimmed());
-        if (failed.isEmpty())
-            failed = saveIn(run, dynamic_cast<TWorkPlanEditForm &>(dialog));
-        return failed;
-    });
+    const QString why =
+        planCommand(run, *form, &TWorkPlanForm::Menu_MainPopup, KzOfficeCommand::NewWorkPlan, [&](QDialog &dialog) {
+            QString failed = typeInto(dialog, QStringLiteral("Edit_Title"), rest.trimmed());
+            if (failed.isEmpty())
+                failed = saveIn(run, dynamic_cast<TWorkPlanEditForm &>(dialog));
+            return failed;
+        });
     run.finishStep(outcome(QStringLiteral("plan-add"), why));
 }
 
@@ -346,7 +348,7 @@ void stepPlanProgressAdd(KzScriptRun &run, const QStringList &, const QString &r
     if (!form)
         return;
     const QString why =
-        planCommand(run, *form, &TWorkPlanForm::Menu_ProgressPopup, "NewProgress", [&](QDialog &dialog) {
+        planCommand(run, *form, &TWorkPlanForm::Menu_ProgressPopup, KzOfficeCommand::NewProgress, [&](QDialog &dialog) {
             auto &edit = dynamic_cast<TWorkPlanProgressForm &>(dialog);
             edit.Edit_Content->setPlainText(rest.trimmed());
             return saveIn(run, edit);
@@ -361,7 +363,7 @@ void stepPlanReview(KzScriptRun &run, const QStringList &, const QString &)
     if (!form)
         return;
     run.finishStep(outcome(QStringLiteral("plan-review"),
-                           planCommand(run, *form, &TWorkPlanForm::Menu_MainPopup, "ReviewWorkPlan")));
+                           planCommand(run, *form, &TWorkPlanForm::Menu_MainPopup, KzOfficeCommand::ReviewWorkPlan)));
 }
 
 void addWorkPlanSteps(KzScriptSteps &steps)
@@ -399,7 +401,7 @@ QString serviceCommand(KzScriptRun &run, TServiceManagerForm &form, void (TServi
     QString why;
     TServiceManagerDMForm::setDialogRunner([&](QDialog &dialog) { why = answer(dialog); });
     const QString failed = attempt(run, [&] {
-        if (QLatin1String(command) == QLatin1String("NewService"))
+        if (QLatin1String(command) == QLatin1String(KzOfficeCommand::NewService))
             form.DM->NewService();
         else
             form.DM->NewLog();
@@ -443,8 +445,8 @@ void stepServiceAdd(KzScriptRun &run, const QStringList &args, const QString &)
     if (!form)
         return;
     form->Edit_Source->setCurrentIndex(0);
-    const QString why =
-        serviceCommand(run, *form, &TServiceManagerForm::Menu_MainPopup, "NewService", [&](QDialog &dialog) {
+    const QString why = serviceCommand(
+        run, *form, &TServiceManagerForm::Menu_MainPopup, KzOfficeCommand::NewService, [&](QDialog &dialog) {
             auto &edit = dynamic_cast<TServiceEditForm &>(dialog);
             edit.Edit_Service_Name->setText(args.at(0));
             form->DM->ServiceDataSet.FieldByName(QStringLiteral("Service_Name")).setAsString(args.at(0));
@@ -465,11 +467,12 @@ void stepServiceLogAdd(KzScriptRun &run, const QStringList &, const QString &res
     TServiceManagerForm *form = serviceWindow(run);
     if (!form)
         return;
-    const QString why = serviceCommand(run, *form, &TServiceManagerForm::Menu_LogPopup, "NewLog", [&](QDialog &dialog) {
-        auto &edit = dynamic_cast<TService_LogEditForm &>(dialog);
-        edit.Edit_Service_Describing->setPlainText(rest.trimmed());
-        return saveIn(run, edit);
-    });
+    const QString why =
+        serviceCommand(run, *form, &TServiceManagerForm::Menu_LogPopup, KzOfficeCommand::NewLog, [&](QDialog &dialog) {
+            auto &edit = dynamic_cast<TService_LogEditForm &>(dialog);
+            edit.Edit_Service_Describing->setPlainText(rest.trimmed());
+            return saveIn(run, edit);
+        });
     run.finishStep(outcome(QStringLiteral("service-log-add"), why));
 }
 

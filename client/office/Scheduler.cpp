@@ -22,6 +22,7 @@
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzSchedulerServices.h"
 #include "client/office/KzDateNavigator.h"
+#include "client/office/OfficeCommandNames.h"
 #include "client/office/SchedulerDM.h"
 #include "client/office/SchedulerView.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -107,8 +108,9 @@ TSchedulerForm::TSchedulerForm(QWidget *AOwner) : TMDIForm(AOwner)
 
     dxBarPopupMenu1 = new QMenu(this);
     dxBarPopupMenu1->setObjectName(QStringLiteral("dxBarPopupMenu1"));
-    m_commands.create<TSchedulerForm>(this, {{.name = "Print", .operation = &TSchedulerForm::PrintClick}});
-    Print = m_commands.find(QStringLiteral("Print"));
+    m_commands.create<TSchedulerForm>(this,
+                                      {{.name = KzOfficeCommand::Print, .operation = &TSchedulerForm::PrintClick}});
+    Print = m_commands.find(QLatin1String(KzOfficeCommand::Print));
     dxBarPopupMenu1->addAction(Print);
     connect(dxBarPopupMenu1, &QMenu::aboutToShow, this, &TSchedulerForm::dxBarPopupMenu1Popup);
     connect(cxScheduler1, &QWidget::customContextMenuRequested, this,

@@ -7,6 +7,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzScopedFlag.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzCustomersServices.h"
@@ -238,35 +239,33 @@ void TSchedulerDMForm::afterPost(KzDataSet &ds)
 
 void TSchedulerDMForm::saveRow(KzDataSet &ds, bool withLink)
 {
-    try {
-        KzUnitOfWork work(*DM_DataAccessForm);
-        if (withLink)
-            DM_DataAccessForm->UpdateData(QStringLiteral("Cust_Active,Cust_Active_List"),
-                                          QStringLiteral("Cust_Active_ID,Cust_Active_List_ID"),
-                                          {&ds, &Cust_Active_List}, QString());
-        else
-            DM_DataAccessForm->UpdateData(QStringLiteral("Cust_Active"), QStringLiteral("Cust_Active_ID"), {&ds},
-                                          QString());
-        work.commit();
-    } catch (...) {
+    const KzRestoreOnFailure onFailure([&] {
         FSchedulerState = ssSchedulerNull;
         reloadAfterFailure();
-        throw;
-    }
+    });
+    KzUnitOfWork work(*DM_DataAccessForm);
+    if (withLink)
+        DM_DataAccessForm->UpdateData(QStringLiteral("Cust_Active,Cust_Active_List"),
+                                      QStringLiteral("Cust_Active_ID,Cust_Active_List_ID"), {&ds, &Cust_Active_List},
+                                      QString());
+    else
+        DM_DataAccessForm->UpdateData(QStringLiteral("Cust_Active"), QStringLiteral("Cust_Active_ID"), {&ds},
+                                      QString());
+    work.commit();
 }
 
 void TSchedulerDMForm::afterDelete(KzDataSet &ds)
 {
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            FSchedulerState = ssSchedulerNull;
+            reloadAfterFailure();
+        });
         KzUnitOfWork work(*DM_DataAccessForm);
         // One delete removes the activity and every link row of it.
         DM_DataAccessForm->UpdateData(QStringLiteral("Cust_Active,Cust_Active_List"),
                                       QStringLiteral("Cust_Active_ID,Cust_Active_ID"), {&ds, &ds}, QString());
         work.commit();
-    } catch (...) {
-        FSchedulerState = ssSchedulerNull;
-        reloadAfterFailure();
-        throw;
     }
     if (FSchedulerState == ssDeleteScheduler)
         KzCustomersFace::get().SyncActive(FDeleteSchedulerID, ds, usDeleted);
@@ -419,7 +418,8 @@ void TSchedulerDMForm::openNewEvent(const std::function<void(KzDataSet &)> &fill
     const auto done = qScopeGuard([this] { FCustomEvent = false; });
     KzDataSet &ds = SchedulerDataSet;
     ds.Append();
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { ds.Cancel(); });
         // A new entry's own times: the next half hour of the server's clock,
         // half an hour long; a fill may set others.
         QDateTime start = DM_ClientForm->GetDateTime();
@@ -433,9 +433,6 @@ void TSchedulerDMForm::openNewEvent(const std::function<void(KzDataSet &)> &fill
         ds.FieldByName(QStringLiteral("Cust_Active_Option")).setAsInteger(KzScheduling::EnabledBit);
         ds.FieldByName(QStringLiteral("Cust_Active_State")).setAsInteger(2);
         fill(ds);
-    } catch (...) {
-        ds.Cancel();
-        throw;
     }
     TSchedulerEditInfo info;
     info.AllowDelete = false;

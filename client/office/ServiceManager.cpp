@@ -14,6 +14,7 @@
 #include "client/core/KzUiText.h"
 #include "client/kit/KzDetailTabPages.h"
 #include "client/kit/KzGridCommands.h"
+#include "client/office/OfficeCommandNames.h"
 #include "client/office/ServiceManagerDM.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzDateEdit.h"
@@ -115,20 +116,27 @@ TServiceManagerForm::TServiceManagerForm(QWidget *AOwner)
     if (DM) {
         m_command = [this](const QString &command) { return DM->Action(command); };
         DM->SourceIndex = [this] { return Edit_Source->currentIndex() < 0 ? 0 : Edit_Source->currentIndex(); };
-        Menu_Main = addGridMenu(KzGrid1, "Menu_Main",
-                                {{"NewService", "EditService", "DeleteService"},
-                                 {"ViewCustomer"},
-                                 {"OpenQQ", "OpenMSN", "ToPhone"},
-                                 {"SendNote", "SendMail"}},
-                                mainGrid, [this] { Menu_MainPopup(); });
+        Menu_Main =
+            addGridMenu(KzGrid1, "Menu_Main",
+                        {{KzOfficeCommand::NewService, KzOfficeCommand::EditService, KzOfficeCommand::DeleteService},
+                         {KzOfficeCommand::ViewCustomer},
+                         {KzOfficeCommand::OpenQQ, KzOfficeCommand::OpenMSN, KzOfficeCommand::ToPhone},
+                         {KzOfficeCommand::SendNote, KzOfficeCommand::SendMail}},
+                        mainGrid, [this] { Menu_MainPopup(); });
         Menu_UserList = addGridMenu(KzGrid2, "Menu_UserList",
-                                    {{"AddUserList", "DeleteUserList"}, {"ToPhone_1"}, {"SendNote_1", "SendMail_1"}},
+                                    {{KzOfficeCommand::AddUserList, KzOfficeCommand::DeleteUserList},
+                                     {KzOfficeCommand::ToPhone_1},
+                                     {KzOfficeCommand::SendNote_1, KzOfficeCommand::SendMail_1}},
                                     userGrid, [this] { Menu_UserListPopup(); });
-        Menu_Log = addGridMenu(KzGrid3, "Menu_Log",
-                               {{"NewLog", "EditLog", "DeleteLog"}, {"RecordPlay", "RecordStop", "RecordSave"}},
-                               logGrid, [this] { Menu_LogPopup(); });
-        Menu_Document = addGridMenu(KzGrid4, "Menu_Document", {{"NewDocument", "ViewDocument", "DeleteDocument"}},
-                                    documentGrid, [this] { Menu_DocumentPopup(); });
+        Menu_Log =
+            addGridMenu(KzGrid3, "Menu_Log",
+                        {{KzOfficeCommand::NewLog, KzOfficeCommand::EditLog, KzOfficeCommand::DeleteLog},
+                         {KzOfficeCommand::RecordPlay, KzOfficeCommand::RecordStop, KzOfficeCommand::RecordSave}},
+                        logGrid, [this] { Menu_LogPopup(); });
+        Menu_Document = addGridMenu(
+            KzGrid4, "Menu_Document",
+            {{KzOfficeCommand::NewDocument, KzOfficeCommand::ViewDocument, KzOfficeCommand::DeleteDocument}},
+            documentGrid, [this] { Menu_DocumentPopup(); });
         KzGrid1->setDataSource(DM->ServiceDataSource);
         KzGrid2->setDataSource(DM->UserListDataSource);
         KzGrid3->setDataSource(DM->LogDataSource);
@@ -161,29 +169,29 @@ void TServiceManagerForm::InitUI()
     setColumnCaptions(KzGrid1, kServiceColumns);
     if (DM) {
         const std::pair<const char *, const char *> captions[] = {
-            {"NewService", "ServiceManagerForm_NewService"},
-            {"EditService", "ServiceManagerForm_EditService"},
-            {"DeleteService", "ServiceManagerForm_DeleteService"},
-            {"ViewCustomer", "ServiceManagerForm_ViewCustomer"},
-            {"OpenQQ", "ServiceManagerForm_OpenQQ"},
-            {"OpenMSN", "ServiceManagerForm_OpenMSN"},
-            {"ToPhone", "ServiceManagerForm_ToPhone"},
-            {"SendNote", "ServiceManagerForm_SendNote"},
-            {"SendMail", "ServiceManagerForm_SendMail"},
-            {"AddUserList", "ServiceManagerForm_AddUser"},
-            {"DeleteUserList", "ServiceManagerForm_DeleteUser"},
-            {"ToPhone_1", "ServiceManagerForm_ToPhone"},
-            {"SendNote_1", "ServiceManagerForm_SendNote"},
-            {"SendMail_1", "ServiceManagerForm_SendMail"},
-            {"NewLog", "ServiceManagerForm_NewLog"},
-            {"EditLog", "ServiceManagerForm_EditLog"},
-            {"DeleteLog", "ServiceManagerForm_DeleteLog"},
-            {"RecordPlay", "IncomingForm_PlayRecord"},
-            {"RecordStop", "IncomingForm_StopRecord"},
-            {"RecordSave", "IncomingForm_SaveRecord"},
-            {"NewDocument", "ServiceManagerForm_NewDocument"},
-            {"ViewDocument", "ServiceManagerForm_ViewDocument"},
-            {"DeleteDocument", "ServiceManagerForm_DeleteDocument"},
+            {KzOfficeCommand::NewService, "ServiceManagerForm_NewService"},
+            {KzOfficeCommand::EditService, "ServiceManagerForm_EditService"},
+            {KzOfficeCommand::DeleteService, "ServiceManagerForm_DeleteService"},
+            {KzOfficeCommand::ViewCustomer, "ServiceManagerForm_ViewCustomer"},
+            {KzOfficeCommand::OpenQQ, "ServiceManagerForm_OpenQQ"},
+            {KzOfficeCommand::OpenMSN, "ServiceManagerForm_OpenMSN"},
+            {KzOfficeCommand::ToPhone, "ServiceManagerForm_ToPhone"},
+            {KzOfficeCommand::SendNote, "ServiceManagerForm_SendNote"},
+            {KzOfficeCommand::SendMail, "ServiceManagerForm_SendMail"},
+            {KzOfficeCommand::AddUserList, "ServiceManagerForm_AddUser"},
+            {KzOfficeCommand::DeleteUserList, "ServiceManagerForm_DeleteUser"},
+            {KzOfficeCommand::ToPhone_1, "ServiceManagerForm_ToPhone"},
+            {KzOfficeCommand::SendNote_1, "ServiceManagerForm_SendNote"},
+            {KzOfficeCommand::SendMail_1, "ServiceManagerForm_SendMail"},
+            {KzOfficeCommand::NewLog, "ServiceManagerForm_NewLog"},
+            {KzOfficeCommand::EditLog, "ServiceManagerForm_EditLog"},
+            {KzOfficeCommand::DeleteLog, "ServiceManagerForm_DeleteLog"},
+            {KzOfficeCommand::RecordPlay, "IncomingForm_PlayRecord"},
+            {KzOfficeCommand::RecordStop, "IncomingForm_StopRecord"},
+            {KzOfficeCommand::RecordSave, "IncomingForm_SaveRecord"},
+            {KzOfficeCommand::NewDocument, "ServiceManagerForm_NewDocument"},
+            {KzOfficeCommand::ViewDocument, "ServiceManagerForm_ViewDocument"},
+            {KzOfficeCommand::DeleteDocument, "ServiceManagerForm_DeleteDocument"},
         };
         for (const auto &[name, key] : captions)
             DM->Action(QString::fromLatin1(name))->setText(kzUiText(key));
@@ -211,25 +219,25 @@ void TServiceManagerForm::ApplyRight()
     if (!DM_ClientForm || !DM)
         return;
     const auto enable = [this](const char *name, bool on) { DM->Action(QString::fromLatin1(name))->setEnabled(on); };
-    enable("NewService", right("rcService", rtEdit, roInsert));
-    enable("EditService", right("rcService", rtEdit, roEdit));
-    enable("DeleteService", right("rcService", rtEdit, roDelete));
-    enable("NewLog", right("rcServiceLog", rtEdit, roInsert));
-    enable("EditLog", right("rcServiceLog", rtEdit, roEdit));
-    enable("DeleteLog", right("rcServiceLog", rtEdit, roDelete));
-    enable("AddUserList", right("rcServiceUser", rtEdit, roInsert));
-    enable("DeleteUserList", right("rcServiceUser", rtEdit, roDelete));
-    enable("NewDocument", right("rcServiceDocument", rtEdit, roInsert));
-    enable("ViewDocument", right("rcServiceDocument", rtEdit, roEdit));
-    enable("DeleteDocument", right("rcServiceDocument", rtEdit, roDelete));
+    enable(KzOfficeCommand::NewService, right("rcService", rtEdit, roInsert));
+    enable(KzOfficeCommand::EditService, right("rcService", rtEdit, roEdit));
+    enable(KzOfficeCommand::DeleteService, right("rcService", rtEdit, roDelete));
+    enable(KzOfficeCommand::NewLog, right("rcServiceLog", rtEdit, roInsert));
+    enable(KzOfficeCommand::EditLog, right("rcServiceLog", rtEdit, roEdit));
+    enable(KzOfficeCommand::DeleteLog, right("rcServiceLog", rtEdit, roDelete));
+    enable(KzOfficeCommand::AddUserList, right("rcServiceUser", rtEdit, roInsert));
+    enable(KzOfficeCommand::DeleteUserList, right("rcServiceUser", rtEdit, roDelete));
+    enable(KzOfficeCommand::NewDocument, right("rcServiceDocument", rtEdit, roInsert));
+    enable(KzOfficeCommand::ViewDocument, right("rcServiceDocument", rtEdit, roEdit));
+    enable(KzOfficeCommand::DeleteDocument, right("rcServiceDocument", rtEdit, roDelete));
     // Each tab shows while its class may be read.
     m_tabsApplyRight();
     const bool note = right("rcNoteSend", rtSystem, roReadOnly);
     const bool mail = right("rcMail", rtSystem, roReadOnly);
-    DM->Action(QStringLiteral("SendNote"))->setVisible(note);
-    DM->Action(QStringLiteral("SendNote_1"))->setVisible(note);
-    DM->Action(QStringLiteral("SendMail"))->setVisible(mail);
-    DM->Action(QStringLiteral("SendMail_1"))->setVisible(mail);
+    DM->Action(QLatin1String(KzOfficeCommand::SendNote))->setVisible(note);
+    DM->Action(QLatin1String(KzOfficeCommand::SendNote_1))->setVisible(note);
+    DM->Action(QLatin1String(KzOfficeCommand::SendMail))->setVisible(mail);
+    DM->Action(QLatin1String(KzOfficeCommand::SendMail_1))->setVisible(mail);
     applyGridRights();
     // Without the right the print and export items are not shown at all.
     const bool print = right("rcPrint", rtSystem, roReadOnly);
@@ -245,8 +253,8 @@ void TServiceManagerForm::Menu_MainPopup()
 {
     ApplyRight();
     if (!kzHasRows(DM->ServiceDataSet)) {
-        DM->Action(QStringLiteral("EditService"))->setEnabled(false);
-        DM->Action(QStringLiteral("DeleteService"))->setEnabled(false);
+        DM->Action(QLatin1String(KzOfficeCommand::EditService))->setEnabled(false);
+        DM->Action(QLatin1String(KzOfficeCommand::DeleteService))->setEnabled(false);
     }
 }
 
@@ -254,18 +262,18 @@ void TServiceManagerForm::Menu_UserListPopup()
 {
     ApplyRight();
     if (!kzHasRows(DM->UserListDataSet))
-        DM->Action(QStringLiteral("DeleteUserList"))->setEnabled(false);
+        DM->Action(QLatin1String(KzOfficeCommand::DeleteUserList))->setEnabled(false);
 }
 
 void TServiceManagerForm::Menu_LogPopup()
 {
     ApplyRight();
     if (!kzHasRows(DM->LogDataSet)) {
-        DM->Action(QStringLiteral("EditLog"))->setEnabled(false);
-        DM->Action(QStringLiteral("DeleteLog"))->setEnabled(false);
+        DM->Action(QLatin1String(KzOfficeCommand::EditLog))->setEnabled(false);
+        DM->Action(QLatin1String(KzOfficeCommand::DeleteLog))->setEnabled(false);
     }
     const bool recorded = !kzFieldText(DM->LogDataSet, QStringLiteral("Shorthand_Record_ID")).isEmpty();
-    for (const char *name : {"RecordPlay", "RecordStop", "RecordSave"})
+    for (const char *name : {KzOfficeCommand::RecordPlay, KzOfficeCommand::RecordStop, KzOfficeCommand::RecordSave})
         DM->Action(QString::fromLatin1(name))->setEnabled(recorded);
 }
 
@@ -273,23 +281,23 @@ void TServiceManagerForm::Menu_DocumentPopup()
 {
     ApplyRight();
     if (!DM->DocumentDataSet.Active())
-        DM->Action(QStringLiteral("NewDocument"))->setEnabled(false);
+        DM->Action(QLatin1String(KzOfficeCommand::NewDocument))->setEnabled(false);
     if (!kzHasRows(DM->DocumentDataSet)) {
-        DM->Action(QStringLiteral("ViewDocument"))->setEnabled(false);
-        DM->Action(QStringLiteral("DeleteDocument"))->setEnabled(false);
+        DM->Action(QLatin1String(KzOfficeCommand::ViewDocument))->setEnabled(false);
+        DM->Action(QLatin1String(KzOfficeCommand::DeleteDocument))->setEnabled(false);
     }
 }
 
 void TServiceManagerForm::KzGrid1DBTableView1DblClick()
 {
     Menu_MainPopup();
-    triggerIfOffered(DM->Action(QStringLiteral("EditService")));
+    triggerIfOffered(DM->Action(QLatin1String(KzOfficeCommand::EditService)));
 }
 
 void TServiceManagerForm::KzGrid3DBTableView1DblClick()
 {
     Menu_LogPopup();
-    triggerIfOffered(DM->Action(QStringLiteral("EditLog")));
+    triggerIfOffered(DM->Action(QLatin1String(KzOfficeCommand::EditLog)));
 }
 
 KzServiceFilter TServiceManagerForm::Filter() const

@@ -13,6 +13,7 @@
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
 #include "client/kit/KzGridCommands.h"
+#include "client/office/OfficeCommandNames.h"
 #include "client/office/WorkPlanDM.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzDateEdit.h"
@@ -94,13 +95,18 @@ TWorkPlanForm::TWorkPlanForm(QWidget *AOwner) : TOfficeListForm(AOwner, "WorkPla
     if (DM) {
         m_command = [this](const QString &command) { return DM->Action(command); };
         Menu_Main =
-            addGridMenu(KzGrid1, "Menu_Main", {{"NewWorkPlan", "EditWorkPlan", "DeleteWorkPlan"}, {"ReviewWorkPlan"}},
+            addGridMenu(KzGrid1, "Menu_Main",
+                        {{KzOfficeCommand::NewWorkPlan, KzOfficeCommand::EditWorkPlan, KzOfficeCommand::DeleteWorkPlan},
+                         {KzOfficeCommand::ReviewWorkPlan}},
                         planGrid, [this] { Menu_MainPopup(); });
-        Menu_UserList = addGridMenu(KzGrid2, "Menu_UserList", {{"AddUserList", "DeleteUserList"}}, userGrid,
-                                    [this] { Menu_UserListPopup(); });
-        Menu_Progress = addGridMenu(KzGrid3, "Menu_Progress",
-                                    {{"NewProgress", "EditProgress", "DeleteProgress"}, {"ReviewProgress"}},
-                                    progressGrid, [this] { Menu_ProgressPopup(); });
+        Menu_UserList =
+            addGridMenu(KzGrid2, "Menu_UserList", {{KzOfficeCommand::AddUserList, KzOfficeCommand::DeleteUserList}},
+                        userGrid, [this] { Menu_UserListPopup(); });
+        Menu_Progress =
+            addGridMenu(KzGrid3, "Menu_Progress",
+                        {{KzOfficeCommand::NewProgress, KzOfficeCommand::EditProgress, KzOfficeCommand::DeleteProgress},
+                         {KzOfficeCommand::ReviewProgress}},
+                        progressGrid, [this] { Menu_ProgressPopup(); });
         KzGrid1->setDataSource(DM->WorkPlanDataSource);
         KzGrid2->setDataSource(DM->UserListDataSource);
         KzGrid3->setDataSource(DM->ProgressDataSource);
@@ -131,11 +137,16 @@ void TWorkPlanForm::InitUI()
     setColumnCaptions(KzGrid3, kProgressColumns);
     if (DM) {
         const std::pair<const char *, const char *> captions[] = {
-            {"NewWorkPlan", "WorkPlanForm_NewWorkPlan"},       {"EditWorkPlan", "WorkPlanForm_EditWorkPlan"},
-            {"DeleteWorkPlan", "WorkPlanForm_DeleteWorkPlan"}, {"ReviewWorkPlan", "WorkPlanForm_Review_Main"},
-            {"AddUserList", "WorkPlanForm_AddUserList"},       {"DeleteUserList", "WorkPlanForm_DeleteUserList"},
-            {"NewProgress", "WorkPlanForm_AddProgress"},       {"EditProgress", "WorkPlanForm_EditProgress"},
-            {"DeleteProgress", "WorkPlanForm_DeleteProgress"}, {"ReviewProgress", "WorkPlanForm_Review_Progress"},
+            {KzOfficeCommand::NewWorkPlan, "WorkPlanForm_NewWorkPlan"},
+            {KzOfficeCommand::EditWorkPlan, "WorkPlanForm_EditWorkPlan"},
+            {KzOfficeCommand::DeleteWorkPlan, "WorkPlanForm_DeleteWorkPlan"},
+            {KzOfficeCommand::ReviewWorkPlan, "WorkPlanForm_Review_Main"},
+            {KzOfficeCommand::AddUserList, "WorkPlanForm_AddUserList"},
+            {KzOfficeCommand::DeleteUserList, "WorkPlanForm_DeleteUserList"},
+            {KzOfficeCommand::NewProgress, "WorkPlanForm_AddProgress"},
+            {KzOfficeCommand::EditProgress, "WorkPlanForm_EditProgress"},
+            {KzOfficeCommand::DeleteProgress, "WorkPlanForm_DeleteProgress"},
+            {KzOfficeCommand::ReviewProgress, "WorkPlanForm_Review_Progress"},
         };
         for (const auto &[name, key] : captions)
             DM->Action(QString::fromLatin1(name))->setText(kzUiText(key));
@@ -169,10 +180,10 @@ void TWorkPlanForm::Menu_MainPopup()
     const bool mine = hasRows && current(plans, "WorkPlan_Owner") == DM_ClientForm->User_Name();
     const bool system = DM_ClientForm->IsSystemAccount();
     const bool reviewed = currentFlag(plans, "WorkPlan_Review");
-    DM->Action(QStringLiteral("NewWorkPlan"))->setEnabled(true);
-    DM->Action(QStringLiteral("EditWorkPlan"))->setEnabled(hasRows && (mine || system) && !reviewed);
-    DM->Action(QStringLiteral("DeleteWorkPlan"))->setEnabled(hasRows && (mine || system) && !reviewed);
-    QAction *review = DM->Action(QStringLiteral("ReviewWorkPlan"));
+    DM->Action(QLatin1String(KzOfficeCommand::NewWorkPlan))->setEnabled(true);
+    DM->Action(QLatin1String(KzOfficeCommand::EditWorkPlan))->setEnabled(hasRows && (mine || system) && !reviewed);
+    DM->Action(QLatin1String(KzOfficeCommand::DeleteWorkPlan))->setEnabled(hasRows && (mine || system) && !reviewed);
+    QAction *review = DM->Action(QLatin1String(KzOfficeCommand::ReviewWorkPlan));
     review->setVisible(DM_ClientForm->HasRight(QStringLiteral("rcWorkPlanReview"), rtSystem, roReadOnly));
     review->setEnabled(hasRows);
     review->setText(kzUiText(reviewed ? "WorkPlanForm_UnReview_Main" : "WorkPlanForm_Review_Main"));
@@ -186,8 +197,8 @@ void TWorkPlanForm::Menu_UserListPopup()
     const bool allowed = hasPlan && !currentFlag(plans, "WorkPlan_Review")
         && (current(plans, "WorkPlan_Owner") == DM_ClientForm->User_Name() || DM_ClientForm->IsSystemAccount());
     const bool hasRows = kzHasRows(DM->UserListDataSet);
-    DM->Action(QStringLiteral("AddUserList"))->setEnabled(allowed);
-    DM->Action(QStringLiteral("DeleteUserList"))->setEnabled(allowed && hasRows);
+    DM->Action(QLatin1String(KzOfficeCommand::AddUserList))->setEnabled(allowed);
+    DM->Action(QLatin1String(KzOfficeCommand::DeleteUserList))->setEnabled(allowed && hasRows);
     ApplyRight();
 }
 
@@ -201,10 +212,10 @@ void TWorkPlanForm::Menu_ProgressPopup()
         && (current(progress, "WorkPlanProgress_User_Name") == me || DM_ClientForm->IsSystemAccount()
             || current(plans, "WorkPlan_Owner") == me);
     const bool reviewed = currentFlag(progress, "WorkPlanProgress_Review");
-    DM->Action(QStringLiteral("NewProgress"))->setEnabled(true);
-    DM->Action(QStringLiteral("EditProgress"))->setEnabled(allowed && !reviewed);
-    DM->Action(QStringLiteral("DeleteProgress"))->setEnabled(allowed && !reviewed);
-    QAction *review = DM->Action(QStringLiteral("ReviewProgress"));
+    DM->Action(QLatin1String(KzOfficeCommand::NewProgress))->setEnabled(true);
+    DM->Action(QLatin1String(KzOfficeCommand::EditProgress))->setEnabled(allowed && !reviewed);
+    DM->Action(QLatin1String(KzOfficeCommand::DeleteProgress))->setEnabled(allowed && !reviewed);
+    QAction *review = DM->Action(QLatin1String(KzOfficeCommand::ReviewProgress));
     review->setVisible(DM_ClientForm->HasRight(QStringLiteral("rcWorkPlanReview"), rtSystem, roReadOnly));
     review->setEnabled(hasRows);
     review->setText(kzUiText(reviewed ? "WorkPlanForm_UnReview_Progress" : "WorkPlanForm_Review_Progress"));
@@ -214,13 +225,13 @@ void TWorkPlanForm::Menu_ProgressPopup()
 void TWorkPlanForm::KzGrid1DBTableView1DblClick()
 {
     Menu_MainPopup();
-    triggerIfOffered(DM->Action(QStringLiteral("EditWorkPlan")));
+    triggerIfOffered(DM->Action(QLatin1String(KzOfficeCommand::EditWorkPlan)));
 }
 
 void TWorkPlanForm::cxGridDBTableView1DblClick()
 {
     Menu_ProgressPopup();
-    triggerIfOffered(DM->Action(QStringLiteral("EditProgress")));
+    triggerIfOffered(DM->Action(QLatin1String(KzOfficeCommand::EditProgress)));
 }
 
 void TWorkPlanForm::Button_SearchClick()

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/office/WorkPlanDM.h"
 #include "client/widgets/KzCommand.h"
@@ -95,14 +96,14 @@ void TWorkPlanEditForm::DoAction()
         throw KzError(kzUiText("WorkPlanForm_TitleEmpty"));
     // The subject as the box shows it, whether typed or set.
     DM->WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Title")).setAsString(title);
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            // A refused or failed save undid the row and read the list again:
+            // there is nothing left to edit.
+            if (!kzEditing(DM->WorkPlanDataSet))
+                reject();
+        });
         DM->SavePlan();
-    } catch (...) {
-        // A refused or failed save undid the row and read the list again:
-        // there is nothing left to edit.
-        if (!kzEditing(DM->WorkPlanDataSet))
-            reject();
-        throw;
     }
     acceptSaved();
 }
@@ -180,12 +181,12 @@ void TWorkPlanProgressForm::DoAction()
         .setAsString(Edit_Content->toPlainText());
     DM->ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_Estimate"))
         .setAsString(Edit_Estimate->toPlainText());
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            if (!kzEditing(DM->ProgressDataSet))
+                reject();
+        });
         DM->SaveProgress();
-    } catch (...) {
-        if (!kzEditing(DM->ProgressDataSet))
-            reject();
-        throw;
     }
     acceptSaved();
 }

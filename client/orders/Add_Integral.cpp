@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
@@ -119,16 +120,13 @@ void TAdd_IntegralForm::KzButton1Click()
     if (!valueAccepted())
         return;
     levels->DisableControls();
-    try {
+    {
+        const KzRestoreOnExit onExit([&] { levels->EnableControls(); });
         levels->CheckBrowseMode();
         if (KzDBCheckBox1->isChecked())
             makeOnlyDefault();
         levels->MergeChangeLog();
-    } catch (...) {
-        levels->EnableControls();
-        throw;
     }
-    levels->EnableControls();
     accept();
 }
 

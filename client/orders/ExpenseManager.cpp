@@ -12,6 +12,7 @@
 #include "client/faces/KzPartnersServices.h"
 #include "client/kit/KzGridCommands.h"
 #include "client/orders/ExpenseManagerDM.h"
+#include "client/orders/OrdersCommandNames.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
@@ -119,13 +120,13 @@ void TExpenseManagerForm::buildCommands()
     m_commands.create<W>(
         this,
         {
-            {.name = "Menu_Add", .captionKey = "ExpenseManagerForm_Menu_Add", .forward = "Add"},
-            {.name = "Menu_Edit", .captionKey = "ExpenseManagerForm_Menu_Edit", .forward = "Edit"},
-            {.name = "Menu_Delete", .captionKey = "ExpenseManagerForm_Menu_Delete", .forward = "Delete"},
+            {.name = KzOrdersCommand::Menu_Add, .captionKey = "ExpenseManagerForm_Menu_Add", .forward = "Add"},
+            {.name = KzOrdersCommand::Menu_Edit, .captionKey = "ExpenseManagerForm_Menu_Edit", .forward = "Edit"},
+            {.name = KzOrdersCommand::Menu_Delete, .captionKey = "ExpenseManagerForm_Menu_Delete", .forward = "Delete"},
             {.name = "ViewCustomer",
              .operation = &W::ViewCustomerClick,
              .captionKey = "ExpenseManagerForm_ViewCustomer"},
-            {.name = "Menu_Review", .captionKey = "ExpenseManagerForm_Menu_Review", .forward = "Review"},
+            {.name = KzOrdersCommand::Menu_Review, .captionKey = "ExpenseManagerForm_Menu_Review", .forward = "Review"},
         });
     QAction *view = Command(QStringLiteral("ViewCustomer"));
     m_gridCommands =
@@ -137,12 +138,13 @@ void TExpenseManagerForm::buildCommands()
 
     dxBarPopupMenu1 = new QMenu(this);
     dxBarPopupMenu1->setObjectName(QStringLiteral("dxBarPopupMenu1"));
-    dxBarPopupMenu1->addActions({Command(QStringLiteral("Menu_Add")), Command(QStringLiteral("Menu_Edit")),
-                                 Command(QStringLiteral("Menu_Delete"))});
+    dxBarPopupMenu1->addActions({Command(QLatin1String(KzOrdersCommand::Menu_Add)),
+                                 Command(QLatin1String(KzOrdersCommand::Menu_Edit)),
+                                 Command(QLatin1String(KzOrdersCommand::Menu_Delete))});
     dxBarPopupMenu1->addSeparator();
     dxBarPopupMenu1->addAction(view);
     dxBarPopupMenu1->addSeparator();
-    dxBarPopupMenu1->addAction(Command(QStringLiteral("Menu_Review")));
+    dxBarPopupMenu1->addAction(Command(QLatin1String(KzOrdersCommand::Menu_Review)));
     dxBarPopupMenu1->addSeparator();
     dxBarPopupMenu1->addActions(m_gridCommands->actions());
 }
@@ -253,7 +255,7 @@ void TExpenseManagerForm::KzComboBox3Change()
 
 void TExpenseManagerForm::dxBarPopupMenu1Popup()
 {
-    QAction *review = Command(QStringLiteral("Menu_Review"));
+    QAction *review = Command(QLatin1String(KzOrdersCommand::Menu_Review));
     const bool granted = mayReview();
     review->setEnabled(granted);
     review->setVisible(granted);
@@ -262,13 +264,13 @@ void TExpenseManagerForm::dxBarPopupMenu1Popup()
     const bool reviewed = m_dm->ExpenseDataSet.FieldByName(QStringLiteral("Expense_Reviewed")).AsBoolean();
     review->setText(kzUiText(reviewed ? QStringLiteral("ExpenseManagerForm_Menu_UnReview")
                                       : QStringLiteral("ExpenseManagerForm_Menu_Review")));
-    Command(QStringLiteral("Menu_Delete"))->setEnabled(!reviewed);
+    Command(QLatin1String(KzOrdersCommand::Menu_Delete))->setEnabled(!reviewed);
 }
 
 void TExpenseManagerForm::KzGrid1DblClick()
 {
     dxBarPopupMenu1Popup();
-    QAction *edit = Command(QStringLiteral("Menu_Edit"));
+    QAction *edit = Command(QLatin1String(KzOrdersCommand::Menu_Edit));
     if (edit->isEnabled() && edit->isVisible())
         edit->trigger();
 }

@@ -9,6 +9,7 @@
 #include "client/core/KzDataSource.h"
 #include "client/core/KzDocumentReview.h"
 #include "client/core/KzListedRow.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzCustomersServices.h"
@@ -229,16 +230,14 @@ void TExpenseManagerDMForm::DeleteExecute()
     if (QueryMessage(kzUiText(QStringLiteral("ExpenseManagerForm_DeleteQuestion"))) != KzClientMessages::Yes)
         return;
     const QString id = kzFieldText(ExpenseDataSet, kExpenseID);
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { ExpenseDataSet.CancelUpdates(); });
         KzUnitOfWork work(*DM_DataAccessForm);
         // Another user may have reviewed it since the list was read.
         checkStoredUnreviewed(id);
         ExpenseDataSet.Delete();
         DM_DataAccessForm->UpdateData(kExpense, kExpenseID, {&ExpenseDataSet}, logName());
         work.commit();
-    } catch (...) {
-        ExpenseDataSet.CancelUpdates();
-        throw;
     }
     KzCustomersFace::get().SyncExpense(kExpenseID, id, ExpenseDataSet, usDeleted);
 }
@@ -256,7 +255,13 @@ void TExpenseManagerDMForm::ReviewExecute()
     if (QueryMessage(kzUiText(question)) != KzClientMessages::Yes)
         return;
     const QString id = kzFieldText(ExpenseDataSet, kExpenseID);
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            // The list shows what is stored, the row as another user left it
+            // (or gone), before the user hears why nothing changed.
+            ExpenseDataSet.CancelUpdates();
+            refreshRow(id);
+        });
         KzUnitOfWork work(*DM_DataAccessForm);
         // The stored flag decides, read with the row held: the list may be
         // older than another user's review, unreview or delete.
@@ -275,15 +280,6 @@ void TExpenseManagerDMForm::ReviewExecute()
         ExpenseDataSet.Post();
         DM_DataAccessForm->UpdateData(kExpense, kExpenseID, {&ExpenseDataSet}, logName());
         work.commit();
-    } catch (const KzError &) {
-        // The list shows what is stored, the row as another user left it
-        // (or gone), before the user hears why nothing changed.
-        ExpenseDataSet.CancelUpdates();
-        refreshRow(id);
-        throw;
-    } catch (...) {
-        ExpenseDataSet.CancelUpdates();
-        throw;
     }
     KzCustomersFace::get().SyncExpense(kExpenseID, id, ExpenseDataSet, usModified);
 }

@@ -12,6 +12,7 @@
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
 #include "client/kit/KzGridCommands.h"
+#include "client/orders/OrdersCommandNames.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
@@ -34,9 +35,12 @@ KzColumnRow column(const char *field)
 
 // The menu items (the window's command table) run the data module's command
 // of the same name after "Menu_".
-const QStringList kCourierItems = {"Menu_NewExpressage", "Menu_EditExpressage", "Menu_DeleteExpressage"};
-const QStringList kConsignmentItems = {"Menu_NewConsignment", "Menu_EditConsignment", "Menu_DeleteConsignment"};
-const QStringList kAllConsignmentItems = {"Menu_NewConsignment1", "Menu_EditConsignment1", "Menu_DeleteConsignment1"};
+const QStringList kCourierItems = {KzOrdersCommand::Menu_NewExpressage, KzOrdersCommand::Menu_EditExpressage,
+                                   KzOrdersCommand::Menu_DeleteExpressage};
+const QStringList kConsignmentItems = {KzOrdersCommand::Menu_NewConsignment, KzOrdersCommand::Menu_EditConsignment,
+                                       KzOrdersCommand::Menu_DeleteConsignment};
+const QStringList kAllConsignmentItems = {KzOrdersCommand::Menu_NewConsignment1, KzOrdersCommand::Menu_EditConsignment1,
+                                          KzOrdersCommand::Menu_DeleteConsignment1};
 
 } // namespace
 
@@ -145,33 +149,33 @@ void TExpressageManagerForm::buildCommands()
     using F = TExpressageManagerForm;
     m_commands.create<F>(this,
                          {
-                             {.name = "Menu_NewExpressage",
+                             {.name = KzOrdersCommand::Menu_NewExpressage,
                               .captionKey = "ExpressageManagerForm_NewExpressage",
-                              .forward = "NewExpressage"},
-                             {.name = "Menu_EditExpressage",
+                              .forward = KzOrdersCommand::NewExpressage},
+                             {.name = KzOrdersCommand::Menu_EditExpressage,
                               .captionKey = "ExpressageManagerForm_EditExpressage",
-                              .forward = "EditExpressage"},
-                             {.name = "Menu_DeleteExpressage",
+                              .forward = KzOrdersCommand::EditExpressage},
+                             {.name = KzOrdersCommand::Menu_DeleteExpressage,
                               .captionKey = "ExpressageManagerForm_DeleteExpressage",
-                              .forward = "DeleteExpressage"},
-                             {.name = "Menu_NewConsignment",
+                              .forward = KzOrdersCommand::DeleteExpressage},
+                             {.name = KzOrdersCommand::Menu_NewConsignment,
                               .captionKey = "ExpressageManagerForm_NewConsignment",
-                              .forward = "NewConsignment"},
-                             {.name = "Menu_EditConsignment",
+                              .forward = KzOrdersCommand::NewConsignment},
+                             {.name = KzOrdersCommand::Menu_EditConsignment,
                               .captionKey = "ExpressageManagerForm_EditConsignment",
-                              .forward = "EditConsignment"},
-                             {.name = "Menu_DeleteConsignment",
+                              .forward = KzOrdersCommand::EditConsignment},
+                             {.name = KzOrdersCommand::Menu_DeleteConsignment,
                               .captionKey = "ExpressageManagerForm_DeleteConsignment",
-                              .forward = "DeleteConsignment"},
-                             {.name = "Menu_NewConsignment1",
+                              .forward = KzOrdersCommand::DeleteConsignment},
+                             {.name = KzOrdersCommand::Menu_NewConsignment1,
                               .captionKey = "ExpressageManagerForm_NewConsignment",
-                              .forward = "NewConsignment1"},
-                             {.name = "Menu_EditConsignment1",
+                              .forward = KzOrdersCommand::NewConsignment1},
+                             {.name = KzOrdersCommand::Menu_EditConsignment1,
                               .captionKey = "ExpressageManagerForm_EditConsignment",
-                              .forward = "EditConsignment1"},
-                             {.name = "Menu_DeleteConsignment1",
+                              .forward = KzOrdersCommand::EditConsignment1},
+                             {.name = KzOrdersCommand::Menu_DeleteConsignment1,
                               .captionKey = "ExpressageManagerForm_DeleteConsignment",
-                              .forward = "DeleteConsignment1"},
+                              .forward = KzOrdersCommand::DeleteConsignment1},
                          });
     KzGridCommands *commands = nullptr;
     Menu_Main =
@@ -367,15 +371,15 @@ void TExpressageManagerForm::doubleClick(const char *itemName)
 
 void TExpressageManagerForm::KzGrid1DblClick()
 {
-    doubleClick("Menu_EditExpressage");
+    doubleClick(KzOrdersCommand::Menu_EditExpressage);
 }
 
 void TExpressageManagerForm::KzGrid2DblClick()
 {
-    doubleClick("Menu_EditConsignment");
+    doubleClick(KzOrdersCommand::Menu_EditConsignment);
 }
 
 void TExpressageManagerForm::KzGrid3DblClick()
 {
-    doubleClick("Menu_EditConsignment1");
+    doubleClick(KzOrdersCommand::Menu_EditConsignment1);
 }

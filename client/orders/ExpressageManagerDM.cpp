@@ -6,10 +6,12 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/orders/ConsignmentEdit.h"
 #include "client/orders/ExpressageEdit.h"
 #include "client/orders/ExpressageManager.h"
+#include "client/orders/OrdersCommandNames.h"
 #include "client/widgets/KzCommand.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -58,15 +60,15 @@ TExpressageManagerDMForm::TExpressageManagerDMForm(QObject *owner) : TDM_RootFor
     using DM = TExpressageManagerDMForm;
     m_commands.create<DM>(this,
                           {
-                              {"Expressage", "NewExpressage", &DM::NewExpressage},
-                              {"Expressage", "EditExpressage", &DM::EditExpressage},
-                              {"Expressage", "DeleteExpressage", &DM::DeleteExpressage},
-                              {"Consignment", "NewConsignment", &DM::NewConsignment},
-                              {"Consignment", "EditConsignment", &DM::EditConsignment},
-                              {"Consignment", "DeleteConsignment", &DM::DeleteConsignment},
-                              {"Consignment", "NewConsignment1", &DM::NewConsignment1},
-                              {"Consignment", "EditConsignment1", &DM::EditConsignment1},
-                              {"Consignment", "DeleteConsignment1", &DM::DeleteConsignment1},
+                              {"Expressage", KzOrdersCommand::NewExpressage, &DM::NewExpressage},
+                              {"Expressage", KzOrdersCommand::EditExpressage, &DM::EditExpressage},
+                              {"Expressage", KzOrdersCommand::DeleteExpressage, &DM::DeleteExpressage},
+                              {"Consignment", KzOrdersCommand::NewConsignment, &DM::NewConsignment},
+                              {"Consignment", KzOrdersCommand::EditConsignment, &DM::EditConsignment},
+                              {"Consignment", KzOrdersCommand::DeleteConsignment, &DM::DeleteConsignment},
+                              {"Consignment", KzOrdersCommand::NewConsignment1, &DM::NewConsignment1},
+                              {"Consignment", KzOrdersCommand::EditConsignment1, &DM::EditConsignment1},
+                              {"Consignment", KzOrdersCommand::DeleteConsignment1, &DM::DeleteConsignment1},
                           });
     kzRunCommand([this] { InitData(); });
 }
@@ -208,15 +210,13 @@ void TExpressageManagerDMForm::DeleteExpressage()
     if (QueryMessage(kzUiText(QStringLiteral("ExpressageManagerForm_DeleteExpressageQuestion")))
         == KzClientMessages::No)
         return;
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { ExpressageDataSet.CancelUpdates(); });
         ExpressageDataSet.Delete();
         // The courier's key names its consignments too: they go with it.
         DM_DataAccessForm->UpdateData(QStringLiteral("Expressage,Consignment"),
                                       QStringLiteral("Expressage_ID,Expressage_ID"),
                                       {&ExpressageDataSet, &ExpressageDataSet}, QStringLiteral("expressage"));
-    } catch (...) {
-        ExpressageDataSet.CancelUpdates();
-        throw;
     }
     GetConsignment();
 }
@@ -261,13 +261,9 @@ void TExpressageManagerDMForm::deleteCurrentConsignment(KzDataSet &list)
     if (QueryMessage(kzUiText(QStringLiteral("ExpressageManagerForm_DeleteConsignmentQuestion")))
         == KzClientMessages::No)
         return;
-    try {
-        list.Delete();
-        DM_DataAccessForm->UpdateData(kConsignment, kConsignmentID, {&list}, QStringLiteral("consignment"));
-    } catch (...) {
-        list.CancelUpdates();
-        throw;
-    }
+    const KzRestoreOnFailure onFailure([&] { list.CancelUpdates(); });
+    list.Delete();
+    DM_DataAccessForm->UpdateData(kConsignment, kConsignmentID, {&list}, QStringLiteral("consignment"));
 }
 
 void TExpressageManagerDMForm::DeleteConsignment()

@@ -13,6 +13,7 @@
 #include "client/kit/KzScriptSteps.h"
 #include "client/orders/ExpenseManager.h"
 #include "client/orders/ExpenseManagerDM.h"
+#include "client/orders/OrdersCommandNames.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -61,7 +62,8 @@ void stepExpenseAdd(KzScriptRun &run, const QStringList &args, const QString &re
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const QString memo = rest.section(blanks, 2, -1, QString::SectionSkipEmpty);
     QString why;
-    QAction *command = KzScriptActions::gridCommand(run, window->KzGrid1, QStringLiteral("Menu_Add"), window, &why);
+    QAction *command =
+        KzScriptActions::gridCommand(run, window->KzGrid1, QLatin1String(KzOrdersCommand::Menu_Add), window, &why);
     if (command)
         why = KzScriptActions::runInDialog(run, command, QStringLiteral("ExpenseEditForm"), [&](QDialog &dialog) {
             for (const auto &[box, text] : {qMakePair(QStringLiteral("Edit_Cust"), customer),
@@ -95,7 +97,7 @@ void stepExpenseReview(KzScriptRun &run)
     if (!kzHasRows(rows))
         why = QStringLiteral("no current expense");
     QAction *command = why.isEmpty()
-        ? KzScriptActions::gridCommand(run, window->KzGrid1, QStringLiteral("Menu_Review"), window, &why)
+        ? KzScriptActions::gridCommand(run, window->KzGrid1, QLatin1String(KzOrdersCommand::Menu_Review), window, &why)
         : nullptr;
     if (command) {
         const bool before = rows.FieldByName(QStringLiteral("Expense_Reviewed")).AsBoolean();

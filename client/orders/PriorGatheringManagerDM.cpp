@@ -5,6 +5,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_ClientStock.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzWhereParams.h"
 #include "client/orders/SetPriorGathering.h"
@@ -107,13 +108,11 @@ auto TPriorGatheringManagerDMForm::reloadingOnFailure(Work work)
         m_reloadHookUnit = DM_DataAccessForm->WorkNumber();
         DM_DataAccessForm->whenRolledBack([this] { QTimer::singleShot(0, this, [this] { reloadGrids(); }); });
     }
-    try {
-        return work();
-    } catch (...) {
+    const KzRestoreOnFailure onFailure([&] {
         if (ownUnit)
             reloadGrids();
-        throw;
-    }
+    });
+    return work();
 }
 
 void TPriorGatheringManagerDMForm::reloadGrids()

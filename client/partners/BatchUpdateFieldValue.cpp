@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzTextLengths.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
@@ -66,7 +67,12 @@ int kzApplyBatchChange(KzDataSet &rows, const KzBatchChange &change)
     const int current = rows.RecNo();
     rows.DisableControls();
     int changed = 0;
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            if (filtered)
+                rows.setFiltered(true);
+            rows.EnableControls();
+        });
         // The grid's filter hides rows from the user, not from the change.
         if (filtered)
             rows.setFiltered(false);
@@ -94,11 +100,6 @@ int kzApplyBatchChange(KzDataSet &rows, const KzBatchChange &change)
             rows.Post();
             ++changed;
         }
-    } catch (...) {
-        if (filtered)
-            rows.setFiltered(true);
-        rows.EnableControls();
-        throw;
     }
     if (filtered)
         rows.setFiltered(true);
@@ -317,16 +318,16 @@ void TBatchUpdateFieldValueForm::OKClick()
     const KzBatchKind kind = chosenKind();
     const KzBatchChange change{field, kind, cb_ReplaceAll->isChecked(), valueOf(ed_FindValue, kind),
                                valueOf(ed_FieldValue, kind)};
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            // Nothing of a refused change stays in the list.
+            kzDiscardChanges(*rows);
+            ChangedRows = 0;
+        });
         ChangedRows = kzApplyBatchChange(*rows, change);
         // A text longer than its column is refused before anything is sent.
         kzCheckTextLengths(*rows);
         DM_DataAccessForm->UpdateData(UpdateTableName, PrimaryKey, {rows}, QString());
-    } catch (...) {
-        // Nothing of a refused change stays in the list.
-        kzDiscardChanges(*rows);
-        ChangedRows = 0;
-        throw;
     }
     accept();
 }

@@ -7,6 +7,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzTextLengths.h"
 #include "client/core/KzUiText.h"
@@ -178,15 +179,13 @@ void TSetChannel_MarketActiveForm::DoAction()
     checkTextLengths();
     kzCheckTextLengths(*ds);
     ds->Post();
-    try {
-        DM_DataAccessForm->UpdateData(QStringLiteral("Channel_MarketActive"), QStringLiteral("Channel_MarketActive_ID"),
-                                      {ds}, QString());
-    } catch (...) {
+    const KzRestoreOnFailure onFailure([&] {
         // A refused save leaves nothing pending; the row shows again as it
         // was stored.
         ds->CancelUpdates();
-        throw;
-    }
+    });
+    DM_DataAccessForm->UpdateData(QStringLiteral("Channel_MarketActive"), QStringLiteral("Channel_MarketActive_ID"),
+                                  {ds}, QString());
 }
 
 void TSetChannel_MarketActiveForm::CancelAction()

@@ -3,6 +3,7 @@
 // nothing pending, a deletion a refusal undoes.
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/partners/PartyManagerDM.h"
@@ -50,13 +51,11 @@ void TPartyManagerDMForm::deleteTabRow(KzDataSet &rows, const QString &questionK
     if (rows.ChangeCount() > 0)
         rows.CancelUpdates();
     rows.Delete();
-    try {
-        DM_DataAccessForm->UpdateData(table, key, {&rows}, log);
-    } catch (...) {
+    const KzRestoreOnFailure onFailure([&] {
         // A refused deletion brings the row back and leaves nothing pending.
         rows.CancelUpdates();
-        throw;
-    }
+    });
+    DM_DataAccessForm->UpdateData(table, key, {&rows}, log);
 }
 
 bool TPartyManagerDMForm::openCommandWindow(int command)

@@ -3,6 +3,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_ClientStock.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzTextLengths.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
@@ -94,14 +95,12 @@ void TPartyManagerDMForm::ContactDataSetBeforePost(KzDataSet &DataSet)
 
 void TPartyManagerDMForm::ContactDataSetAfterPost(KzDataSet &DataSet)
 {
-    try {
-        DM_DataAccessForm->UpdateData(QStringLiteral("Contact"), QStringLiteral("Contact_ID"), {&DataSet},
-                                      m_names.ContactLog);
-    } catch (...) {
+    const KzRestoreOnFailure onFailure([&] {
         // What the database refused does not stay in the list as if stored.
         DataSet.CancelUpdates();
-        throw;
-    }
+    });
+    DM_DataAccessForm->UpdateData(QStringLiteral("Contact"), QStringLiteral("Contact_ID"), {&DataSet},
+                                  m_names.ContactLog);
 }
 
 // -------------------------------------------------------------- activities
@@ -182,7 +181,12 @@ void TPartyManagerDMForm::ActiveBeforePost(KzDataSet &DataSet)
 void TPartyManagerDMForm::ActiveAfterPost(KzDataSet &DataSet)
 {
     const QString partyId = std::exchange(m_newActivityOf, QString());
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            DataSet.CancelUpdates();
+            if (Active_ListDataSet.Active())
+                Active_ListDataSet.CancelUpdates();
+        });
         // The activity, its link and the party's last contact are stored
         // together or not at all.
         KzUnitOfWork work(*DM_DataAccessForm);
@@ -192,11 +196,6 @@ void TPartyManagerDMForm::ActiveAfterPost(KzDataSet &DataSet)
         if (!partyId.isEmpty())
             UpdatePartyLastTime(partyId);
         work.commit();
-    } catch (...) {
-        DataSet.CancelUpdates();
-        if (Active_ListDataSet.Active())
-            Active_ListDataSet.CancelUpdates();
-        throw;
     }
     if (!partyId.isEmpty())
         PartyDataSet.RewriteByKey(m_names.KeyField, partyId,

@@ -5,6 +5,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzMessagingServices.h"
@@ -165,14 +166,12 @@ void TPartyManagerDMForm::AddPhoneActive(const QString &, const QString &ActiveT
         .setValue(ActiveTitle.isEmpty() ? kzUiText(QStringLiteral("IncomingForm_ActiveTitleToPhone")) : ActiveTitle);
     ActiveDataSet.FieldByName(QStringLiteral("Cust_Active_Msg")).setValue(MSG);
     ActiveDataSet.FieldByName(QStringLiteral("Shorthand_Record_ID")).setValue(Shorthand_Record_ID);
-    try {
-        ActiveDataSet.Post();
-    } catch (...) {
+    const KzRestoreOnFailure onFailure([&] {
         // A refused call activity leaves nothing pending behind.
         if (kzEditing(ActiveDataSet))
             ActiveDataSet.Cancel();
-        throw;
-    }
+    });
+    ActiveDataSet.Post();
 }
 
 void TPartyManagerDMForm::AddSchedulerEvent()

@@ -9,6 +9,7 @@
 
 #include "client/kit/KzScriptSteps.h"
 #include "client/pipeline/MarketManager.h"
+#include "client/pipeline/PipelineCommandNames.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -45,7 +46,8 @@ void stepCampaignAdd(KzScriptRun &run, const QString &name)
     if (!window)
         return;
     QString why;
-    QAction *add = command(run, window, QStringLiteral("Menu_Market_New"), &TMarketManagerForm::MenuMarketPopup, &why);
+    QAction *add = command(run, window, QLatin1String(KzPipelineCommand::Menu_Market_New),
+                           &TMarketManagerForm::MenuMarketPopup, &why);
     if (add)
         why = KzScriptActions::runInDialog(
             run, add, QStringLiteral("MarketActiveEditForm"),
@@ -64,8 +66,8 @@ void stepCampaignDelete(KzScriptRun &run)
         return;
     const QString name = TMarketManagerForm::marketNameOf(window->MarketTree->currentItem());
     QString why;
-    QAction *remove =
-        command(run, window, QStringLiteral("Menu_Market_Delete"), &TMarketManagerForm::MenuMarketPopup, &why);
+    QAction *remove = command(run, window, QLatin1String(KzPipelineCommand::Menu_Market_Delete),
+                              &TMarketManagerForm::MenuMarketPopup, &why);
     if (remove) {
         run.answerQuestionsYes(true);
         remove->trigger();
@@ -89,7 +91,8 @@ void stepCampaignActivityAdd(KzScriptRun &run, const QString &rest)
     if (window->kindOf(node) == TMarketManagerForm::MarketNode && node->childCount() > 0)
         window->selectNode(node->child(0));
     QString why;
-    QAction *add = command(run, window, QStringLiteral("Menu_Active_Add"), &TMarketManagerForm::MenuActivePopup, &why);
+    QAction *add = command(run, window, QLatin1String(KzPipelineCommand::Menu_Active_Add),
+                           &TMarketManagerForm::MenuActivePopup, &why);
     if (add)
         why = KzScriptActions::runInDialog(run, add, QStringLiteral("Cust_ActiveEditForm"), [&](QDialog &dialog) {
             QString problem = KzScriptActions::typeInto(dialog, QStringLiteral("BE_Cust_Name"), customer);

@@ -9,6 +9,7 @@
 #include "client/core/KzDataSetSnapshot.h"
 #include "client/core/KzDocumentReview.h"
 #include "client/core/KzListedRow.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/KzWhereParams.h"
@@ -173,7 +174,11 @@ void TContractManagerDMForm::DeleteContract()
         throw KzError(kzUiText(QStringLiteral("ContractManagerForm_ContractReviewed")));
     if (!askYes("ContractManagerForm_DeleteContractQuestion"))
         return;
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            // The list shows the contract as it is stored now.
+            kzRefreshListedRow(ContractDataSet, kContract_ID, id, storedContract(id));
+        });
         // The listed flag may be old: the stored one decides, read with the
         // row held so that no review slips in before the delete.
         KzUnitOfWork work(*DM_DataAccessForm);
@@ -181,10 +186,6 @@ void TContractManagerDMForm::DeleteContract()
         DM_DataAccessForm->ExecSQL(QStringLiteral("ContractManager_DeleteContract"), {}, {},
                                    QStringLiteral("&Contract_ID"), {kzQuotedLiteral(id)}, kContractLog);
         work.commit();
-    } catch (const KzError &) {
-        // The list shows the contract as it is stored now.
-        kzRefreshListedRow(ContractDataSet, kContract_ID, id, storedContract(id));
-        throw;
     }
     dropListedRow(ContractDataSet, kContract_ID, id);
     KzCustomersFace::get().SyncContract(kContract_ID, id, ContractDataSet, usDeleted);
@@ -214,12 +215,10 @@ void TContractManagerDMForm::saveReview(bool reviewed)
                 ContractDataSet.FieldByName(QStringLiteral("Contract_ReviewDate")).Clear();
             }
             ContractDataSet.Post();
-            try {
+            {
+                const KzRestoreOnFailure onFailure([&] { kzDiscardChanges(ContractDataSet); });
                 DM_DataAccessForm->UpdateData(QStringLiteral("Contract"), kContract_ID, {&ContractDataSet}, QString());
                 work.commit();
-            } catch (...) {
-                kzDiscardChanges(ContractDataSet);
-                throw;
             }
             changed = true;
         }
@@ -279,14 +278,10 @@ void TContractManagerDMForm::Delete_Contract_Signatory()
         || !askYes("ContractManagerForm_DeleteSignatoryQuestion"))
         return;
     KzDataSetSnapshot before(Contract_SignatoryDataSet);
-    try {
-        Contract_SignatoryDataSet.Delete();
-        DM_DataAccessForm->UpdateData(QStringLiteral("Contract_Signatory"), kSignatoryID, {&Contract_SignatoryDataSet},
-                                      kSignatoryLog);
-    } catch (...) {
-        before.restore();
-        throw;
-    }
+    const KzRestoreOnFailure onFailure([&] { before.restore(); });
+    Contract_SignatoryDataSet.Delete();
+    DM_DataAccessForm->UpdateData(QStringLiteral("Contract_Signatory"), kSignatoryID, {&Contract_SignatoryDataSet},
+                                  kSignatoryLog);
 }
 
 // ---------------------------------------------------------------- activities
@@ -356,14 +351,12 @@ void TContractManagerDMForm::Contract_ActiveDataSetAfterPost()
 
 void TContractManagerDMForm::saveActive()
 {
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { ClearActiveIDs(); });
         // One change goes to the link table and the activity table together.
         DM_DataAccessForm->UpdateData(QStringLiteral("Contract_ActiveList,Cust_Active"),
                                       QStringLiteral("Contract_ActiveList_ID,Cust_Active_ID"),
                                       {&Contract_ActiveDataSet, &Contract_ActiveDataSet}, kActiveLog);
-    } catch (...) {
-        ClearActiveIDs();
-        throw;
     }
     if (!InsertActive_ID.isEmpty())
         KzCustomersFace::get().SyncActive(InsertActive_ID, Contract_ActiveDataSet, usInserted);
@@ -500,7 +493,8 @@ void TContractManagerDMForm::NewDocument()
         return;
     KzDataSetSnapshot documents(ContractDocumentDataSet);
     const QString id = NewGUIDText();
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { documents.restore(); });
         ContractDocumentDataSet.Append();
         ContractDocumentDataSet.FieldByName(kDocumentListID).setValue(id);
         kzSetIfPresent(ContractDocumentDataSet, kCust_ID, kzFieldValue(ContractDataSet, kCust_ID));
@@ -513,9 +507,6 @@ void TContractManagerDMForm::NewDocument()
         ContractDocumentDataSet.Post();
         DM_DataAccessForm->UpdateData(QStringLiteral("Contract_DocumentList"), kDocumentListID,
                                       {&ContractDocumentDataSet}, kDocumentLog);
-    } catch (...) {
-        documents.restore();
-        throw;
     }
     KzCustomersFace::get().SyncDocument(kDocumentListID, id, ContractDocumentDataSet, usInserted);
 }
@@ -542,13 +533,11 @@ void TContractManagerDMForm::DeleteDocument()
     // Only the link goes; the stored document stays.
     const QString id = kzFieldText(ContractDocumentDataSet, kDocumentListID);
     KzDataSetSnapshot documents(ContractDocumentDataSet);
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { documents.restore(); });
         ContractDocumentDataSet.Delete();
         DM_DataAccessForm->UpdateData(QStringLiteral("Contract_DocumentList"), kDocumentListID,
                                       {&ContractDocumentDataSet}, kDocumentLog);
-    } catch (...) {
-        documents.restore();
-        throw;
     }
     KzCustomersFace::get().SyncDocument(kDocumentListID, id, ContractDocumentDataSet, usDeleted);
 }

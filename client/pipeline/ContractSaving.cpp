@@ -3,6 +3,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSetSnapshot.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
@@ -120,7 +121,17 @@ void kzSaveContract(const KzContractEditRequest &Request, const QString &PartyTe
     const QVariant storedNumber = serialNO.OldValue();
     KzDataSet *sales = Request.Sale_Order_ID.isEmpty() ? nullptr : Request.SaleDataSet;
     std::unique_ptr<KzDataSetSnapshot> salesBefore(sales ? new KzDataSetSnapshot(*sales) : nullptr);
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            // Unsaved again: the row back in its edit state with the number it
+            // had, the link row gone.
+            if (!kzEditing(ds) && ds.Locate(kContractSavingContract_ID, id))
+                ds.Edit();
+            if (kzEditing(ds))
+                ds.FieldByName(kSerialNO).setValue(numberBefore);
+            if (salesBefore)
+                salesBefore->restore();
+        });
         KzUnitOfWork work(*DM_DataAccessForm);
         if (!isNew)
             TContractManagerDMForm::CheckOrderReviewState(id);
@@ -148,16 +159,6 @@ void kzSaveContract(const KzContractEditRequest &Request, const QString &PartyTe
                                           Request.Logname);
         }
         work.commit();
-    } catch (...) {
-        // Unsaved again: the row back in its edit state with the number it
-        // had, the link row gone.
-        if (!kzEditing(ds) && ds.Locate(kContractSavingContract_ID, id))
-            ds.Edit();
-        if (kzEditing(ds))
-            ds.FieldByName(kSerialNO).setValue(numberBefore);
-        if (salesBefore)
-            salesBefore->restore();
-        throw;
     }
     KzCustomersFace::get().SyncContract(kContractSavingContract_ID, id, ds, isNew ? usInserted : usModified);
 }

@@ -16,6 +16,7 @@
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
 #include "client/kit/KzGridCommands.h"
+#include "client/pipeline/PipelineCommandNames.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
@@ -173,18 +174,19 @@ void TMarketManagerForm::buildPages()
 void TMarketManagerForm::buildCommands()
 {
     // The window's items run the module's commands of the same jobs.
-    m_commands.create<TMarketManagerForm>(this,
-                                          {
-                                              {.name = "Menu_Market_New", .forward = "Market_Add"},
-                                              {.name = "Menu_Market_Edit", .forward = "Market_Edit"},
-                                              {.name = "Menu_Market_Delete", .forward = "Market_Delete"},
-                                              {.name = "Menu_Active_Add", .forward = "Active_Add"},
-                                              {.name = "Menu_Active_Edit", .forward = "Active_Edit"},
-                                              {.name = "Menu_Active_Delete", .forward = "Active_Delete"},
-                                              {.name = "Menu_Active_Done", .forward = "Active_Done"},
-                                              {.name = "Menu_Contact_Add", .forward = "Contact_Add"},
-                                              {.name = "Menu_Contact_Delete", .forward = "Contact_Delete"},
-                                          });
+    m_commands.create<TMarketManagerForm>(
+        this,
+        {
+            {.name = KzPipelineCommand::Menu_Market_New, .forward = KzPipelineCommand::Market_Add},
+            {.name = KzPipelineCommand::Menu_Market_Edit, .forward = KzPipelineCommand::Market_Edit},
+            {.name = KzPipelineCommand::Menu_Market_Delete, .forward = KzPipelineCommand::Market_Delete},
+            {.name = KzPipelineCommand::Menu_Active_Add, .forward = KzPipelineCommand::Active_Add},
+            {.name = KzPipelineCommand::Menu_Active_Edit, .forward = KzPipelineCommand::Active_Edit},
+            {.name = KzPipelineCommand::Menu_Active_Delete, .forward = KzPipelineCommand::Active_Delete},
+            {.name = KzPipelineCommand::Menu_Active_Done, .forward = KzPipelineCommand::Active_Done},
+            {.name = KzPipelineCommand::Menu_Contact_Add, .forward = KzPipelineCommand::Contact_Add},
+            {.name = KzPipelineCommand::Menu_Contact_Delete, .forward = KzPipelineCommand::Contact_Delete},
+        });
     if (FDM)
         m_commands.forwardTo(this, FDM->Commands());
     m_activeGridCommands = new KzGridCommands(this,
@@ -214,22 +216,26 @@ void TMarketManagerForm::buildMenus()
         }
         return m;
     };
-    Menu_Market = menu(
-        "Menu_Market",
-        {QStringLiteral("Menu_Market_New"), QStringLiteral("Menu_Market_Edit"), QStringLiteral("Menu_Market_Delete")},
-        nullptr);
-    Menu_Active = menu("Menu_Active",
-                       {QStringLiteral("Menu_Active_Add"), QStringLiteral("Menu_Active_Edit"),
-                        QStringLiteral("Menu_Active_Delete"), QStringLiteral("Menu_Active_Done")},
-                       m_activeGridCommands);
-    Menu_Contact = menu("Menu_Contact", {QStringLiteral("Menu_Contact_Add"), QStringLiteral("Menu_Contact_Delete")},
-                        m_contactGridCommands);
+    Menu_Market =
+        menu("Menu_Market",
+             {QLatin1String(KzPipelineCommand::Menu_Market_New), QLatin1String(KzPipelineCommand::Menu_Market_Edit),
+              QLatin1String(KzPipelineCommand::Menu_Market_Delete)},
+             nullptr);
+    Menu_Active =
+        menu("Menu_Active",
+             {QLatin1String(KzPipelineCommand::Menu_Active_Add), QLatin1String(KzPipelineCommand::Menu_Active_Edit),
+              QLatin1String(KzPipelineCommand::Menu_Active_Delete), QLatin1String(KzPipelineCommand::Menu_Active_Done)},
+             m_activeGridCommands);
+    Menu_Contact = menu(
+        "Menu_Contact",
+        {QLatin1String(KzPipelineCommand::Menu_Contact_Add), QLatin1String(KzPipelineCommand::Menu_Contact_Delete)},
+        m_contactGridCommands);
     kzAttachGridMenu(ActiveGrid, Menu_Active, [this] { MenuActivePopup(); });
     kzAttachGridMenu(ContactGrid, Menu_Contact, [this] { MenuContactPopup(); });
     // A double click edits, when the popup would let it.
     kzConnectCommand(ActiveGrid, &TKzGrid::doubleClicked, this, [this] {
         MenuActivePopup();
-        QAction *edit = Command(QStringLiteral("Menu_Active_Edit"));
+        QAction *edit = Command(QLatin1String(KzPipelineCommand::Menu_Active_Edit));
         if (edit->isEnabled() && edit->isVisible())
             edit->trigger();
     });
@@ -393,11 +399,15 @@ void TMarketManagerForm::InitUI()
     FMarketManager_Completed = kzUiText(QStringLiteral("MarketManager_Completed"));
     FMarketManager_Contact = kzUiText(QStringLiteral("MarketManager_Contact"));
     const std::pair<const char *, const char *> captions[] = {
-        {"Menu_Market_New", "MarketManager_NewMarket"},         {"Menu_Market_Edit", "MarketManager_EditMarket"},
-        {"Menu_Market_Delete", "MarketManager_DeleteMarket"},   {"Menu_Active_Add", "MarketManager_NewActive"},
-        {"Menu_Active_Edit", "MarketManager_EditActive"},       {"Menu_Active_Delete", "MarketManager_DeleteActive"},
-        {"Menu_Active_Done", "MarketManager_DoneActive"},       {"Menu_Contact_Add", "MarketManager_NewContact"},
-        {"Menu_Contact_Delete", "MarketManager_DeleteContact"},
+        {KzPipelineCommand::Menu_Market_New, "MarketManager_NewMarket"},
+        {KzPipelineCommand::Menu_Market_Edit, "MarketManager_EditMarket"},
+        {KzPipelineCommand::Menu_Market_Delete, "MarketManager_DeleteMarket"},
+        {KzPipelineCommand::Menu_Active_Add, "MarketManager_NewActive"},
+        {KzPipelineCommand::Menu_Active_Edit, "MarketManager_EditActive"},
+        {KzPipelineCommand::Menu_Active_Delete, "MarketManager_DeleteActive"},
+        {KzPipelineCommand::Menu_Active_Done, "MarketManager_DoneActive"},
+        {KzPipelineCommand::Menu_Contact_Add, "MarketManager_NewContact"},
+        {KzPipelineCommand::Menu_Contact_Delete, "MarketManager_DeleteContact"},
     };
     for (const auto &[name, key] : captions)
         Command(QString::fromLatin1(name))->setText(kzUiText(QString::fromLatin1(key)));
@@ -424,15 +434,15 @@ void TMarketManagerForm::ApplyRight()
         if (!allowed)
             Command(QString::fromLatin1(command))->setEnabled(false);
     };
-    takeAway("Menu_Market_New", granted("rcMarket", roInsert));
-    takeAway("Menu_Market_Edit", granted("rcMarket", roEdit));
-    takeAway("Menu_Market_Delete", granted("rcMarket", roDelete));
-    takeAway("Menu_Active_Add", granted("rcMarketBase", roInsert));
-    takeAway("Menu_Active_Edit", granted("rcMarketBase", roEdit));
-    takeAway("Menu_Active_Done", granted("rcMarketBase", roEdit));
-    takeAway("Menu_Active_Delete", granted("rcMarketBase", roDelete));
-    takeAway("Menu_Contact_Add", granted("rcMarketContact", roInsert));
-    takeAway("Menu_Contact_Delete", granted("rcMarketContact", roDelete));
+    takeAway(KzPipelineCommand::Menu_Market_New, granted("rcMarket", roInsert));
+    takeAway(KzPipelineCommand::Menu_Market_Edit, granted("rcMarket", roEdit));
+    takeAway(KzPipelineCommand::Menu_Market_Delete, granted("rcMarket", roDelete));
+    takeAway(KzPipelineCommand::Menu_Active_Add, granted("rcMarketBase", roInsert));
+    takeAway(KzPipelineCommand::Menu_Active_Edit, granted("rcMarketBase", roEdit));
+    takeAway(KzPipelineCommand::Menu_Active_Done, granted("rcMarketBase", roEdit));
+    takeAway(KzPipelineCommand::Menu_Active_Delete, granted("rcMarketBase", roDelete));
+    takeAway(KzPipelineCommand::Menu_Contact_Add, granted("rcMarketContact", roInsert));
+    takeAway(KzPipelineCommand::Menu_Contact_Delete, granted("rcMarketContact", roDelete));
     const auto system = [](const QString &rightClass) {
         return !DM_ClientForm || DM_ClientForm->HasRight(rightClass, rtSystem, roInsert);
     };
@@ -457,12 +467,12 @@ void TMarketManagerForm::ApplyRight()
 void TMarketManagerForm::MenuMarketPopup()
 {
     const bool onMarket = FDM && kzHasRows(FDM->MarketList) && kindOf(MarketTree->currentItem()) != RootNode;
-    for (const char *name : {"Menu_Market_Edit", "Menu_Market_Delete"}) {
+    for (const char *name : {KzPipelineCommand::Menu_Market_Edit, KzPipelineCommand::Menu_Market_Delete}) {
         QAction *a = Command(QString::fromLatin1(name));
         a->setVisible(onMarket);
         a->setEnabled(true);
     }
-    Command(QStringLiteral("Menu_Market_New"))->setEnabled(true);
+    Command(QLatin1String(KzPipelineCommand::Menu_Market_New))->setEnabled(true);
     ApplyRight();
 }
 
@@ -470,18 +480,19 @@ void TMarketManagerForm::MenuActivePopup()
 {
     const bool completed = kindOf(MarketTree->currentItem()) == CompletedNode;
     const bool rows = FDM && kzHasRows(FDM->MarketActiveList);
-    Command(QStringLiteral("Menu_Active_Add"))->setVisible(!completed);
-    Command(QStringLiteral("Menu_Active_Done"))->setVisible(!completed);
-    Command(QStringLiteral("Menu_Active_Add"))->setEnabled(true);
-    for (const char *name : {"Menu_Active_Edit", "Menu_Active_Delete", "Menu_Active_Done"})
+    Command(QLatin1String(KzPipelineCommand::Menu_Active_Add))->setVisible(!completed);
+    Command(QLatin1String(KzPipelineCommand::Menu_Active_Done))->setVisible(!completed);
+    Command(QLatin1String(KzPipelineCommand::Menu_Active_Add))->setEnabled(true);
+    for (const char *name : {KzPipelineCommand::Menu_Active_Edit, KzPipelineCommand::Menu_Active_Delete,
+                             KzPipelineCommand::Menu_Active_Done})
         Command(QString::fromLatin1(name))->setEnabled(rows);
     ApplyRight();
 }
 
 void TMarketManagerForm::MenuContactPopup()
 {
-    Command(QStringLiteral("Menu_Contact_Add"))->setEnabled(true);
-    Command(QStringLiteral("Menu_Contact_Delete"))
+    Command(QLatin1String(KzPipelineCommand::Menu_Contact_Add))->setEnabled(true);
+    Command(QLatin1String(KzPipelineCommand::Menu_Contact_Delete))
         ->setEnabled(FDM && FDM->MarketContactList.Active() && kzHasRows(FDM->MarketContactList));
     ApplyRight();
 }

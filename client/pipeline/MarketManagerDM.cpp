@@ -7,11 +7,13 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSetSnapshot.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzTextLengths.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/pipeline/MarketActiveEdit.h"
+#include "client/pipeline/PipelineCommandNames.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -62,15 +64,15 @@ void TMarketManagerDMForm::createCommands()
     using DM = TMarketManagerDMForm;
     m_commands.create<DM>(this,
                           {
-                              {"Market", "Market_Add", &DM::Market_Add},
-                              {"Market", "Market_Edit", &DM::Market_Edit},
-                              {"Market", "Market_Delete", &DM::Market_Delete},
-                              {"Active", "Active_Add", &DM::Active_Add},
-                              {"Active", "Active_Edit", &DM::Active_Edit},
-                              {"Active", "Active_Delete", &DM::Active_Delete},
-                              {"Active", "Active_Done", &DM::Active_Done},
-                              {"Contact", "Contact_Add", &DM::Contact_Add},
-                              {"Contact", "Contact_Delete", &DM::Contact_Delete},
+                              {"Market", KzPipelineCommand::Market_Add, &DM::Market_Add},
+                              {"Market", KzPipelineCommand::Market_Edit, &DM::Market_Edit},
+                              {"Market", KzPipelineCommand::Market_Delete, &DM::Market_Delete},
+                              {"Active", KzPipelineCommand::Active_Add, &DM::Active_Add},
+                              {"Active", KzPipelineCommand::Active_Edit, &DM::Active_Edit},
+                              {"Active", KzPipelineCommand::Active_Delete, &DM::Active_Delete},
+                              {"Active", KzPipelineCommand::Active_Done, &DM::Active_Done},
+                              {"Contact", KzPipelineCommand::Contact_Add, &DM::Contact_Add},
+                              {"Contact", KzPipelineCommand::Contact_Delete, &DM::Contact_Delete},
                           });
 }
 
@@ -333,16 +335,14 @@ void TMarketManagerDMForm::Active_Delete()
         return;
     const QString id = kzFieldText(MarketActiveList, kActiveID);
     KzDataSetSnapshot before(MarketActiveList);
-    try {
-        MarketActiveList.Delete();
-        MarketActiveListAfterPost(MarketActiveList);
-    } catch (...) {
+    const KzRestoreOnFailure onFailure([&] {
         // The row stays listed with nothing pending that a later save
         // would send on its own.
         before.restore(kActiveID, id);
         FMarket_ActiveState = msMarket_ActiveNull;
-        throw;
-    }
+    });
+    MarketActiveList.Delete();
+    MarketActiveListAfterPost(MarketActiveList);
 }
 
 void TMarketManagerDMForm::Active_Done()
@@ -386,12 +386,10 @@ void TMarketManagerDMForm::Contact_Add()
         throw KzError(kzUiText(QStringLiteral("Cust_ActiveEdit_ContactIsExisted")));
     }
     const QString linkID = kzFieldText(MarketContactList, kContactLinkID);
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { kzDiscardChanges(MarketContactList); });
         DM_DataAccessForm->UpdateData(QStringLiteral("Market_Active_Contact"), kContactLinkID, {&MarketContactList},
                                       QString());
-    } catch (...) {
-        kzDiscardChanges(MarketContactList);
-        throw;
     }
     // The local row gives way to the whole contact as stored.
     if (MarketContactList.Locate(kContactLinkID, linkID))
@@ -413,12 +411,8 @@ void TMarketManagerDMForm::Contact_Delete()
         return;
     const QString id = kzFieldText(MarketContactList, kContactLinkID);
     KzDataSetSnapshot before(MarketContactList);
-    try {
-        MarketContactList.Delete();
-        DM_DataAccessForm->UpdateData(QStringLiteral("Market_Active_Contact"), kContactLinkID, {&MarketContactList},
-                                      QString());
-    } catch (...) {
-        before.restore(kContactLinkID, id);
-        throw;
-    }
+    const KzRestoreOnFailure onFailure([&] { before.restore(kContactLinkID, id); });
+    MarketContactList.Delete();
+    DM_DataAccessForm->UpdateData(QStringLiteral("Market_Active_Contact"), kContactLinkID, {&MarketContactList},
+                                  QString());
 }

@@ -8,6 +8,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSetSnapshot.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzTextLengths.h"
 #include "client/core/KzUiText.h"
@@ -311,7 +312,8 @@ void TProjectManagerDMForm::NewDocument()
         return;
     KzDataSetSnapshot documents(ProjectDocumentDataSet);
     const QString id = NewGUIDText();
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { documents.restore(); });
         ProjectDocumentDataSet.Append();
         ProjectDocumentDataSet.FieldByName(kProjectLinkedRecordsDocumentListID).setValue(id);
         kzSetIfPresent(ProjectDocumentDataSet, kProjectLinkedRecordsCust_ID,
@@ -325,9 +327,6 @@ void TProjectManagerDMForm::NewDocument()
         ProjectDocumentDataSet.Post();
         DM_DataAccessForm->UpdateData(QStringLiteral("Project_Document_List"), kProjectLinkedRecordsDocumentListID,
                                       {&ProjectDocumentDataSet}, logName("document"));
-    } catch (...) {
-        documents.restore();
-        throw;
     }
     KzCustomersFace::get().SyncDocument(kProjectLinkedRecordsDocumentListID, id, ProjectDocumentDataSet, usInserted);
 }

@@ -8,6 +8,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSetSnapshot.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzTextLengths.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
@@ -87,15 +88,15 @@ void TProjectManagerDMForm::deleteRow(const QList<KzDataSet *> &DataSets, const 
     for (KzDataSet *ds : DataSets)
         snapshots << std::make_shared<KzDataSetSnapshot>(*ds);
     deleteKey = key;
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            deleteKey.clear();
+            nothingPending();
+            for (const auto &snapshot : std::as_const(snapshots))
+                snapshot->restore();
+            dataSet.Locate(QString::fromLatin1(keyField), key);
+        });
         removeAndSave();
-    } catch (...) {
-        deleteKey.clear();
-        nothingPending();
-        for (const auto &snapshot : std::as_const(snapshots))
-            snapshot->restore();
-        dataSet.Locate(QString::fromLatin1(keyField), key);
-        throw;
     }
     for (KzDataSet *ds : DataSets)
         ds->MergeChangeLog();
@@ -184,19 +185,17 @@ void TProjectManagerDMForm::DeleteProject()
     // listed with nothing pending.
     DeleteProject_ID = id;
     FProjectState = psDeleteProject;
-    try {
+    {
+        const KzRestoreOnExit onExit([&] {
+            DeleteProject_ID.clear();
+            FProjectState = psProjectNull;
+        });
         KzUnitOfWork work(*DM_DataAccessForm);
         DM_DataAccessForm->ExecSQL(QStringLiteral("ProjectManagerDM_DeleteProject"), {}, {},
                                    QStringLiteral("&Project_ID"), {TDM_ClientForm::QuotedLiteral(id)},
                                    logName("project"));
         work.commit();
-    } catch (...) {
-        DeleteProject_ID.clear();
-        FProjectState = psProjectNull;
-        throw;
     }
-    DeleteProject_ID.clear();
-    FProjectState = psProjectNull;
     if (ProjectDataSet.Locate(kProjectSavingProject_ID, id)) {
         ProjectDataSet.DeleteUnlogged();
         restartTimer1();

@@ -9,6 +9,7 @@
 #include "client/core/KzDocumentReview.h"
 #include "client/core/KzListedRow.h"
 #include "client/core/KzRights.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/KzWhereParams.h"
@@ -342,12 +343,10 @@ void TQuoteManagerDMForm::saveReview(bool reviewed)
                 m_quotes.FieldByName(QStringLiteral("Quote_ReviewDate")).Clear();
             }
             m_quotes.Post();
-            try {
+            {
+                const KzRestoreOnFailure onFailure([&] { kzDiscardChanges(m_quotes); });
                 DM_DataAccessForm->UpdateData(QStringLiteral("Quote"), kQuote_ID, {&m_quotes}, QString());
                 work.commit();
-            } catch (...) {
-                kzDiscardChanges(m_quotes);
-                throw;
             }
             changed = true;
         }

@@ -15,6 +15,7 @@
 #include "client/core/DM_ClientStock.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzRights.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzPipelineServices.h"
 #include "client/kit/KzColumnRows.h"
@@ -22,6 +23,7 @@
 #include "client/kit/KzGridCommands.h"
 #include "client/kit/KzPreparedDialog.h"
 #include "client/products/CheckProductStorageQuote.h"
+#include "client/products/ProductCommandNames.h"
 #include "client/products/Select_Storage.h"
 #include "client/widgets/KzCommand.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -160,10 +162,12 @@ void TCheckProductStorageForm::buildMenu()
                             QStringLiteral("Menu_FullExpand"), QStringLiteral("Menu_FullCollapse")},
                            [this] { return ActiveGrid(); });
     using F = TCheckProductStorageForm;
-    m_commands.create<F>(
-        this, {{.name = "ToQuote", .operation = &F::ToQuoteClick, .captionKey = "CheckProductStorage_ToQuote"}});
+    m_commands.create<F>(this,
+                         {{.name = KzProductCommand::ToQuote,
+                           .operation = &F::ToQuoteClick,
+                           .captionKey = "CheckProductStorage_ToQuote"}});
     m_commands.adopt(m_gridCommands->actions());
-    ToQuote = m_commands.find(QStringLiteral("ToQuote"));
+    ToQuote = m_commands.find(QLatin1String(KzProductCommand::ToQuote));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -287,12 +291,10 @@ void TCheckProductStorageForm::ToQuoteClick()
     // Renamed or deleted since the check: its shortages cannot be quoted.
     if (storageID.isEmpty())
         throw KzError(kzUiText("CheckProductStorage_StorageNotExisted"));
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { kzDiscardChanges(QuoteDataSet); });
         const QString quoteID = kzAppendShortageQuoteHead(QuoteDataSet, storageID);
         kzAppendShortageQuoteLines(LowerlimitDataSet, storageName, quoteID, Detail_DataSet);
-    } catch (...) {
-        kzDiscardChanges(QuoteDataSet);
-        throw;
     }
     KzQuoteEditorRequest request;
     request.DataSet = &QuoteDataSet;

@@ -2,6 +2,7 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzScopeGuard.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -73,7 +74,13 @@ void kzAppendShortageQuoteLines(KzDataSet &shortages, const QString &storageName
         return;
     const KzMoney zero;
     shortages.DisableControls();
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] {
+            if (kzEditing(lines))
+                lines.Cancel();
+            shortages.First();
+            shortages.EnableControls();
+        });
         for (shortages.First(); !shortages.Eof(); shortages.Next()) {
             if (kzFieldText(shortages, kQuoteStorageName) != storageName)
                 continue;
@@ -90,12 +97,6 @@ void kzAppendShortageQuoteLines(KzDataSet &shortages, const QString &storageName
             lines.Post();
         }
         shortages.First();
-    } catch (...) {
-        if (kzEditing(lines))
-            lines.Cancel();
-        shortages.First();
-        shortages.EnableControls();
-        throw;
     }
     shortages.EnableControls();
 }

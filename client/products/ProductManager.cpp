@@ -17,6 +17,7 @@
 #include "client/core/KzUiText.h"
 #include "client/kit/KzFieldGroupRights.h"
 #include "client/kit/KzGridCommands.h"
+#include "client/products/ProductCommandNames.h"
 #include "client/products/ProductManagerColumns.h"
 #include "client/products/ProductManagerDM.h"
 #include "client/widgets/KzCommand.h"
@@ -36,13 +37,19 @@ constexpr int kSerialPanelWidth = 260;
 constexpr int kKeywordWidth = 160;
 
 // The menus in order; a name after "|" has a separator before it.
-const QStringList kTypeMenu = {QStringLiteral("NewType"), QStringLiteral("EditType"), QStringLiteral("DeleteType")};
+const QStringList kTypeMenu = {QLatin1String(KzProductCommand::NewType), QLatin1String(KzProductCommand::EditType),
+                               QLatin1String(KzProductCommand::DeleteType)};
 const QStringList kProductMenu = {
-    QStringLiteral("NewProduct"),         QStringLiteral("EditProduct"),
-    QStringLiteral("DeleteProduct"),      QStringLiteral("|Stock"),
-    QStringLiteral("Shipment"),           QStringLiteral("|PrintProduct"),
-    QStringLiteral("ExportProduct"),      QStringLiteral("|SetProductGrid"),
-    QStringLiteral("|FullExpandProduct"), QStringLiteral("FullCollapseProduct"),
+    QLatin1String(KzProductCommand::NewProduct),
+    QLatin1String(KzProductCommand::EditProduct),
+    QLatin1String(KzProductCommand::DeleteProduct),
+    QStringLiteral("|Stock"),
+    QStringLiteral("Shipment"),
+    QStringLiteral("|PrintProduct"),
+    QStringLiteral("ExportProduct"),
+    QStringLiteral("|SetProductGrid"),
+    QStringLiteral("|FullExpandProduct"),
+    QStringLiteral("FullCollapseProduct"),
 };
 const QStringList kJournalMenu = {
     QStringLiteral("PrintStorage"),
@@ -51,9 +58,10 @@ const QStringList kJournalMenu = {
     QStringLiteral("|FullExpandStorageGrid"),
     QStringLiteral("FullCollapseStorageGrid"),
 };
-const QStringList kStorageMenu = {QStringLiteral("AddMulti_Storage"), QStringLiteral("EditMulti_Storage"),
-                                  QStringLiteral("DeleteMulti_Storage")};
-const QStringList kRightMenu = {QStringLiteral("StorageRight")};
+const QStringList kStorageMenu = {QLatin1String(KzProductCommand::AddMulti_Storage),
+                                  QLatin1String(KzProductCommand::EditMulti_Storage),
+                                  QLatin1String(KzProductCommand::DeleteMulti_Storage)};
+const QStringList kRightMenu = {QLatin1String(KzProductCommand::StorageRight)};
 const QStringList kStorageInfoMenu = {
     QStringLiteral("PrintStorageInfo"),        QStringLiteral("ExportStorageInfo"),
     QStringLiteral("|SetStorageInfoGrid"),     QStringLiteral("|FullExpandStorageInfo"),
@@ -62,10 +70,16 @@ const QStringList kStorageInfoMenu = {
 
 // The data module's commands the menus show, with their captions.
 const QStringList kDataModuleCommands = {
-    QStringLiteral("NewType"),          QStringLiteral("EditType"),          QStringLiteral("DeleteType"),
-    QStringLiteral("NewProduct"),       QStringLiteral("EditProduct"),       QStringLiteral("DeleteProduct"),
-    QStringLiteral("AddMulti_Storage"), QStringLiteral("EditMulti_Storage"), QStringLiteral("DeleteMulti_Storage"),
-    QStringLiteral("StorageRight"),
+    QLatin1String(KzProductCommand::NewType),
+    QLatin1String(KzProductCommand::EditType),
+    QLatin1String(KzProductCommand::DeleteType),
+    QLatin1String(KzProductCommand::NewProduct),
+    QLatin1String(KzProductCommand::EditProduct),
+    QLatin1String(KzProductCommand::DeleteProduct),
+    QLatin1String(KzProductCommand::AddMulti_Storage),
+    QLatin1String(KzProductCommand::EditMulti_Storage),
+    QLatin1String(KzProductCommand::DeleteMulti_Storage),
+    QLatin1String(KzProductCommand::StorageRight),
 };
 
 // Columns only the holders of "rcGoodsCost" see.
@@ -592,7 +606,7 @@ void TProductManagerForm::PrepareProductMenu()
 {
     const bool rows = m_dm && kzHasRows(m_dm->Product_DataSet);
     const bool keepsStock = rows && m_dm->Product_DataSet.FieldByName(QStringLiteral("Product_IsStorage")).AsBoolean();
-    for (const char *name : {"EditProduct", "DeleteProduct"})
+    for (const char *name : {KzProductCommand::EditProduct, KzProductCommand::DeleteProduct})
         if (QAction *action = Command(QString::fromLatin1(name)))
             action->setEnabled(rows);
     Command(QStringLiteral("Stock"))->setEnabled(keepsStock);
@@ -604,14 +618,14 @@ void TProductManagerForm::PrepareStorageMenu()
     const QString id = m_dm && kzHasRows(m_dm->Multi_StorageDataSet)
         ? kzFieldText(m_dm->Multi_StorageDataSet, QStringLiteral("Product_Storage_ID"))
         : QString();
-    if (QAction *remove = Command(QStringLiteral("DeleteMulti_Storage")))
+    if (QAction *remove = Command(QLatin1String(KzProductCommand::DeleteMulti_Storage)))
         remove->setEnabled(!id.isEmpty() && id != QLatin1String(DefaultStorageId));
 }
 
 void TProductManagerForm::ProductGridDoubleClick()
 {
     PrepareProductMenu();
-    QAction *edit = Command(QStringLiteral("EditProduct"));
+    QAction *edit = Command(QLatin1String(KzProductCommand::EditProduct));
     if (edit && edit->isEnabled())
         edit->trigger();
 }

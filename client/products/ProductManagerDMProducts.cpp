@@ -5,6 +5,7 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzWhereParams.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/products/CheckProductStorage.h"
@@ -80,13 +81,10 @@ void TProductManagerDMForm::runChangeStorage(int kind)
     const QVariant productID = Product_DataSet.FieldByName(KzProductNames::kProductID).Value();
     auto *dialog = CreateForm<TProduct_ChangeStorageForm>();
     dialog->ChangeStorageType = TChangeStorageType(kind);
-    try {
+    {
+        const KzRestoreOnExit onExit([&] { refreshListedTotal(productID); });
         showDialog(dialog);
-    } catch (...) {
-        refreshListedTotal(productID);
-        throw;
     }
-    refreshListedTotal(productID);
 }
 
 // The product's total as the stock rows shown add up, whatever the dialog

@@ -2,6 +2,7 @@
 // who may use a warehouse.
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/KzWhereParams.h"
 #include "client/products/Multi_StorageEdit.h"
@@ -41,28 +42,26 @@ void TProductManagerDMForm::DeleteMulti_Storage()
     if (QueryMessage(kzUiText(QStringLiteral("Multi_StorageEditForm_Question"))) != KzClientMessages::Yes)
         return;
     const QString storageID = Multi_StorageDataSet.FieldByName(KzProductNames::kStorageID).AsString();
-    try {
-        KzUnitOfWork work(*DM_DataAccessForm);
-        KzDataSet used;
-        used.setData(DM_DataAccessForm->GetData(QStringLiteral("ProductManagerDMForm_StorageIsUsed"),
-                                                {KzProductNames::kStorageID, QStringLiteral("Product_Num_Amount>")},
-                                                {storageID, 0}));
-        if (!used.IsEmpty())
-            throw KzError(kzUiText(QStringLiteral("Multi_StorageEditForm_DeleteError")));
-        // The serials of its stock rows go with the rows, or they would point
-        // at nothing.
-        DM_DataAccessForm->ExecSQL(QStringLiteral("ProductManagerDMForm_DeleteStorageSerials"), {}, {},
-                                   QStringLiteral("&Product_Storage_ID"), {kzQuotedLiteral(storageID)}, QString());
-        Multi_StorageDataSet.Delete();
-        DM_DataAccessForm->UpdateData(QStringLiteral("Product_Storage,Product_Storage_Right,Product_Num"),
-                                      QStringLiteral("Product_Storage_ID,Product_Storage_ID,Product_Storage_ID"),
-                                      {&Multi_StorageDataSet, &Multi_StorageDataSet, &Multi_StorageDataSet}, QString());
-        work.commit();
-    } catch (...) {
+    const KzRestoreOnFailure onFailure([&] {
         // Nothing was deleted: the warehouse shows again.
         Multi_StorageDataSet.CancelUpdates();
-        throw;
-    }
+    });
+    KzUnitOfWork work(*DM_DataAccessForm);
+    KzDataSet used;
+    used.setData(DM_DataAccessForm->GetData(QStringLiteral("ProductManagerDMForm_StorageIsUsed"),
+                                            {KzProductNames::kStorageID, QStringLiteral("Product_Num_Amount>")},
+                                            {storageID, 0}));
+    if (!used.IsEmpty())
+        throw KzError(kzUiText(QStringLiteral("Multi_StorageEditForm_DeleteError")));
+    // The serials of its stock rows go with the rows, or they would point
+    // at nothing.
+    DM_DataAccessForm->ExecSQL(QStringLiteral("ProductManagerDMForm_DeleteStorageSerials"), {}, {},
+                               QStringLiteral("&Product_Storage_ID"), {kzQuotedLiteral(storageID)}, QString());
+    Multi_StorageDataSet.Delete();
+    DM_DataAccessForm->UpdateData(QStringLiteral("Product_Storage,Product_Storage_Right,Product_Num"),
+                                  QStringLiteral("Product_Storage_ID,Product_Storage_ID,Product_Storage_ID"),
+                                  {&Multi_StorageDataSet, &Multi_StorageDataSet, &Multi_StorageDataSet}, QString());
+    work.commit();
 }
 
 void TProductManagerDMForm::StorageRight()

@@ -22,6 +22,7 @@
 #include "client/core/DM_Client.h"
 #include "client/faces/KzProductsServices.h"
 #include "client/kit/KzScriptSteps.h"
+#include "client/products/ProductCommandNames.h"
 #include "client/products/ProductManager.h"
 #include "client/products/ProductManagerDM.h"
 #include "client/products/Product_TypeAttribute.h"
@@ -139,7 +140,7 @@ void stepTypeAdd(KzScriptRun &run, const QString &name)
         tree->setCurrentItem(tree->topLevelItem(0));
     QTreeWidgetItem *parent = tree->currentItem();
     QString why;
-    QAction *command = treeCommand(run, *window, QStringLiteral("NewType"), &why);
+    QAction *command = treeCommand(run, *window, QLatin1String(KzProductCommand::NewType), &why);
     if (command)
         why = KzScriptActions::runInDialog(run, command, QStringLiteral("SetProductTypeForm"),
                                            fillAndConfirm({{QStringLiteral("Edit_Product_Type_Name"), name}}));
@@ -162,7 +163,8 @@ void stepProductAdd(KzScriptRun &run, const QStringList &args)
         return;
     TKzGrid *grid = window->KzGrid1;
     QString why;
-    QAction *command = KzScriptActions::gridCommand(run, grid, QStringLiteral("NewProduct"), window->DM(), &why);
+    QAction *command =
+        KzScriptActions::gridCommand(run, grid, QLatin1String(KzProductCommand::NewProduct), window->DM(), &why);
     if (command)
         why = KzScriptActions::runInDialog(run, command, QStringLiteral("SetProductForm"),
                                            fillAndConfirm({{QStringLiteral("Edit_Product_Name"), args.value(0)},

@@ -1,6 +1,7 @@
 #include "client/products/Product_RedressalScriptSteps.h"
 
 #include "client/kit/KzDocumentSteps.h"
+#include "client/products/ProductCommandNames.h"
 
 void kzAddRedressalDocumentRow()
 {
@@ -22,7 +23,7 @@ void kzAddRedressalDocumentRow()
     row.Editor = QStringLiteral("SetProduct_RedressalForm");
     row.WarehouseBox = QStringLiteral("Edit_From");
     row.SecondWarehouseBox = QStringLiteral("Edit_To");
-    row.AddLine = QStringLiteral("NewProduct");
+    row.AddLine = QLatin1String(KzProductCommand::NewProduct);
     row.NumberBox = QStringLiteral("Edit_NO");
     row.OkButton = QStringLiteral("Button_OK");
     kzDocumentWindows().add(row);

@@ -17,6 +17,7 @@
 #include "client/core/KzUiText.h"
 #include "client/core/KzWhereParams.h"
 #include "client/kit/KzPreparedDialog.h"
+#include "client/products/ProductCommandNames.h"
 #include "client/products/Product_Add.h"
 #include "client/products/Product_AddBymore.h"
 #include "client/products/Product_TypeAttribute.h"
@@ -167,15 +168,17 @@ TSelect_ProductForm::TSelect_ProductForm(QWidget *AOwner) : TSetForm(AOwner)
     using F = TSelect_ProductForm;
     m_commands.create<F>(this,
                          {
-                             {.name = "N_Add", .operation = &F::Product_Add},
-                             {.name = "N_SetGrid", .run = [this] { SetGridUI(KzGrid1); }},
-                             {.name = "N_Edit", .operation = &F::Product_Edit},
-                             {.name = "N_Delete", .operation = &F::Product_Delete},
+                             {.name = KzProductCommand::N_Add, .operation = &F::Product_Add},
+                             {.name = KzProductCommand::N_SetGrid, .run = [this] { SetGridUI(KzGrid1); }},
+                             {.name = KzProductCommand::N_Edit, .operation = &F::Product_Edit},
+                             {.name = KzProductCommand::N_Delete, .operation = &F::Product_Delete},
                          });
-    PopupMenu1->addActions({m_commands.find(QStringLiteral("N_Add")), m_commands.find(QStringLiteral("N_SetGrid"))});
+    PopupMenu1->addActions({m_commands.find(QLatin1String(KzProductCommand::N_Add)),
+                            m_commands.find(QLatin1String(KzProductCommand::N_SetGrid))});
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    PopupMenu2->addActions({m_commands.find(QStringLiteral("N_Edit")), m_commands.find(QStringLiteral("N_Delete"))});
+    PopupMenu2->addActions({m_commands.find(QLatin1String(KzProductCommand::N_Edit)),
+                            m_commands.find(QLatin1String(KzProductCommand::N_Delete))});
     kzAttachGridMenu(KzGrid1, PopupMenu1);
     kzAttachGridMenu(cxGrid1, PopupMenu2);
 

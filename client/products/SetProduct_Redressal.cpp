@@ -14,6 +14,7 @@
 #include "client/core/KzUiText.h"
 #include "client/kit/KzDocumentSave.h"
 #include "client/kit/KzPreparedDialog.h"
+#include "client/products/ProductCommandNames.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -101,7 +102,7 @@ const KzDocumentKind kTransferKind{
     .storageBox = "Edit_From",
     .storageField = "Product_Redressal_From",
     .lineKind = SPTSale,
-    .addLineCommand = "NewProduct",
+    .addLineCommand = KzProductCommand::NewProduct,
     .lineColumns = setProductRedressalTransferColumns,
     .lineCaptions = transferCaptions,
     .printDocument = KzPrintDocument::Redressal,

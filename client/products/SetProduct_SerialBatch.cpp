@@ -10,6 +10,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
+#include "client/products/ProductCommandNames.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzField.h"
@@ -42,13 +43,14 @@ TSetProduct_SerialBatchForm::TSetProduct_SerialBatchForm(QWidget *AOwner) : TSet
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    m_commands.create<TSetProduct_SerialBatchForm>(this,
-                                                   {
-                                                       {.name = "Menu_SelectAll", .run = [this] { TickAll(true); }},
-                                                       {.name = "Menu_UnSelectAll", .run = [this] { TickAll(false); }},
-                                                   });
-    Menu_SelectAll = m_commands.find(QStringLiteral("Menu_SelectAll"));
-    Menu_UnSelectAll = m_commands.find(QStringLiteral("Menu_UnSelectAll"));
+    m_commands.create<TSetProduct_SerialBatchForm>(
+        this,
+        {
+            {.name = KzProductCommand::Menu_SelectAll, .run = [this] { TickAll(true); }},
+            {.name = KzProductCommand::Menu_UnSelectAll, .run = [this] { TickAll(false); }},
+        });
+    Menu_SelectAll = m_commands.find(QLatin1String(KzProductCommand::Menu_SelectAll));
+    Menu_UnSelectAll = m_commands.find(QLatin1String(KzProductCommand::Menu_UnSelectAll));
     PopupMenu1->addActions(m_commands.actions());
     kzAttachGridMenu(KzGrid1, PopupMenu1);
 

@@ -28,6 +28,7 @@
 #include "client/search/KzDBChart.h"
 #include "client/search/KzDBChartController.h"
 #include "client/search/KzSearchPanel.h"
+#include "client/search/SearchCommandNames.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
@@ -617,17 +618,18 @@ void TAnalyseForm::createMenus()
                                       {QStringLiteral("Print"), QStringLiteral("Export"), QStringLiteral("SetGrid"),
                                        QStringLiteral("FullExpand"), QStringLiteral("FullCollapse")},
                                       [this] { return gridInView(); });
-    m_commands.create<TAnalyseForm>(
-        this,
-        {
-            {.name = "ShowDetail", .operation = &TAnalyseForm::ShowDetailClick, .captionKey = "AnalyseForm_ShowDetail"},
-            {.name = "ExportToBMP",
-             .operation = &TAnalyseForm::ExportToBMPClick,
-             .captionKey = "AnalyseForm_SaveToBMP"},
-        });
+    m_commands.create<TAnalyseForm>(this,
+                                    {
+                                        {.name = KzSearchCommand::ShowDetail,
+                                         .operation = &TAnalyseForm::ShowDetailClick,
+                                         .captionKey = "AnalyseForm_ShowDetail"},
+                                        {.name = KzSearchCommand::ExportToBMP,
+                                         .operation = &TAnalyseForm::ExportToBMPClick,
+                                         .captionKey = "AnalyseForm_SaveToBMP"},
+                                    });
     m_commands.adopt(GridCommands->actions());
-    ShowDetail = m_commands.find(QStringLiteral("ShowDetail"));
-    ExportToBMPAction = m_commands.find(QStringLiteral("ExportToBMP"));
+    ShowDetail = m_commands.find(QLatin1String(KzSearchCommand::ShowDetail));
+    ExportToBMPAction = m_commands.find(QLatin1String(KzSearchCommand::ExportToBMP));
     dxBarPopupMenu1 = new QMenu(this);
     dxBarPopupMenu1->setObjectName(QStringLiteral("dxBarPopupMenu1"));
     dxBarPopupMenu1->addAction(ShowDetail);

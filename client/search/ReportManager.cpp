@@ -13,11 +13,13 @@
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzRights.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzSerialClaim.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzReportServices.h"
 #include "client/kit/KzGridCommands.h"
+#include "client/search/SearchCommandNames.h"
 #include "client/search/SetReport.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzFormUtils.h"
@@ -46,7 +48,7 @@ struct KzReportTypeRow
 const QList<KzReportTypeRow> &reportTypes()
 {
     static const QList<KzReportTypeRow> rows = {
-        {"EnvelopePrint", "ReportManagerForm_EnvelopeReport", KzPrintDocument::Envelope},
+        {KzSearchCommand::EnvelopePrint, "ReportManagerForm_EnvelopeReport", KzPrintDocument::Envelope},
         {"QuotePrint", "ReportManagerForm_QuoteReport", KzPrintDocument::Quote},
         {"StockbackPrint", "ReportManagerForm_StockbackReport", KzPrintDocument::Stockback},
         {"Sale_OrderPrint", "ReportManagerForm_SaleReport", KzPrintDocument::Sale},
@@ -156,19 +158,19 @@ void TReportManagerForm::createMenu()
     using W = TReportManagerForm;
     m_commands.create<W>(this,
                          {
-                             {.name = "Menu_AddReport", .operation = &W::Menu_AddReportClick},
-                             {.name = "Menu_EditReport", .operation = &W::Menu_EditReportClick},
-                             {.name = "Menu_DeleteReport", .operation = &W::Menu_DeleteReportClick},
-                             {.name = "Menu_Design", .operation = &W::Menu_DesignClick},
-                             {.name = "Menu_Restore", .operation = &W::Menu_RestoreClick},
-                             {.name = "Menu_SaveAs", .operation = &W::Menu_SaveAsClick},
+                             {.name = KzSearchCommand::Menu_AddReport, .operation = &W::Menu_AddReportClick},
+                             {.name = KzSearchCommand::Menu_EditReport, .operation = &W::Menu_EditReportClick},
+                             {.name = KzSearchCommand::Menu_DeleteReport, .operation = &W::Menu_DeleteReportClick},
+                             {.name = KzSearchCommand::Menu_Design, .operation = &W::Menu_DesignClick},
+                             {.name = KzSearchCommand::Menu_Restore, .operation = &W::Menu_RestoreClick},
+                             {.name = KzSearchCommand::Menu_SaveAs, .operation = &W::Menu_SaveAsClick},
                          });
-    Menu_AddReport = m_commands.find(QStringLiteral("Menu_AddReport"));
-    Menu_EditReport = m_commands.find(QStringLiteral("Menu_EditReport"));
-    Menu_DeleteReport = m_commands.find(QStringLiteral("Menu_DeleteReport"));
-    Menu_Design = m_commands.find(QStringLiteral("Menu_Design"));
-    Menu_Restore = m_commands.find(QStringLiteral("Menu_Restore"));
-    Menu_SaveAs = m_commands.find(QStringLiteral("Menu_SaveAs"));
+    Menu_AddReport = m_commands.find(QLatin1String(KzSearchCommand::Menu_AddReport));
+    Menu_EditReport = m_commands.find(QLatin1String(KzSearchCommand::Menu_EditReport));
+    Menu_DeleteReport = m_commands.find(QLatin1String(KzSearchCommand::Menu_DeleteReport));
+    Menu_Design = m_commands.find(QLatin1String(KzSearchCommand::Menu_Design));
+    Menu_Restore = m_commands.find(QLatin1String(KzSearchCommand::Menu_Restore));
+    Menu_SaveAs = m_commands.find(QLatin1String(KzSearchCommand::Menu_SaveAs));
     dxBarPopupMenu1->addActions({Menu_AddReport, Menu_EditReport, Menu_DeleteReport});
     dxBarPopupMenu1->addSeparator();
     dxBarPopupMenu1->addActions({Menu_Design, Menu_Restore, Menu_SaveAs});
@@ -276,7 +278,8 @@ void TReportManagerForm::saveReport(const QString &checkedName)
     const QString typeId = kzFieldText(ds, QStringLiteral("ReportType_ID"));
     if (ds.State() == KzDataSetState::Insert || ds.State() == KzDataSetState::Edit)
         ds.Post();
-    try {
+    {
+        const KzRestoreOnFailure onFailure([&] { ds.CancelUpdates(); });
         KzUnitOfWork work(*DM_DataAccessForm);
         if (!checkedName.isEmpty()) {
             // Under the name's lock row: another user saving the same name
@@ -288,9 +291,6 @@ void TReportManagerForm::saveReport(const QString &checkedName)
         }
         DM_DataAccessForm->UpdateData(QStringLiteral("Report"), QStringLiteral("Report_ID"), {&ds}, QString());
         work.commit();
-    } catch (...) {
-        ds.CancelUpdates();
-        throw;
     }
     if (!reportId.isEmpty())
         ds.Locate(QStringLiteral("Report_ID"), reportId);

@@ -19,6 +19,7 @@
 #include "client/search/KzSearchPanel.h"
 #include "client/search/SaveSearchTemplate.h"
 #include "client/search/SearchCenterDM.h"
+#include "client/search/SearchCommandNames.h"
 #include "client/widgets/DocumentProgress.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
@@ -190,15 +191,15 @@ void TSearchCenterForm::createMenus()
     m_commands.create<TSearchCenterForm>(
         this,
         {
-            {.name = "CustomerInfo_Delete", .forward = "DeleteCustomer"},
-            {.name = "SaveTemplate", .operation = &TSearchCenterForm::SaveTemplateClick},
-            {.name = "LoadTemplate", .operation = &TSearchCenterForm::LoadTemplateClick},
-            {.name = "EditTemplate", .operation = &TSearchCenterForm::EditTemplateClick},
-            {.name = "MenuDeleteActive", .forward = "DeleteActive"},
-            {.name = "OutputRecFile", .operation = &TSearchCenterForm::OutputRecFileClick},
-            {.name = "DeleteRecFile", .operation = &TSearchCenterForm::DeleteRecFileClick},
-            {.name = "MenuDeleteChannel", .forward = "DeleteChannel"},
-            {.name = "MenuDeleteProvide", .forward = "DeleteProvide"},
+            {.name = KzSearchCommand::CustomerInfo_Delete, .forward = KzSearchCommand::DeleteCustomer},
+            {.name = KzSearchCommand::SaveTemplate, .operation = &TSearchCenterForm::SaveTemplateClick},
+            {.name = KzSearchCommand::LoadTemplate, .operation = &TSearchCenterForm::LoadTemplateClick},
+            {.name = KzSearchCommand::EditTemplate, .operation = &TSearchCenterForm::EditTemplateClick},
+            {.name = KzSearchCommand::MenuDeleteActive, .forward = KzSearchCommand::DeleteActive},
+            {.name = KzSearchCommand::OutputRecFile, .operation = &TSearchCenterForm::OutputRecFileClick},
+            {.name = KzSearchCommand::DeleteRecFile, .operation = &TSearchCenterForm::DeleteRecFileClick},
+            {.name = KzSearchCommand::MenuDeleteChannel, .forward = KzSearchCommand::DeleteChannel},
+            {.name = KzSearchCommand::MenuDeleteProvide, .forward = KzSearchCommand::DeleteProvide},
         });
     m_commands.forwardTo(this, [this](const QString &name) { return m_dm->Action(name); });
     CustomerGridCommands = new KzGridCommands(this,
@@ -209,24 +210,24 @@ void TSearchCenterForm::createMenus()
     Menu_Customer = new QMenu(this);
     Menu_Customer->setObjectName(QStringLiteral("Menu_Customer"));
     const auto dm = [this](const char *name) { return m_dm->Action(QString::fromLatin1(name)); };
-    Menu_Customer->addAction(dm("ShowDetail"));
+    Menu_Customer->addAction(dm(KzSearchCommand::ShowDetail));
     Menu_Customer->addSeparator();
-    Menu_Customer->addAction(dm("ShareCustomer"));
-    Menu_Customer->addAction(dm("CancelShareCustomer"));
+    Menu_Customer->addAction(dm(KzSearchCommand::ShareCustomer));
+    Menu_Customer->addAction(dm(KzSearchCommand::CancelShareCustomer));
     Menu_Customer->addSeparator();
     // the menu's own item for the data module's delete, so that hiding it
     // for one window leaves the action alone
-    CustomerInfo_Delete = m_commands.find(QStringLiteral("CustomerInfo_Delete"));
+    CustomerInfo_Delete = m_commands.find(QLatin1String(KzSearchCommand::CustomerInfo_Delete));
     Menu_Customer->addAction(CustomerInfo_Delete);
     Menu_Customer->addSeparator();
-    Menu_Customer->addAction(dm("Distinct"));
+    Menu_Customer->addAction(dm(KzSearchCommand::Distinct));
     Menu_Customer->addSeparator();
-    Menu_Customer->addAction(dm("CustomerAssign"));
+    Menu_Customer->addAction(dm(KzSearchCommand::CustomerAssign));
     Menu_Customer->addSeparator();
-    Menu_Customer->addAction(dm("SendNote"));
-    Menu_Customer->addAction(dm("MailSend"));
+    Menu_Customer->addAction(dm(KzSearchCommand::SendNote));
+    Menu_Customer->addAction(dm(KzSearchCommand::MailSend));
     EnvelopePrint = Menu_Customer->addMenu(QString());
-    EnvelopePrint->setObjectName(QStringLiteral("EnvelopePrint"));
+    EnvelopePrint->setObjectName(QLatin1String(KzSearchCommand::EnvelopePrint));
     Menu_Customer->addAction(CustomerGridCommands->action(KzGridCommands::Print));
     Menu_Customer->addAction(CustomerGridCommands->action(KzGridCommands::Export));
     Menu_Customer->addSeparator();
@@ -239,9 +240,9 @@ void TSearchCenterForm::createMenus()
 
     TemplateMenu = new QMenu(this);
     TemplateMenu->setObjectName(QStringLiteral("TemplateMenu"));
-    SaveTemplate = m_commands.find(QStringLiteral("SaveTemplate"));
-    LoadTemplate = m_commands.find(QStringLiteral("LoadTemplate"));
-    EditTemplate = m_commands.find(QStringLiteral("EditTemplate"));
+    SaveTemplate = m_commands.find(QLatin1String(KzSearchCommand::SaveTemplate));
+    LoadTemplate = m_commands.find(QLatin1String(KzSearchCommand::LoadTemplate));
+    EditTemplate = m_commands.find(QLatin1String(KzSearchCommand::EditTemplate));
     TemplateMenu->addActions({SaveTemplate, LoadTemplate, EditTemplate});
     EditTemplate->setVisible(false);
     createActiveMenu();
@@ -281,14 +282,14 @@ void TSearchCenterForm::InitUI()
     const auto caption = [this](const char *action, const char *key) {
         m_dm->Action(QString::fromLatin1(action))->setText(kzUiText(QString::fromLatin1(key)));
     };
-    caption("ShowDetail", "SearchCenterForm_ShowDetail");
-    caption("ShareCustomer", "CustomerForm_ShareCustomer");
-    caption("CancelShareCustomer", "CustomerForm_CancelShareCustomer");
-    caption("DeleteCustomer", "SearchCenterForm_Delete");
-    caption("Distinct", "SearchCenterForm_Distinct");
-    caption("CustomerAssign", "SearchCenter_CustomerAssign");
-    caption("SendNote", "SearchCenter_SendNote");
-    caption("MailSend", "SearchCenter_MailSend");
+    caption(KzSearchCommand::ShowDetail, "SearchCenterForm_ShowDetail");
+    caption(KzSearchCommand::ShareCustomer, "CustomerForm_ShareCustomer");
+    caption(KzSearchCommand::CancelShareCustomer, "CustomerForm_CancelShareCustomer");
+    caption(KzSearchCommand::DeleteCustomer, "SearchCenterForm_Delete");
+    caption(KzSearchCommand::Distinct, "SearchCenterForm_Distinct");
+    caption(KzSearchCommand::CustomerAssign, "SearchCenter_CustomerAssign");
+    caption(KzSearchCommand::SendNote, "SearchCenter_SendNote");
+    caption(KzSearchCommand::MailSend, "SearchCenter_MailSend");
     CustomerInfo_Delete->setText(kzUiText(QStringLiteral("SearchCenterForm_Delete")));
     EnvelopePrint->setTitle(kzUiText(QStringLiteral("SearchCenterForm_EnvelopePrint")));
     CustomerGridCommands->setCaptions(QStringLiteral("SearchCenterForm_Print"),
@@ -312,7 +313,8 @@ void TSearchCenterForm::buildEnvelopeMenu()
         return; // once per window
     KzDataSet reports;
     reports.setData(DM_DataAccessForm->GetData(QStringLiteral("ReportManagerForm_GetReportByType"),
-                                               {QStringLiteral("ReportType_Name")}, {QStringLiteral("EnvelopePrint")}));
+                                               {QStringLiteral("ReportType_Name")},
+                                               {QLatin1String(KzSearchCommand::EnvelopePrint)}));
     for (reports.First(); !reports.Eof(); reports.Next()) {
         QAction *item = EnvelopePrint->addAction(reports.FieldByName(QStringLiteral("Report_Name")).AsString());
         const QString id = reports.FieldByName(QStringLiteral("Report_ID")).AsString();
@@ -361,12 +363,14 @@ void TSearchCenterForm::ApplyRight()
 void TSearchCenterForm::applyCustomerRights()
 {
     KzGrid1->BeginUpdate();
-    m_dm->Action(QStringLiteral("ShowDetail"))->setEnabled(readRight(QStringLiteral("rcCustomers")));
-    m_dm->Action(QStringLiteral("CustomerAssign"))
+    m_dm->Action(QLatin1String(KzSearchCommand::ShowDetail))->setEnabled(readRight(QStringLiteral("rcCustomers")));
+    m_dm->Action(QLatin1String(KzSearchCommand::CustomerAssign))
         ->setEnabled(searchCenterSystemRight(QStringLiteral("rcCustomerAssign")));
-    m_dm->Action(QStringLiteral("MailSend"))->setEnabled(searchCenterSystemRight(QStringLiteral("rcMail")));
+    m_dm->Action(QLatin1String(KzSearchCommand::MailSend))
+        ->setEnabled(searchCenterSystemRight(QStringLiteral("rcMail")));
     EnvelopePrint->setEnabled(searchCenterSystemRight(QStringLiteral("rcPrint")));
-    m_dm->Action(QStringLiteral("SendNote"))->setEnabled(searchCenterSystemRight(QStringLiteral("rcNoteSend")));
+    m_dm->Action(QLatin1String(KzSearchCommand::SendNote))
+        ->setEnabled(searchCenterSystemRight(QStringLiteral("rcNoteSend")));
     CustomerGridCommands->applyRights([](const QString &rightClass) { return searchCenterSystemRight(rightClass); });
     // A class hides its columns without its read right; without the read
     // right of the customers (contacts) all their groups go.
@@ -477,15 +481,15 @@ void TSearchCenterForm::Menu_CustomerPopup()
     const bool own = ds.Active() && searchCenterSystemRight(QStringLiteral("rcShareCustomers"))
         && kzFieldText(ds, QStringLiteral("User_ID")) == DM_ClientForm->User_ID();
     const bool share = ds.Active() && (own || system);
-    m_dm->Action(QStringLiteral("ShareCustomer"))->setEnabled(share);
-    m_dm->Action(QStringLiteral("CancelShareCustomer"))->setEnabled(share);
+    m_dm->Action(QLatin1String(KzSearchCommand::ShareCustomer))->setEnabled(share);
+    m_dm->Action(QLatin1String(KzSearchCommand::CancelShareCustomer))->setEnabled(share);
     CustomerInfo_Delete->setVisible(system);
 }
 
 void TSearchCenterForm::KzGrid1DBTableView1DblClick()
 {
     Menu_CustomerPopup();
-    QAction *show = m_dm->Action(QStringLiteral("ShowDetail"));
+    QAction *show = m_dm->Action(QLatin1String(KzSearchCommand::ShowDetail));
     if (show->isEnabled())
         show->trigger();
 }

@@ -17,6 +17,7 @@
 #include "client/kit/KzGridCommands.h"
 #include "client/search/SearchCenter.h"
 #include "client/search/SearchCenterDM.h"
+#include "client/search/SearchCommandNames.h"
 #include "client/widgets/DocumentProgress.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
@@ -174,13 +175,13 @@ void TSearchCenterForm::createActiveMenu()
                                             [this] { return KzGrid2; });
     Menu_Active = new QMenu(this);
     Menu_Active->setObjectName(QStringLiteral("Menu_Active"));
-    Menu_Active->addAction(m_dm->Action(QStringLiteral("ShowDetailByActive")));
+    Menu_Active->addAction(m_dm->Action(QLatin1String(KzSearchCommand::ShowDetailByActive)));
     Menu_Active->addSeparator();
-    MenuDeleteActive = m_commands.find(QStringLiteral("MenuDeleteActive"));
+    MenuDeleteActive = m_commands.find(QLatin1String(KzSearchCommand::MenuDeleteActive));
     Menu_Active->addAction(MenuDeleteActive);
     Menu_Active->addSeparator();
-    OutputRecFile = m_commands.find(QStringLiteral("OutputRecFile"));
-    DeleteRecFile = m_commands.find(QStringLiteral("DeleteRecFile"));
+    OutputRecFile = m_commands.find(QLatin1String(KzSearchCommand::OutputRecFile));
+    DeleteRecFile = m_commands.find(QLatin1String(KzSearchCommand::DeleteRecFile));
     Menu_Active->addActions({OutputRecFile, DeleteRecFile});
     Menu_Active->addSeparator();
     Menu_Active->addAction(ActiveGridCommands->action(KzGridCommands::Print));
@@ -203,9 +204,10 @@ void TSearchCenterForm::setActiveCaptions()
     Panel2->findChild<QLabel *>(QStringLiteral("lb_ActiveUser"))
         ->setText(kzUiText(QStringLiteral("SearchCenterForm_ActiveUser")));
     bn_ActiveSearch->setText(kzUiText(QStringLiteral("SearchCenterForm_ActiveSearch")));
-    m_dm->Action(QStringLiteral("ShowDetailByActive"))
+    m_dm->Action(QLatin1String(KzSearchCommand::ShowDetailByActive))
         ->setText(kzUiText(QStringLiteral("SearchCenterForm_ShowDetail")));
-    m_dm->Action(QStringLiteral("DeleteActive"))->setText(kzUiText(QStringLiteral("SearchCenterForm_Delete")));
+    m_dm->Action(QLatin1String(KzSearchCommand::DeleteActive))
+        ->setText(kzUiText(QStringLiteral("SearchCenterForm_Delete")));
     MenuDeleteActive->setText(kzUiText(QStringLiteral("SearchCenterForm_Delete")));
     OutputRecFile->setText(kzUiText(QStringLiteral("IncomingManager_Output")));
     DeleteRecFile->setText(kzUiText(QStringLiteral("IncomingManager_DeleteRec")));
@@ -304,7 +306,8 @@ void TSearchCenterForm::Menu_ActivePopup()
         rightClass = QStringLiteral("rcChannel");
     else if (source == kzUiText(QStringLiteral("MainForm_NavigationProvide")))
         rightClass = QStringLiteral("rcProvide");
-    m_dm->Action(QStringLiteral("ShowDetailByActive"))->setEnabled(searchCenterActivityReadRight(rightClass));
+    m_dm->Action(QLatin1String(KzSearchCommand::ShowDetailByActive))
+        ->setEnabled(searchCenterActivityReadRight(rightClass));
     MenuDeleteActive->setVisible(DM_ClientForm->IsSystemAccount());
 }
 

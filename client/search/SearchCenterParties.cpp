@@ -19,6 +19,7 @@
 #include "client/search/KzSearchPanel.h"
 #include "client/search/SearchCenter.h"
 #include "client/search/SearchCenterDM.h"
+#include "client/search/SearchCommandNames.h"
 #include "client/search/SearchTemplate.h"
 #include "client/widgets/DocumentProgress.h"
 #include "client/widgets/KzCommand.h"
@@ -462,7 +463,7 @@ void TSearchCenterForm::createPartyMenu(int kind)
     menu->addAction(deleteItem);
     menu->addSeparator();
     menu->addAction(dm("Share"));
-    menu->addAction(dm("CancelShare"));
+    menu->addAction(dm(KzSearchCommand::CancelShare));
     menu->addSeparator();
     menu->addAction(dm("Distinctby"));
     menu->addSeparator();
@@ -506,13 +507,13 @@ void TSearchCenterForm::setPartyCaptions(int kind)
     caption(QStringLiteral("MailSendby") + s, "SearchCenter_MailSend");
     caption(QStringLiteral("Delete") + s, "SearchCenterForm_Delete");
     if (channel) {
-        caption(QStringLiteral("ShareChannel"), "ChannelManagerForm_ShareChannel");
-        caption(QStringLiteral("CancelShareChannel"), "ChannelManagerForm_CancelShareChannel");
-        caption(QStringLiteral("ChannelAssign"), "SearchCenter_ChannelAssign");
+        caption(QLatin1String(KzSearchCommand::ShareChannel), "ChannelManagerForm_ShareChannel");
+        caption(QLatin1String(KzSearchCommand::CancelShareChannel), "ChannelManagerForm_CancelShareChannel");
+        caption(QLatin1String(KzSearchCommand::ChannelAssign), "SearchCenter_ChannelAssign");
     } else {
-        caption(QStringLiteral("ShareProvide"), "ProvideManagerForm_ShareProvide");
-        caption(QStringLiteral("CancelShareProvide"), "ProvideManagerForm_CancelShareProvide");
-        caption(QStringLiteral("ProvideAssign"), "SearchCenter_ProvideAssign");
+        caption(QLatin1String(KzSearchCommand::ShareProvide), "ProvideManagerForm_ShareProvide");
+        caption(QLatin1String(KzSearchCommand::CancelShareProvide), "ProvideManagerForm_CancelShareProvide");
+        caption(QLatin1String(KzSearchCommand::ProvideAssign), "SearchCenter_ProvideAssign");
     }
     (channel ? MenuDeleteChannel : MenuDeleteProvide)->setText(kzUiText(QStringLiteral("SearchCenterForm_Delete")));
     (channel ? ChannelGridCommands : ProvideGridCommands)
@@ -575,7 +576,7 @@ void TSearchCenterForm::partyPopup(int kind)
     const bool mine =
         kzHasRows(ds) && (system || kzFieldText(ds, QStringLiteral("User_ID")) == DM_ClientForm->User_ID());
     m_dm->Action(QStringLiteral("Share") + s)->setEnabled(mine);
-    m_dm->Action(QStringLiteral("CancelShare") + s)->setEnabled(mine);
+    m_dm->Action(QLatin1String(KzSearchCommand::CancelShare) + s)->setEnabled(mine);
     m_dm->Action(s + QStringLiteral("Assign"))->setEnabled(mine);
     (isChannel(kind) ? MenuDeleteChannel : MenuDeleteProvide)->setVisible(system);
 }

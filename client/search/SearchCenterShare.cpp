@@ -19,6 +19,7 @@
 #include "client/kit/KzGridCommands.h"
 #include "client/search/SearchCenter.h"
 #include "client/search/SearchCenterDM.h"
+#include "client/search/SearchCommandNames.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
@@ -192,10 +193,10 @@ void TSearchCenterForm::createShareMenus()
                            [this] { return ShareView(ShareViewKind); });
     Menu_Share = new QMenu(this);
     Menu_Share->setObjectName(QStringLiteral("Menu_Share"));
-    Menu_Share->addAction(m_dm->Action(QStringLiteral("ShowShareDetail")));
+    Menu_Share->addAction(m_dm->Action(QLatin1String(KzSearchCommand::ShowShareDetail)));
     Menu_Share->addSeparator();
-    Menu_Share->addAction(m_dm->Action(QStringLiteral("CancelShare")));
-    Menu_Share->addAction(m_dm->Action(QStringLiteral("CancelShareByUser")));
+    Menu_Share->addAction(m_dm->Action(QLatin1String(KzSearchCommand::CancelShare)));
+    Menu_Share->addAction(m_dm->Action(QLatin1String(KzSearchCommand::CancelShareByUser)));
     Menu_Share->addSeparator();
     Menu_Share->addAction(ShareGridCommands->action(KzGridCommands::Print));
     Menu_Share->addAction(ShareGridCommands->action(KzGridCommands::Export));
@@ -209,7 +210,7 @@ void TSearchCenterForm::createShareMenus()
             this, view, [] {}, [this] { return Menu_Share; });
     Menu_ShareDetail = new QMenu(this);
     Menu_ShareDetail->setObjectName(QStringLiteral("Menu_ShareDetail"));
-    Menu_ShareDetail->addAction(m_dm->Action(QStringLiteral("CancelShareDetailByUser")));
+    Menu_ShareDetail->addAction(m_dm->Action(QLatin1String(KzSearchCommand::CancelShareDetailByUser)));
     kzPopupMenuOnGrid(
         this, KzGrid5, [] {}, [this] { return Menu_ShareDetail; });
 }
@@ -224,10 +225,10 @@ void TSearchCenterForm::setShareCaptions()
     const auto caption = [this](const char *action, const char *key) {
         m_dm->Action(QString::fromLatin1(action))->setText(kzUiText(QString::fromLatin1(key)));
     };
-    caption("ShowShareDetail", "SearchCenterForm_ShareShowDetail");
-    caption("CancelShare", "SearchCenterForm_CancelShare");
-    caption("CancelShareByUser", "SearchCenterForm_CancelShareByUser");
-    caption("CancelShareDetailByUser", "SearchCenterForm_CancelShareByUser");
+    caption(KzSearchCommand::ShowShareDetail, "SearchCenterForm_ShareShowDetail");
+    caption(KzSearchCommand::CancelShare, "SearchCenterForm_CancelShare");
+    caption(KzSearchCommand::CancelShareByUser, "SearchCenterForm_CancelShareByUser");
+    caption(KzSearchCommand::CancelShareDetailByUser, "SearchCenterForm_CancelShareByUser");
     ShareGridCommands->setCaptions(QStringLiteral("MainForm_Print"), QStringLiteral("MainForm_Export"));
     for (int kind = 1; kind <= 3; ++kind)
         kzSetColumnCaptions(ShareView(kind), captioned(shareColumns(kind)));

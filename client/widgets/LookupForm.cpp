@@ -7,6 +7,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
@@ -248,7 +249,12 @@ void TLookupForm::ApplyClick()
     list.CheckBrowseMode();
     const int keep = list.RecNo();
     list.DisableControls();
-    try {
+    {
+        const KzRestoreOnExit onExit([&] {
+            if (keep > 0)
+                list.setRecNo(keep);
+            list.EnableControls();
+        });
         for (list.First(); !list.Eof(); list.Next()) {
             qint64 start = 0;
             qint64 end = 0;
@@ -260,15 +266,7 @@ void TLookupForm::ApplyClick()
                 {TDM_ClientForm::QuotedLiteral(list.FieldByName(QStringLiteral("FieldValue")).AsString()), start, end},
                 QString());
         }
-    } catch (...) {
-        if (keep > 0)
-            list.setRecNo(keep);
-        list.EnableControls();
-        throw;
     }
-    if (keep > 0)
-        list.setRecNo(keep);
-    list.EnableControls();
     KzClientMessages::showInformation(kzUiText(QStringLiteral("LookupForm_ApplySuccess")));
 }
 

@@ -247,6 +247,33 @@ TEST_P(DataInDMTest, AFailedRowCostsOnlyItselfAndItsUnitIsWrittenAgain)
     EXPECT_TRUE(dm->ResultLines.contains(QStringLiteral("下列行未能保存，其余各行已经导入：")));
 }
 
+// A unit written again row by row after one row failed counts a row merged
+// into an existing record once: in the merged list and in the result's count.
+TEST_P(DataInDMTest, ARowMergedInAUnitWrittenAgainIsCountedOnce)
+{
+    if (!ready)
+        return;
+    kzInsertRow(base(), QStringLiteral("Customers"),
+                {{QStringLiteral("Cust_ID"), QStringLiteral("C-OLD")},
+                 {QStringLiteral("Cust_Name"), QStringLiteral("旧客户")}});
+    refuse(QStringLiteral("Customers"), QStringLiteral("Cust_Name"), QStringLiteral("坏客户"));
+    open(
+        std::make_unique<ImportTestSource>(QStringList{QStringLiteral("客户名称"), QStringLiteral("联系人")},
+                                           QList<QVariantList>{{QStringLiteral("旧客户"), QStringLiteral("联系人甲")},
+                                                               {QStringLiteral("坏客户"), QStringLiteral("联系人乙")},
+                                                               {QStringLiteral("新客户"), QStringLiteral("联系人丙")}}),
+        QStringLiteral("T"));
+    dm->GetCustomerList();
+    dm->GetContactList();
+    dm->ImportData();
+    ASSERT_EQ(dm->Refused().size(), 1);
+    EXPECT_EQ(dm->Merged(), QStringList{QStringLiteral("旧客户")});
+    EXPECT_EQ(dm->RowsImported(), 2);
+    EXPECT_TRUE(
+        dm->ResultLines.contains(QStringLiteral("共读取3行：新增1行，合并到已有记录1行，跳过0行，未能保存1行。")))
+        << dm->ResultLines.join(u'\n').toStdString();
+}
+
 // New customers and contacts get keys of the GUID form that sort in the
 // order of the rows, across units: each unit appends to the key indexes
 // (what keeps a large import's commits small).

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "AdminFixture.h"
+#include "client/admin/AdminCommandNames.h"
 #include "client/admin/ChangePassword.h"
 #include "client/admin/User.h"
 #include "client/admin/UserDM.h"
@@ -74,9 +75,11 @@ TEST_P(UserFormTest, EditAndDeleteAreOfferedOnlyForAUserWhoIsNotBuiltIn)
          {std::pair{QStringLiteral("张三"), true}, std::pair{QStringLiteral("内置"), false}}) {
         ASSERT_TRUE(window->DM->UserDataSet.Locate(QStringLiteral("User_Name"), name));
         window->dxBarPopupMenu2Popup();
-        EXPECT_EQ(window->DM->Action(QStringLiteral("EditUser"))->isEnabled(), offered) << name.toStdString();
-        EXPECT_EQ(window->DM->Action(QStringLiteral("DeleteUser"))->isEnabled(), offered) << name.toStdString();
-        EXPECT_TRUE(window->DM->Action(QStringLiteral("NewUser"))->isEnabled());
+        EXPECT_EQ(window->DM->Action(QLatin1String(KzAdminCommand::EditUser))->isEnabled(), offered)
+            << name.toStdString();
+        EXPECT_EQ(window->DM->Action(QLatin1String(KzAdminCommand::DeleteUser))->isEnabled(), offered)
+            << name.toStdString();
+        EXPECT_TRUE(window->DM->Action(QLatin1String(KzAdminCommand::NewUser))->isEnabled());
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "ModuleClientTest.h"
 #include "TestRows.h"
+#include "client/communication/CommunicationCommandNames.h"
 #include "client/communication/IncomingForm.h"
 #include "client/communication/IncomingManager.h"
 #include "client/communication/IncomingManagerDM.h"
@@ -115,8 +116,8 @@ TEST_P(IncomingManager, PlaysOnlyTheCurrentCallsRecording)
         const QString recordId = kzFieldText(dm->ClientDataSet1, QStringLiteral("Shorthand_Record_ID"));
         form->MenuPopup();
         SCOPED_TRACE(kzFieldText(dm->ClientDataSet1, QStringLiteral("Shorthand_CustName")).toStdString());
-        EXPECT_EQ(form->Command(QStringLiteral("Button_Play"))->isEnabled(), !recordId.isEmpty());
-        EXPECT_EQ(form->Command(QStringLiteral("Button_Stop"))->isEnabled(), !recordId.isEmpty());
+        EXPECT_EQ(form->Command(QLatin1String(KzCommunicationCommand::Button_Play))->isEnabled(), !recordId.isEmpty());
+        EXPECT_EQ(form->Command(QLatin1String(KzCommunicationCommand::Button_Stop))->isEnabled(), !recordId.isEmpty());
         dm->PlayRecord();
         if (!recordId.isEmpty())
             expected << QStringLiteral("RecordPlayEx ") + recordId;
@@ -221,7 +222,8 @@ TEST_P(IncomingManager, AddCustomerNeedsTheInsertRightOfTheCallsKind)
              {std::pair{QStringLiteral("甲客户"), c.onCustomer}, std::pair{QStringLiteral("乙渠道"), c.onChannel}}) {
             ASSERT_TRUE(dm->ClientDataSet1.Locate(QStringLiteral("Shorthand_CustName"), party));
             form->MenuPopup();
-            EXPECT_EQ(form->Command(QStringLiteral("AddCustomer"))->isEnabled(), expected) << party.toStdString();
+            EXPECT_EQ(form->Command(QLatin1String(KzCommunicationCommand::AddCustomer))->isEnabled(), expected)
+                << party.toStdString();
         }
     }
 }

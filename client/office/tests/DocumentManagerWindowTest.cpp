@@ -18,6 +18,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUiText.h"
 #include "client/office/DocumentManagerTemplate.h"
+#include "client/office/OfficeCommandNames.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 
 namespace {
@@ -96,14 +97,14 @@ TEST_P(DocumentManagerWindow, MenusFollowTheSelectionAndTheFolderRights)
         const char *loadWhy;
     } cases[] = {
         {"文件夹", "-", "", "DocumentManagerForm_NoFolder"},
-        {"我的文档", "NewFolder", "", "DocumentManagerForm_NoFolder"},
-        {"公共文档", "NewFolder", "", "DocumentManagerForm_NoFolder"},
+        {"我的文档", KzOfficeCommand::NewFolder, "", "DocumentManagerForm_NoFolder"},
+        {"公共文档", KzOfficeCommand::NewFolder, "", "DocumentManagerForm_NoFolder"},
         {"我的共享", "-", "", "DocumentManagerForm_NoFolder"},
         {"共享文件夹", "-", "", "DocumentManagerForm_NoFolder"},
         {"我的项目", "NewFolder EditFolder DeleteFolder ShareFolder",
          "File_Load File_Save File_Open File_ReName File_Delete", nullptr},
         // Shared with me for reading only.
-        {"李四的资料", "-", "File_Open", "DocumentManager_NoRight"},
+        {"李四的资料", "-", KzOfficeCommand::File_Open, "DocumentManager_NoRight"},
     };
     EXPECT_TRUE(t->dxBarPopupMenu2->toolTipsVisible());
     for (const auto &c : cases) {
@@ -112,7 +113,7 @@ TEST_P(DocumentManagerWindow, MenusFollowTheSelectionAndTheFolderRights)
         t->selectNode(n);
         EXPECT_EQ(treeMenu(t), QString::fromUtf8(c.tree)) << c.caption;
         EXPECT_EQ(listMenu(t), QString::fromUtf8(c.list)) << c.caption;
-        QAction *load = t->DM->Action(QStringLiteral("File_Load"));
+        QAction *load = t->DM->Action(QLatin1String(KzOfficeCommand::File_Load));
         if (c.loadWhy)
             EXPECT_EQ(load->toolTip(), kzUiText(c.loadWhy)) << c.caption;
         else
@@ -236,9 +237,10 @@ TEST_P(DocumentManagerWindow, ARefusedFileCommandSaysWhy)
         const char *command;
         QString message;
     } cases[] = {
-        {"我的文档", "File_Load", noFolder}, {"公共文档", "File_Load", noFolder}, {"我的文档", "File_Open", noFolder},
-        {"我的项目", "File_Open", noFile},   {"我的项目", "File_Save", noFile},   {"我的项目", "File_ReName", noFile},
-        {"我的项目", "File_Delete", noFile},
+        {"我的文档", KzOfficeCommand::File_Load, noFolder}, {"公共文档", KzOfficeCommand::File_Load, noFolder},
+        {"我的文档", KzOfficeCommand::File_Open, noFolder}, {"我的项目", KzOfficeCommand::File_Open, noFile},
+        {"我的项目", KzOfficeCommand::File_Save, noFile},   {"我的项目", KzOfficeCommand::File_ReName, noFile},
+        {"我的项目", KzOfficeCommand::File_Delete, noFile},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.node) + " " + c.command);
@@ -255,6 +257,6 @@ TEST_P(DocumentManagerWindow, ARefusedFileCommandSaysWhy)
     messages.questions.clear();
     t->selectNode(t->DM->findNode(QStringLiteral("我的项目")));
     t->ListView1->setCurrentItem(t->ListView1->topLevelItem(0));
-    t->DM->Action(QStringLiteral("File_Delete"))->trigger();
+    t->DM->Action(QLatin1String(KzOfficeCommand::File_Delete))->trigger();
     EXPECT_EQ(messages.questions, QStringList{QStringLiteral("删除这份文档吗？")});
 }

@@ -16,6 +16,7 @@
 #include "client/core/KzSystemOptions.h"
 #include "client/office/InfoManager.h"
 #include "client/office/InfoManagerDM.h"
+#include "client/office/OfficeCommandNames.h"
 #include "client/office/Select_InfoType.h"
 #include "client/widgets/KzDHTMLEdit.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
@@ -141,8 +142,8 @@ TEST_P(InfoManagerWindow, TheCharsetMenuRightsAndCopyingFollowTheirSettings)
     EXPECT_EQ(checked, 1);
     EXPECT_TRUE(w->KzDHTMLEdit1->ReadOnly());
     EXPECT_EQ(visibleCommands(w),
-              (QStringList{QStringLiteral("AddFolder"), QStringLiteral("AddArticle"), QStringLiteral("EditFolder"),
-                           QStringLiteral("Delete")}));
+              (QStringList{QLatin1String(KzOfficeCommand::AddFolder), QLatin1String(KzOfficeCommand::AddArticle),
+                           QLatin1String(KzOfficeCommand::EditFolder), QStringLiteral("Delete")}));
     EXPECT_TRUE(w->KzDHTMLEdit1->IsCanCopy());
     delete window;
     window = nullptr;

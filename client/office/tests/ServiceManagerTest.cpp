@@ -26,6 +26,7 @@
 #include "client/faces/KzPartnersServices.h"
 #include "client/kit/KzDetailTabPages.h"
 #include "client/kit/KzDocumentFiles.h"
+#include "client/office/OfficeCommandNames.h"
 #include "client/office/ServiceEdit.h"
 #include "client/office/ServiceManager.h"
 #include "client/office/ServiceManagerDM.h"
@@ -467,7 +468,7 @@ TEST_P(ServiceManager, TheWindowFollowsTheGroupsRights)
     TServiceManagerDMForm::setDialogRunner([&](QDialog &) { opened = true; });
     form.KzGrid1DBTableView1DblClick();
     EXPECT_FALSE(opened);
-    EXPECT_FALSE(form.DM->Action(QStringLiteral("NewService"))->isEnabled());
+    EXPECT_FALSE(form.DM->Action(QLatin1String(KzOfficeCommand::NewService))->isEnabled());
     for (QMenu *menu : {form.Menu_Main, form.Menu_UserList, form.Menu_Log, form.Menu_Document})
         for (QAction *action : menu->actions()) {
             if (action->objectName().startsWith(QLatin1String("Print"))) {

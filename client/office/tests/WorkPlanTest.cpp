@@ -12,6 +12,7 @@
 #include "ModuleClientTest.h"
 #include "OfficeListShape.h"
 #include "TestRows.h"
+#include "client/office/OfficeCommandNames.h"
 #include "client/office/WorkPlan.h"
 #include "client/office/WorkPlanDM.h"
 #include "client/office/WorkPlanEdit.h"
@@ -248,12 +249,12 @@ TEST_P(WorkPlan, TheMenusFollowOwnerAuthorGroupAndReview)
         plans->Search(QString(), QDate(), QDate());
         ASSERT_TRUE(plans->WorkPlanDataSet.Locate(QStringLiteral("WorkPlan_ID"), QStringLiteral("P-B")));
         window->Menu_MainPopup();
-        EXPECT_TRUE(enabledIn(plans, "EditWorkPlan"));
-        EXPECT_TRUE(plans->Action(QStringLiteral("ReviewWorkPlan"))->isVisible());
+        EXPECT_TRUE(enabledIn(plans, KzOfficeCommand::EditWorkPlan));
+        EXPECT_TRUE(plans->Action(QLatin1String(KzOfficeCommand::ReviewWorkPlan))->isVisible());
         plans->DetailTab = 1;
         plans->LoadDetail();
         window->Menu_ProgressPopup();
-        EXPECT_TRUE(enabledIn(plans, "EditProgress"));
+        EXPECT_TRUE(enabledIn(plans, KzOfficeCommand::EditProgress));
         window->resize(1280, 800);
         EXPECT_FALSE(kzPictureIsBlank(kzGrabWidget(window.get(), QStringLiteral("workplan-window.png"))));
     }
@@ -278,22 +279,22 @@ TEST_P(WorkPlan, TheMenusFollowOwnerAuthorGroupAndReview)
         SCOPED_TRACE(c.plan);
         ASSERT_TRUE(plans->WorkPlanDataSet.Locate(QStringLiteral("WorkPlan_ID"), QString::fromLatin1(c.plan)));
         window->Menu_MainPopup();
-        EXPECT_EQ(enabled("EditWorkPlan"), c.edit);
-        EXPECT_EQ(enabled("DeleteWorkPlan"), c.edit);
-        EXPECT_TRUE(enabled("NewWorkPlan"));
-        EXPECT_FALSE(plans->Action(QStringLiteral("ReviewWorkPlan"))->isVisible());
+        EXPECT_EQ(enabled(KzOfficeCommand::EditWorkPlan), c.edit);
+        EXPECT_EQ(enabled(KzOfficeCommand::DeleteWorkPlan), c.edit);
+        EXPECT_TRUE(enabled(KzOfficeCommand::NewWorkPlan));
+        EXPECT_FALSE(plans->Action(QLatin1String(KzOfficeCommand::ReviewWorkPlan))->isVisible());
         plans->DetailTab = 0;
         plans->LoadDetail();
         window->Menu_UserListPopup();
-        EXPECT_EQ(enabled("AddUserList"), c.edit);
+        EXPECT_EQ(enabled(KzOfficeCommand::AddUserList), c.edit);
     }
     // 李四's entry on 李四's plan: neither author nor owner nor system.
     ASSERT_TRUE(plans->WorkPlanDataSet.Locate(QStringLiteral("WorkPlan_ID"), QStringLiteral("P-B")));
     plans->DetailTab = 1;
     plans->LoadDetail();
     window->Menu_ProgressPopup();
-    EXPECT_FALSE(enabled("EditProgress"));
-    EXPECT_TRUE(enabled("NewProgress"));
+    EXPECT_FALSE(enabled(KzOfficeCommand::EditProgress));
+    EXPECT_TRUE(enabled(KzOfficeCommand::NewProgress));
 }
 
 // The window as the user meets it: the filters over the plans over their

@@ -12,6 +12,7 @@
 #include "client/kit/KzPreparedDialog.h"
 #include "client/orders/ExpenseEdit.h"
 #include "client/orders/ExpenseManager.h"
+#include "client/orders/OrdersCommandNames.h"
 #include "client/testsupport/FreeForm.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
@@ -124,11 +125,12 @@ TEST_P(ExpenseManagerTest, TheMenuFollowsTheReviewRightAndTheCurrentExpense)
         open();
         ASSERT_TRUE(locateShown(QString::fromLatin1(c.current))) << c.current;
         window->dxBarPopupMenu1Popup();
-        QAction *review = window->Command(QStringLiteral("Menu_Review"));
+        QAction *review = window->Command(QLatin1String(KzOrdersCommand::Menu_Review));
         EXPECT_EQ(review->isVisible(), c.reviewShown) << c.current << c.limited;
         EXPECT_EQ(review->isEnabled(), c.reviewShown) << c.current << c.limited;
         EXPECT_EQ(review->text(), kzUiText(QString::fromLatin1(c.reviewCaption))) << c.current;
-        EXPECT_EQ(window->Command(QStringLiteral("Menu_Delete"))->isEnabled(), c.deleteEnabled) << c.current;
+        EXPECT_EQ(window->Command(QLatin1String(KzOrdersCommand::Menu_Delete))->isEnabled(), c.deleteEnabled)
+            << c.current;
     }
 }
 

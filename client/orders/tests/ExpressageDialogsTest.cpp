@@ -8,6 +8,7 @@
 #include "ExpressageTestClient.h"
 #include "client/orders/ConsignmentEdit.h"
 #include "client/orders/ExpressageEdit.h"
+#include "client/orders/OrdersCommandNames.h"
 #include "client/orders/Select_Expressage.h"
 #include "client/orders/Select_Sale.h"
 #include "client/widgets/KzGrid.h"
@@ -36,7 +37,7 @@ protected:
             });
             kzShowConsignmentEditor(list, kind, logname);
         });
-        dm.Action(QStringLiteral("NewConsignment"))->trigger();
+        dm.Action(QLatin1String(KzOrdersCommand::NewConsignment))->trigger();
         return id;
     }
     static void set(TConsignmentEditForm *dialog, const char *field, const QVariant &value)
@@ -248,7 +249,7 @@ TEST_P(ExpressageDialogsTest, ACancelledNewConsignmentLeavesNoRow)
         });
         kzShowConsignmentEditor(list, kind, log);
     });
-    dm.Action(QStringLiteral("NewConsignment"))->trigger();
+    dm.Action(QLatin1String(KzOrdersCommand::NewConsignment))->trigger();
     EXPECT_EQ(dm.ConsignmentDataSet.RecordCount(), 0);
     EXPECT_FALSE(kzEditing(dm.ConsignmentDataSet));
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Consignment")), 0);
@@ -368,7 +369,8 @@ TEST_P(ExpressageDialogsTest, ACourierNeedsANameNoOtherCourierHas)
             if (dialog->isVisible())
                 dialog->KzButton2->click();
         });
-        dm.Action(QString::fromLatin1(c.isNew ? "NewExpressage" : "EditExpressage"))->trigger();
+        dm.Action(QString::fromLatin1(c.isNew ? KzOrdersCommand::NewExpressage : KzOrdersCommand::EditExpressage))
+            ->trigger();
         const qint64 named =
             db().count(QStringLiteral("select count(*) from Expressage where Expressage_Name=%1").arg(db().p(1)),
                        {QString::fromUtf8(c.name)});

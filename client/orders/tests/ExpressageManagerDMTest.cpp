@@ -6,6 +6,8 @@
 
 #include "ExpressageTestClient.h"
 
+#include "client/orders/OrdersCommandNames.h"
+
 namespace {
 
 using U = KzStandardCustomers;
@@ -107,13 +109,13 @@ TEST_P(ExpressageManagerDMTest, DeletingACourierDeletesItsConsignmentsAndOnlyTho
     consign({"K-EB-1", "EB", "CS"});
     TExpressageManagerDMForm &dm = couriersModule();
     messages.answer = KzClientMessages::No;
-    dm.Action(QStringLiteral("DeleteExpressage"))->trigger();
+    dm.Action(QLatin1String(KzOrdersCommand::DeleteExpressage))->trigger();
     EXPECT_EQ(messages.questions,
               QStringList{kzUiText(QStringLiteral("ExpressageManagerForm_DeleteExpressageQuestion"))});
     EXPECT_EQ(stored(QStringLiteral("Expressage"), QStringLiteral("Expressage_ID"), QStringLiteral("EA")), 1);
 
     messages.answer = KzClientMessages::Yes;
-    dm.Action(QStringLiteral("DeleteExpressage"))->trigger();
+    dm.Action(QLatin1String(KzOrdersCommand::DeleteExpressage))->trigger();
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
     EXPECT_EQ(stored(QStringLiteral("Expressage"), QStringLiteral("Expressage_ID"), QStringLiteral("EA")), 0);
     EXPECT_EQ(storedConsignment(QStringLiteral("K-EA-1")), 0);
@@ -224,7 +226,7 @@ TEST_P(ExpressageManagerDMTest, TheDialogTakesTheKindOfTheConsignmentsParty)
     EXPECT_EQ(TExpressageManagerDMForm::GetSelectTypeByCustID(QStringLiteral("ZZ")), TSelectType::stSale);
     // The window's own edit passes no log name.
     opened.clear();
-    couriersModule().Action(QStringLiteral("EditConsignment"))->trigger();
+    couriersModule().Action(QLatin1String(KzOrdersCommand::EditConsignment))->trigger();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].logname.isEmpty());
     // A courier the module does not list: nothing opens.

@@ -11,6 +11,7 @@
 #include "client/orders/ConsignmentEdit.h"
 #include "client/orders/ExpressageEdit.h"
 #include "client/orders/ExpressageManager.h"
+#include "client/orders/OrdersCommandNames.h"
 #include "client/orders/Select_Expressage.h"
 #include "client/orders/Select_Sale.h"
 #include "client/widgets/KzControls.h"
@@ -139,12 +140,14 @@ TEST_P(ExpressageManagerWindowTest, MenuItemsAndDoubleClicksReachTheCommands)
     w->KzGrid3DblClick(); // page 2 is empty: nothing
     EXPECT_EQ(opened, (QStringList{"EA", "K-EA"}));
     opened.clear();
-    w->Command(QStringLiteral("Menu_NewConsignment1"))->trigger();
+    w->Command(QLatin1String(KzOrdersCommand::Menu_NewConsignment1))->trigger();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(w->DM()->ConsignmentDataSet1.RecordCount(), 0);
-    for (const char *item : {"Menu_NewExpressage", "Menu_EditExpressage", "Menu_DeleteExpressage",
-                             "Menu_NewConsignment", "Menu_EditConsignment", "Menu_DeleteConsignment",
-                             "Menu_NewConsignment1", "Menu_EditConsignment1", "Menu_DeleteConsignment1"}) {
+    for (const char *item : {KzOrdersCommand::Menu_NewExpressage, KzOrdersCommand::Menu_EditExpressage,
+                             KzOrdersCommand::Menu_DeleteExpressage, KzOrdersCommand::Menu_NewConsignment,
+                             KzOrdersCommand::Menu_EditConsignment, KzOrdersCommand::Menu_DeleteConsignment,
+                             KzOrdersCommand::Menu_NewConsignment1, KzOrdersCommand::Menu_EditConsignment1,
+                             KzOrdersCommand::Menu_DeleteConsignment1}) {
         QAction *action = w->Command(QString::fromLatin1(item));
         ASSERT_NE(action, nullptr) << item;
         EXPECT_TRUE(action->isEnabled()) << item;
@@ -185,7 +188,7 @@ TEST_P(ExpressageManagerWindowTest, PicturesOfTheWindowTheDialogsAndThePickers)
         });
         kzShowConsignmentEditor(list, kind, log);
     });
-    w->DM()->Action(QStringLiteral("EditConsignment"))->trigger();
+    w->DM()->Action(QLatin1String(KzOrdersCommand::EditConsignment))->trigger();
     TExpressageManagerDMForm::setExpressageEditorRunner([&](KzDataSet &list) {
         auto watch = whenModalShows<TExpressageEditForm>([&](TExpressageEditForm *dialog) {
             grabDialog(dialog, QStringLiteral("ExpressageEditForm"));
@@ -193,7 +196,7 @@ TEST_P(ExpressageManagerWindowTest, PicturesOfTheWindowTheDialogsAndThePickers)
         });
         kzShowExpressageEditor(list);
     });
-    w->DM()->Action(QStringLiteral("EditExpressage"))->trigger();
+    w->DM()->Action(QLatin1String(KzOrdersCommand::EditExpressage))->trigger();
     {
         auto watch = whenModalShows<TSelect_SaleForm>([&](TSelect_SaleForm *picker) {
             grabDialog(picker, QStringLiteral("Select_SaleForm"));

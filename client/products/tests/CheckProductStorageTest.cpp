@@ -28,6 +28,7 @@
 #include "client/products/CheckProductStorage.h"
 #include "client/products/CheckProductStorageQuote.h"
 #include "client/products/CheckProductStorageScriptSteps.h"
+#include "client/products/ProductCommandNames.h"
 #include "client/products/Select_Storage.h"
 #include "client/testsupport/FreeForm.h"
 #include "client/widgets/KzGrid.h"
@@ -372,7 +373,8 @@ QString menuState(TCheckProductStorageForm &form)
             QAction *action = form.Command(QString::fromLatin1(name));
             return QString::number(action && action->isVisible() && action->isEnabled() ? 1 : 0);
         };
-        out += QStringLiteral("print:%1 export:%2 quote:%3 | ").arg(on("Menu_Print"), on("Menu_Export"), on("ToQuote"));
+        out += QStringLiteral("print:%1 export:%2 quote:%3 | ")
+                   .arg(on("Menu_Print"), on("Menu_Export"), on(KzProductCommand::ToQuote));
     }
     const auto shown = [](TKzGrid *grid) {
         return QString::number(grid->columnVisible(QStringLiteral("Column_Product_Cost")) ? 1 : 0);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ProductDMTestClient.h"
+#include "client/products/ProductCommandNames.h"
 #include "client/products/Product_ChangeStorage.h"
 #include "common/dataset/KzField.h"
 
@@ -104,8 +105,8 @@ TEST_P(ProductManagerDMEventsTest, TheStockCommandsRefreshTheListedTotal)
         module().SaveChangeStorageInfo(money("4"), stock.ChangeStorageType == CSTStock ? money("5") : money("-1"),
                                        QStringLiteral("W-B"), QStringLiteral("乙仓库"), QString(), none);
     });
-    module().Action(QStringLiteral("ChangeStorage_Stock"))->trigger();
-    module().Action(QStringLiteral("ChangeStorage_Shipment"))->trigger();
+    module().Action(QLatin1String(KzProductCommand::ChangeStorage_Stock))->trigger();
+    module().Action(QLatin1String(KzProductCommand::ChangeStorage_Shipment))->trigger();
     EXPECT_EQ(kinds, (QList<TChangeStorageType>{CSTStock, CSTShipment}));
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
     // 3 in 甲, 5 - 1 in 乙.
@@ -124,7 +125,8 @@ TEST_P(ProductManagerDMEventsTest, DeletesAnsweredNoChangeNothing)
     module().InitData();
     module().SearchProduct(QStringLiteral("事件"));
     ASSERT_TRUE(module().Multi_StorageDataSet.Locate(QStringLiteral("Product_Storage_ID"), QStringLiteral("W-A")));
-    for (const char *command : {"DeleteType", "DeleteProduct", "DeleteMulti_Storage"})
+    for (const char *command :
+         {KzProductCommand::DeleteType, KzProductCommand::DeleteProduct, KzProductCommand::DeleteMulti_Storage})
         module().Action(QString::fromLatin1(command))->trigger();
     EXPECT_EQ(messages.questions,
               (QStringList{kzUiText(QStringLiteral("ProductManagerForm_DeleteTypeQuery")),

@@ -15,6 +15,7 @@
 
 #include "ProductWindowFixture.h"
 #include "client/core/KzDataSource.h"
+#include "client/products/ProductCommandNames.h"
 #include "client/products/Product_TypeAttribute.h"
 #include "client/products/SetProductType.h"
 #include "client/widgets/KzControls.h"
@@ -257,8 +258,8 @@ TEST_P(ProductWindowTest, EditAndDeleteNeedAProduct)
         SCOPED_TRACE(rows ? "a product" : "no product");
         readProducts(rows ? QString() : QStringLiteral("where 1=2"));
         w->PrepareProductMenu();
-        EXPECT_EQ(w->Command(QStringLiteral("EditProduct"))->isEnabled(), rows);
-        EXPECT_EQ(w->Command(QStringLiteral("DeleteProduct"))->isEnabled(), rows);
+        EXPECT_EQ(w->Command(QLatin1String(KzProductCommand::EditProduct))->isEnabled(), rows);
+        EXPECT_EQ(w->Command(QLatin1String(KzProductCommand::DeleteProduct))->isEnabled(), rows);
     }
 }
 
@@ -272,8 +273,8 @@ TEST_P(ProductWindowTest, TheDefaultWarehouseCannotBeDeleted)
         SCOPED_TRACE(id.toStdString());
         ASSERT_TRUE(dm()->Multi_StorageDataSet.Locate(QStringLiteral("Product_Storage_ID"), id));
         w->PrepareStorageMenu();
-        EXPECT_EQ(w->Command(QStringLiteral("DeleteMulti_Storage"))->isEnabled(), deletable);
-        EXPECT_TRUE(w->Command(QStringLiteral("EditMulti_Storage"))->isEnabled());
+        EXPECT_EQ(w->Command(QLatin1String(KzProductCommand::DeleteMulti_Storage))->isEnabled(), deletable);
+        EXPECT_TRUE(w->Command(QLatin1String(KzProductCommand::EditMulti_Storage))->isEnabled());
     }
 }
 

@@ -16,6 +16,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/faces/KzReportServices.h"
 #include "client/search/ReportManager.h"
+#include "client/search/SearchCommandNames.h"
 #include "client/search/SetReport.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
@@ -145,7 +146,7 @@ TEST_P(ReportManager, TypesShowTheirCaptionsAndTheTemplatesOfTheChosenOne)
     EXPECT_EQ(
         shown,
         (QStringList{"销售单", "销售退货单", "采购单", "采购退货单", "报价单", "信封标签", "调拨单", "OtherPrint"}));
-    chooseType(QStringLiteral("EnvelopePrint"));
+    chooseType(QLatin1String(KzSearchCommand::EnvelopePrint));
     ASSERT_EQ(w.ReportDataSet.RecordCount(), 1);
     EXPECT_EQ(w.KzGrid2->model()->cellText(0, 0), QStringLiteral("默认报表"));
     EXPECT_EQ(w.KzGrid2->model()->cellText(0, 1), QStringLiteral("默认格式"));
@@ -165,7 +166,7 @@ TEST_P(ReportManager, TypesShowTheirCaptionsAndTheTemplatesOfTheChosenOne)
     EXPECT_EQ(items, (QStringList{"添加报表", "编辑报表", "删除报表", "|", "设计报表", "还原默认值", "另存为..."}));
 
     if (GetParam() == TestRoad::LocalSqlite) {
-        chooseType(QStringLiteral("EnvelopePrint"));
+        chooseType(QLatin1String(KzSearchCommand::EnvelopePrint));
         w.resize(640, 420);
         w.show();
         QTest::qWait(20);
@@ -189,7 +190,8 @@ TEST_P(ReportManager, MovingQuicklyThroughTheTypesReadsTheTemplatesOnceForTheLas
     const QString saleType = typeId(QStringLiteral("Sale_OrderPrint"));
     int loads = 0;
     QObject::connect(w.Timer1, &QTimer::timeout, [&] { ++loads; });
-    for (const char *type : {"SalebackPrint", "StockPrint", "StockbackPrint", "QuotePrint", "EnvelopePrint"}) {
+    for (const char *type :
+         {"SalebackPrint", "StockPrint", "StockbackPrint", "QuotePrint", KzSearchCommand::EnvelopePrint}) {
         ASSERT_TRUE(w.ReportTypeDataSet.Locate(QStringLiteral("ReportType_Name"), QString::fromLatin1(type)));
         EXPECT_TRUE(w.Timer1->isActive());
     }
@@ -198,7 +200,8 @@ TEST_P(ReportManager, MovingQuicklyThroughTheTypesReadsTheTemplatesOnceForTheLas
     EXPECT_EQ(w.Timer1->interval(), 50);
     QTest::qWait(200);
     EXPECT_EQ(loads, 1);
-    EXPECT_EQ(kzFieldText(w.ReportDataSet, QStringLiteral("ReportType_ID")), typeId(QStringLiteral("EnvelopePrint")));
+    EXPECT_EQ(kzFieldText(w.ReportDataSet, QStringLiteral("ReportType_ID")),
+              typeId(QLatin1String(KzSearchCommand::EnvelopePrint)));
 }
 
 TEST_P(ReportManager, AddCopiesTheDefaultAndNamesAreUniqueWithinAType)
@@ -206,8 +209,8 @@ TEST_P(ReportManager, AddCopiesTheDefaultAndNamesAreUniqueWithinAType)
     if (!ready)
         return;
     TReportManagerForm &w = open();
-    chooseType(QStringLiteral("EnvelopePrint"));
-    const QByteArray systemDefault = stored(QStringLiteral("EnvelopePrint")).value(0).byDefault;
+    chooseType(QLatin1String(KzSearchCommand::EnvelopePrint));
+    const QByteArray systemDefault = stored(QLatin1String(KzSearchCommand::EnvelopePrint)).value(0).byDefault;
     ASSERT_FALSE(systemDefault.isEmpty());
 
     // refused texts keep the dialog open and store nothing
@@ -225,10 +228,10 @@ TEST_P(ReportManager, AddCopiesTheDefaultAndNamesAreUniqueWithinAType)
         EXPECT_EQ(throughDialog(w.Menu_AddReport, QString::fromUtf8(c.name), QString::fromLatin1(c.rows)),
                   QString::fromUtf8(c.message))
             << c.name << "/" << c.rows;
-    EXPECT_EQ(stored(QStringLiteral("EnvelopePrint")).size(), 1);
+    EXPECT_EQ(stored(QLatin1String(KzSearchCommand::EnvelopePrint)).size(), 1);
 
     EXPECT_EQ(throughDialog(w.Menu_AddReport, QStringLiteral("报表 "), QStringLiteral("0")), QString());
-    QList<Template> now = stored(QStringLiteral("EnvelopePrint"));
+    QList<Template> now = stored(QLatin1String(KzSearchCommand::EnvelopePrint));
     ASSERT_EQ(now.size(), 2);
     const Template added = now.at(1).name == QStringLiteral("报表") ? now.at(1) : now.at(0);
     EXPECT_EQ(added.name, QStringLiteral("报表")) << "stored trimmed";
@@ -248,7 +251,7 @@ TEST_P(ReportManager, AddCopiesTheDefaultAndNamesAreUniqueWithinAType)
     selectTemplate(QStringLiteral("报表"));
     EXPECT_EQ(throughDialog(w.Menu_EditReport, QStringLiteral("默认格式"), QStringLiteral("3")),
               QStringLiteral("该报表名称已经存在！请检查！"));
-    now = stored(QStringLiteral("EnvelopePrint"));
+    now = stored(QLatin1String(KzSearchCommand::EnvelopePrint));
     ASSERT_EQ(now.size(), 2);
     for (const Template &t : now) {
         if (t.name == QStringLiteral("报表")) {
@@ -326,7 +329,7 @@ TEST_P(ReportManager, DesignStoresTheDesignersTemplateAndNothingForBytesItCannot
     EXPECT_EQ(stored(QStringLiteral("RedressalPrint")).value(0).byDefault, before) << "the default stays";
 
     // a template of random bytes: the designer refuses it, nothing stored
-    chooseType(QStringLiteral("EnvelopePrint"));
+    chooseType(QLatin1String(KzSearchCommand::EnvelopePrint));
     const QByteArray random = QByteArray::fromHex("8f00e3a17c52ff0010");
     w.ReportDataSet.Edit();
     w.ReportDataSet.FieldByName(QStringLiteral("Report_Current")).setAsBytes(random);
@@ -336,7 +339,7 @@ TEST_P(ReportManager, DesignStoresTheDesignersTemplateAndNothingForBytesItCannot
     w.Menu_Design->trigger();
     EXPECT_EQ(messages.errors, (QStringList{"不是报表文件"}));
     EXPECT_EQ(reports.designed.last(), int(KzPrintDocument::Envelope));
-    EXPECT_EQ(stored(QStringLiteral("EnvelopePrint")).value(0).current, random);
+    EXPECT_EQ(stored(QLatin1String(KzSearchCommand::EnvelopePrint)).value(0).current, random);
     EXPECT_EQ(w.ReportDataSet.ChangeCount(), 0);
 }
 

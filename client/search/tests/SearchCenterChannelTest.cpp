@@ -15,6 +15,7 @@
 #include "client/core/KzWhereParams.h"
 #include "client/faces/KzMessagingServices.h"
 #include "client/search/KzSearchPanel.h"
+#include "client/search/SearchCommandNames.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGridColumn.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
@@ -203,7 +204,7 @@ TEST_P(SearchCenterChannel, WindowSearchesMenuRuleAndColumnGroups)
         EXPECT_EQ(w.DM()->ProvideDataSet.RecordCount(), 1);
         // the system group: everything on another's row, delete shown
         w.Menu_ChannelPopup();
-        EXPECT_TRUE(w.DM()->Action(QStringLiteral("ChannelAssign"))->isEnabled());
+        EXPECT_TRUE(w.DM()->Action(QLatin1String(KzSearchCommand::ChannelAssign))->isEnabled());
         EXPECT_TRUE(w.MenuDeleteChannel->isVisible());
         EXPECT_TRUE(columnShown(w.KzGrid3, "Provide_Region"));
         EXPECT_EQ(w.KzGrid11->columnByField(QStringLiteral("Provide_Region")), nullptr);
@@ -217,15 +218,16 @@ TEST_P(SearchCenterChannel, WindowSearchesMenuRuleAndColumnGroups)
                         {{QStringLiteral("rcChannel"), 0}, {QStringLiteral("rcProvideDetail"), 0}});
     TSearchCenterForm &w = openWindow();
     w.bn_ChannelSearch->click();
-    EXPECT_FALSE(w.DM()->Action(QStringLiteral("ChannelAssign"))->isEnabled());
-    EXPECT_FALSE(w.DM()->Action(QStringLiteral("ShowDetailByChannel"))->isEnabled());
+    EXPECT_FALSE(w.DM()->Action(QLatin1String(KzSearchCommand::ChannelAssign))->isEnabled());
+    EXPECT_FALSE(w.DM()->Action(QLatin1String(KzSearchCommand::ShowDetailByChannel))->isEnabled());
     KzDataSet &channels = w.DM()->ChannelDataSet;
     for (const auto &[id, mine] : {std::pair{"P1", true}, std::pair{"P2", false}}) {
         const QList<int> rows = rowsWith(channels, QStringLiteral("Channel_ID"), s(id));
         ASSERT_FALSE(rows.isEmpty()) << id;
         selectRows(w.KzGrid11, {rows.first()});
         w.Menu_ChannelPopup();
-        for (const char *action : {"ShareChannel", "CancelShareChannel", "ChannelAssign"})
+        for (const char *action :
+             {KzSearchCommand::ShareChannel, KzSearchCommand::CancelShareChannel, KzSearchCommand::ChannelAssign})
             EXPECT_EQ(w.DM()->Action(s(action))->isEnabled(), mine) << id << action;
         EXPECT_FALSE(w.MenuDeleteChannel->isVisible());
     }
@@ -263,14 +265,14 @@ TEST_P(SearchCenterChannel, ShortMessagesGoToTheSelectedContactsOfEachKind)
          w.bn_ChannelSearch,
          w.KzGrid11,
          &w.DM()->ChannelDataSet,
-         "SendNotebyChannel",
+         KzSearchCommand::SendNotebyChannel,
          KzPartyKind::Channel,
          {"P1-K0", "P1-K1"}},
         {"supplier",
          w.bn_ProvideSearch,
          w.KzGrid3,
          &w.DM()->ProvideDataSet,
-         "SendNotebyProvide",
+         KzSearchCommand::SendNotebyProvide,
          KzPartyKind::Provide,
          {"V1-K0", "V1-K1"}},
     };

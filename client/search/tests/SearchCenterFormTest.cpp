@@ -13,6 +13,7 @@
 #include "client/search/EditSearchTemplate.h"
 #include "client/search/KzSearchPanel.h"
 #include "client/search/SaveSearchTemplate.h"
+#include "client/search/SearchCommandNames.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGridColumn.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
@@ -57,7 +58,7 @@ TEST_P(SearchCenterForm, ColumnsAndItemsFollowTheCustomerRights)
         EXPECT_TRUE(columnShown("Contact_Mail"));
         w.Menu_CustomerPopup();
         EXPECT_TRUE(w.CustomerInfo_Delete->isVisible());
-        EXPECT_TRUE(w.DM()->Action(QStringLiteral("ShareCustomer"))->isEnabled());
+        EXPECT_TRUE(w.DM()->Action(QLatin1String(KzSearchCommand::ShareCustomer))->isEnabled());
         const KzGridColumn *owner = w.KzGrid1->columnByField(QStringLiteral("User_Name"));
         ASSERT_NE(owner, nullptr);
         EXPECT_EQ(owner->caption, QStringLiteral("所属人员"));
@@ -74,10 +75,10 @@ TEST_P(SearchCenterForm, ColumnsAndItemsFollowTheCustomerRights)
         EXPECT_FALSE(columnShown(gone)) << gone;
     for (const char *kept : {"Cust_SerialNO", "User_Name", "Cust_Integral", "Cust_MemoCustom1", "Contact_Mail"})
         EXPECT_TRUE(columnShown(kept)) << kept;
-    EXPECT_FALSE(w.DM()->Action(QStringLiteral("ShowDetail"))->isEnabled());
+    EXPECT_FALSE(w.DM()->Action(QLatin1String(KzSearchCommand::ShowDetail))->isEnabled());
     w.Menu_CustomerPopup();
     EXPECT_FALSE(w.CustomerInfo_Delete->isVisible());
-    EXPECT_FALSE(w.DM()->Action(QStringLiteral("ShareCustomer"))->isEnabled());
+    EXPECT_FALSE(w.DM()->Action(QLatin1String(KzSearchCommand::ShareCustomer))->isEnabled());
     KzCustomersFace::standIn().calls.clear();
     w.KzGrid1DBTableView1DblClick();
     EXPECT_TRUE(KzCustomersFace::standIn().calls.isEmpty());

@@ -10,6 +10,7 @@
 
 #include "SearchFixture.h"
 #include "client/core/KzWhereParams.h"
+#include "client/search/SearchCommandNames.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/schema/KzSchema.h"
@@ -176,7 +177,7 @@ TEST_P(SearchCenterShare, CancellingSharesRemovesTheShareRows)
     w.KzButton3->click();
     KzDataSet &listed = w.DM()->ShareDataSet;
     selectRows(w.ShareView(1), {rowsWith(listed, QStringLiteral("Cust_ID"), QStringLiteral("C1")).value(0)});
-    w.DM()->Action(QStringLiteral("CancelShare"))->trigger();
+    w.DM()->Action(QLatin1String(KzSearchCommand::CancelShare))->trigger();
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
     EXPECT_EQ(shares("C1"), 0);
     EXPECT_EQ(shares("C2"), 2);
@@ -186,13 +187,13 @@ TEST_P(SearchCenterShare, CancellingSharesRemovesTheShareRows)
     w.ShareView(1)->focusDataRow(rowsWith(listed, QStringLiteral("Cust_ID"), QStringLiteral("C2")).value(0));
     w.DM()->Timer1Timer();
     ASSERT_EQ(w.DM()->ShareDetailDataSet.RecordCount(), 2);
-    w.DM()->Action(QStringLiteral("CancelShareDetailByUser"))->trigger();
+    w.DM()->Action(QLatin1String(KzSearchCommand::CancelShareDetailByUser))->trigger();
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
     EXPECT_EQ(shares("C2"), 1);
     // every share of C3, selected in the customers' result list
     w.KzButton1->click();
     selectRows(w.KzGrid1, rowsWith(w.DM()->SearchResultDataSet, QStringLiteral("Cust_ID"), QStringLiteral("C3")));
-    w.DM()->Action(QStringLiteral("CancelShareCustomer"))->trigger();
+    w.DM()->Action(QLatin1String(KzSearchCommand::CancelShareCustomer))->trigger();
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
     EXPECT_EQ(shares("C3"), 0);
     EXPECT_EQ(shares("C2"), 1);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "EveryModuleRights.h"
+#include "client/admin/AdminCommandNames.h"
 #include "client/admin/Right.h"
 #include "client/admin/RightClasses.h"
 #include "client/admin/tests/AdminFixture.h"
@@ -132,9 +133,9 @@ TEST_P(RightFormTest, TheSystemGroupLosesNothingButSelectAllStores)
     EXPECT_EQ(stored(QString(kzSystemGroupId), QStringLiteral("rcCustomers")), 8);
     // The group commands are off while it is shown.
     window->PopupMenuRightGroupPopup();
-    EXPECT_FALSE(window->DM->Action(QStringLiteral("EditRightGroup"))->isEnabled());
-    EXPECT_FALSE(window->DM->Action(QStringLiteral("DeleteRightGroup"))->isEnabled());
-    EXPECT_TRUE(window->DM->Action(QStringLiteral("NewRightGroup"))->isEnabled());
+    EXPECT_FALSE(window->DM->Action(QLatin1String(KzAdminCommand::EditRightGroup))->isEnabled());
+    EXPECT_FALSE(window->DM->Action(QLatin1String(KzAdminCommand::DeleteRightGroup))->isEnabled());
+    EXPECT_TRUE(window->DM->Action(QLatin1String(KzAdminCommand::NewRightGroup))->isEnabled());
 }
 
 TEST_P(RightFormTest, ManagingProductsComesWithSeeingTheirCostsBothWays)

@@ -15,6 +15,7 @@
 #include "client/core/KzRights.h"
 #include "client/pipeline/MarketActiveEdit.h"
 #include "client/pipeline/MarketManager.h"
+#include "client/pipeline/PipelineCommandNames.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
@@ -149,14 +150,14 @@ TEST_P(MarketManagerWindowTest, CampaignsAddedRenamedAndDeletedFollowInTheTree)
     // The root's popup offers no edit or delete.
     click(w.MarketTree->topLevelItem(0));
     w.MenuMarketPopup();
-    EXPECT_FALSE(visible("Menu_Market_Edit"));
-    EXPECT_FALSE(visible("Menu_Market_Delete"));
-    EXPECT_TRUE(enabled("Menu_Market_New"));
+    EXPECT_FALSE(visible(KzPipelineCommand::Menu_Market_Edit));
+    EXPECT_FALSE(visible(KzPipelineCommand::Menu_Market_Delete));
+    EXPECT_TRUE(enabled(KzPipelineCommand::Menu_Market_New));
 
     click(node(QStringLiteral("春季促销"), 1));
     w.MenuMarketPopup();
-    EXPECT_TRUE(visible("Menu_Market_Delete"));
-    w.Command(QStringLiteral("Menu_Market_Delete"))->trigger();
+    EXPECT_TRUE(visible(KzPipelineCommand::Menu_Market_Delete));
+    w.Command(QLatin1String(KzPipelineCommand::Menu_Market_Delete))->trigger();
     EXPECT_EQ(node(QStringLiteral("春季促销")), nullptr);
     EXPECT_EQ(w.MarketTree->topLevelItem(0)->childCount(), 2);
     EXPECT_EQ(rows(QStringLiteral("Market_Active"), QStringLiteral("Market_Active_ID = 'M1'")), 0);
@@ -170,23 +171,23 @@ TEST_P(MarketManagerWindowTest, PopupsFollowTheNodeAndTheList)
     TMarketManagerForm &w = open();
     click(node(QStringLiteral("春季促销"), 1));
     w.MenuActivePopup();
-    EXPECT_FALSE(visible("Menu_Active_Add"));
-    EXPECT_FALSE(visible("Menu_Active_Done"));
-    EXPECT_TRUE(enabled("Menu_Active_Edit"));
+    EXPECT_FALSE(visible(KzPipelineCommand::Menu_Active_Add));
+    EXPECT_FALSE(visible(KzPipelineCommand::Menu_Active_Done));
+    EXPECT_TRUE(enabled(KzPipelineCommand::Menu_Active_Edit));
     click(node(QStringLiteral("秋季展会"), 0));
     w.MenuActivePopup();
-    EXPECT_TRUE(visible("Menu_Active_Add"));
-    EXPECT_TRUE(enabled("Menu_Active_Add"));
-    EXPECT_FALSE(enabled("Menu_Active_Edit"));
-    EXPECT_FALSE(enabled("Menu_Active_Delete"));
-    EXPECT_FALSE(enabled("Menu_Active_Done"));
+    EXPECT_TRUE(visible(KzPipelineCommand::Menu_Active_Add));
+    EXPECT_TRUE(enabled(KzPipelineCommand::Menu_Active_Add));
+    EXPECT_FALSE(enabled(KzPipelineCommand::Menu_Active_Edit));
+    EXPECT_FALSE(enabled(KzPipelineCommand::Menu_Active_Delete));
+    EXPECT_FALSE(enabled(KzPipelineCommand::Menu_Active_Done));
     click(node(QStringLiteral("秋季展会"), 2));
     w.MenuContactPopup();
-    EXPECT_TRUE(enabled("Menu_Contact_Add"));
-    EXPECT_FALSE(enabled("Menu_Contact_Delete"));
+    EXPECT_TRUE(enabled(KzPipelineCommand::Menu_Contact_Add));
+    EXPECT_FALSE(enabled(KzPipelineCommand::Menu_Contact_Delete));
     click(node(QStringLiteral("春季促销"), 2));
     w.MenuContactPopup();
-    EXPECT_TRUE(enabled("Menu_Contact_Delete"));
+    EXPECT_TRUE(enabled(KzPipelineCommand::Menu_Contact_Delete));
 }
 
 TEST_P(MarketManagerWindowTest, ALimitedGroupLosesCommandsPagesAndColumns)
@@ -205,14 +206,14 @@ TEST_P(MarketManagerWindowTest, ALimitedGroupLosesCommandsPagesAndColumns)
     click(node(QStringLiteral("春季促销"), 2));
     EXPECT_EQ(page(), QStringLiteral("Contact"));
     w.MenuMarketPopup();
-    EXPECT_TRUE(enabled("Menu_Market_New"));
-    EXPECT_FALSE(enabled("Menu_Market_Edit"));
-    EXPECT_FALSE(enabled("Menu_Market_Delete"));
+    EXPECT_TRUE(enabled(KzPipelineCommand::Menu_Market_New));
+    EXPECT_FALSE(enabled(KzPipelineCommand::Menu_Market_Edit));
+    EXPECT_FALSE(enabled(KzPipelineCommand::Menu_Market_Delete));
     w.MenuActivePopup();
-    EXPECT_FALSE(enabled("Menu_Active_Add"));
+    EXPECT_FALSE(enabled(KzPipelineCommand::Menu_Active_Add));
     w.MenuContactPopup();
-    EXPECT_TRUE(enabled("Menu_Contact_Add"));
-    EXPECT_FALSE(enabled("Menu_Contact_Delete"));
+    EXPECT_TRUE(enabled(KzPipelineCommand::Menu_Contact_Add));
+    EXPECT_FALSE(enabled(KzPipelineCommand::Menu_Contact_Delete));
     EXPECT_FALSE(enabled("Print_Contact"));
     EXPECT_TRUE(enabled("Export_Contact"));
     const auto shown = [&w](const char *field) {

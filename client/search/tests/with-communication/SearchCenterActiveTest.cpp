@@ -17,6 +17,7 @@
 #include "client/faces/KzCommunicationServices.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/search/SearchCommandNames.h"
 #include "client/search/tests/SearchFixture.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
@@ -149,7 +150,7 @@ TEST_P(SearchCenterActive, MenuRulesStateTextAndRecordings)
     TSearchCenterForm &w = openWindow();
     search(QDate(), QDate(), QString());
     ASSERT_EQ(ids().size(), 6);
-    QAction *show = w.DM()->Action(QStringLiteral("ShowDetailByActive"));
+    QAction *show = w.DM()->Action(QLatin1String(KzSearchCommand::ShowDetailByActive));
     const KzDataSet &ds = w.DM()->ActiveDataSet;
     const auto rowOf = [&ds](const char *id) { return rowsWith(ds, QStringLiteral("Cust_Active_ID"), id).value(0); };
     for (const auto &[id, enabled] :

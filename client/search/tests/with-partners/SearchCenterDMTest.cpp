@@ -15,6 +15,7 @@
 #include "client/partners/PartnersModule.h"
 #include "client/partners/PartnersServices.h"
 #include "client/search/KzSearchPanel.h"
+#include "client/search/SearchCommandNames.h"
 #include "common/schema/KzSchema.h"
 #include "common/sql/KzWhereBuilder.h"
 #include "common/types/KzError.h"
@@ -147,7 +148,7 @@ TEST_P(SearchCenterDM, ShareFollowsTheOwnerGuardInSelectionOrder)
     w.KzButton1->click();
     KzCustomersFace::standIn().calls.clear();
     selectRows(w.KzGrid1, {0, 1});
-    w.DM()->Action(QStringLiteral("ShareCustomer"))->trigger();
+    w.DM()->Action(QLatin1String(KzSearchCommand::ShareCustomer))->trigger();
     ASSERT_EQ(KzCustomersFace::standIn().calls.size(), 1);
     EXPECT_TRUE(KzCustomersFace::standIn().calls.first().startsWith(QStringLiteral("ShowShareDialog")));
     // a user of another group who owns only the first row: nothing, silently
@@ -164,12 +165,12 @@ TEST_P(SearchCenterDM, ShareFollowsTheOwnerGuardInSelectionOrder)
     rows.Post();
     KzCustomersFace::standIn().calls.clear();
     selectRows(limited.KzGrid1, {0, 1});
-    limited.DM()->Action(QStringLiteral("ShareCustomer"))->trigger();
+    limited.DM()->Action(QLatin1String(KzSearchCommand::ShareCustomer))->trigger();
     EXPECT_TRUE(KzCustomersFace::standIn().calls.isEmpty());
     EXPECT_TRUE(messages.errors.isEmpty());
     // and the delete item does nothing for him either, whatever reaches it
     messages.answer = KzClientMessages::Yes;
-    limited.DM()->Action(QStringLiteral("DeleteCustomer"))->trigger();
+    limited.DM()->Action(QLatin1String(KzSearchCommand::DeleteCustomer))->trigger();
     EXPECT_TRUE(messages.questions.isEmpty());
 }
 
@@ -195,7 +196,7 @@ TEST_P(SearchCenterDM, DeleteIsBatchOrSingleAndStopsAtTheFirstRefusal)
     client->SystemOptions()->CanBatchDeleteCustomerInfo = false;
     const QString first = kzFieldText(result, QStringLiteral("Cust_ID"));
     selectRows(w.KzGrid1, {0, 2, 4});
-    w.DM()->Action(QStringLiteral("DeleteCustomer"))->trigger();
+    w.DM()->Action(QLatin1String(KzSearchCommand::DeleteCustomer))->trigger();
     EXPECT_EQ(customers.deleted, QStringList{first});
     EXPECT_EQ(result.RecordCount(), 4);
     EXPECT_TRUE(rowsWith(result, QStringLiteral("Cust_ID"), first).isEmpty());
@@ -206,7 +207,7 @@ TEST_P(SearchCenterDM, DeleteIsBatchOrSingleAndStopsAtTheFirstRefusal)
     const QStringList left = SearchClientTest::column(result, QStringLiteral("Cust_ID"));
     customers.refuse = {left.at(2)};
     selectRows(w.KzGrid1, {0, 1, 2, 3});
-    w.DM()->Action(QStringLiteral("DeleteCustomer"))->trigger();
+    w.DM()->Action(QLatin1String(KzSearchCommand::DeleteCustomer))->trigger();
     EXPECT_EQ(customers.deleted, (QStringList{first, left.at(0)}));
     EXPECT_EQ(SearchClientTest::column(result, QStringLiteral("Cust_ID")), (QStringList{left.at(2), left.at(3)}));
     EXPECT_EQ(messages.errors.value(0), QStringLiteral("该客户有已审核的单据，不能删除！"));
@@ -243,7 +244,7 @@ TEST_P(SearchCenterDM, ChannelDeleteGoesThroughThePartnersModule)
                                  {QStringLiteral("User_NameEx"), QStringLiteral("admin")}});
     channels.First();
     messages.answer = KzClientMessages::Yes;
-    w.DM()->Action(QStringLiteral("DeleteChannel"))->trigger();
+    w.DM()->Action(QLatin1String(KzSearchCommand::DeleteChannel))->trigger();
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Channel where Channel_ID='CH1'")), 0);
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Channel where Channel_ID='CH2'")), 1);
@@ -266,7 +267,7 @@ TEST_P(SearchCenterDM, DistinctKeepsOneRowPerCustomerOverAThousand)
             result.AppendUnlogged({{QStringLiteral("Cust_ID"), QStringLiteral("C%1").arg(c)},
                                    {QStringLiteral("Contact_ID"), QStringLiteral("C%1-K%2").arg(c).arg(round)},
                                    {QStringLiteral("Contact_IsMain"), round == 1 && c % 2 == 0}});
-    w.DM()->Action(QStringLiteral("Distinct"))->trigger();
+    w.DM()->Action(QLatin1String(KzSearchCommand::Distinct))->trigger();
     ASSERT_EQ(result.RecordCount(), 1000);
     const QStringList kept = SearchClientTest::column(result, QStringLiteral("Contact_ID"));
     EXPECT_TRUE(kept.contains(QStringLiteral("C0-K1"))); // its main contact
@@ -289,11 +290,11 @@ TEST_P(SearchCenterDM, MailAndNotesGoToTheMessagingFace)
     w.KzButton1->click();
     KzMessagingFace::standIn().calls.clear();
     selectRows(w.KzGrid1, rowsWith(w.DM()->SearchResultDataSet, QStringLiteral("Contact_ID"), QStringLiteral("K2")));
-    w.DM()->Action(QStringLiteral("MailSend"))->trigger();
+    w.DM()->Action(QLatin1String(KzSearchCommand::MailSend))->trigger();
     EXPECT_EQ(messages.errors.value(0), QStringLiteral("没有找到有效的邮件地址!"));
     selectRows(w.KzGrid1, {0, 1});
-    w.DM()->Action(QStringLiteral("MailSend"))->trigger();
-    w.DM()->Action(QStringLiteral("SendNote"))->trigger();
+    w.DM()->Action(QLatin1String(KzSearchCommand::MailSend))->trigger();
+    w.DM()->Action(QLatin1String(KzSearchCommand::SendNote))->trigger();
     QStringList calls;
     for (const KzMessagingServicesStandIn::Call &call : KzMessagingFace::standIn().calls)
         calls << QString::number(int(call.kind)) + QLatin1Char(' ') + call.recipients.join(QLatin1Char(','));
