@@ -63,6 +63,13 @@ QLabel *KzProjectDialog::addKindField(QGridLayout *grid, int row, int column, co
     return addField(grid, row, column, field, editor, baseKey + KindSuffix(FManagerType), 0, columnSpan);
 }
 
+KzLayouting::Item KzProjectDialog::kindField(const QString &field, QWidget *editor, const QString &baseKey,
+                                             int columnSpan, Qt::Alignment captionAlignment)
+{
+    m_kindCaptions.append({editor, baseKey});
+    return labelled(field, editor, baseKey + KindSuffix(FManagerType), 0, columnSpan, captionAlignment);
+}
+
 QLabel *KzProjectDialog::addKindCheckField(QGridLayout *grid, int row, int column, const QString &field, QWidget *box,
                                            const QString &baseKey)
 {

@@ -47,6 +47,9 @@ protected:
     // kind's suffix.
     QLabel *addKindField(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor,
                          const QString &baseKey, int columnSpan = 1);
+    // The same for the layout builder.
+    KzLayouting::Item kindField(const QString &field, QWidget *editor, const QString &baseKey, int columnSpan = 1,
+                                Qt::Alignment captionAlignment = {});
     // A tick box carrying its caption, keyed like addKindField.
     QLabel *addKindCheckField(QGridLayout *grid, int row, int column, const QString &field, QWidget *box,
                               const QString &baseKey);
