@@ -1,8 +1,6 @@
 #include "client/admin/UserEdit.h"
 #include "client/widgets/KzFormUtils.h"
 
-#include <QGridLayout>
-
 #include <memory>
 
 #include "client/admin/UserDM.h"
@@ -21,14 +19,9 @@ const QString kUserEditKey = QStringLiteral("UserForm_");
 
 } // namespace
 
-TUserEditForm::TUserEditForm(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AOwner), DM(module)
+void TUserEditForm::buildBasePage()
 {
-    setObjectName(QStringLiteral("UserEditForm"));
-    setButtonKeys(QStringLiteral("UserForm_UserEditButton1Caption"), QStringLiteral("UserForm_UserEditButton2Caption"));
-    DataSource1->setDataSet(&DM->UserDataSet);
     const auto f = [](const char *name) { return QString::fromLatin1(name); };
-
-    // ---- the base page
     QWidget *base = addPage(QStringLiteral("TabBase"));
     DBEdit_User_Name = kzNamed(new TKzDBEdit, QStringLiteral("DBEdit_User_Name"));
     Edit_User_Sex = kzNamed(new TKzComboBox, QStringLiteral("Edit_User_Sex"));
@@ -55,8 +48,12 @@ TUserEditForm::TUserEditForm(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AO
     auto *address = kzNamed(new TKzDBEdit, QStringLiteral("DBEdit_User_Address"));
     grid.addItem(labelled(f("User_Address"), address, kUserEditKey + f("User_Address"), 0, 3));
     layOutPage(base, grid.wrap(4).columnStretch(1, 1).columnStretch(3, 1));
+}
 
-    // ---- the custom page
+void TUserEditForm::buildCustomPage()
+{
+    const auto f = [](const char *name) { return QString::fromLatin1(name); };
+    using namespace KzLayouting;
     QWidget *custom = addPage(QStringLiteral("TabCustom"));
     KzDBButtonEdit2 = kzNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit2"));
     KzDBButtonEdit3 = kzNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit3"));
@@ -77,11 +74,22 @@ TUserEditForm::TUserEditForm(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AO
     layOutPage(
         custom,
         customGrid.wrap(4).rowStretch(int(customRows.size()) / 2 + 1, 1).columnStretch(1, 1).columnStretch(3, 1));
+}
+
+TUserEditForm::TUserEditForm(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AOwner), DM(module)
+{
+    setObjectName(QStringLiteral("UserEditForm"));
+    setButtonKeys(QStringLiteral("UserForm_UserEditButton1Caption"), QStringLiteral("UserForm_UserEditButton2Caption"));
+    DataSource1->setDataSet(&DM->UserDataSet);
+    const auto f = [](const char *name) { return QString::fromLatin1(name); };
+
+    buildBasePage();
+    buildCustomPage();
 
     // ---- the memo page
     QWidget *memoPage = addPage(QStringLiteral("TabMemo"));
     auto *memo = kzNamed(new TKzDBMemo, QStringLiteral("DBMemo_User_Memo"));
-    layOutPage(memoPage, Grid{labelled(f("User_Memo"), memo, QString())});
+    layOutPage(memoPage, KzLayouting::Grid{labelled(f("User_Memo"), memo, QString())});
     memo->setMinimumHeight(160);
 
     // ---- below the pages

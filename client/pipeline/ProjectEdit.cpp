@@ -1,8 +1,6 @@
 #include "client/pipeline/ProjectEdit.h"
 #include "client/widgets/KzFormUtils.h"
 
-#include <QGridLayout>
-
 #include <memory>
 
 #include "client/core/KzDataSource.h"
@@ -23,41 +21,8 @@ QString gridKey(const char *part)
 
 } // namespace
 
-TProjectEditForm::TProjectEditForm(QWidget *AOwner) : KzProjectDialog(AOwner)
+void TProjectEditForm::layOutPages()
 {
-    setObjectName(QStringLiteral("ProjectEditForm"));
-    setButtonKeys(QStringLiteral("ProjectEdit_Button1"), QStringLiteral("ProjectEdit_Button2"));
-    TabBase = addPage(QStringLiteral("TabBase"));
-    TabCustom = addPage(QStringLiteral("TabCustom"));
-
-    KzDBButtonEdit3 = kzNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit3"));
-    // The customer is chosen, never typed: the name alone would not say which.
-    KzDBButtonEdit3->setReadOnly(true);
-    Edit_Project_Name = kzNamed(new TKzDBEdit, QStringLiteral("Edit_Project_Name"));
-    cxDBComboBox2 = kzNamed(new TKzDropDownComboBox, QStringLiteral("cxDBComboBox2"));
-    cxDBComboBox2->setEditable(true);
-    cxDBButtonEdit1 = newLookupBox(QStringLiteral("cxDBButtonEdit1"), QStringLiteral("BE_Project_State"));
-    KzDBButtonEdit1 = newLookupBox(QStringLiteral("KzDBButtonEdit1"), QStringLiteral("BE_Project_Phase"));
-    KzDBButtonEdit2 = newLookupBox(QStringLiteral("KzDBButtonEdit2"), QStringLiteral("BE_Project_Source"));
-    Edit_Project_Money = kzNamed(new TKzDBCurrencyEdit, QStringLiteral("Edit_Project_Money"));
-    cxDBComboBox1 = kzNamed(new TKzComboBox, QStringLiteral("cxDBComboBox1"));
-    kzMakePercentBox(cxDBComboBox1);
-    Edit_Project_BeginDate = kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_Project_BeginDate"));
-    Edit_Project_EndDate = kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_Project_EndDate"));
-    Edit_Project_FactEndDate = kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_Project_FactEndDate"));
-    cxDBComboBox3 = kzNamed(new TKzComboBox, QStringLiteral("cxDBComboBox3"));
-    Edit_Project_Memo = kzNamed(new TKzDBMemo, QStringLiteral("Edit_Project_Memo"));
-    for (int i = 1; i <= 6; ++i)
-        Edit_Project_TextCustom << kzNamed(new TKzDBEdit, QStringLiteral("Edit_Project_TextCustom%1").arg(i));
-    for (int i = 1; i <= 6; ++i)
-        Edit_Project_Select << newLookupBox(QStringLiteral("Edit_Project_Select%1").arg(i),
-                                            QStringLiteral("BE_Project_Select%1").arg(i));
-    for (int i = 1; i <= 3; ++i)
-        Edit_Project_DateCustom << kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_Project_DateCustom%1").arg(i));
-    for (int i = 1; i <= 3; ++i)
-        Edit_Project_NumberCustom << kzNamed(new TKzDBEdit, QStringLiteral("Edit_Project_NumberCustom%1").arg(i));
-    KzButton1->setDefault(true);
-
     const auto f = [](const char *name) { return QString::fromLatin1(name); };
     using namespace KzLayouting;
     // Without money types the row of the money type is hidden and the memo
@@ -95,6 +60,44 @@ TProjectEditForm::TProjectEditForm(QWidget *AOwner) : KzProjectDialog(AOwner)
         customPage.addItem(custom(QStringLiteral("DateCustom"), i + 1, Edit_Project_DateCustom[i]))
             .addItem(custom(QStringLiteral("NumberCustom"), i + 1, Edit_Project_NumberCustom[i]));
     layOutPage(TabCustom, customPage.wrap(4).rowStretch(9, 1).columnStretch(1, 1).columnStretch(3, 1));
+}
+
+TProjectEditForm::TProjectEditForm(QWidget *AOwner) : KzProjectDialog(AOwner)
+{
+    setObjectName(QStringLiteral("ProjectEditForm"));
+    setButtonKeys(QStringLiteral("ProjectEdit_Button1"), QStringLiteral("ProjectEdit_Button2"));
+    TabBase = addPage(QStringLiteral("TabBase"));
+    TabCustom = addPage(QStringLiteral("TabCustom"));
+
+    KzDBButtonEdit3 = kzNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit3"));
+    // The customer is chosen, never typed: the name alone would not say which.
+    KzDBButtonEdit3->setReadOnly(true);
+    Edit_Project_Name = kzNamed(new TKzDBEdit, QStringLiteral("Edit_Project_Name"));
+    cxDBComboBox2 = kzNamed(new TKzDropDownComboBox, QStringLiteral("cxDBComboBox2"));
+    cxDBComboBox2->setEditable(true);
+    cxDBButtonEdit1 = newLookupBox(QStringLiteral("cxDBButtonEdit1"), QStringLiteral("BE_Project_State"));
+    KzDBButtonEdit1 = newLookupBox(QStringLiteral("KzDBButtonEdit1"), QStringLiteral("BE_Project_Phase"));
+    KzDBButtonEdit2 = newLookupBox(QStringLiteral("KzDBButtonEdit2"), QStringLiteral("BE_Project_Source"));
+    Edit_Project_Money = kzNamed(new TKzDBCurrencyEdit, QStringLiteral("Edit_Project_Money"));
+    cxDBComboBox1 = kzNamed(new TKzComboBox, QStringLiteral("cxDBComboBox1"));
+    kzMakePercentBox(cxDBComboBox1);
+    Edit_Project_BeginDate = kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_Project_BeginDate"));
+    Edit_Project_EndDate = kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_Project_EndDate"));
+    Edit_Project_FactEndDate = kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_Project_FactEndDate"));
+    cxDBComboBox3 = kzNamed(new TKzComboBox, QStringLiteral("cxDBComboBox3"));
+    Edit_Project_Memo = kzNamed(new TKzDBMemo, QStringLiteral("Edit_Project_Memo"));
+    for (int i = 1; i <= 6; ++i)
+        Edit_Project_TextCustom << kzNamed(new TKzDBEdit, QStringLiteral("Edit_Project_TextCustom%1").arg(i));
+    for (int i = 1; i <= 6; ++i)
+        Edit_Project_Select << newLookupBox(QStringLiteral("Edit_Project_Select%1").arg(i),
+                                            QStringLiteral("BE_Project_Select%1").arg(i));
+    for (int i = 1; i <= 3; ++i)
+        Edit_Project_DateCustom << kzNamed(new TKzDBDateEdit, QStringLiteral("Edit_Project_DateCustom%1").arg(i));
+    for (int i = 1; i <= 3; ++i)
+        Edit_Project_NumberCustom << kzNamed(new TKzDBEdit, QStringLiteral("Edit_Project_NumberCustom%1").arg(i));
+    KzButton1->setDefault(true);
+
+    layOutPages();
 
     bindFields();
     for (QWidget *box : {static_cast<QWidget *>(cxDBComboBox2), static_cast<QWidget *>(cxDBButtonEdit1),

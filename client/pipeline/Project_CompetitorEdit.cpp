@@ -1,7 +1,5 @@
 #include "client/pipeline/Project_CompetitorEdit.h"
 
-#include <QGridLayout>
-
 #include <memory>
 
 #include "client/core/KzDataSource.h"
