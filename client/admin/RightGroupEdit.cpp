@@ -1,7 +1,5 @@
 #include "client/admin/RightGroupEdit.h"
 
-#include <QGridLayout>
-
 #include "client/admin/RightDM.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"

@@ -1,7 +1,6 @@
 #include "client/orders/ConsignmentEdit.h"
 #include "client/widgets/KzFormUtils.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QScopeGuard>
 

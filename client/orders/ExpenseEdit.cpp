@@ -2,7 +2,6 @@
 #include "client/widgets/KzFormUtils.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScopeGuard>

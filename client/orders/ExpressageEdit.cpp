@@ -1,7 +1,6 @@
 #include "client/orders/ExpressageEdit.h"
 #include "client/widgets/KzFormUtils.h"
 
-#include <QGridLayout>
 #include <QLabel>
 
 #include "client/core/DM_DataAccess.h"

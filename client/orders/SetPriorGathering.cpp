@@ -1,6 +1,5 @@
 #include "client/orders/SetPriorGathering.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>

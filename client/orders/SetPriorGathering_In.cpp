@@ -1,7 +1,6 @@
 #include "client/orders/SetPriorGathering_In.h"
 #include "client/widgets/KzFormUtils.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>

@@ -1,7 +1,5 @@
 #include "client/partners/ChannelEdit.h"
 
-#include <QGridLayout>
-
 #include <memory>
 
 #include "client/core/DM_Client.h"

@@ -1,7 +1,6 @@
 #include "client/products/SetProduct.h"
 
 #include <QAction>
-#include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
