@@ -110,6 +110,12 @@ Layout &Layout::rowStretch(int row, int factor)
     return *this;
 }
 
+Layout &Layout::fixedSize()
+{
+    m_fixedSize = true;
+    return *this;
+}
+
 Layout &Layout::wrap(int columns)
 {
     m_wrap = columns;
@@ -141,6 +147,8 @@ QLayout *Layout::make() const
         layout->setSpacing(m_spacing);
     if (m_margins[0] >= 0)
         layout->setContentsMargins(m_margins[0], m_margins[1], m_margins[2], m_margins[3]);
+    if (m_fixedSize)
+        layout->setSizeConstraint(QLayout::SetFixedSize);
     return layout;
 }
 

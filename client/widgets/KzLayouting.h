@@ -142,6 +142,9 @@ public:
     // none in a nested layout.
     Layout &margins(int left, int top, int right, int bottom);
     Layout &margins(int all) { return margins(all, all, all, all); }
+    // The window keeps the size its items ask for and cannot be resized
+    // (the layout's fixed size constraint).
+    Layout &fixedSize();
     // In a grid: how a column or row shares the room left over.
     Layout &columnStretch(int column, int factor);
     Layout &rowStretch(int row, int factor);
@@ -167,6 +170,7 @@ private:
     std::vector<Item> m_items;
     int m_spacing = -1;
     int m_wrap = 0;
+    bool m_fixedSize = false;
     int m_margins[4] = {-1, -1, -1, -1};
     QList<QPair<int, int>> m_columnStretch;
     QList<QPair<int, int>> m_rowStretch;

@@ -177,6 +177,21 @@ TEST(KzLayouting, AWrappingGridStartsARowWhenItsColumnsAreTaken)
         EXPECT_EQ(layoutCellOf(grid, e[i]), cells[i]) << e[i]->objectName().toStdString();
 }
 
+// A fixed-size window takes the size its items ask for, and keeps it.
+TEST(KzLayouting, AFixedSizeWindowTakesTheSizeItsItemsAsk)
+{
+    QWidget fixed;
+    QWidget free;
+    Column{layoutEdit(&fixed, "Name")}.fixedSize().attachTo(&fixed);
+    Column{layoutEdit(&free, "Name")}.attachTo(&free);
+    EXPECT_EQ(fixed.layout()->sizeConstraint(), QLayout::SetFixedSize);
+    EXPECT_EQ(free.layout()->sizeConstraint(), QLayout::SetDefaultConstraint);
+    fixed.show();
+    fixed.resize(fixed.sizeHint() + QSize(200, 200));
+    fixed.layout()->activate();
+    EXPECT_EQ(fixed.size(), fixed.sizeHint());
+}
+
 // A left-out item takes no cell in a grid, no row in a form and no place
 // in a row: what follows moves up, and nothing stray is added.
 TEST(KzLayouting, ALeftOutItemTakesNoCellNoRowAndNoPlace)
