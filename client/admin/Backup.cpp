@@ -6,8 +6,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_DataAccess.h"
@@ -15,6 +13,7 @@
 #include "client/core/KzUiText.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/types/KzError.h"
 #include "common/util/KzFormatSettings.h"
 
@@ -66,13 +65,8 @@ TBackupForm::TBackupForm(QWidget *AOwner) : TSetForm(AOwner)
     cxTabSheet2 = page(QStringLiteral("cxTabSheet2"), cxLabel2, KzEdit2, KzButton4, RestoreResult);
     PageControl->addTab(cxTabSheet1, QString());
     PageControl->addTab(cxTabSheet2, QString());
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl);
-    layout->addLayout(buttons);
+    using namespace KzLayouting;
+    Column{PageControl, Row{Stretch{1}, KzButton1, KzButton2}}.attachTo(this);
 
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
     connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);

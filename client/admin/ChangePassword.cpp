@@ -1,12 +1,9 @@
 #include "client/admin/ChangePassword.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/schema/KzSchema.h"
 #include "common/types/KzError.h"
@@ -43,20 +40,14 @@ TChangePasswordForm::TChangePasswordForm(QWidget *AOwner) : TSetForm(AOwner)
     KzButton2 = new TKzButton;
     KzButton2->setObjectName(QStringLiteral("KzButton2"));
 
-    auto *grid = new QGridLayout;
-    grid->addWidget(Label_Old, 0, 0, Qt::AlignRight);
-    grid->addWidget(Edit_OldPassword, 0, 1);
-    grid->addWidget(Label_New, 1, 0, Qt::AlignRight);
-    grid->addWidget(Edit_NewPassword, 1, 1);
-    grid->addWidget(Label_Validate, 2, 0, Qt::AlignRight);
-    grid->addWidget(Edit_Validate, 2, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
+    using namespace KzLayouting;
+    const Qt::Alignment right = Qt::AlignRight;
+    Column{
+        Form{Field(align(Label_Old, right), Edit_OldPassword), Field(align(Label_New, right), Edit_NewPassword),
+             Field(align(Label_Validate, right), Edit_Validate)},
+        Row{Stretch{1}, KzButton1, KzButton2},
+    }
+        .attachTo(this);
 
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
     kzConnectCommand(KzButton2, &QPushButton::clicked, this, [this] { KzButton2Click(); });

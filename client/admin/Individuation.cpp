@@ -16,6 +16,7 @@
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzFormHost.h"
+#include "client/widgets/KzLayouting.h"
 
 namespace {
 
@@ -156,14 +157,8 @@ TUISettingForm::TUISettingForm(QWidget *AOwner) : TSetForm(AOwner)
     KzButton2 = kzNamed(new TKzButton, QStringLiteral("KzButton2"));
     KzButton2->setDefault(true);
     KzButton3 = kzNamed(new TKzButton, QStringLiteral("KzButton3"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    buttons->addWidget(KzButton3);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(KzRadioGroup1);
-    layout->addLayout(buttons);
+    using namespace KzLayouting;
+    Column{KzRadioGroup1, Row{Stretch{1}, KzButton1, KzButton2, KzButton3}}.attachTo(this);
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
     kzConnectCommand(KzButton2, &QPushButton::clicked, this, [this] { KzButton2Click(); });
     connect(KzButton3, &QPushButton::clicked, this, [this] { KzButton3Click(); });

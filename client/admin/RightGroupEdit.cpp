@@ -1,7 +1,5 @@
 #include "client/admin/RightGroupEdit.h"
 
-#include <QGridLayout>
-
 #include "client/admin/RightDM.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
@@ -20,9 +18,10 @@ TRightGroupEditForm::TRightGroupEditForm(TRightDMForm *module, QWidget *AOwner) 
     KzDBMemo1->setObjectName(QStringLiteral("KzDBMemo1"));
     KzDBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     KzDBMemo1->setFixedHeight(90);
-    QGridLayout *grid = gridOf(page);
-    addField(grid, 0, 0, QStringLiteral("Right_Module_Name"), KzDBEdit1, QStringLiteral("RightGroupEditName"));
-    addField(grid, 1, 0, QStringLiteral("Right_Module_Memo"), KzDBMemo1, QStringLiteral("RightGroupEditMemo"));
+    layOutPage(page,
+               KzLayouting::Form{
+                   labelled(QStringLiteral("Right_Module_Name"), KzDBEdit1, QStringLiteral("RightGroupEditName")),
+                   labelled(QStringLiteral("Right_Module_Memo"), KzDBMemo1, QStringLiteral("RightGroupEditMemo"))});
     bindFields();
     InitUI();
 }

@@ -1,8 +1,6 @@
 #include "client/admin/UserEdit.h"
 #include "client/widgets/KzFormUtils.h"
 
-#include <QGridLayout>
-
 #include <memory>
 
 #include "client/admin/UserDM.h"
@@ -21,49 +19,42 @@ const QString kUserEditKey = QStringLiteral("UserForm_");
 
 } // namespace
 
-TUserEditForm::TUserEditForm(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AOwner), DM(module)
+void TUserEditForm::buildBasePage()
 {
-    setObjectName(QStringLiteral("UserEditForm"));
-    setButtonKeys(QStringLiteral("UserForm_UserEditButton1Caption"), QStringLiteral("UserForm_UserEditButton2Caption"));
-    DataSource1->setDataSet(&DM->UserDataSet);
     const auto f = [](const char *name) { return QString::fromLatin1(name); };
-
-    // ---- the base page
     QWidget *base = addPage(QStringLiteral("TabBase"));
-    QGridLayout *grid = gridOf(base);
     DBEdit_User_Name = kzNamed(new TKzDBEdit, QStringLiteral("DBEdit_User_Name"));
     Edit_User_Sex = kzNamed(new TKzComboBox, QStringLiteral("Edit_User_Sex"));
     Edit_Department = kzNamed(new TKzComboBox, QStringLiteral("Edit_Department"));
     KzDBButtonEdit1 = kzNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit1"));
-    addField(grid, 0, 0, f("User_Name"), DBEdit_User_Name, kUserEditKey + f("User_Name"));
     auto *sexLabel = kzNamed(new TKzLabel, QStringLiteral("Label_User_Sex"));
     sexLabel->setText(kzUiText(kUserEditKey + f("User_Sex")));
-    grid->addWidget(sexLabel, 0, 2, Qt::AlignRight);
-    grid->addWidget(Edit_User_Sex, 0, 3);
     auto *departmentLabel = kzNamed(new TKzLabel, QStringLiteral("Label_Department"));
     departmentLabel->setText(kzUiText(QStringLiteral("UserForm_Department")));
-    grid->addWidget(departmentLabel, 1, 0, Qt::AlignRight);
-    grid->addWidget(Edit_Department, 1, 1);
-    addField(grid, 1, 2, f("Duty"), KzDBButtonEdit1, kUserEditKey + f("Duty"));
+    using namespace KzLayouting;
+    Grid grid = Grid{labelled(f("User_Name"), DBEdit_User_Name, kUserEditKey + f("User_Name")),
+                     Field(align(sexLabel, Qt::AlignRight), Edit_User_Sex),
+                     Field(align(departmentLabel, Qt::AlignRight), Edit_Department),
+                     labelled(f("Duty"), KzDBButtonEdit1, kUserEditKey + f("Duty"))};
     const QList<std::pair<const char *, QWidget *>> rows = {
         {"User_Birthday", new TKzDBDateEdit}, {"User_InDate", new TKzDBDateEdit},  {"User_PhoneWork", new TKzDBEdit},
         {"User_PhoneHome", new TKzDBEdit},    {"User_Mobile", new TKzDBEdit},      {"User_Mail", new TKzDBEdit},
         {"User_IDCard", new TKzDBEdit},       {"User_OutDate", new TKzDBDateEdit},
     };
-    int at = 4;
     for (const auto &[field, editor] : rows) {
         editor->setObjectName(QStringLiteral("DBEdit_") + f(field));
-        addField(grid, at / 2, (at % 2) * 2, f(field), editor, kUserEditKey + f(field));
-        ++at;
+        grid.addItem(labelled(f(field), editor, kUserEditKey + f(field)));
     }
     auto *address = kzNamed(new TKzDBEdit, QStringLiteral("DBEdit_User_Address"));
-    addField(grid, at / 2 + 1, 0, f("User_Address"), address, kUserEditKey + f("User_Address"), 0, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    grid.addItem(labelled(f("User_Address"), address, kUserEditKey + f("User_Address"), 0, 3));
+    layOutPage(base, grid.wrap(4).columnStretch(1, 1).columnStretch(3, 1));
+}
 
-    // ---- the custom page
+void TUserEditForm::buildCustomPage()
+{
+    const auto f = [](const char *name) { return QString::fromLatin1(name); };
+    using namespace KzLayouting;
     QWidget *custom = addPage(QStringLiteral("TabCustom"));
-    QGridLayout *customGrid = gridOf(custom);
     KzDBButtonEdit2 = kzNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit2"));
     KzDBButtonEdit3 = kzNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit3"));
     KzDBButtonEdit4 = kzNamed(new TKzDBButtonEdit, QStringLiteral("KzDBButtonEdit4"));
@@ -73,21 +64,32 @@ TUserEditForm::TUserEditForm(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AO
         {"User_Custom3", new TKzDBEdit},         {"User_Select3", KzDBButtonEdit4},
         {"User_CustomDate1", new TKzDBDateEdit}, {"User_CustomDate2", new TKzDBDateEdit},
     };
-    at = 0;
+    Grid customGrid = Grid{};
     for (const auto &[field, editor] : customRows) {
         if (editor->objectName().isEmpty())
             editor->setObjectName(QStringLiteral("DBEdit_") + f(field));
-        addField(customGrid, at / 2, (at % 2) * 2, f(field), editor, kUserEditKey + f(field));
-        ++at;
+        customGrid.addItem(labelled(f(field), editor, kUserEditKey + f(field)));
     }
-    customGrid->setRowStretch(at / 2 + 1, 1);
-    customGrid->setColumnStretch(1, 1);
-    customGrid->setColumnStretch(3, 1);
+    // An empty row under the fields takes the room left.
+    layOutPage(
+        custom,
+        customGrid.wrap(4).rowStretch(int(customRows.size()) / 2 + 1, 1).columnStretch(1, 1).columnStretch(3, 1));
+}
+
+TUserEditForm::TUserEditForm(TUser_DM *module, QWidget *AOwner) : KzFieldForm(AOwner), DM(module)
+{
+    setObjectName(QStringLiteral("UserEditForm"));
+    setButtonKeys(QStringLiteral("UserForm_UserEditButton1Caption"), QStringLiteral("UserForm_UserEditButton2Caption"));
+    DataSource1->setDataSet(&DM->UserDataSet);
+    const auto f = [](const char *name) { return QString::fromLatin1(name); };
+
+    buildBasePage();
+    buildCustomPage();
 
     // ---- the memo page
     QWidget *memoPage = addPage(QStringLiteral("TabMemo"));
     auto *memo = kzNamed(new TKzDBMemo, QStringLiteral("DBMemo_User_Memo"));
-    addField(gridOf(memoPage), 0, 0, f("User_Memo"), memo, QString());
+    layOutPage(memoPage, KzLayouting::Grid{labelled(f("User_Memo"), memo, QString())});
     memo->setMinimumHeight(160);
 
     // ---- below the pages
@@ -199,7 +201,9 @@ TDepartmentEditFom::TDepartmentEditFom(TUser_DM *module, QWidget *AOwner) : KzFi
     PageControl1->setTabBarAutoHide(true);
     KzDBEdit1 = kzNamed(new TKzDBEdit, QStringLiteral("KzDBEdit1"));
     KzDBEdit1->setMinimumWidth(220);
-    addField(gridOf(page), 0, 0, QStringLiteral("fieldvalue"), KzDBEdit1, QStringLiteral("UserForm_DepartmentCaption"));
+    layOutPage(page,
+               KzLayouting::Form{
+                   labelled(QStringLiteral("fieldvalue"), KzDBEdit1, QStringLiteral("UserForm_DepartmentCaption"))});
     bindFields();
     InitUI();
 }

@@ -34,6 +34,8 @@ public:
     TKzDBCheckBox *DBCheckBox_User_Mgr = nullptr;
 
 private:
+    void buildBasePage();
+    void buildCustomPage();
     void fillDepartments();
     void fillSexes();
 

@@ -1,15 +1,14 @@
 #include "client/customers/Address_List_TypeEdit.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "client/core/KzUiText.h"
 #include "client/customers/Address_ListDM.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzField.h"
 
 TAddress_List_TypeEditForm::TAddress_List_TypeEditForm(QWidget *AOwner) : TSetForm(AOwner)
@@ -26,15 +25,8 @@ TAddress_List_TypeEditForm::TAddress_List_TypeEditForm(QWidget *AOwner) : TSetFo
     KzButton2 = new QPushButton(this);
     KzButton2->setObjectName(QStringLiteral("KzButton2"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(Edit1);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    using namespace KzLayouting;
+    Column{Label1, Edit1, Row{Stretch{}, KzButton1, KzButton2}}.fixedSize().attachTo(this);
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { DoAction(); });
     connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -1,7 +1,6 @@
 #include "client/customers/ContactEdit.h"
 
 #include <QAction>
-#include <QGridLayout>
 #include <QHBoxLayout>
 
 #include "client/core/DM_Client.h"
@@ -23,6 +22,39 @@ constexpr int kPhoneLength = 50;
 constexpr int kMsnLength = 250;
 
 } // namespace
+
+void TContactEditForm::layOutPages()
+{
+    using namespace KzLayouting;
+    const auto base = [this](const char *field, QWidget *editor, int maxLength = 0, int columnSpan = 1) {
+        return control(QString::fromLatin1(field), editor, BaseGroup, maxLength, columnSpan);
+    };
+    layOutPage(
+        TabBase,
+        Grid{base("Contact_Name", DBEdit_Contact_Name), base("Contact_Sex", DBCombo_Contact_Sex),
+             base("Contact_Birthday", DBDate_Contact_Birthday), base("Contact_Department", BE_Department),
+             base("Contact_Func", BE_Func), base("Contact_PhoneWork", Popup_Contact_PhoneWork, kPhoneLength),
+             base("Contact_Mobile", Popup_Contact_Mobile, kPhoneLength),
+             base("Contact_PhoneHome", Popup_Contact_PhoneHome, kPhoneLength),
+             base("Contact_Mail", Popup_Contact_Mail, kPhoneLength), base("Contact_QQ", Popup_Contact_QQ, kPhoneLength),
+             base("Contact_Fax", Popup_Contact_Fax, kPhoneLength), base("Contact_ICQ", Popup_Contact_ICQ, kPhoneLength),
+             base("Contact_MSN", Popup_Contact_MSN, kMsnLength), base("Contact_IsMain", DBCheck_Contact_IsMain),
+             base("Contact_Address", DBEdit_Contact_Address, 0, 3)}
+            .wrap(4)
+            .rowStretch(8, 1));
+    const auto detail = [this](const char *field, QWidget *editor, int columnSpan = 1) {
+        return control(QString::fromLatin1(field), editor, DetailGroup, 0, columnSpan);
+    };
+    layOutPage(TabDetail,
+               Grid{detail("Contact_TextCustom1", DBEdit_Contact_TextCustom1),
+                    detail("Contact_TextCustom2", DBEdit_Contact_TextCustom2),
+                    detail("Contact_DateCustom1", DBDate_Contact_DateCustom1),
+                    detail("Contact_DateCustom2", DBDate_Contact_DateCustom2),
+                    detail("Contact_Select1", BE_Contact_Select1), detail("Contact_Select2", BE_Contact_Select2),
+                    detail("Contact_Memo", DBMemo_Contact_Memo, 3)}
+                   .wrap(4)
+                   .rowStretch(3, 1));
+}
 
 TContactEditForm::TContactEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
 {
@@ -57,35 +89,7 @@ TContactEditForm::TContactEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
     DBMemo_Contact_Memo = kzNamed(new TKzDBMemo, "DBMemo_Contact_Memo");
     DBMemo_Contact_Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    QGridLayout *base = gridOf(TabBase);
-    int row = 0;
-    addControl(base, row, 0, QStringLiteral("Contact_Name"), DBEdit_Contact_Name, BaseGroup);
-    addControl(base, row++, 2, QStringLiteral("Contact_Sex"), DBCombo_Contact_Sex, BaseGroup);
-    addControl(base, row, 0, QStringLiteral("Contact_Birthday"), DBDate_Contact_Birthday, BaseGroup);
-    addControl(base, row++, 2, QStringLiteral("Contact_Department"), BE_Department, BaseGroup);
-    addControl(base, row, 0, QStringLiteral("Contact_Func"), BE_Func, BaseGroup);
-    addControl(base, row++, 2, QStringLiteral("Contact_PhoneWork"), Popup_Contact_PhoneWork, BaseGroup, kPhoneLength);
-    addControl(base, row, 0, QStringLiteral("Contact_Mobile"), Popup_Contact_Mobile, BaseGroup, kPhoneLength);
-    addControl(base, row++, 2, QStringLiteral("Contact_PhoneHome"), Popup_Contact_PhoneHome, BaseGroup, kPhoneLength);
-    addControl(base, row, 0, QStringLiteral("Contact_Mail"), Popup_Contact_Mail, BaseGroup, kPhoneLength);
-    addControl(base, row++, 2, QStringLiteral("Contact_QQ"), Popup_Contact_QQ, BaseGroup, kPhoneLength);
-    addControl(base, row, 0, QStringLiteral("Contact_Fax"), Popup_Contact_Fax, BaseGroup, kPhoneLength);
-    addControl(base, row++, 2, QStringLiteral("Contact_ICQ"), Popup_Contact_ICQ, BaseGroup, kPhoneLength);
-    addControl(base, row, 0, QStringLiteral("Contact_MSN"), Popup_Contact_MSN, BaseGroup, kMsnLength);
-    addControl(base, row++, 2, QStringLiteral("Contact_IsMain"), DBCheck_Contact_IsMain, BaseGroup);
-    addControl(base, row++, 0, QStringLiteral("Contact_Address"), DBEdit_Contact_Address, BaseGroup, 0, 3);
-    base->setRowStretch(row, 1);
-
-    QGridLayout *detail = gridOf(TabDetail);
-    row = 0;
-    addControl(detail, row, 0, QStringLiteral("Contact_TextCustom1"), DBEdit_Contact_TextCustom1, DetailGroup);
-    addControl(detail, row++, 2, QStringLiteral("Contact_TextCustom2"), DBEdit_Contact_TextCustom2, DetailGroup);
-    addControl(detail, row, 0, QStringLiteral("Contact_DateCustom1"), DBDate_Contact_DateCustom1, DetailGroup);
-    addControl(detail, row++, 2, QStringLiteral("Contact_DateCustom2"), DBDate_Contact_DateCustom2, DetailGroup);
-    addControl(detail, row, 0, QStringLiteral("Contact_Select1"), BE_Contact_Select1, DetailGroup);
-    addControl(detail, row++, 2, QStringLiteral("Contact_Select2"), BE_Contact_Select2, DetailGroup);
-    addControl(detail, row++, 0, QStringLiteral("Contact_Memo"), DBMemo_Contact_Memo, DetailGroup, 0, 3);
-    detail->setRowStretch(row - 1, 1);
+    layOutPages();
 
     Button_AddRemind = kzNamed(new QPushButton(this), "Button_AddRemind");
     KzButton1->setDefault(true);
@@ -100,14 +104,15 @@ TContactEditForm::TContactEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
     PageControl1->setCurrentIndex(0);
 }
 
-void TContactEditForm::addControl(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor,
-                                  Group group, int maxLength, int columnSpan)
+KzLayouting::Item TContactEditForm::control(const QString &field, QWidget *editor, Group group, int maxLength,
+                                            int columnSpan)
 {
-    addField(grid, row, column, field, editor, QLatin1String("ContactForm_") + field, group, columnSpan);
+    KzLayouting::Item item = labelled(field, editor, QLatin1String("ContactForm_") + field, group, columnSpan);
     if (maxLength > 0)
         limitLength(field, maxLength);
     if (auto *popup = qobject_cast<KzPopupMemoEdit *>(editor))
         popup->setMinimumWidth(160);
+    return item;
 }
 
 const QStringList &TContactEditForm::contactFieldNames()

@@ -82,7 +82,10 @@ public:
 private:
     // The field groups: one per tab.
     enum Group { BaseGroup, DetailGroup };
-    void addControl(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor, Group group,
-                    int maxLength = 0, int columnSpan = 1);
+    void layOutPages();
+    // A labelled editor of the group for the layout builder; a positive
+    // maxLength takes fewer characters than the column.
+    KzLayouting::Item control(const QString &field, QWidget *editor, Group group, int maxLength = 0,
+                              int columnSpan = 1);
     void applyContactRights();
 };

@@ -167,20 +167,18 @@ void TCust_ActiveEditForm::placeBaseTab(QWidget *tabBase)
 
 void TCust_ActiveEditForm::placeCustomTab(QWidget *tabCustom)
 {
-    QGridLayout *custom = gridOf(tabCustom);
-    for (int i = 0; i < 6; ++i) {
-        const QString name = QStringLiteral("Cust_Active_Text%1").arg(i + 1);
-        addField(custom, i / 2, (i % 2) * 2, name, DBEdit_Text[i], QStringLiteral("CustomerForm_") + name);
-    }
-    for (int i = 0; i < 4; ++i) {
-        const QString name = QStringLiteral("Cust_Active_Select%1").arg(i + 1);
-        addField(custom, 3 + i / 2, (i % 2) * 2, name, BE_Select[i], QStringLiteral("CustomerForm_") + name);
-    }
-    for (int i = 0; i < 2; ++i) {
-        const QString name = QStringLiteral("Cust_Active_Date%1").arg(i + 1);
-        addField(custom, 5, i * 2, name, DBDate_Custom[i], QStringLiteral("CustomerForm_") + name);
-    }
-    custom->setRowStretch(6, 1);
+    const auto field = [this](const QString &kind, int number, QWidget *box) {
+        const QString name = QStringLiteral("Cust_Active_") + kind + QString::number(number);
+        return labelled(name, box, QStringLiteral("CustomerForm_") + name);
+    };
+    KzLayouting::Grid custom = KzLayouting::Grid{};
+    for (int i = 0; i < 6; ++i)
+        custom.addItem(field(QStringLiteral("Text"), i + 1, DBEdit_Text[i]));
+    for (int i = 0; i < 4; ++i)
+        custom.addItem(field(QStringLiteral("Select"), i + 1, BE_Select[i]));
+    for (int i = 0; i < 2; ++i)
+        custom.addItem(field(QStringLiteral("Date"), i + 1, DBDate_Custom[i]));
+    layOutPage(tabCustom, custom.wrap(4).rowStretch(6, 1));
 }
 
 void TCust_ActiveEditForm::arrangeRightColumn()

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include <exception>
+#include <iterator>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -112,6 +113,11 @@ void TCustomerEditForm::addControl(QGridLayout *grid, int row, int column, const
     addField(grid, row, column, field, editor, kzCustomerFieldCaptionKey(field), tab, columnSpan);
 }
 
+KzLayouting::Item TCustomerEditForm::control(const QString &field, QWidget *editor, Tab tab, int columnSpan)
+{
+    return labelled(field, editor, kzCustomerFieldCaptionKey(field), tab, columnSpan);
+}
+
 namespace {
 
 TKzDBEdit *textBox(const QString &field)
@@ -201,43 +207,41 @@ void TCustomerEditForm::buildBaseTab()
 
 void TCustomerEditForm::buildDetailTab()
 {
-    QGridLayout *grid = gridOf(TabDetail);
     const char *const fields[][2] = {{"Cust_Rate", "BE_Rate"},    {"Cust_Habit", "BE_Habit"},
                                      {"Cust_Type", "BE_Type"},    {"Cust_Source", "BE_Source"},
                                      {"Cust_Trade", "BE_Trade"},  {"Cust_Region", "BE_Region"},
                                      {"Cust_Credit", "BE_Credit"}};
-    int i = 0;
-    for (const auto &f : fields) {
-        addControl(grid, i / 2, (i % 2) * 2, QString::fromLatin1(f[0]), lookupBox(QString::fromLatin1(f[1])),
-                   TabDetailIndex);
-        ++i;
-    }
-    const int row = (i + 1) / 2;
-    addControl(grid, row, 0, QStringLiteral("Cust_Memo"), memoBox(QStringLiteral("Cust_Memo")), TabDetailIndex, 3);
-    grid->setRowStretch(row, 1);
+    using namespace KzLayouting;
+    Grid grid = Grid{};
+    for (const auto &f : fields)
+        grid.addItem(control(QString::fromLatin1(f[0]), lookupBox(QString::fromLatin1(f[1])), TabDetailIndex));
+    grid.addItem(br).addItem(
+        control(QStringLiteral("Cust_Memo"), memoBox(QStringLiteral("Cust_Memo")), TabDetailIndex, 3));
+    const int memoRow = (int(std::size(fields)) + 1) / 2;
+    layOutPage(TabDetail, grid.wrap(4).rowStretch(memoRow, 1));
 }
 
 void TCustomerEditForm::buildFinanceTab()
 {
-    QGridLayout *grid = gridOf(TabFinance);
     const QStringList fields = {QStringLiteral("Cust_Back"),       QStringLiteral("Cust_Back_Open"),
                                 QStringLiteral("Cust_TaxName"),    QStringLiteral("Cust_TaxNo"),
                                 QStringLiteral("Cust_TaxBack"),    QStringLiteral("Cust_TaxOpen"),
                                 QStringLiteral("Cust_TaxAddress"), QStringLiteral("Cust_TaxPhone")};
-    for (int i = 0; i < fields.size(); ++i)
-        addControl(grid, i / 2, (i % 2) * 2, fields[i], textBox(fields[i]), TabFinanceIndex);
-    grid->setRowStretch(fields.size() / 2, 1);
+    KzLayouting::Grid grid = KzLayouting::Grid{};
+    for (const QString &field : fields)
+        grid.addItem(control(field, textBox(field), TabFinanceIndex));
+    layOutPage(TabFinance, grid.wrap(4).rowStretch(int(fields.size()) / 2, 1));
 }
 
 void TCustomerEditForm::buildDemandTab()
 {
-    QGridLayout *grid = gridOf(TabDemand);
-    const QStringList fields = numbered(QStringLiteral("Cust_Demand"), 24);
-    for (int i = 0; i < fields.size(); ++i) {
-        auto *box = kzNewNamed<TKzDBCheckBox>(QStringLiteral("DBCheck_") + fields[i]);
-        addCheckField(grid, i / 4, i % 4, fields[i], box, kzCustomerFieldCaptionKey(fields[i]), TabDemandIndex);
+    // Four tick boxes a row.
+    KzLayouting::Grid grid = KzLayouting::Grid{};
+    for (const QString &field : numbered(QStringLiteral("Cust_Demand"), 24)) {
+        auto *box = kzNewNamed<TKzDBCheckBox>(QStringLiteral("DBCheck_") + field);
+        grid.addItem(tickBox(field, box, kzCustomerFieldCaptionKey(field), TabDemandIndex));
     }
-    grid->setRowStretch(6, 1);
+    layOutPage(TabDemand, grid.wrap(4).rowStretch(6, 1));
 }
 
 void TCustomerEditForm::buildCustomTab()
@@ -261,11 +265,11 @@ void TCustomerEditForm::buildCustomTab()
 
 void TCustomerEditForm::buildMemoCustomTab()
 {
-    QGridLayout *grid = gridOf(TabMemoCustom);
-    addControl(grid, 0, 0, QStringLiteral("Cust_MemoCustom1"), memoBox(QStringLiteral("Cust_MemoCustom1")),
-               TabMemoCustomIndex);
-    addControl(grid, 1, 0, QStringLiteral("Cust_MemoCustom2"), memoBox(QStringLiteral("Cust_MemoCustom2")),
-               TabMemoCustomIndex);
+    layOutPage(TabMemoCustom,
+               KzLayouting::Form{control(QStringLiteral("Cust_MemoCustom1"),
+                                         memoBox(QStringLiteral("Cust_MemoCustom1")), TabMemoCustomIndex),
+                                 control(QStringLiteral("Cust_MemoCustom2"),
+                                         memoBox(QStringLiteral("Cust_MemoCustom2")), TabMemoCustomIndex)});
 }
 
 QStringList TCustomerEditForm::customerFieldNames()

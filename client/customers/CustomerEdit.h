@@ -107,6 +107,8 @@ private:
     KzModuleCommands m_commands; // the similar customers' menu
     void addControl(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor, Tab tab,
                     int columnSpan = 1);
+    // The same for the layout builder.
+    KzLayouting::Item control(const QString &field, QWidget *editor, Tab tab, int columnSpan = 1);
     void buildBaseTab();
     void buildDetailTab();
     void buildFinanceTab();

@@ -1,10 +1,8 @@
 #include "client/customers/SetCustomerGroup.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzScopeGuard.h"
@@ -12,6 +10,7 @@
 #include "client/customers/CustomerManagerDM.h"
 #include "client/widgets/KzCheckListBox.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -69,13 +68,8 @@ TSetCustomerGroupForm::TSetCustomerGroupForm(QWidget *AOwner) : TSetForm(AOwner)
     CancelButton = new QPushButton(this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl, 1);
-    layout->addLayout(buttons);
+    using namespace KzLayouting;
+    Column{stretch(PageControl, 1), Row{Stretch{}, OKButton, CancelButton}}.attachTo(this);
 
     kzConnectCommand(OKButton, &QPushButton::clicked, this, [this] { OKClick(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,14 +1,13 @@
 #include "client/office/Select_InfoType.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QQueue>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include "client/core/KzUiText.h"
 #include "client/office/InfoManager.h"
 #include "client/office/InfoManagerDM.h"
+#include "client/widgets/KzLayouting.h"
 
 namespace {
 
@@ -50,13 +49,8 @@ TSelect_InfoTypeForm::TSelect_InfoTypeForm(const QTreeWidgetItem *knowledgeRoot,
     bn_OK->setDefault(true);
     bn_Cancel = new QPushButton(this);
     bn_Cancel->setObjectName(QStringLiteral("bn_Cancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(bn_OK);
-    buttons->addWidget(bn_Cancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(KzTreeView1, 1);
-    layout->addLayout(buttons);
+    using namespace KzLayouting;
+    Column{stretch(KzTreeView1, 1), Row{Stretch{1}, bn_OK, bn_Cancel}}.attachTo(this);
     connect(bn_OK, &QPushButton::clicked, this, &TSelect_InfoTypeForm::bn_OKClick);
     connect(bn_Cancel, &QPushButton::clicked, this, &TSelect_InfoTypeForm::bn_CancelClick);
     connect(KzTreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *node) {

@@ -1,11 +1,8 @@
 #include "client/orders/Add_Integral.h"
 
 #include <QDoubleValidator>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <limits>
 
@@ -14,6 +11,7 @@
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzField.h"
 
@@ -40,17 +38,12 @@ TAdd_IntegralForm::TAdd_IntegralForm(QWidget *AOwner) : TSetForm(AOwner)
     KzButton2->setObjectName(QStringLiteral("KzButton2"));
     KzButton1->setDefault(true);
 
-    auto *fields = new QGridLayout;
-    fields->addWidget(Label_IntegralValue, 0, 0);
-    fields->addWidget(KzDBCurrencyEdit1, 0, 1);
-    fields->addWidget(KzDBCheckBox1, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
+    using namespace KzLayouting;
+    Column{
+        Grid{Field(Label_IntegralValue, KzDBCurrencyEdit1), br, Stretch{}, KzDBCheckBox1},
+        Row{Stretch{}, KzButton1, KzButton2},
+    }
+        .attachTo(this);
 
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
     kzConnectCommand(KzButton2, &QPushButton::clicked, this, [this] { KzButton2Click(); });

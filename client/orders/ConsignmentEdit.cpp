@@ -1,7 +1,6 @@
 #include "client/orders/ConsignmentEdit.h"
 #include "client/widgets/KzFormUtils.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QScopeGuard>
 
@@ -76,25 +75,22 @@ TConsignmentEditForm::TConsignmentEditForm(QWidget *AOwner) : KzFieldForm(AOwner
     Edit_Consignment_Memo = kzNamed(new TKzDBMemo, QStringLiteral("Edit_Consignment_Memo"));
     KzButton1->setDefault(true);
 
-    QGridLayout *grid = gridOf(page);
+    const auto field = [this](const QString &name, QWidget *box) { return labelled(name, box, managerKey(name)); };
     const auto f = [](const char *name) { return QString::fromLatin1(name); };
-    addField(grid, 0, 0, f("Expressage_Name"), Edit_Expressage_Name, managerKey(f("Expressage_Name")));
-    addField(grid, 0, 2, f("Consignment_NO"), Edit_Consignment_NO, managerKey(f("Consignment_NO")));
-    addField(grid, 1, 0, kCustName, Edit_Consignment_Cust_Name, managerKey(kCustName));
-    addField(grid, 1, 2, f("Consignment_BillNO"), Edit_BillNO, managerKey(f("Consignment_BillNO")));
-    addField(grid, 2, 0, kContact, Edit_Consignment_Contact, managerKey(kContact));
-    addField(grid, 2, 2, f("Consignment_Phone"), Edit_Consignment_Phone, managerKey(f("Consignment_Phone")));
-    addField(grid, 3, 0, f("User_Name"), Edit_User_Name, managerKey(f("User_Name")));
-    addField(grid, 3, 2, f("Consignment_Expense"), Edit_Consignment_Expense, managerKey(f("Consignment_Expense")));
-    addField(grid, 4, 0, f("Consignment_SendDate"), Edit_Consignment_SendDate, managerKey(f("Consignment_SendDate")));
-    addField(grid, 4, 2, f("Consignment_ReceiveDate"), Edit_Consignment_ReceiveDate,
-             managerKey(f("Consignment_ReceiveDate")));
-    QLabel *memo =
-        addField(grid, 5, 0, f("Consignment_Memo"), Edit_Consignment_Memo, managerKey(f("Consignment_Memo")), 0, 3);
-    grid->setAlignment(memo, Qt::AlignTop | Qt::AlignRight);
-    grid->setRowStretch(5, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    using namespace KzLayouting;
+    layOutPage(page,
+               Grid{field(f("Expressage_Name"), Edit_Expressage_Name), field(f("Consignment_NO"), Edit_Consignment_NO),
+                    field(kCustName, Edit_Consignment_Cust_Name), field(f("Consignment_BillNO"), Edit_BillNO),
+                    field(kContact, Edit_Consignment_Contact), field(f("Consignment_Phone"), Edit_Consignment_Phone),
+                    field(f("User_Name"), Edit_User_Name), field(f("Consignment_Expense"), Edit_Consignment_Expense),
+                    field(f("Consignment_SendDate"), Edit_Consignment_SendDate),
+                    field(f("Consignment_ReceiveDate"), Edit_Consignment_ReceiveDate),
+                    labelled(f("Consignment_Memo"), Edit_Consignment_Memo, managerKey(f("Consignment_Memo")), 0, 3,
+                             Qt::AlignTop | Qt::AlignRight)}
+                   .wrap(4)
+                   .rowStretch(5, 1)
+                   .columnStretch(1, 1)
+                   .columnStretch(3, 1));
     bindFields();
     // The sender is one of the users.
     kzRunCommand([this] {

@@ -2,7 +2,6 @@
 #include "client/widgets/KzFormUtils.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScopeGuard>
@@ -55,6 +54,59 @@ PartyQuery partyQueryOf(TExpenseType kind)
 
 } // namespace
 
+void TExpenseEditForm::layOutBaseTab(QWidget *tab)
+{
+    const auto field = [this](const char *name, QWidget *box, const char *key, int columnSpan = 1,
+                              Qt::Alignment captionAlignment = {}) {
+        return labelled(QString::fromLatin1(name), box, expenseEditManagerKey(QString::fromLatin1(key)), 0, columnSpan,
+                        captionAlignment);
+    };
+    const Qt::Alignment top = Qt::AlignTop | Qt::AlignRight;
+    using namespace KzLayouting;
+    layOutPage(tab,
+               Grid{labelled(QStringLiteral("Cust_Name"), Edit_Cust, QStringLiteral("QuoteManagerForm_Quote_Customer")),
+                    field("Expense_Date", KzDBDateEdit1, "Expense_Date"),
+                    field("User_Name", cxDBComboBox1, "Expense_UserName"),
+                    field("Expense_Money", KzDBCurrencyEdit1, "Expense_Money"),
+                    field("Expense_Type", KzDBButtonEdit2, "Expense_Type"),
+                    field("CurrencyFormat", cxDBComboBox2, "CurrencyFormat"),
+                    field("Order_ID", KzDBEdit1, "Order_ID", 3),
+                    field("Expense_Memo", KzDBMemo1, "Expense_Memo", 3, top),
+                    field("Expense_Estimate", KzDBMemo2, "Expense_Estimate", 3, top)}
+                   .wrap(4)
+                   .rowStretch(4, 1)
+                   .rowStretch(5, 1)
+                   .columnStretch(1, 1)
+                   .columnStretch(3, 1));
+    m_partyLabel = labelOf(QStringLiteral("Cust_Name"));
+    m_currencyLabel = labelOf(QStringLiteral("CurrencyFormat"));
+}
+
+void TExpenseEditForm::layOutCustomTab(QWidget *tab)
+{
+    const auto field = [this](const QString &kind, int number, QWidget *box) {
+        const QString name = kind + QString::number(number);
+        return labelled(QStringLiteral("Expense_") + name, box, expenseEditManagerKey(name));
+    };
+    using namespace KzLayouting;
+    Grid grid = Grid{};
+    for (int i = 0; i < 6; ++i)
+        grid.addItem(field(QStringLiteral("Custom"), i + 1, Edit_Custom[i]));
+    // The picked and the numbered boxes stand in rows of their own, but a
+    // picked box is followed by its number, in the checks and on Tab.
+    QList<Item> selects;
+    QList<Item> numbers;
+    for (int i = 0; i < 4; ++i) {
+        selects << field(QStringLiteral("Select"), i + 1, Edit_Select[i]);
+        numbers << field(QStringLiteral("Number"), i + 1, Edit_Number[i]);
+    }
+    for (const Item &item : selects + numbers)
+        grid.addItem(item);
+    layOutPage(tab, grid.wrap(4).rowStretch(7, 1).columnStretch(1, 1).columnStretch(3, 1));
+    for (int i = 0; i < 4; ++i)
+        setTabOrder(Edit_Select[i], Edit_Number[i]);
+}
+
 TExpenseEditForm::TExpenseEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
 {
     setObjectName(QStringLiteral("ExpenseEditForm"));
@@ -81,43 +133,12 @@ TExpenseEditForm::TExpenseEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
         Edit_Number << kzNamed(new TKzDBEdit, QStringLiteral("Edit_Number%1").arg(i));
     KzButton1->setDefault(true);
 
-    QGridLayout *base = gridOf(tabBase);
-    const auto f = [](const char *name) { return QString::fromLatin1(name); };
-    m_partyLabel = addField(base, 0, 0, f("Cust_Name"), Edit_Cust, QStringLiteral("QuoteManagerForm_Quote_Customer"));
-    addField(base, 0, 2, f("Expense_Date"), KzDBDateEdit1, expenseEditManagerKey(f("Expense_Date")));
-    addField(base, 1, 0, f("User_Name"), cxDBComboBox1, expenseEditManagerKey(f("Expense_UserName")));
-    addField(base, 1, 2, f("Expense_Money"), KzDBCurrencyEdit1, expenseEditManagerKey(f("Expense_Money")));
-    addField(base, 2, 0, f("Expense_Type"), KzDBButtonEdit2, expenseEditManagerKey(f("Expense_Type")));
-    m_currencyLabel =
-        addField(base, 2, 2, f("CurrencyFormat"), cxDBComboBox2, expenseEditManagerKey(f("CurrencyFormat")));
-    addField(base, 3, 0, f("Order_ID"), KzDBEdit1, expenseEditManagerKey(f("Order_ID")), 0, 3);
-    QLabel *memo = addField(base, 4, 0, f("Expense_Memo"), KzDBMemo1, expenseEditManagerKey(f("Expense_Memo")), 0, 3);
-    QLabel *opinion =
-        addField(base, 5, 0, f("Expense_Estimate"), KzDBMemo2, expenseEditManagerKey(f("Expense_Estimate")), 0, 3);
-    base->setAlignment(memo, Qt::AlignTop | Qt::AlignRight);
-    base->setAlignment(opinion, Qt::AlignTop | Qt::AlignRight);
-    base->setRowStretch(4, 1);
-    base->setRowStretch(5, 1);
-    base->setColumnStretch(1, 1);
-    base->setColumnStretch(3, 1);
-
-    QGridLayout *custom = gridOf(tabCustom);
-    for (int i = 0; i < 6; ++i)
-        addField(custom, i / 2, (i % 2) * 2, QStringLiteral("Expense_Custom%1").arg(i + 1), Edit_Custom[i],
-                 expenseEditManagerKey(QStringLiteral("Custom%1").arg(i + 1)));
-    for (int i = 0; i < 4; ++i) {
-        addField(custom, 3 + i / 2, (i % 2) * 2, QStringLiteral("Expense_Select%1").arg(i + 1), Edit_Select[i],
-                 expenseEditManagerKey(QStringLiteral("Select%1").arg(i + 1)));
-        addField(custom, 5 + i / 2, (i % 2) * 2, QStringLiteral("Expense_Number%1").arg(i + 1), Edit_Number[i],
-                 expenseEditManagerKey(QStringLiteral("Number%1").arg(i + 1)));
-    }
-    custom->setRowStretch(7, 1);
-    custom->setColumnStretch(1, 1);
-    custom->setColumnStretch(3, 1);
+    layOutBaseTab(tabBase);
+    layOutCustomTab(tabCustom);
 
     // The opinion's author stands beside the buttons.
-    QLabel *authorLabel = addFieldOutsideGrid(f("Expense_EstimateUser"), Edit_EstimateUser,
-                                              expenseEditManagerKey(f("Expense_EstimateUser")));
+    QLabel *authorLabel = addFieldOutsideGrid(QStringLiteral("Expense_EstimateUser"), Edit_EstimateUser,
+                                              expenseEditManagerKey(QStringLiteral("Expense_EstimateUser")));
     buttonRow()->insertWidget(0, authorLabel);
     buttonRow()->insertWidget(1, Edit_EstimateUser);
     bindFields();

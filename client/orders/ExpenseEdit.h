@@ -61,6 +61,8 @@ public:
     KzDataSet TempDataSet;
 
 private:
+    void layOutBaseTab(QWidget *tab);
+    void layOutCustomTab(QWidget *tab);
     // The party of the typed name: its id, or empty for an expense without a
     // party left without a name. Refuses a name no visible party of the kind has.
     QString resolveParty();

@@ -1,7 +1,6 @@
 #include "client/orders/ExpressageEdit.h"
 #include "client/widgets/KzFormUtils.h"
 
-#include <QGridLayout>
 #include <QLabel>
 
 #include "client/core/DM_DataAccess.h"
@@ -24,19 +23,20 @@ TExpressageEditForm::TExpressageEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
     Edit_Expressage_Memo = kzNamed(new TKzDBMemo, "Edit_Expressage_Memo");
     KzButton1->setDefault(true);
 
-    QGridLayout *grid = gridOf(page);
-    const auto add = [&](int row, const char *field, QWidget *box) {
-        const QString name = QString::fromLatin1(field);
-        return addField(grid, row, 0, name, box, QStringLiteral("ExpressageManagerForm_") + name);
+    const auto field = [this](const char *name, QWidget *box, Qt::Alignment captionAlignment = {}) {
+        const QString field = QString::fromLatin1(name);
+        return labelled(field, box, QStringLiteral("ExpressageManagerForm_") + field, 0, 1, captionAlignment);
     };
-    add(0, "Expressage_Name", Edit_Expressage_Name);
-    add(1, "Expressage_Contact", Edit_Expressage_Contact);
-    add(2, "Expressage_Phone", Edit_Expressage_Phone);
-    grid->setAlignment(add(3, "Expressage_Price", Edit_Expressage_Price), Qt::AlignTop | Qt::AlignRight);
-    grid->setAlignment(add(4, "Expressage_Memo", Edit_Expressage_Memo), Qt::AlignTop | Qt::AlignRight);
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(3, 1);
-    grid->setRowStretch(4, 1);
+    using namespace KzLayouting;
+    const Qt::Alignment top = Qt::AlignTop | Qt::AlignRight;
+    layOutPage(
+        page,
+        Form{field("Expressage_Name", Edit_Expressage_Name), field("Expressage_Contact", Edit_Expressage_Contact),
+             field("Expressage_Phone", Edit_Expressage_Phone), field("Expressage_Price", Edit_Expressage_Price, top),
+             field("Expressage_Memo", Edit_Expressage_Memo, top)}
+            .columnStretch(1, 1)
+            .rowStretch(3, 1)
+            .rowStretch(4, 1));
     bindFields();
     Edit_Expressage_Name->setMinimumWidth(320);
     Edit_Expressage_Price->setMinimumHeight(100);

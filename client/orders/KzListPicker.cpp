@@ -1,13 +1,12 @@
 #include "client/orders/KzListPicker.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
 KzListPicker::KzListPicker(QWidget *AOwner, const QString &formKey, const QString &gridName, const QString &field)
@@ -31,14 +30,8 @@ KzListPicker::KzListPicker(QWidget *AOwner, const QString &formKey, const QStrin
     KzButton2 = new QPushButton(this);
     KzButton2->setObjectName(QStringLiteral("KzButton2"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    using namespace KzLayouting;
+    Column{stretch(m_grid, 1), Row{Stretch{}, KzButton1, KzButton2}}.fixedSize().attachTo(this);
 
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { OKClick(); });
     kzConnectCommand(m_grid, &TKzGrid::doubleClicked, this, [this] { OKClick(); });

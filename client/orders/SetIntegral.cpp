@@ -1,8 +1,6 @@
 #include "client/orders/SetIntegral.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
@@ -11,6 +9,7 @@
 #include "client/orders/Add_Integral.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzField.h"
 #include "common/util/KzUtils.h"
 
@@ -40,14 +39,8 @@ TSetIntegralForm::TSetIntegralForm(QWidget *AOwner) : TSetForm(AOwner)
     Button_OK->setObjectName(QStringLiteral("Button_OK"));
     Button_OK->setDefault(true);
 
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {Button_Add, Button_Edit, Button_Delete})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(Button_OK);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(KzGrid1, 1);
-    layout->addLayout(buttons);
+    using namespace KzLayouting;
+    Row{stretch(KzGrid1, 1), Column{Button_Add, Button_Edit, Button_Delete, Stretch{}, Button_OK}}.attachTo(this);
 
     kzConnectCommand(Button_Add, &QPushButton::clicked, this, [this] { Button_AddClick(); });
     kzConnectCommand(Button_Edit, &QPushButton::clicked, this, [this] { Button_EditClick(); });

@@ -1,14 +1,13 @@
 #include "client/orders/SetMoneyType.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "client/core/KzDataSource.h"
 #include "client/core/KzMoneyTypes.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzField.h"
 
 namespace {
@@ -40,12 +39,8 @@ TSetMoneyTypeForm::TSetMoneyTypeForm(QWidget *AOwner) : TSetForm(AOwner)
     KzButton1->setObjectName(QStringLiteral("KzButton1"));
     KzButton1->setDefault(true);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(KzGrid1, 1);
-    layout->addLayout(buttons);
+    using namespace KzLayouting;
+    Column{stretch(KzGrid1, 1), Row{Stretch{}, KzButton1}}.attachTo(this);
 
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
     connect(DataSource1, &KzDataSource::currentChanged, this, [this] { lockBaseCurrency(); });

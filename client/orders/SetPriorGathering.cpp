@@ -1,6 +1,5 @@
 #include "client/orders/SetPriorGathering.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -75,15 +74,16 @@ TSetPriorGatheringForm::TSetPriorGatheringForm(QWidget *AOwner) : KzFieldForm(AO
     ed_Memo = new TKzDBEdit;
     ed_Memo->setObjectName(QStringLiteral("ed_Memo"));
 
-    QGridLayout *grid = gridOf(page);
-    addField(grid, 0, 0, kSetPriorGatheringNameField, ed_Name, key("ed_Name"));
-    addField(grid, 1, 0, QStringLiteral("Sale_Prior_Gathering_Money"), ed_Money, key("ed_Money"));
-    Label_CurrencyFormat = addField(grid, 2, 0, QStringLiteral("CurrencyFormat"), Edit_CurrencyFormat,
-                                    QStringLiteral("MainForm_CurrencyFormat"));
-    Label_CurrencyFormat->setObjectName(QStringLiteral("Label_CurrencyFormat"));
-    addField(grid, 3, 0, QStringLiteral("Sale_Prior_Gathering_Memo"), ed_Memo, key("ed_Memo"));
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(4, 1);
+    using namespace KzLayouting;
+    layOutPage(
+        page,
+        Form{labelled(kSetPriorGatheringNameField, ed_Name, key("ed_Name")),
+             labelled(QStringLiteral("Sale_Prior_Gathering_Money"), ed_Money, key("ed_Money")),
+             labelled(QStringLiteral("CurrencyFormat"), Edit_CurrencyFormat, QStringLiteral("MainForm_CurrencyFormat")),
+             labelled(QStringLiteral("Sale_Prior_Gathering_Memo"), ed_Memo, key("ed_Memo"))}
+            .columnStretch(1, 1)
+            .rowStretch(4, 1));
+    Label_CurrencyFormat = labelOf(QStringLiteral("CurrencyFormat"));
     for (QWidget *box : {static_cast<QWidget *>(ed_Name), static_cast<QWidget *>(ed_Memo)})
         box->setMinimumWidth(260);
     bindFields();

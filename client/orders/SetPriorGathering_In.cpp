@@ -1,7 +1,6 @@
 #include "client/orders/SetPriorGathering_In.h"
 #include "client/widgets/KzFormUtils.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -44,18 +43,16 @@ TSetPriorGathering_InForm::TSetPriorGathering_InForm(QWidget *AOwner) : KzFieldF
     ed_Memo = kzNamed(new TKzDBEdit, QStringLiteral("ed_Memo"));
 
     // The boxes are bound by SetType, to the receipt or the payment columns.
-    QGridLayout *grid = gridOf(page);
-    addField(grid, 0, 0, QString(), ed_Money, setPriorGatheringInKey(QStringLiteral("LineMoney")));
-    addField(grid, 0, 2, QString(), ed_Date, setPriorGatheringInKey(QStringLiteral("Date")));
-    addField(grid, 1, 0, QString(), ed_OrderID, setPriorGatheringInKey(QStringLiteral("OrderID")));
-    addField(grid, 1, 2, QString(), ed_Invoice, setPriorGatheringInKey(QStringLiteral("Invoice")));
+    const auto box = [this](QWidget *editor, const QString &key, int columnSpan = 1) {
+        return labelled(QString(), editor, setPriorGatheringInKey(key), 0, columnSpan);
+    };
+    using namespace KzLayouting;
+    Grid grid = Grid{box(ed_Money, QStringLiteral("LineMoney")), box(ed_Date, QStringLiteral("Date")),
+                     box(ed_OrderID, QStringLiteral("OrderID")), box(ed_Invoice, QStringLiteral("Invoice"))};
     for (int i = 0; i < 6; ++i)
-        addField(grid, 2 + i / 2, (i % 2) * 2, QString(), ed_Custom[i],
-                 setPriorGatheringInKey(QStringLiteral("Custom%1").arg(i + 1)));
-    addField(grid, 5, 0, QString(), ed_Memo, setPriorGatheringInKey(QStringLiteral("Memo")), 0, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    grid->setRowStretch(6, 1);
+        grid.addItem(box(ed_Custom[i], QStringLiteral("Custom%1").arg(i + 1)));
+    grid.addItem(box(ed_Memo, QStringLiteral("Memo"), 3));
+    layOutPage(page, grid.wrap(4).columnStretch(1, 1).columnStretch(3, 1).rowStretch(6, 1));
     for (QWidget *box : {static_cast<QWidget *>(ed_Money), static_cast<QWidget *>(ed_Date)})
         box->setMinimumWidth(180);
     SetType(QStringLiteral("In"));

@@ -1,7 +1,5 @@
 #include "client/partners/ChannelEdit.h"
 
-#include <QGridLayout>
-
 #include <memory>
 
 #include "client/core/DM_Client.h"
@@ -12,6 +10,7 @@
 #include "client/core/KzTextLengths.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/LookupForm.h"
 #include "client/widgets/TRootForm.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -114,36 +113,27 @@ TSetChannel_MarketActiveForm::TSetChannel_MarketActiveForm(QWidget *AOwner) : Kz
     setButtonKeys(QStringLiteral("SetChannel_MarketActiveForm_ButtonOK"),
                   QStringLiteral("SetChannel_MarketActiveForm_ButtonCanel"));
     QWidget *page = addPage(QStringLiteral("TabMain"));
-    QGridLayout *grid = gridOf(page);
-    auto *title = new TKzDBEdit;
-    title->setObjectName(QStringLiteral("KzDBEdit1"));
-    addField(grid, 0, 0, QStringLiteral("Channel_MarketActive_Title"), title,
-             QStringLiteral("Channel_MarketActive_Title"), 0, 3);
-    int column = 0;
-    for (const char *field : {"Channel_MarketActive_Region", "Channel_MarketActive_Principal"}) {
-        auto *button = new TKzDBButtonEdit;
-        button->setObjectName(column == 0 ? QStringLiteral("KzDBButtonEdit1") : QStringLiteral("KzDBButtonEdit2"));
+    // Every field's caption key is its name.
+    const auto field = [this](const char *name, QWidget *box, int columnSpan = 1) {
+        return labelled(QString::fromLatin1(name), box, QString::fromLatin1(name), 0, columnSpan);
+    };
+    const auto lookupBox = [this](const char *objectName, const char *field) {
+        auto *button = kzNamed(new TKzDBButtonEdit, objectName);
         const QString name = QString::fromLatin1(field);
         kzConnectCommand(button, &TKzButtonEdit::ButtonClick, this, [this, name] { openLookup(name); });
-        addField(grid, 1, column, name, button, name);
-        column += 2;
-    }
-    auto *start = new TKzDBDateEdit;
-    start->setObjectName(QStringLiteral("KzDBDateEdit1"));
-    addField(grid, 2, 0, QStringLiteral("Channel_MarketActive_StartDate"), start,
-             QStringLiteral("Channel_MarketActive_StartDate"));
-    auto *end = new TKzDBDateEdit;
-    end->setObjectName(QStringLiteral("KzDBDateEdit2"));
-    addField(grid, 2, 2, QStringLiteral("Channel_MarketActive_EndDate"), end,
-             QStringLiteral("Channel_MarketActive_EndDate"));
-    auto *describing = new TKzDBMemo;
-    describing->setObjectName(QStringLiteral("KzDBMemo1"));
-    addField(grid, 3, 0, QStringLiteral("Channel_MarketActive_Describing"), describing,
-             QStringLiteral("Channel_MarketActive_Describing"), 0, 3);
-    auto *effect = new TKzDBMemo;
-    effect->setObjectName(QStringLiteral("KzDBMemo2"));
-    addField(grid, 4, 0, QStringLiteral("Channel_MarketActive_Effect"), effect,
-             QStringLiteral("Channel_MarketActive_Effect"), 0, 3);
+        return button;
+    };
+    using namespace KzLayouting;
+    layOutPage(
+        page,
+        Grid{field("Channel_MarketActive_Title", kzNamed(new TKzDBEdit, "KzDBEdit1"), 3),
+             field("Channel_MarketActive_Region", lookupBox("KzDBButtonEdit1", "Channel_MarketActive_Region")),
+             field("Channel_MarketActive_Principal", lookupBox("KzDBButtonEdit2", "Channel_MarketActive_Principal")),
+             field("Channel_MarketActive_StartDate", kzNamed(new TKzDBDateEdit, "KzDBDateEdit1")),
+             field("Channel_MarketActive_EndDate", kzNamed(new TKzDBDateEdit, "KzDBDateEdit2")),
+             field("Channel_MarketActive_Describing", kzNamed(new TKzDBMemo, "KzDBMemo1"), 3),
+             field("Channel_MarketActive_Effect", kzNamed(new TKzDBMemo, "KzDBMemo2"), 3)}
+            .wrap(4));
     bindFields();
     KzButton1->setDefault(true);
     resize(560, 420);

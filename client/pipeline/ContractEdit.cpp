@@ -1,7 +1,6 @@
 #include "client/pipeline/ContractEdit.h"
 #include "client/widgets/KzFormUtils.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -120,47 +119,48 @@ TContractEditForm::TContractEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
 void TContractEditForm::placeFields()
 {
     const auto f = [](const char *name) { return QString::fromLatin1(name); };
-    QGridLayout *main = gridOf(Tab_Main);
-    addField(main, 0, 0, f("Contract_Name"), Edit_Contract_Name, editKey(f("Contract_Name")), 0, 3);
-    addField(main, 1, 0, f("Contract_SerialNO"), Edit_Contract_SerialNO, editKey(f("Contract_SerialNO")));
-    addField(main, 1, 2, f("Quote_Order_ID"), Edit_Quote_Order_ID, editKey(f("Quote_Order_ID")));
-    addField(main, 2, 0, f("Contract_Cust_Name"), Edit_Cust, editKey(f("Cust_Name")));
-    addField(main, 2, 2, f("Contract_Contact_Name"), Edit_Contract_Contact_Name, editKey(f("Contract_Contact_Name")));
-    addField(main, 3, 0, f("Contract_SignDate"), Edit_Contract_SignDate, editKey(f("Contract_SignDate")));
-    addField(main, 3, 2, f("Contract_InureDate"), Edit_Contract_InureDate, editKey(f("Contract_InureDate")));
-    addField(main, 4, 0, f("Contract_EndDate"), Edit_Contract_EndDate, editKey(f("Contract_EndDate")));
-    addField(main, 4, 2, f("Contract_Money"), Edit_Contract_Money, editKey(f("Contract_Money")));
-    addField(main, 5, 0, f("Contract_Type"), Edit_Contract_Type, editKey(f("Contract_Type")));
-    addField(main, 5, 2, f("User_Name"), Edit_User_Name, editKey(f("User_Name")));
-    addField(main, 6, 0, f("Contract_Execute"), Edit_Contract_Execute, editKey(f("Contract_Execute")));
-    Label_CurrencyFormat =
-        addField(main, 6, 2, f("CurrencyFormat"), Edit_CurrencyFormat, QStringLiteral("MainForm_CurrencyFormat"));
-    main->setRowStretch(7, 1);
-    main->setColumnStretch(1, 1);
-    main->setColumnStretch(3, 1);
+    const auto field = [this](const QString &name, QWidget *box, const QString &key) {
+        return labelled(name, box, editKey(key));
+    };
+    using namespace KzLayouting;
+    layOutPage(Tab_Main,
+               Grid{labelled(f("Contract_Name"), Edit_Contract_Name, editKey(f("Contract_Name")), 0, 3),
+                    field(f("Contract_SerialNO"), Edit_Contract_SerialNO, f("Contract_SerialNO")),
+                    field(f("Quote_Order_ID"), Edit_Quote_Order_ID, f("Quote_Order_ID")),
+                    field(f("Contract_Cust_Name"), Edit_Cust, f("Cust_Name")),
+                    field(f("Contract_Contact_Name"), Edit_Contract_Contact_Name, f("Contract_Contact_Name")),
+                    field(f("Contract_SignDate"), Edit_Contract_SignDate, f("Contract_SignDate")),
+                    field(f("Contract_InureDate"), Edit_Contract_InureDate, f("Contract_InureDate")),
+                    field(f("Contract_EndDate"), Edit_Contract_EndDate, f("Contract_EndDate")),
+                    field(f("Contract_Money"), Edit_Contract_Money, f("Contract_Money")),
+                    field(f("Contract_Type"), Edit_Contract_Type, f("Contract_Type")),
+                    field(f("User_Name"), Edit_User_Name, f("User_Name")),
+                    field(f("Contract_Execute"), Edit_Contract_Execute, f("Contract_Execute")),
+                    labelled(f("CurrencyFormat"), Edit_CurrencyFormat, QStringLiteral("MainForm_CurrencyFormat"))}
+                   .wrap(4)
+                   .rowStretch(7, 1)
+                   .columnStretch(1, 1)
+                   .columnStretch(3, 1));
+    Label_CurrencyFormat = labelOf(f("CurrencyFormat"));
 
-    QGridLayout *custom = gridOf(Tab_Custom);
+    Grid custom = Grid{};
     for (int i = 0; i < 3; ++i) {
         const QString text = QStringLiteral("Contract_TextCustom%1").arg(i + 1);
         const QString select = QStringLiteral("Contract_Select%1").arg(i + 1);
-        addField(custom, i, 0, text, Edit_Contract_TextCustom[i], editKey(text));
-        addField(custom, i, 2, select, Edit_Contract_Select[i], editKey(select));
+        custom.addItem(field(text, Edit_Contract_TextCustom[i], text))
+            .addItem(field(select, Edit_Contract_Select[i], select));
     }
     for (int i = 0; i < 2; ++i) {
         const QString date = QStringLiteral("Contract_DateCustom%1").arg(i + 1);
-        addField(custom, 3, i * 2, date, Edit_Contract_DateCustom[i], editKey(date));
+        custom.addItem(field(date, Edit_Contract_DateCustom[i], date));
     }
-    custom->setRowStretch(4, 1);
-    custom->setColumnStretch(1, 1);
-    custom->setColumnStretch(3, 1);
+    layOutPage(Tab_Custom, custom.wrap(4).rowStretch(4, 1).columnStretch(1, 1).columnStretch(3, 1));
 
-    QGridLayout *describing = gridOf(Tab_Describing);
     // The memo pages carry their captions on their tabs; the check box its own.
     addFieldOutsideGrid(f("Contract_Describing"), Edit_Contract_Describing, editKey(f("TabDescribing")))->hide();
-    describing->addWidget(Edit_Contract_Describing, 0, 0);
-    QGridLayout *memo = gridOf(Tab_Memo);
+    layOutPage(Tab_Describing, Grid{Edit_Contract_Describing});
     addFieldOutsideGrid(f("Contract_Memo"), Edit_Contract_Memo, editKey(f("Memo")))->hide();
-    memo->addWidget(Edit_Contract_Memo, 0, 0);
+    layOutPage(Tab_Memo, Grid{Edit_Contract_Memo});
 
     addFieldOutsideGrid(f("Contract_Reviewed"), Edit_Contract_Reviewed, editKey(f("Contract_Reviewed")))->hide();
     buttonRow()->insertWidget(0, Edit_Contract_Reviewed);
@@ -402,17 +402,16 @@ TContract_SignatoryEditForm::TContract_SignatoryEditForm(QWidget *AOwner) : KzFi
     Edit_Contract_Signatory_Opinion = new TKzDBMemo;
     Edit_Contract_Signatory_Opinion->setObjectName(QStringLiteral("Edit_Contract_Signatory_Opinion"));
     KzButton1->setDefault(true);
-    QGridLayout *grid = gridOf(page);
     const QString key = QStringLiteral("Contract_SignatoryEditForm_");
-    addField(grid, 0, 0, QStringLiteral("Contract_Signatory_User"), Edit_Contract_Signatory_User,
-             key + QStringLiteral("User"));
-    addField(grid, 1, 0, QStringLiteral("Contract_Signatory_Type"), Edit_Contract_Signatory_Type,
-             key + QStringLiteral("Type"));
-    QLabel *opinion = addField(grid, 2, 0, QStringLiteral("Contract_Signatory_Opinion"),
-                               Edit_Contract_Signatory_Opinion, key + QStringLiteral("Opinion"));
-    grid->setAlignment(opinion, Qt::AlignTop | Qt::AlignRight);
-    grid->setRowStretch(2, 1);
-    grid->setColumnStretch(1, 1);
+    layOutPage(page,
+               KzLayouting::Form{labelled(QStringLiteral("Contract_Signatory_User"), Edit_Contract_Signatory_User,
+                                          key + QStringLiteral("User")),
+                                 labelled(QStringLiteral("Contract_Signatory_Type"), Edit_Contract_Signatory_Type,
+                                          key + QStringLiteral("Type")),
+                                 labelled(QStringLiteral("Contract_Signatory_Opinion"), Edit_Contract_Signatory_Opinion,
+                                          key + QStringLiteral("Opinion"), 0, 1, Qt::AlignTop | Qt::AlignRight)}
+                   .rowStretch(2, 1)
+                   .columnStretch(1, 1));
     bindFields();
     Edit_Contract_Signatory_User->setMinimumWidth(260);
     Edit_Contract_Signatory_Opinion->setMinimumHeight(100);

@@ -1,7 +1,5 @@
 #include "client/pipeline/MarketActiveEdit.h"
 
-#include <QGridLayout>
-
 #include "client/core/KzUiText.h"
 #include "client/pipeline/MarketManagerDM.h"
 #include "client/widgets/KzControls.h"
@@ -16,11 +14,11 @@ TMarketActiveEditForm::TMarketActiveEditForm(TMarketManagerDMForm &dm, QWidget *
     Edit_Market_Active_Name = new TKzDBEdit;
     Edit_Market_Active_Name->setObjectName(QStringLiteral("Edit_Market_Active_Name"));
     Edit_Market_Active_Name->setMinimumWidth(280);
-    QGridLayout *grid = gridOf(page);
-    addField(grid, 0, 0, QStringLiteral("Market_Active_Name"), Edit_Market_Active_Name,
-             QStringLiteral("MarketActiveEdit_Name"));
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(1, 1);
+    layOutPage(page,
+               KzLayouting::Form{labelled(QStringLiteral("Market_Active_Name"), Edit_Market_Active_Name,
+                                          QStringLiteral("MarketActiveEdit_Name"))}
+                   .columnStretch(1, 1)
+                   .rowStretch(1, 1));
     bindFields();
     KzButton1->setDefault(true);
     // One box: the dialog is no bigger than it needs.

@@ -56,18 +56,17 @@ void KzProjectDialog::CancelAction()
         kzDiscardChanges(*ds);
 }
 
-QLabel *KzProjectDialog::addKindField(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor,
-                                      const QString &baseKey, int columnSpan)
+KzLayouting::Item KzProjectDialog::kindField(const QString &field, QWidget *editor, const QString &baseKey,
+                                             int columnSpan, Qt::Alignment captionAlignment)
 {
     m_kindCaptions.append({editor, baseKey});
-    return addField(grid, row, column, field, editor, baseKey + KindSuffix(FManagerType), 0, columnSpan);
+    return labelled(field, editor, baseKey + KindSuffix(FManagerType), 0, columnSpan, captionAlignment);
 }
 
-QLabel *KzProjectDialog::addKindCheckField(QGridLayout *grid, int row, int column, const QString &field, QWidget *box,
-                                           const QString &baseKey)
+KzLayouting::Item KzProjectDialog::kindTickBox(const QString &field, QWidget *box, const QString &baseKey)
 {
     m_kindCaptions.append({box, baseKey});
-    return addCheckField(grid, row, column, field, box, baseKey + KindSuffix(FManagerType));
+    return tickBox(field, box, baseKey + KindSuffix(FManagerType));
 }
 
 TKzDBButtonEdit *KzProjectDialog::newLookupBox(const QString &objectName, const QString &lookupKey)

@@ -8,7 +8,6 @@
 #include "client/widgets/KzFieldForm.h"
 
 class QComboBox;
-class QGridLayout;
 class TKzDBButtonEdit;
 
 // What the pipeline module's dialogs share: an edit dialog over one row of
@@ -43,13 +42,12 @@ public:
     static QString LookupKeyOf(const QWidget *box);
 
 protected:
-    // A labelled editor whose caption key is `baseKey` followed by the
-    // kind's suffix.
-    QLabel *addKindField(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor,
-                         const QString &baseKey, int columnSpan = 1);
-    // A tick box carrying its caption, keyed like addKindField.
-    QLabel *addKindCheckField(QGridLayout *grid, int row, int column, const QString &field, QWidget *box,
-                              const QString &baseKey);
+    // A labelled editor for the layout builder whose caption key is
+    // `baseKey` followed by the kind's suffix.
+    KzLayouting::Item kindField(const QString &field, QWidget *editor, const QString &baseKey, int columnSpan = 1,
+                                Qt::Alignment captionAlignment = {});
+    // A tick box carrying its caption, keyed like kindField.
+    KzLayouting::Item kindTickBox(const QString &field, QWidget *box, const QString &baseKey);
     // A button box that sends its clicks to EditLookup with `lookupKey`.
     TKzDBButtonEdit *newLookupBox(const QString &objectName, const QString &lookupKey);
     // Refuses a text longer than its box, then posts the row when it is

@@ -1,8 +1,6 @@
 #include "client/pipeline/ProjectEdit.h"
 #include "client/widgets/KzFormUtils.h"
 
-#include <QGridLayout>
-
 #include <memory>
 
 #include "client/core/KzDataSource.h"
@@ -22,6 +20,47 @@ QString gridKey(const char *part)
 }
 
 } // namespace
+
+void TProjectEditForm::layOutPages()
+{
+    const auto f = [](const char *name) { return QString::fromLatin1(name); };
+    using namespace KzLayouting;
+    // Without money types the row of the money type is hidden and the memo
+    // takes its place.
+    layOutPage(TabBase,
+               Grid{kindField(f("Cust_Name"), KzDBButtonEdit3, gridKey("CustName"), 3),
+                    kindField(f("Project_Name"), Edit_Project_Name, gridKey("Name"), 3),
+                    kindField(f("User_Name"), cxDBComboBox2, gridKey("User_Name")),
+                    kindField(f("Project_State"), cxDBButtonEdit1, gridKey("State")),
+                    kindField(f("Project_Phase"), KzDBButtonEdit1, gridKey("Phase")),
+                    kindField(f("Project_Source"), KzDBButtonEdit2, gridKey("Source")),
+                    kindField(f("Project_Money"), Edit_Project_Money, gridKey("Money")),
+                    kindField(f("Project_odds"), cxDBComboBox1, gridKey("odds")),
+                    kindField(f("Project_BeginDate"), Edit_Project_BeginDate, gridKey("BeginDate")),
+                    kindField(f("Project_EndDate"), Edit_Project_EndDate, gridKey("EndDate")),
+                    kindField(f("Project_FactEndDate"), Edit_Project_FactEndDate, gridKey("FactEndDate")), br,
+                    labelled(f("CurrencyFormat"), cxDBComboBox3, QStringLiteral("MainForm_CurrencyFormat")), br,
+                    kindField(f("Project_Memo"), Edit_Project_Memo, gridKey("Memo"), 3, Qt::AlignTop | Qt::AlignRight)}
+                   .wrap(4)
+                   .rowStretch(8, 1)
+                   .columnStretch(1, 1)
+                   .columnStretch(3, 1));
+    Label_CurrencyFormat = labelOf(f("CurrencyFormat"));
+
+    const QString customKey = QStringLiteral("ProjectManagerForm_Project_");
+    const auto custom = [&](const QString &column, int number, QWidget *box) {
+        const QString name = column + QString::number(number);
+        return kindField(QStringLiteral("Project_") + name, box, customKey + name);
+    };
+    Grid customPage = Grid{};
+    for (int i = 0; i < 6; ++i)
+        customPage.addItem(custom(QStringLiteral("TextCustom"), i + 1, Edit_Project_TextCustom[i]))
+            .addItem(custom(QStringLiteral("Select"), i + 1, Edit_Project_Select[i]));
+    for (int i = 0; i < 3; ++i)
+        customPage.addItem(custom(QStringLiteral("DateCustom"), i + 1, Edit_Project_DateCustom[i]))
+            .addItem(custom(QStringLiteral("NumberCustom"), i + 1, Edit_Project_NumberCustom[i]));
+    layOutPage(TabCustom, customPage.wrap(4).rowStretch(9, 1).columnStretch(1, 1).columnStretch(3, 1));
+}
 
 TProjectEditForm::TProjectEditForm(QWidget *AOwner) : KzProjectDialog(AOwner)
 {
@@ -58,48 +97,7 @@ TProjectEditForm::TProjectEditForm(QWidget *AOwner) : KzProjectDialog(AOwner)
         Edit_Project_NumberCustom << kzNamed(new TKzDBEdit, QStringLiteral("Edit_Project_NumberCustom%1").arg(i));
     KzButton1->setDefault(true);
 
-    const auto f = [](const char *name) { return QString::fromLatin1(name); };
-    QGridLayout *base = gridOf(TabBase);
-    addKindField(base, 0, 0, f("Cust_Name"), KzDBButtonEdit3, gridKey("CustName"), 3);
-    addKindField(base, 1, 0, f("Project_Name"), Edit_Project_Name, gridKey("Name"), 3);
-    addKindField(base, 2, 0, f("User_Name"), cxDBComboBox2, gridKey("User_Name"));
-    addKindField(base, 2, 2, f("Project_State"), cxDBButtonEdit1, gridKey("State"));
-    addKindField(base, 3, 0, f("Project_Phase"), KzDBButtonEdit1, gridKey("Phase"));
-    addKindField(base, 3, 2, f("Project_Source"), KzDBButtonEdit2, gridKey("Source"));
-    addKindField(base, 4, 0, f("Project_Money"), Edit_Project_Money, gridKey("Money"));
-    addKindField(base, 4, 2, f("Project_odds"), cxDBComboBox1, gridKey("odds"));
-    addKindField(base, 5, 0, f("Project_BeginDate"), Edit_Project_BeginDate, gridKey("BeginDate"));
-    addKindField(base, 5, 2, f("Project_EndDate"), Edit_Project_EndDate, gridKey("EndDate"));
-    addKindField(base, 6, 0, f("Project_FactEndDate"), Edit_Project_FactEndDate, gridKey("FactEndDate"));
-    Label_CurrencyFormat =
-        addField(base, 7, 0, f("CurrencyFormat"), cxDBComboBox3, QStringLiteral("MainForm_CurrencyFormat"));
-    Label_CurrencyFormat->setObjectName(QStringLiteral("Label_CurrencyFormat"));
-    // Without money types the row of the money type is hidden and the memo
-    // takes its place.
-    QLabel *memo = addKindField(base, 8, 0, f("Project_Memo"), Edit_Project_Memo, gridKey("Memo"), 3);
-    base->setAlignment(memo, Qt::AlignTop | Qt::AlignRight);
-    base->setRowStretch(8, 1);
-    base->setColumnStretch(1, 1);
-    base->setColumnStretch(3, 1);
-
-    QGridLayout *custom = gridOf(TabCustom);
-    const QString customKey = QStringLiteral("ProjectManagerForm_Project_");
-    for (int i = 0; i < 6; ++i) {
-        const QString text = QStringLiteral("TextCustom%1").arg(i + 1);
-        const QString select = QStringLiteral("Select%1").arg(i + 1);
-        addKindField(custom, i, 0, QStringLiteral("Project_") + text, Edit_Project_TextCustom[i], customKey + text);
-        addKindField(custom, i, 2, QStringLiteral("Project_") + select, Edit_Project_Select[i], customKey + select);
-    }
-    for (int i = 0; i < 3; ++i) {
-        const QString date = QStringLiteral("DateCustom%1").arg(i + 1);
-        const QString number = QStringLiteral("NumberCustom%1").arg(i + 1);
-        addKindField(custom, 6 + i, 0, QStringLiteral("Project_") + date, Edit_Project_DateCustom[i], customKey + date);
-        addKindField(custom, 6 + i, 2, QStringLiteral("Project_") + number, Edit_Project_NumberCustom[i],
-                     customKey + number);
-    }
-    custom->setRowStretch(9, 1);
-    custom->setColumnStretch(1, 1);
-    custom->setColumnStretch(3, 1);
+    layOutPages();
 
     bindFields();
     for (QWidget *box : {static_cast<QWidget *>(cxDBComboBox2), static_cast<QWidget *>(cxDBButtonEdit1),

@@ -51,4 +51,6 @@ public:
     QList<TKzDBButtonEdit *> Edit_Project_Select;   // 1 to 6
     QList<TKzDBDateEdit *> Edit_Project_DateCustom; // 1 to 3
     QList<TKzDBEdit *> Edit_Project_NumberCustom;   // 1 to 3
+private:
+    void layOutPages();
 };

@@ -1,7 +1,5 @@
 #include "client/pipeline/Project_CompetitorEdit.h"
 
-#include <QGridLayout>
-
 #include <memory>
 
 #include "client/core/KzDataSource.h"
@@ -48,20 +46,21 @@ TProject_CompetitorEditForm::TProject_CompetitorEditForm(QWidget *AOwner) : KzPr
     KzButton1->setDefault(true);
 
     const auto f = [](const char *name) { return QString::fromLatin1(name); };
-    QGridLayout *grid = gridOf(page);
-    addField(grid, 0, 0, f("Project_Competitor_Name"), Edit_Project_Competitor_Name, labelKey("Name"), 0, 3);
-    addField(grid, 1, 0, f("Project_Competitor_Man"), Edit_Project_Competitor_Man, labelKey("Man"));
-    addField(grid, 1, 2, f("Project_Competitor_Rate"), Edit_Project_Competitor_Rate, labelKey("Rate"));
-    addField(grid, 2, 0, f("Project_Competitor_State"), Edit_Project_Competitor_State, labelKey("State"));
-    addField(grid, 2, 2, f("Project_Competitor_Product"), Edit_Project_Competitor_Product, labelKey("Product"));
-    addField(grid, 3, 0, f("Project_Competitor_Inferior"), Edit_Project_Competitor_Inferior, labelKey("Inferior"));
-    addField(grid, 3, 2, f("Project_Competitor_Pred"), Edit_Project_Competitor_Pred, labelKey("Pred"));
-    QLabel *memo =
-        addField(grid, 4, 0, f("Project_Competitor_Memo"), Edit_Project_Competitor_Memo, labelKey("Memo"), 0, 3);
-    grid->setAlignment(memo, Qt::AlignTop | Qt::AlignRight);
-    grid->setRowStretch(4, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    using namespace KzLayouting;
+    layOutPage(page,
+               Grid{labelled(f("Project_Competitor_Name"), Edit_Project_Competitor_Name, labelKey("Name"), 0, 3),
+                    labelled(f("Project_Competitor_Man"), Edit_Project_Competitor_Man, labelKey("Man")),
+                    labelled(f("Project_Competitor_Rate"), Edit_Project_Competitor_Rate, labelKey("Rate")),
+                    labelled(f("Project_Competitor_State"), Edit_Project_Competitor_State, labelKey("State")),
+                    labelled(f("Project_Competitor_Product"), Edit_Project_Competitor_Product, labelKey("Product")),
+                    labelled(f("Project_Competitor_Inferior"), Edit_Project_Competitor_Inferior, labelKey("Inferior")),
+                    labelled(f("Project_Competitor_Pred"), Edit_Project_Competitor_Pred, labelKey("Pred")),
+                    labelled(f("Project_Competitor_Memo"), Edit_Project_Competitor_Memo, labelKey("Memo"), 0, 3,
+                             Qt::AlignTop | Qt::AlignRight)}
+                   .wrap(4)
+                   .rowStretch(4, 1)
+                   .columnStretch(1, 1)
+                   .columnStretch(3, 1));
     bindFields();
     for (QWidget *box :
          {static_cast<QWidget *>(Edit_Project_Competitor_Man), static_cast<QWidget *>(Edit_Project_Competitor_Rate)})

@@ -1,7 +1,5 @@
 #include "client/pipeline/Project_ContactEdit.h"
 
-#include <QGridLayout>
-
 #include <memory>
 
 #include "client/core/KzDataSource.h"
@@ -34,20 +32,19 @@ TProject_ContactEditForm::TProject_ContactEditForm(QWidget *AOwner) : KzProjectD
     KzButton1->setDefault(true);
 
     const QString key = QStringLiteral("ProjectManagerForm_");
-    QGridLayout *grid = gridOf(page);
-    addKindField(grid, 0, 0, QStringLiteral("Cust_Name"), Edit_Cust_Name, key + QStringLiteral("Cust_Name"));
-    addKindField(grid, 1, 0, QStringLiteral("Contact_Name"), Edit_Contact_Name, key + QStringLiteral("Contact_Name"));
-    addKindField(grid, 2, 0, QStringLiteral("Project_Contact_Duty"), Edit_Project_Contact_Duty,
-                 key + QStringLiteral("Contact_Duty"));
-    addKindField(grid, 3, 0, QStringLiteral("Project_Contact_Role"), Edit_Project_Contact_Role,
-                 key + QStringLiteral("Contact_Role"));
-    addKindField(grid, 4, 0, QStringLiteral("Project_Contact_State"), Edit_Project_Contact_State,
-                 key + QStringLiteral("Contact_State"));
-    QLabel *memo = addKindField(grid, 5, 0, QStringLiteral("Project_Contact_Memo"), Edit_Project_Contact_Memo,
-                                key + QStringLiteral("Contact_Memo"));
-    grid->setAlignment(memo, Qt::AlignTop | Qt::AlignRight);
-    grid->setRowStretch(5, 1);
-    grid->setColumnStretch(1, 1);
+    const auto field = [&](const char *name, QWidget *box, const char *part, Qt::Alignment captionAlignment = {}) {
+        return kindField(QString::fromLatin1(name), box, key + QString::fromLatin1(part), 1, captionAlignment);
+    };
+    layOutPage(page,
+               KzLayouting::Form{field("Cust_Name", Edit_Cust_Name, "Cust_Name"),
+                                 field("Contact_Name", Edit_Contact_Name, "Contact_Name"),
+                                 field("Project_Contact_Duty", Edit_Project_Contact_Duty, "Contact_Duty"),
+                                 field("Project_Contact_Role", Edit_Project_Contact_Role, "Contact_Role"),
+                                 field("Project_Contact_State", Edit_Project_Contact_State, "Contact_State"),
+                                 field("Project_Contact_Memo", Edit_Project_Contact_Memo, "Contact_Memo",
+                                       Qt::AlignTop | Qt::AlignRight)}
+                   .rowStretch(5, 1)
+                   .columnStretch(1, 1));
     bindFields();
     Edit_Cust_Name->setMinimumWidth(300);
     Edit_Project_Contact_Memo->setMinimumHeight(80);

@@ -1,7 +1,5 @@
 #include "client/pipeline/Project_MemberEdit.h"
 
-#include <QGridLayout>
-
 #include <memory>
 
 #include "client/core/KzDataSource.h"
@@ -33,20 +31,18 @@ TProject_MemberEditForm::TProject_MemberEditForm(QWidget *AOwner) : KzProjectDia
     KzButton1->setDefault(true);
 
     const QString key = QStringLiteral("ProjectManagerForm_Project_Member_");
-    QGridLayout *grid = gridOf(page);
-    addKindField(grid, 0, 0, QStringLiteral("Project_Member_Name"), Edit_Project_Member_Name,
-                 key + QStringLiteral("Name"));
-    addKindField(grid, 1, 0, QStringLiteral("Project_Member_Duty"), Edit_Project_Member_Duty,
-                 key + QStringLiteral("Duty"));
-    addKindField(grid, 2, 0, QStringLiteral("Project_Member_Role"), Edit_Project_Member_Role,
-                 key + QStringLiteral("Role"));
-    addKindField(grid, 3, 0, QStringLiteral("Project_Member_State"), Edit_Project_Member_State,
-                 key + QStringLiteral("State"));
-    QLabel *memo = addKindField(grid, 4, 0, QStringLiteral("Project_Member_Memo"), Edit_Project_Member_Memo,
-                                key + QStringLiteral("Memo"));
-    grid->setAlignment(memo, Qt::AlignTop | Qt::AlignRight);
-    grid->setRowStretch(4, 1);
-    grid->setColumnStretch(1, 1);
+    const auto field = [&](const char *name, QWidget *box, const char *part, Qt::Alignment captionAlignment = {}) {
+        return kindField(QString::fromLatin1(name), box, key + QString::fromLatin1(part), 1, captionAlignment);
+    };
+    layOutPage(
+        page,
+        KzLayouting::Form{field("Project_Member_Name", Edit_Project_Member_Name, "Name"),
+                          field("Project_Member_Duty", Edit_Project_Member_Duty, "Duty"),
+                          field("Project_Member_Role", Edit_Project_Member_Role, "Role"),
+                          field("Project_Member_State", Edit_Project_Member_State, "State"),
+                          field("Project_Member_Memo", Edit_Project_Member_Memo, "Memo", Qt::AlignTop | Qt::AlignRight)}
+            .rowStretch(4, 1)
+            .columnStretch(1, 1));
     bindFields();
     Edit_Project_Member_Name->setMinimumWidth(300);
     Edit_Project_Member_Memo->setMinimumHeight(80);

@@ -1,8 +1,6 @@
 #include "client/pipeline/Project_TaskEdit.h"
 #include "client/widgets/KzFormUtils.h"
 
-#include <QGridLayout>
-
 #include <memory>
 
 #include "client/core/KzDataSource.h"
@@ -38,20 +36,22 @@ TProject_TaskEditForm::TProject_TaskEditForm(QWidget *AOwner) : KzProjectDialog(
 
     const QString key = QStringLiteral("ProjectManagerForm_Project_Task_");
     const auto f = [](const char *name) { return QString::fromLatin1(name); };
-    QGridLayout *grid = gridOf(page);
-    addKindField(grid, 0, 0, f("Project_Task_Name"), Edit_Project_Task_Name, key + f("Name"), 3);
-    addKindField(grid, 1, 0, f("Project_Task_State"), Edit_Project_Task_State, key + f("State"));
-    addKindField(grid, 1, 2, f("Project_Task_Rate"), Edit_Project_Task_Rate, key + f("Rate"));
-    addKindField(grid, 2, 0, f("User_Name"), Edit_User_Name, key + f("User_Name"));
-    addKindField(grid, 2, 2, f("Project_Task_Complete"), Edit_Project_Task_Complete, key + f("Complete"));
-    addKindField(grid, 3, 0, f("Project_Task_BeginDate"), Edit_Project_Task_BeginDate, key + f("BeginDate"));
-    addKindField(grid, 3, 2, f("Project_Task_EndDate"), Edit_Project_Task_EndDate, key + f("EndDate"));
-    QLabel *memo = addKindField(grid, 4, 0, f("Project_Task_Memo"), Edit_Project_Task_Memo, key + f("Memo"), 3);
-    grid->setAlignment(memo, Qt::AlignTop | Qt::AlignRight);
-    addKindCheckField(grid, 5, 1, f("Project_Task_IsEnd"), Edit_Project_Task_IsEnd, key + f("IsEnd"));
-    grid->setRowStretch(4, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    using namespace KzLayouting;
+    layOutPage(page,
+               Grid{kindField(f("Project_Task_Name"), Edit_Project_Task_Name, key + f("Name"), 3),
+                    kindField(f("Project_Task_State"), Edit_Project_Task_State, key + f("State")),
+                    kindField(f("Project_Task_Rate"), Edit_Project_Task_Rate, key + f("Rate")),
+                    kindField(f("User_Name"), Edit_User_Name, key + f("User_Name")),
+                    kindField(f("Project_Task_Complete"), Edit_Project_Task_Complete, key + f("Complete")),
+                    kindField(f("Project_Task_BeginDate"), Edit_Project_Task_BeginDate, key + f("BeginDate")),
+                    kindField(f("Project_Task_EndDate"), Edit_Project_Task_EndDate, key + f("EndDate")),
+                    kindField(f("Project_Task_Memo"), Edit_Project_Task_Memo, key + f("Memo"), 3,
+                              Qt::AlignTop | Qt::AlignRight),
+                    Stretch{}, kindTickBox(f("Project_Task_IsEnd"), Edit_Project_Task_IsEnd, key + f("IsEnd"))}
+                   .wrap(4)
+                   .rowStretch(4, 1)
+                   .columnStretch(1, 1)
+                   .columnStretch(3, 1));
     bindFields();
     for (QWidget *box : {static_cast<QWidget *>(Edit_Project_Task_State), static_cast<QWidget *>(Edit_User_Name),
                          static_cast<QWidget *>(Edit_Project_Task_BeginDate)})

@@ -1,7 +1,6 @@
 #include "client/pipeline/SalesForecastEdit.h"
 #include "client/widgets/KzFormUtils.h"
 
-#include <QGridLayout>
 #include <QScopeGuard>
 
 #include <memory>
@@ -25,6 +24,44 @@ QString columnKey(const QString &part)
 }
 
 } // namespace
+
+void TSalesForecastEditForm::layOutPages()
+{
+    const auto f = [](const char *name) { return QString::fromLatin1(name); };
+    const auto key = [](const char *part) { return columnKey(QString::fromLatin1(part)); };
+    using namespace KzLayouting;
+    layOutPage(TabBase,
+               Grid{labelled(f("SalesForecast_Product"), Edit_SalesForecast_Product, key("Product"), 0, 3),
+                    labelled(f("SalesForecast_Num"), Edit_SalesForecast_Num, key("Num")),
+                    labelled(f("SalesForecast_Price"), Edit_SalesForecast_Price, key("Price")),
+                    labelled(f("SalesForecast_Sum"), Edit_SalesForecast_Sum, key("Sum")),
+                    labelled(f("SalesForecast_Feasibility"), Edit_SalesForecast_Feasibility, key("Feasibility")),
+                    labelled(f("SalesForecast_CreatedDate"), Edit_SalesForecast_CreatedDate, key("CreatedDate")),
+                    labelled(f("SalesForecast_CompletedDate"), Edit_SalesForecast_CompletedDate, key("CompletedDate")),
+                    labelled(f("SalesForecast_User"), Edit_SalesForecast_User, key("User")),
+                    labelled(f("CurrencyFormat"), Edit_CurrencyFormat, QStringLiteral("MainForm_CurrencyFormat")),
+                    labelled(f("SalesForecast_Memo"), Edit_SalesForecast_Memo, key("Memo"), 0, 3,
+                             Qt::AlignTop | Qt::AlignRight),
+                    Stretch{}, tickBox(f("SalesForecast_Completed"), Edit_SalesForecast_Completed, key("Completed"))}
+                   .wrap(4)
+                   .rowStretch(5, 1)
+                   .columnStretch(1, 1)
+                   .columnStretch(3, 1));
+    Label_CurrencyFormat = labelOf(f("CurrencyFormat"));
+
+    const auto custom = [this](const QString &column, int number, QWidget *box) {
+        const QString name = column + QString::number(number);
+        return labelled(QStringLiteral("SalesForecast_") + name, box, columnKey(name));
+    };
+    Grid customPage = Grid{};
+    for (int i = 0; i < 4; ++i)
+        customPage.addItem(custom(QStringLiteral("TextCustom"), i + 1, Edit_SalesForecast_TextCustom[i]))
+            .addItem(custom(QStringLiteral("Select"), i + 1, Edit_SalesForecast_Select[i]));
+    for (int i = 0; i < 2; ++i)
+        customPage.addItem(custom(QStringLiteral("DateCustom"), i + 1, Edit_SalesForecast_DateCustom[i]))
+            .addItem(custom(QStringLiteral("NumberCustom"), i + 1, Edit_SalesForecast_NumberCustom[i]));
+    layOutPage(TabCustom, customPage.wrap(4).rowStretch(6, 1).columnStretch(1, 1).columnStretch(3, 1));
+}
 
 TSalesForecastEditForm::TSalesForecastEditForm(QWidget *AOwner) : KzProjectDialog(AOwner)
 {
@@ -61,47 +98,7 @@ TSalesForecastEditForm::TSalesForecastEditForm(QWidget *AOwner) : KzProjectDialo
                                                    QStringLiteral("Edit_SalesForecast_NumberCustom%1").arg(i));
     KzButton1->setDefault(true);
 
-    const auto f = [](const char *name) { return QString::fromLatin1(name); };
-    const auto key = [](const char *part) { return columnKey(QString::fromLatin1(part)); };
-    QGridLayout *base = gridOf(TabBase);
-    addField(base, 0, 0, f("SalesForecast_Product"), Edit_SalesForecast_Product, key("Product"), 0, 3);
-    addField(base, 1, 0, f("SalesForecast_Num"), Edit_SalesForecast_Num, key("Num"));
-    addField(base, 1, 2, f("SalesForecast_Price"), Edit_SalesForecast_Price, key("Price"));
-    addField(base, 2, 0, f("SalesForecast_Sum"), Edit_SalesForecast_Sum, key("Sum"));
-    addField(base, 2, 2, f("SalesForecast_Feasibility"), Edit_SalesForecast_Feasibility, key("Feasibility"));
-    addField(base, 3, 0, f("SalesForecast_CreatedDate"), Edit_SalesForecast_CreatedDate, key("CreatedDate"));
-    addField(base, 3, 2, f("SalesForecast_CompletedDate"), Edit_SalesForecast_CompletedDate, key("CompletedDate"));
-    addField(base, 4, 0, f("SalesForecast_User"), Edit_SalesForecast_User, key("User"));
-    Label_CurrencyFormat =
-        addField(base, 4, 2, f("CurrencyFormat"), Edit_CurrencyFormat, QStringLiteral("MainForm_CurrencyFormat"));
-    Label_CurrencyFormat->setObjectName(QStringLiteral("Label_CurrencyFormat"));
-    QLabel *memo = addField(base, 5, 0, f("SalesForecast_Memo"), Edit_SalesForecast_Memo, key("Memo"), 0, 3);
-    base->setAlignment(memo, Qt::AlignTop | Qt::AlignRight);
-    addCheckField(base, 6, 1, f("SalesForecast_Completed"), Edit_SalesForecast_Completed, key("Completed"));
-    base->setRowStretch(5, 1);
-    base->setColumnStretch(1, 1);
-    base->setColumnStretch(3, 1);
-
-    QGridLayout *custom = gridOf(TabCustom);
-    for (int i = 0; i < 4; ++i) {
-        const QString text = QStringLiteral("TextCustom%1").arg(i + 1);
-        const QString select = QStringLiteral("Select%1").arg(i + 1);
-        addField(custom, i, 0, QStringLiteral("SalesForecast_") + text, Edit_SalesForecast_TextCustom[i],
-                 columnKey(text));
-        addField(custom, i, 2, QStringLiteral("SalesForecast_") + select, Edit_SalesForecast_Select[i],
-                 columnKey(select));
-    }
-    for (int i = 0; i < 2; ++i) {
-        const QString date = QStringLiteral("DateCustom%1").arg(i + 1);
-        const QString number = QStringLiteral("NumberCustom%1").arg(i + 1);
-        addField(custom, 4 + i, 0, QStringLiteral("SalesForecast_") + date, Edit_SalesForecast_DateCustom[i],
-                 columnKey(date));
-        addField(custom, 4 + i, 2, QStringLiteral("SalesForecast_") + number, Edit_SalesForecast_NumberCustom[i],
-                 columnKey(number));
-    }
-    custom->setRowStretch(6, 1);
-    custom->setColumnStretch(1, 1);
-    custom->setColumnStretch(3, 1);
+    layOutPages();
 
     bindFields();
     for (QWidget *box :

@@ -61,6 +61,7 @@ public:
     QList<TKzDBEdit *> Edit_SalesForecast_NumberCustom;   // 1 to 2
 
 private:
+    void layOutPages();
     // Runs the arithmetic once the user left a box he changed.
     using Arithmetic = void (TSalesForecastEditForm::*)();
     void whenLeftChanged(QLineEdit *box, Arithmetic arithmetic);

@@ -3,7 +3,6 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -26,6 +25,7 @@
 #include "client/products/ProductCommandNames.h"
 #include "client/products/Select_Storage.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
 
@@ -120,13 +120,8 @@ TCheckProductStorageForm::TCheckProductStorageForm(QWidget *AOwner) : TSetForm(A
     KzButton1->setDefault(true);
     KzButton2 = new QPushButton(this);
     KzButton2->setObjectName(QStringLiteral("KzButton2"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1, 1);
-    layout->addLayout(buttons);
+    using namespace KzLayouting;
+    Column{stretch(PageControl1, 1), Row{Stretch{}, KzButton1, KzButton2}}.attachTo(this);
     connect(KzButton1, &QPushButton::clicked, this, &QDialog::accept);
     connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);
 

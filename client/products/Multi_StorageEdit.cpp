@@ -1,10 +1,7 @@
 #include "client/products/Multi_StorageEdit.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
@@ -12,6 +9,7 @@
 #include "client/core/KzWhereParams.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -40,19 +38,13 @@ TMulti_StorageEditForm::TMulti_StorageEditForm(QWidget *AOwner) : TSetForm(AOwne
     KzButton2 = new QPushButton(this);
     KzButton2->setObjectName(QStringLiteral("KzButton2"));
 
-    auto *fields = new QGridLayout;
-    fields->addWidget(Label1, 0, 0);
-    fields->addWidget(ed_Name, 0, 1);
-    fields->addWidget(Label2, 1, 0, Qt::AlignTop | Qt::AlignRight);
-    fields->addWidget(en_Memo, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    using namespace KzLayouting;
+    Column{
+        Form{Field(Label1, ed_Name), Field(align(Label2, Qt::AlignTop | Qt::AlignRight), en_Memo)},
+        Row{Stretch{}, KzButton1, KzButton2},
+    }
+        .fixedSize()
+        .attachTo(this);
 
     ed_Name->setDataBinding(DataSource1, QStringLiteral("Product_Storage_Name"));
     en_Memo->setDataBinding(DataSource1, QStringLiteral("Product_Storage_Memo"));

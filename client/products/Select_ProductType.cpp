@@ -1,13 +1,12 @@
 #include "client/products/Select_ProductType.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "client/core/KzUiText.h"
 #include "client/products/Product_TypeAttribute.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -25,14 +24,8 @@ TSelect_ProductTypeForm::TSelect_ProductTypeForm(QWidget *AOwner) : TSetForm(AOw
     KzButton2 = new QPushButton(this);
     KzButton2->setObjectName(QStringLiteral("KzButton2"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(TreeView1, 1);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    using namespace KzLayouting;
+    Column{stretch(TreeView1, 1), Row{Stretch{}, KzButton1, KzButton2}}.fixedSize().attachTo(this);
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] {
         DoAction();
         accept();

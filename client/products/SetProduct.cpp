@@ -1,7 +1,6 @@
 #include "client/products/SetProduct.h"
 
 #include <QAction>
-#include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -84,9 +83,11 @@ TSetProductForm::TSetProductForm(QWidget *AOwner) : KzFieldForm(AOwner)
 void TSetProductForm::buildBasePage()
 {
     TabSheet_Base = addPage(QStringLiteral("TabSheet_Base"));
-    QGridLayout *grid = gridOf(TabSheet_Base);
-    const auto add = [this, grid](int row, int column, const QString &field, QWidget *editor, int span = 1) {
-        addField(grid, row, column, field, editor, captionKey(field), BaseGroup, span);
+    const auto field = [this](const QString &name, QWidget *editor, int span = 1) {
+        return labelled(name, editor, captionKey(name), BaseGroup, span);
+    };
+    const auto tick = [this](const QString &name, QWidget *box) {
+        return tickBox(name, box, captionKey(name), BaseGroup);
     };
     Edit_Product_SerialNO = kzNamed(new TKzDBEdit, QStringLiteral("Edit_Product_SerialNO"));
     Edit_Product_Name = kzNamed(new TKzDBEdit, QStringLiteral("Edit_Product_Name"));
@@ -108,28 +109,25 @@ void TSetProductForm::buildBasePage()
     // The type is chosen in the picker, never typed.
     Edit_Product_Type_Name->setReadOnly(true);
 
-    int row = 0;
-    add(row, 0, kSerialNO, Edit_Product_SerialNO);
-    add(row++, 2, QStringLiteral("Product_Name"), Edit_Product_Name);
-    add(row, 0, QStringLiteral("Product_Type_Name"), Edit_Product_Type_Name);
-    add(row++, 2, QStringLiteral("Product_Spec"), Edit_Product_Spec);
-    add(row, 0, QStringLiteral("Product_Unit"), Edit_Product_Unit);
-    add(row++, 2, QStringLiteral("Product_Cost"), Edit_Product_Cost);
-    add(row, 0, QStringLiteral("Product_Price"), Edit_Product_Price);
-    row++;
-    addCheckField(grid, row, 1, kSetProductIsStorage, Edit_Product_IsStorage, captionKey(kSetProductIsStorage),
-                  BaseGroup);
-    addCheckField(grid, row++, 3, kSetProductUseSerial, Edit_Product_UseSerial, captionKey(kSetProductUseSerial),
-                  BaseGroup);
-    add(row, 0, QStringLiteral("Product_Upperlimit"), Edit_Product_Upperlimit);
-    add(row++, 2, QStringLiteral("Product_Lowerlimit"), Edit_Product_Lowerlimit);
-    add(row++, 0, QStringLiteral("Product_Memo"), Edit_Product_Memo, 3);
-    Label_UpperlimitHint = kzNamed(new QLabel(TabSheet_Base), QStringLiteral("Label_UpperlimitHint"));
+    Label_UpperlimitHint = kzNamed(new QLabel, QStringLiteral("Label_UpperlimitHint"));
     Label_UpperlimitHint->setWordWrap(true);
-    grid->addWidget(Label_UpperlimitHint, row++, 0, 1, 4);
-    grid->setRowStretch(row, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    using namespace KzLayouting;
+    layOutPage(TabSheet_Base,
+               Grid{field(kSerialNO, Edit_Product_SerialNO), field(QStringLiteral("Product_Name"), Edit_Product_Name),
+                    field(QStringLiteral("Product_Type_Name"), Edit_Product_Type_Name),
+                    field(QStringLiteral("Product_Spec"), Edit_Product_Spec),
+                    field(QStringLiteral("Product_Unit"), Edit_Product_Unit),
+                    field(QStringLiteral("Product_Cost"), Edit_Product_Cost),
+                    field(QStringLiteral("Product_Price"), Edit_Product_Price), br, Stretch{},
+                    tick(kSetProductIsStorage, Edit_Product_IsStorage), Stretch{},
+                    tick(kSetProductUseSerial, Edit_Product_UseSerial),
+                    field(QStringLiteral("Product_Upperlimit"), Edit_Product_Upperlimit),
+                    field(QStringLiteral("Product_Lowerlimit"), Edit_Product_Lowerlimit),
+                    field(QStringLiteral("Product_Memo"), Edit_Product_Memo, 3), span(Label_UpperlimitHint, 4)}
+                   .wrap(4)
+                   .rowStretch(8, 1)
+                   .columnStretch(1, 1)
+                   .columnStretch(3, 1));
     for (QLineEdit *box : TabSheet_Base->findChildren<QLineEdit *>())
         box->setMinimumWidth(170);
 }
@@ -137,23 +135,22 @@ void TSetProductForm::buildBasePage()
 void TSetProductForm::buildCustomPage()
 {
     TabSheet_Custom = addPage(QStringLiteral("TabSheet_Custom"));
-    QGridLayout *grid = gridOf(TabSheet_Custom);
+    using namespace KzLayouting;
+    Grid grid = Grid{};
     for (int i = 0; i < 6; ++i) {
         const QString field = QStringLiteral("Product_TextCustom%1").arg(i + 1);
         auto *box = kzNamed(new TKzDBEdit, QStringLiteral("Edit_") + field);
         Edit_Product_TextCustom.append(box);
-        addField(grid, i / 2, (i % 2) * 2, field, box, captionKey(field), CustomGroup);
+        grid.addItem(labelled(field, box, captionKey(field), CustomGroup));
         box->setMinimumWidth(170);
     }
     for (int i = 0; i < 3; ++i) {
         const QString field = QStringLiteral("Product_Select%1").arg(i + 1);
         auto *box = kzNamed(new TKzDBButtonEdit, QStringLiteral("Edit_") + field);
         Edit_Product_Select.append(box);
-        addField(grid, 3 + i / 2, (i % 2) * 2, field, box, captionKey(field), CustomGroup);
+        grid.addItem(labelled(field, box, captionKey(field), CustomGroup));
     }
-    grid->setRowStretch(5, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    layOutPage(TabSheet_Custom, grid.wrap(4).rowStretch(5, 1).columnStretch(1, 1).columnStretch(3, 1));
 }
 
 void TSetProductForm::buildImagePage()

@@ -1,15 +1,14 @@
 #include "client/products/SetProductType.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
 #include "client/products/ProductManagerDM.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzLayouting.h"
 
 TSetProductTypeForm::TSetProductTypeForm(QWidget *AOwner) : TSetForm(AOwner)
 {
@@ -26,17 +25,13 @@ TSetProductTypeForm::TSetProductTypeForm(QWidget *AOwner) : TSetForm(AOwner)
     KzButton2 = new QPushButton(this);
     KzButton2->setObjectName(QStringLiteral("KzButton2"));
 
-    auto *row = new QHBoxLayout;
-    row->addWidget(Label1);
-    row->addWidget(Edit_Product_Type_Name, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    using namespace KzLayouting;
+    Column{
+        Row{Label1, stretch(Edit_Product_Type_Name, 1)},
+        Row{Stretch{}, KzButton1, KzButton2},
+    }
+        .fixedSize()
+        .attachTo(this);
 
     // The module's list itself: the name goes into the row the caller opened.
     m_source = new KzDataSource(&TProductManagerDMForm::Instance()->Product_TypeDataSet, this);

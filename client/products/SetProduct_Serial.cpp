@@ -1,11 +1,8 @@
 #include "client/products/SetProduct_Serial.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QVBoxLayout>
 
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
@@ -18,6 +15,7 @@
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
@@ -91,22 +89,14 @@ TSetProduct_SerialForm::TSetProduct_SerialForm(QWidget *AOwner) : TSetForm(AOwne
     KzButton2->setObjectName(QStringLiteral("KzButton2"));
     KzButton2->setAutoDefault(false);
 
-    auto *entry = new QGridLayout;
-    entry->addWidget(Label_Name, 0, 0);
-    entry->addWidget(Edit_Name, 0, 1);
-    entry->addWidget(Label_Num, 0, 2);
-    entry->addWidget(Edit_Num, 0, 3);
-    entry->addWidget(Button_Add, 0, 4);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Button_Batch);
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(entry);
-    layout->addWidget(KzGrid1);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    using namespace KzLayouting;
+    Column{
+        Grid{Field(Label_Name, Edit_Name), Field(Label_Num, Edit_Num), Button_Add},
+        KzGrid1,
+        Row{Button_Batch, Stretch{}, KzButton1, KzButton2},
+    }
+        .fixedSize()
+        .attachTo(this);
 
     kzConnectCommand(Button_Add, &QPushButton::clicked, this, [this] { AddSerial(); });
     // Enter in the name box adds the serial; it must not close the dialog.

@@ -2,10 +2,8 @@
 #include "client/kit/KzGridCommands.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
@@ -13,6 +11,7 @@
 #include "client/products/ProductCommandNames.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzField.h"
 
 namespace {
@@ -58,14 +57,8 @@ TSetProduct_SerialBatchForm::TSetProduct_SerialBatchForm(QWidget *AOwner) : TSet
     KzButton1->setObjectName(QStringLiteral("KzButton1"));
     KzButton2 = new QPushButton(this);
     KzButton2->setObjectName(QStringLiteral("KzButton2"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(KzGrid1);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    using namespace KzLayouting;
+    Column{KzGrid1, Row{Stretch{}, KzButton1, KzButton2}}.fixedSize().attachTo(this);
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { DoAction(); });
     connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -1,10 +1,7 @@
 #include "client/products/StorageRightEdit.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
@@ -12,6 +9,7 @@
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/util/KzUtils.h"
@@ -73,25 +71,14 @@ TStorageRightEditForm::TStorageRightEditForm(QWidget *AOwner) : TSetForm(AOwner)
     KzButton2 = new QPushButton(this);
     KzButton2->setObjectName(QStringLiteral("KzButton2"));
 
-    auto *moves = new QVBoxLayout;
-    moves->addStretch();
-    for (QPushButton *b : {Button_Add, Button_AddAll, Button_Remove, Button_RemoveAll})
-        moves->addWidget(b);
-    moves->addStretch();
-    auto *lists = new QGridLayout;
-    lists->addWidget(Label1, 0, 0);
-    lists->addWidget(Label2, 0, 2);
-    lists->addWidget(SourceGrid, 1, 0);
-    lists->addLayout(moves, 1, 1);
-    lists->addWidget(TargetGrid, 1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(lists, 1);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    using namespace KzLayouting;
+    const Column moves{Stretch{}, Button_Add, Button_AddAll, Button_Remove, Button_RemoveAll, Stretch{}};
+    Column{
+        stretch(Grid{Label1, Stretch{}, Label2, br, SourceGrid, moves, TargetGrid}, 1),
+        Row{Stretch{}, KzButton1, KzButton2},
+    }
+        .fixedSize()
+        .attachTo(this);
 
     kzConnectCommand(Button_Add, &QPushButton::clicked, this, [this] { AddSelected(); });
     kzConnectCommand(Button_AddAll, &QPushButton::clicked, this, [this] { AddAll(); });

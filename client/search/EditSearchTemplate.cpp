@@ -1,8 +1,6 @@
 #include "client/search/EditSearchTemplate.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
@@ -10,6 +8,7 @@
 #include "client/faces/KzCustomersServices.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
@@ -19,7 +18,6 @@ TEditSearchTemplateForm::TEditSearchTemplateForm(QWidget *AOwner) : TSetForm(AOw
     setObjectName(QStringLiteral("EditSearchTemplateForm"));
     KzDataSet &templates = KzCustomersFace::get().SearchTemplateDataSet();
     m_source = new KzDataSource(&templates, this);
-    auto *layout = new QHBoxLayout(this);
     KzGrid1 = new TKzGrid(this);
     KzGrid1->setObjectName(QStringLiteral("KzGrid1"));
     KzGrid1->setFixedWidth(192);
@@ -28,19 +26,14 @@ TEditSearchTemplateForm::TEditSearchTemplateForm(QWidget *AOwner) : TSetForm(AOw
     KzGrid1->setNewItemRowVisible(false);
     KzGrid1->setNavigatorVisible(false);
     KzGrid1->setFooterVisible(false);
-    layout->addWidget(KzGrid1);
-    auto *buttons = new QVBoxLayout;
     SelectTemplate = new QPushButton(this);
     SelectTemplate->setObjectName(QStringLiteral("SelectTemplate"));
     DeleteTemplate = new QPushButton(this);
     DeleteTemplate->setObjectName(QStringLiteral("DeleteTemplate"));
     CloseTemplate = new QPushButton(this);
     CloseTemplate->setObjectName(QStringLiteral("CloseTemplate"));
-    buttons->addWidget(SelectTemplate);
-    buttons->addWidget(DeleteTemplate);
-    buttons->addStretch();
-    buttons->addWidget(CloseTemplate);
-    layout->addLayout(buttons);
+    using namespace KzLayouting;
+    Row{KzGrid1, Column{SelectTemplate, DeleteTemplate, Stretch{}, CloseTemplate}}.attachTo(this);
     resize(320, 260);
     kzConnectCommand(SelectTemplate, &QPushButton::clicked, this, [this] { SelectTemplateClick(); });
     kzConnectCommand(DeleteTemplate, &QPushButton::clicked, this, [this] { DeleteTemplateClick(); });

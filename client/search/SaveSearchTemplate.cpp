@@ -1,6 +1,5 @@
 #include "client/search/SaveSearchTemplate.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include "client/faces/KzCustomersServices.h"
 #include "client/search/SearchTemplate.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/util/KzUtils.h"
@@ -18,7 +18,6 @@
 TSaveSearchTemplateForm::TSaveSearchTemplateForm(QWidget *AOwner) : TSetForm(AOwner)
 {
     setObjectName(QStringLiteral("SaveSearchTemplateForm"));
-    auto *layout = new QGridLayout(this);
     KzLabel1 = new QLabel(this);
     KzEdit1 = new QLineEdit(this);
     KzEdit1->setObjectName(QStringLiteral("KzEdit1"));
@@ -27,15 +26,9 @@ TSaveSearchTemplateForm::TSaveSearchTemplateForm(QWidget *AOwner) : TSetForm(AOw
     KzButton1->setObjectName(QStringLiteral("KzButton1"));
     KzButton2 = new QPushButton(this);
     KzButton2->setObjectName(QStringLiteral("KzButton2"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    layout->addWidget(KzLabel1, 0, 0);
-    layout->addWidget(KzEdit1, 0, 1);
-    layout->addLayout(buttons, 1, 0, 1, 2);
     // a small dialog: the name box and the two buttons, no more
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    using namespace KzLayouting;
+    Grid{Field(KzLabel1, KzEdit1), br, span(Row{Stretch{}, KzButton1, KzButton2}, 2)}.fixedSize().attachTo(this);
     connect(KzEdit1, &QLineEdit::textChanged, this, [this](const QString &text) { m_templateName = text; });
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { KzButton1Click(); });
     connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);

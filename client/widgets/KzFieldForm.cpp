@@ -138,6 +138,26 @@ QGridLayout *KzFieldForm::gridOf(QWidget *page)
     return static_cast<QGridLayout *>(page->layout());
 }
 
+void KzFieldForm::layOutPage(QWidget *page, const KzLayouting::Layout &layout)
+{
+    delete page->layout();
+    layout.attachTo(page);
+}
+
+KzLayouting::Item KzFieldForm::labelled(const QString &field, QWidget *editor, const QString &captionKey, int group,
+                                        int columnSpan, Qt::Alignment captionAlignment)
+{
+    using namespace KzLayouting;
+    QLabel *caption = addFieldOutsideGrid(field, editor, captionKey, group);
+    return Field(align(caption, captionAlignment), span(editor, columnSpan));
+}
+
+KzLayouting::Item KzFieldForm::tickBox(const QString &field, QWidget *box, const QString &captionKey, int group)
+{
+    addFieldOutsideGrid(field, box, captionKey, group)->hide();
+    return box;
+}
+
 QLabel *KzFieldForm::addField(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor,
                               const QString &captionKey, int group, int columnSpan)
 {

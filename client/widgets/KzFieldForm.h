@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "client/widgets/KzAccelerators.h"
+#include "client/widgets/KzLayouting.h"
 #include "client/widgets/TSetForm.h"
 
 class KzDataSet;
@@ -75,6 +76,18 @@ protected:
     // A new page with a grid for its fields.
     QWidget *addPage(const QString &objectName);
     static QGridLayout *gridOf(QWidget *page);
+    // Lays the page out as the builder's `layout` says, in place of its
+    // grid.
+    static void layOutPage(QWidget *page, const KzLayouting::Layout &layout);
+    // A labelled editor for the builder: its label ("Label_" + field, or
+    // unnamed for an empty field), aligned as said, then the editor over
+    // columnSpan columns. The field is registered as by addField, in the
+    // order the items are written.
+    KzLayouting::Item labelled(const QString &field, QWidget *editor, const QString &captionKey, int group = 0,
+                               int columnSpan = 1, Qt::Alignment captionAlignment = {});
+    // A tick box that carries its caption itself, for the builder; its
+    // label stays hidden.
+    KzLayouting::Item tickBox(const QString &field, QWidget *box, const QString &captionKey, int group = 0);
     // A labelled editor: the label ("Label_" + field) at row and column of
     // the grid, the editor right of it over columnSpan columns.
     QLabel *addField(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor,

@@ -29,6 +29,9 @@ Item::Item(Space space) : m_kind(Kind::Space), m_number(space.size)
 Item::Item(Break) : m_kind(Kind::Break)
 {
 }
+Item::Item(Nothing) : m_kind(Kind::Nothing)
+{
+}
 Item::Item(Caption caption) : m_kind(Kind::Caption), m_name(std::move(caption.name))
 {
 }
@@ -107,6 +110,18 @@ Layout &Layout::rowStretch(int row, int factor)
     return *this;
 }
 
+Layout &Layout::fixedSize()
+{
+    m_fixedSize = true;
+    return *this;
+}
+
+Layout &Layout::wrap(int columns)
+{
+    m_wrap = columns;
+    return *this;
+}
+
 Layout &Layout::columnMinimumWidth(int column, int pixels)
 {
     m_columnMinimumWidth.append({column, pixels});
@@ -132,6 +147,8 @@ QLayout *Layout::make() const
         layout->setSpacing(m_spacing);
     if (m_margins[0] >= 0)
         layout->setContentsMargins(m_margins[0], m_margins[1], m_margins[2], m_margins[3]);
+    if (m_fixedSize)
+        layout->setSizeConstraint(QLayout::SetFixedSize);
     return layout;
 }
 
@@ -193,7 +210,8 @@ void Layout::fill(QLayout *layout, QWidget *owner, QList<QLabel *> *captions) co
             switch (item.m_kind) {
             case Item::Kind::Stretch: box->addStretch(item.m_number); return;
             case Item::Kind::Space: box->addSpacing(item.m_number); return;
-            case Item::Kind::Break: return;
+            case Item::Kind::Break:
+            case Item::Kind::Nothing: return;
             case Item::Kind::Field:
                 for (const Item &part : *item.m_parts)
                     add(part);
@@ -225,9 +243,12 @@ void Layout::fill(QLayout *layout, QWidget *owner, QList<QLabel *> *captions) co
     for (const Item &item : m_items) {
         switch (item.m_kind) {
         case Item::Kind::Break:
+            if (m_wrap > 0 && column == 0)
+                continue;
             ++row;
             column = 0;
             continue;
+        case Item::Kind::Nothing: continue;
         case Item::Kind::Stretch:
         case Item::Kind::Space: ++column; break;
         case Item::Kind::Field:
@@ -236,7 +257,7 @@ void Layout::fill(QLayout *layout, QWidget *owner, QList<QLabel *> *captions) co
             break;
         default: place(item); break;
         }
-        if (m_kind == Kind::Form) {
+        if (m_kind == Kind::Form || (m_wrap > 0 && column >= m_wrap)) {
             ++row;
             column = 0;
         }

@@ -52,6 +52,12 @@ struct Break
 {
 };
 inline constexpr Break br{};
+// Nothing at all, for an item a window shows only sometimes
+// (`shown ? box : Item(Nothing{})`): it takes no cell and no row, so the
+// items after it move up into its place.
+struct Nothing
+{
+};
 // A caption label made by the builder, named `name` (its UI-text item).
 struct Caption
 {
@@ -76,6 +82,7 @@ public:
     Item(Space space);
     Item(Break);
     Item(Caption caption);
+    Item(Nothing);
 
     // The widget this item places; null for a layout, stretch, room.
     QWidget *widget() const { return m_kind == Kind::Widget || m_kind == Kind::Group ? m_widget : nullptr; }
@@ -88,7 +95,7 @@ private:
     friend Item Field(Item caption, Item field);
     friend Item group(QGroupBox *box, const Layout &inner);
 
-    enum class Kind { Widget, QtLayout, Builder, Stretch, Space, Break, Caption, Field, Group };
+    enum class Kind { Widget, QtLayout, Builder, Stretch, Space, Break, Caption, Field, Group, Nothing };
     Item() = default;
     Kind m_kind = Kind::Widget;
     QWidget *m_widget = nullptr;
@@ -135,9 +142,16 @@ public:
     // none in a nested layout.
     Layout &margins(int left, int top, int right, int bottom);
     Layout &margins(int all) { return margins(all, all, all, all); }
+    // The window keeps the size its items ask for and cannot be resized
+    // (the layout's fixed size constraint).
+    Layout &fixedSize();
     // In a grid: how a column or row shares the room left over.
     Layout &columnStretch(int column, int factor);
     Layout &rowStretch(int row, int factor);
+    // In a grid: a new row starts by itself once `columns` cells of a row
+    // are taken, so a list of fields reads as it stands; a `br` ends a half
+    // row and, at the start of a row, adds no empty one.
+    Layout &wrap(int columns);
     // In a grid: the least width of a column.
     Layout &columnMinimumWidth(int column, int pixels);
     // One more item after those it was made with.
@@ -155,6 +169,8 @@ private:
     Kind m_kind;
     std::vector<Item> m_items;
     int m_spacing = -1;
+    int m_wrap = 0;
+    bool m_fixedSize = false;
     int m_margins[4] = {-1, -1, -1, -1};
     QList<QPair<int, int>> m_columnStretch;
     QList<QPair<int, int>> m_rowStretch;

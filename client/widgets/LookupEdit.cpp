@@ -1,9 +1,7 @@
 #include "client/widgets/LookupEdit.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -11,6 +9,7 @@
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzField.h"
 
@@ -29,15 +28,8 @@ TLookupEditForm::TLookupEditForm(QWidget *AOwner) : TSetForm(AOwner)
     // Enter in the box is OK, as the default button.
     KzButton1->setDefault(true);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(KzDBEdit1);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    using namespace KzLayouting;
+    Column{Label1, KzDBEdit1, Row{Stretch{}, KzButton1, KzButton2}}.fixedSize().attachTo(this);
 
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { DoAction(); });
     connect(KzButton2, &QPushButton::clicked, this, &QDialog::reject);

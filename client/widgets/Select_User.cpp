@@ -1,14 +1,13 @@
 #include "client/widgets/Select_User.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "client/core/DM_Client.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -45,14 +44,8 @@ TSelect_UserForm::TSelect_UserForm(QWidget *AOwner) : TSetForm(AOwner)
     KzButton2->setObjectName(QStringLiteral("KzButton2"));
     KzButton1->setDefault(true);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(KzButton1);
-    buttons->addWidget(KzButton2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(KzGrid1, 1);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    using namespace KzLayouting;
+    Column{stretch(KzGrid1, 1), Row{Stretch{}, KzButton1, KzButton2}}.fixedSize().attachTo(this);
 
     kzConnectCommand(KzButton1, &QPushButton::clicked, this, [this] { OKClick(); });
     kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { OKClick(); });

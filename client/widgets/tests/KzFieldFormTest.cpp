@@ -3,6 +3,7 @@
 // switching by group, the shorter limit of a box kept and checked on OK, and
 // the OK/Cancel row.
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -32,17 +33,21 @@ public:
     ContactLikeForm()
     {
         setButtonKeys(QStringLiteral("ContactForm_Button1"), QStringLiteral("ContactForm_Button2"));
-        QGridLayout *base = gridOf(addPage(QStringLiteral("TabBase")));
-        QGridLayout *detail = gridOf(addPage(QStringLiteral("TabDetail")));
+        QWidget *base = addPage(QStringLiteral("TabBase"));
+        QWidget *detail = addPage(QStringLiteral("TabDetail"));
         Name = new TKzDBEdit;
         IsMain = new TKzDBCheckBox;
         Mail = new TKzDBEdit;
-        addField(base, 0, 0, QStringLiteral("Contact_Name"), Name, QStringLiteral("ContactForm_Contact_Name"),
-                 BaseGroup);
-        addCheckField(base, 1, 0, QStringLiteral("Contact_IsMain"), IsMain,
-                      QStringLiteral("ContactForm_Contact_IsMain"), BaseGroup);
-        addField(detail, 0, 0, QStringLiteral("Contact_Mail"), Mail, QStringLiteral("ContactForm_Contact_Mail"),
-                 DetailGroup);
+        using namespace KzLayouting;
+        layOutPage(
+            base,
+            Grid{labelled(QStringLiteral("Contact_Name"), Name, QStringLiteral("ContactForm_Contact_Name"), BaseGroup),
+                 br,
+                 tickBox(QStringLiteral("Contact_IsMain"), IsMain, QStringLiteral("ContactForm_Contact_IsMain"),
+                         BaseGroup)});
+        layOutPage(detail,
+                   Grid{labelled(QStringLiteral("Contact_Mail"), Mail, QStringLiteral("ContactForm_Contact_Mail"),
+                                 DetailGroup, 2, Qt::AlignTop)});
         limitLength(QStringLiteral("Contact_Mail"), 5);
         bindFields();
     }
@@ -98,6 +103,41 @@ TEST(KzFieldForm, CaptionsComeFromTheUiTextsAndAFieldFindsItsLabelAndEditor)
     EXPECT_TRUE(form->labelOf(QStringLiteral("Contact_IsMain"))->isHidden());
     EXPECT_EQ(form->editorOf(QStringLiteral("Contact_Memo")), nullptr);
     EXPECT_EQ(form->labelOf(QString()), nullptr);
+    delete form;
+}
+
+// A labelled field takes two cells of its page's grid, its label first and
+// buddy to the editor, the editor over the span asked; a tick box one cell
+// with its label hidden; the caption keeps the alignment it was given.
+TEST(KzFieldForm, ABuilderFieldStandsInTwoCellsAndATickBoxInOne)
+{
+    ContactLikeForm *form = CreateForm<ContactLikeForm>();
+    QLabel *name = form->labelOf(QStringLiteral("Contact_Name"));
+    QLabel *mail = form->labelOf(QStringLiteral("Contact_Mail"));
+    ASSERT_TRUE(name && mail);
+    EXPECT_EQ(name->buddy(), form->Name);
+    EXPECT_EQ(mail->buddy(), form->Mail);
+    struct Case
+    {
+        QWidget *widget;
+        int row, column, columns;
+    };
+    const Case cases[] = {
+        {name, 0, 0, 1}, {form->Name, 0, 1, 1}, {form->IsMain, 1, 0, 1}, {mail, 0, 0, 1}, {form->Mail, 0, 1, 2},
+    };
+    for (const Case &c : cases) {
+        auto *grid = qobject_cast<QGridLayout *>(c.widget->parentWidget()->layout());
+        ASSERT_NE(grid, nullptr) << c.widget->objectName().toStdString();
+        int row = -1, column = -1, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(c.widget), &row, &column, &rows, &columns);
+        EXPECT_EQ(row, c.row) << c.widget->objectName().toStdString();
+        EXPECT_EQ(column, c.column) << c.widget->objectName().toStdString();
+        EXPECT_EQ(columns, c.columns) << c.widget->objectName().toStdString();
+    }
+    EXPECT_TRUE(form->labelOf(QStringLiteral("Contact_IsMain"))->isHidden());
+    auto *detail = qobject_cast<QGridLayout *>(mail->parentWidget()->layout());
+    EXPECT_EQ(detail->itemAt(detail->indexOf(mail))->alignment(), Qt::AlignTop);
+    EXPECT_EQ(detail->count(), 2);
     delete form;
 }
 

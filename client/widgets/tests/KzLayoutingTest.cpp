@@ -150,6 +150,80 @@ TEST(KzLayouting, AFormTakesOneFieldARow)
     EXPECT_EQ(layoutCellOf(grid, note), (LayoutCell{2, 0, 1, 2}));
 }
 
+// A wrapping grid starts a row once its columns are taken; a break ends a
+// half row, and one at the start of a row adds no empty row.
+TEST(KzLayouting, AWrappingGridStartsARowWhenItsColumnsAreTaken)
+{
+    QWidget window;
+    QList<QLineEdit *> e;
+    for (const char *name : {"A", "B", "Memo", "C", "D", "E"})
+        e << layoutEdit(&window, name);
+    Grid{Field("Label_A", e[0]),
+         Field("Label_B", e[1]),
+         br,
+         Field("Label_Memo", span(e[2], 3)),
+         Field("Label_C", e[3]),
+         br,
+         e[4],
+         br,
+         br,
+         e[5]}
+        .wrap(4)
+        .attachTo(&window);
+    auto *grid = qobject_cast<QGridLayout *>(window.layout());
+    ASSERT_NE(grid, nullptr);
+    const LayoutCell cells[] = {{0, 1, 1, 1}, {0, 3, 1, 1}, {1, 1, 1, 3}, {2, 1, 1, 1}, {3, 0, 1, 1}, {4, 0, 1, 1}};
+    for (int i = 0; i < e.size(); ++i)
+        EXPECT_EQ(layoutCellOf(grid, e[i]), cells[i]) << e[i]->objectName().toStdString();
+}
+
+// A fixed-size window takes the size its items ask for, and keeps it.
+TEST(KzLayouting, AFixedSizeWindowTakesTheSizeItsItemsAsk)
+{
+    QWidget fixed;
+    QWidget free;
+    Column{layoutEdit(&fixed, "Name")}.fixedSize().attachTo(&fixed);
+    Column{layoutEdit(&free, "Name")}.attachTo(&free);
+    EXPECT_EQ(fixed.layout()->sizeConstraint(), QLayout::SetFixedSize);
+    EXPECT_EQ(free.layout()->sizeConstraint(), QLayout::SetDefaultConstraint);
+    fixed.show();
+    fixed.resize(fixed.sizeHint() + QSize(200, 200));
+    fixed.layout()->activate();
+    EXPECT_EQ(fixed.size(), fixed.sizeHint());
+}
+
+// A left-out item takes no cell in a grid, no row in a form and no place
+// in a row: what follows moves up, and nothing stray is added.
+TEST(KzLayouting, ALeftOutItemTakesNoCellNoRowAndNoPlace)
+{
+    QWidget window;
+    QLineEdit *name = layoutEdit(&window, "Name");
+    QLineEdit *phone = layoutEdit(&window, "Phone");
+    QLineEdit *memo = layoutEdit(&window, "Memo");
+    auto *form = new QWidget(&window);
+    auto *row = new QWidget(&window);
+    QLineEdit *formName = layoutEdit(form, "FormName");
+    QLineEdit *formMemo = layoutEdit(form, "FormMemo");
+    QLineEdit *rowName = layoutEdit(row, "RowName");
+    QLineEdit *rowMemo = layoutEdit(row, "RowMemo");
+
+    Grid{Field("Label_Name", name), Item(Nothing{}), Field("Label_Phone", phone), br, span(memo, 2)}.attachTo(&window);
+    Form{formName, Item(Nothing{}), formMemo}.attachTo(form);
+    Row{rowName, Nothing{}, rowMemo}.attachTo(row);
+
+    auto *grid = qobject_cast<QGridLayout *>(window.layout());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->count(), 5);
+    EXPECT_EQ(layoutCellOf(grid, phone), (LayoutCell{0, 3, 1, 1}));
+    EXPECT_EQ(layoutCellOf(grid, memo), (LayoutCell{1, 0, 1, 2}));
+    auto *formGrid = qobject_cast<QGridLayout *>(form->layout());
+    ASSERT_NE(formGrid, nullptr);
+    EXPECT_EQ(layoutCellOf(formGrid, formMemo), (LayoutCell{1, 0, 1, 1}));
+    EXPECT_EQ(formGrid->rowCount(), 2);
+    EXPECT_EQ(layoutItemsOf(qobject_cast<QBoxLayout *>(row->layout())),
+              (QStringList{QStringLiteral("RowName"), QStringLiteral("RowMemo")}));
+}
+
 TEST(KzLayouting, NestedLayoutsAndGroupBoxesKeepTheStyleMarginsOnlyAtTheTop)
 {
     QWidget window;
