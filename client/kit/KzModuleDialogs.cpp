@@ -6,6 +6,7 @@
 
 #include "client/core/KzUiText.h"
 #include "client/kit/KzPreparedDialog.h"
+#include "client/widgets/TSetForm.h"
 #include "common/types/KzError.h"
 
 int KzModuleDialogs::run(const QString &className, QObject *dataModule, QWidget *owner, const Step &prepare,
@@ -14,8 +15,8 @@ int KzModuleDialogs::run(const QString &className, QObject *dataModule, QWidget 
     const auto make = m_makers.constFind(className);
     if (make == m_makers.constEnd())
         throw KzError(kzUiText(QStringLiteral("KzClient_UnknownDialog")).replace(QLatin1String("%s"), className));
-    const auto free = [](TRootForm *form) { kzFreeForm(form); };
-    const std::unique_ptr<TRootForm, decltype(free)> dialog((*make)(dataModule, owner), free);
+    const auto free = [](QDialog *form) { kzFreeForm(form); };
+    const std::unique_ptr<QDialog, decltype(free)> dialog((*make)(dataModule, owner), free);
     if (prepare)
         prepare(*dialog);
     // A copy: the play may end its own scope (a scripted run's last step).
@@ -28,6 +29,12 @@ int KzModuleDialogs::run(const QString &className, QObject *dataModule, QWidget 
     if (finish)
         finish(*dialog);
     return result;
+}
+
+void KzModuleDialogs::undoUnsaved(QDialog &dialog)
+{
+    if (auto *edit = qobject_cast<TSetForm *>(&dialog))
+        edit->CancelAction();
 }
 
 void KzModuleDialogs::setPlay(const QString &className, Play play)

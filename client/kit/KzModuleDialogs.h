@@ -1,17 +1,15 @@
 #pragma once
 
 #include <QHash>
-#include <QList>
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <type_traits>
 #include <utility>
 
 #include "client/faces/KzFormRegistry.h"
-#include "client/widgets/TRootForm.h"
 
+class QDialog;
 class QObject;
 class QWidget;
 
@@ -28,10 +26,10 @@ class KzModuleDialogs
 {
 public:
     // Makes the dialog for the data module asking, over `owner` (may be null).
-    using Make = std::function<TRootForm *(QObject *dataModule, QWidget *owner)>;
+    using Make = std::function<QDialog *(QObject *dataModule, QWidget *owner)>;
     // Acts in a made dialog in place of its modal loop.
-    using Play = std::function<void(TRootForm &dialog)>;
-    using Step = std::function<void(TRootForm &dialog)>;
+    using Play = std::function<void(QDialog &dialog)>;
+    using Step = std::function<void(QDialog &dialog)>;
 
     // How dialog class Dialog is made: from the data module asking and the
     // owner when its constructor takes them (`Dialog(DataModule *, QWidget *)`),
@@ -79,15 +77,28 @@ public:
     static Make maker()
     {
         if constexpr (std::is_void_v<DataModule>) {
-            return [](QObject *, QWidget *owner) -> TRootForm * { return CreateForm<Dialog>(owner); };
+            return [](QObject *, QWidget *owner) -> QDialog * { return completed(new Dialog(owner)); };
         } else {
-            return [](QObject *dataModule, QWidget *owner) -> TRootForm * {
-                return CreateForm<Dialog>(qobject_cast<DataModule *>(dataModule), owner);
+            return [](QObject *dataModule, QWidget *owner) -> QDialog * {
+                return completed(new Dialog(qobject_cast<DataModule *>(dataModule), owner));
             };
         }
     }
 
+    // A finishing step for edit dialogs: what the dialog did not save is
+    // undone (its CancelAction), however it closed.
+    static void undoUnsaved(QDialog &dialog);
+
 private:
+    // A form completes itself as it is made (AfterConstruction).
+    template <class Dialog>
+    static Dialog *completed(Dialog *dialog)
+    {
+        if constexpr (requires { dialog->AfterConstruction(); })
+            dialog->AfterConstruction();
+        return dialog;
+    }
+
     QHash<QString, Make> m_makers;
     QHash<QString, Play> m_plays;
 };
@@ -108,7 +119,7 @@ public:
     {
         kzModuleDialogs().addMakerIfNone(m_name, KzModuleDialogs::maker<Dialog, DataModule>());
         kzModuleDialogs().setPlay(m_name,
-                                  [act = std::move(act)](TRootForm &dialog) { act(static_cast<Dialog &>(dialog)); });
+                                  [act = std::move(act)](QDialog &dialog) { act(static_cast<Dialog &>(dialog)); });
     }
     ~KzDialogPlay() { kzModuleDialogs().setPlay(m_name, m_before); }
 

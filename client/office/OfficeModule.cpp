@@ -1,8 +1,11 @@
 #include "client/office/OfficeModule.h"
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/office/Bulletin.h"
+#include "client/office/BulletinDM.h"
+#include "client/office/BulletinEdit.h"
 #include "client/office/Bulletin_Read.h"
 #include "client/office/DocumentManagerTemplate.h"
 #include "client/office/InfoManager.h"
@@ -91,6 +94,7 @@ void kzRegisterOfficeModule()
     forms.window<TWorktableForm>();
     // The bulletin board (command 5) and the pop-up the bulletin poll shows.
     forms.window<TBulletinForm>(KzFormCompletion::AtOnce);
+    kzModuleDialogs().dialog<TBulletinEditForm, TBulletinDMForm>();
     // The work plans (command 59).
     forms.window<TWorkPlanForm>(KzFormCompletion::AtOnce);
     // The service cases (command 61).

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "client/core/DM_Client.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/office/Bulletin.h"
 #include "client/office/BulletinDM.h"
@@ -217,7 +218,7 @@ void stepBulletinAdd(KzScriptRun &run, const QStringList &args, const QString &)
     if (!form)
         return;
     QString why;
-    TBulletinDMForm::setEditRunner([&](TBulletinEditForm &dialog) {
+    KzDialogPlay<TBulletinEditForm, TBulletinDMForm> edit([&](TBulletinEditForm &dialog) {
         why = typeInto(dialog, QStringLiteral("KzDBEdit1"), args[0]);
         if (!why.isEmpty())
             return;
@@ -243,7 +244,6 @@ void stepBulletinAdd(KzScriptRun &run, const QStringList &args, const QString &)
         form->DM->Action(QStringLiteral("Bulletin_Add"))->trigger();
         return true;
     });
-    TBulletinDMForm::setEditRunner({});
     run.finishStep(outcome(QStringLiteral("bulletin-add"), why.isEmpty() ? failed : why));
 }
 

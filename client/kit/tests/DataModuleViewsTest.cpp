@@ -108,7 +108,6 @@ const QSet<QString> kNotYetMoved = {
     QStringLiteral("client/admin/RightDM.cpp"),
     QStringLiteral("client/customers/Address_ListDM.cpp"),
     QStringLiteral("client/customers/CustomerManagerDM.cpp"),
-    QStringLiteral("client/office/BulletinDM.cpp"),
     QStringLiteral("client/office/DocumentManagerTemplateDM.cpp"),
     QStringLiteral("client/office/ServiceManagerDM.cpp"),
     QStringLiteral("client/office/WorkPlanDM.cpp"),

@@ -49,8 +49,8 @@ TEST(KzModuleDialogs, MakesPreparesPlaysReadsAndFreesTheDialogInThatOrder)
     dialogs.dialog<TSeamNoteEditForm, TSeamNotesDMForm>();
     TSeamNotesDMForm dm;
     QStringList order;
-    QPointer<TRootForm> made;
-    dialogs.setPlay(kEdit, [&](TRootForm &dialog) {
+    QPointer<QDialog> made;
+    dialogs.setPlay(kEdit, [&](QDialog &dialog) {
         order << QStringLiteral("play");
         // The dialog was made for the data module that asked.
         EXPECT_EQ(static_cast<TSeamNoteEditForm &>(dialog).DM, &dm);
@@ -58,11 +58,11 @@ TEST(KzModuleDialogs, MakesPreparesPlaysReadsAndFreesTheDialogInThatOrder)
     });
     const int result = dialogs.run(
         kEdit, &dm, nullptr,
-        [&](TRootForm &dialog) {
+        [&](QDialog &dialog) {
             made = &dialog;
             order << QStringLiteral("prepare");
         },
-        [&](TRootForm &) { order << QStringLiteral("finish"); });
+        [&](QDialog &) { order << QStringLiteral("finish"); });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(order, QStringList({"prepare", "play", "finish"}));
     EXPECT_TRUE(made.isNull()) << "the dialog is freed after it ran";
@@ -77,8 +77,8 @@ TEST(KzModuleDialogs, WithoutAPlayTheDialogRunsModally)
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
             dialog->reject();
     });
-    QPointer<TRootForm> made;
-    EXPECT_EQ(dialogs.run(kPlain, &owner, [&](TRootForm &dialog) { made = &dialog; }), QDialog::Rejected);
+    QPointer<QDialog> made;
+    EXPECT_EQ(dialogs.run(kPlain, &owner, [&](QDialog &dialog) { made = &dialog; }), QDialog::Rejected);
     EXPECT_TRUE(made.isNull());
 }
 
@@ -89,15 +89,15 @@ TEST(KzModuleDialogs, AFailurePassesOnAndFreesTheDialogAndAnUnknownClassIsNamed)
     KzModuleDialogs dialogs;
     dialogs.dialog<TSeamPlainForm>();
     QWidget owner;
-    QPointer<TRootForm> made;
-    const auto keep = [&](TRootForm &dialog) { made = &dialog; };
-    const auto fail = [](TRootForm &) { throw KzError(QStringLiteral("保存失败")); };
+    QPointer<QDialog> made;
+    const auto keep = [&](QDialog &dialog) { made = &dialog; };
+    const auto fail = [](QDialog &) { throw KzError(QStringLiteral("保存失败")); };
     dialogs.setPlay(kPlain, keep);
     EXPECT_THROW(dialogs.run(kPlain, &owner, fail), KzError);
     dialogs.setPlay(kPlain, fail);
     EXPECT_THROW(dialogs.run(kPlain, &owner, keep), KzError);
     EXPECT_TRUE(made.isNull());
-    EXPECT_TRUE(owner.findChildren<TRootForm *>().isEmpty());
+    EXPECT_TRUE(owner.findChildren<QDialog *>().isEmpty());
 
     try {
         dialogs.run(QStringLiteral("TNoSuchForm"));
