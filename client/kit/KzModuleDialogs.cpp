@@ -14,7 +14,7 @@ int KzModuleDialogs::run(const QString &className, QObject *dataModule, QWidget 
 {
     const auto make = m_makers.constFind(className);
     if (make == m_makers.constEnd())
-        throw KzError(kzUiText(QStringLiteral("KzClient_UnknownDialog")).replace(QLatin1String("%s"), className));
+        unknown(className);
     const auto free = [](QDialog *form) { kzFreeForm(form); };
     const std::unique_ptr<QDialog, decltype(free)> dialog((*make)(dataModule, owner), free);
     if (prepare)
@@ -29,6 +29,19 @@ int KzModuleDialogs::run(const QString &className, QObject *dataModule, QWidget 
     if (finish)
         finish(*dialog);
     return result;
+}
+
+void KzModuleDialogs::unknown(const QString &dialog)
+{
+    throw KzError(kzUiText(QStringLiteral("KzClient_UnknownDialog")).replace(QLatin1String("%s"), dialog));
+}
+
+void KzModuleDialogs::setRequestPlay(std::type_index request, ErasedAnswer play)
+{
+    if (play)
+        m_requestPlays[request] = std::move(play);
+    else
+        m_requestPlays.erase(request);
 }
 
 void KzModuleDialogs::undoUnsaved(QDialog &dialog)

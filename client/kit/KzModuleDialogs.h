@@ -5,6 +5,9 @@
 
 #include <functional>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 
 #include "client/faces/KzFormRegistry.h"
@@ -56,6 +59,35 @@ public:
 
     bool knows(const QString &className) const { return m_makers.contains(className); }
 
+    // A dialog asked for by what it is to do where its caller hands it more
+    // than the data module (the rows to edit, their kind): the data module
+    // fills a request struct of its own header and asks; the registration
+    // call says what answers it (the dialog made, prepared and run), a test
+    // stands in for it with a KzRequestPlay. No answer fails as an unknown
+    // dialog does.
+    template <class Request>
+    KzModuleDialogs &answer(std::function<void(Request &request)> open)
+    {
+        if (open)
+            m_answers[std::type_index(typeid(Request))] = erase(std::move(open));
+        else
+            m_answers.erase(std::type_index(typeid(Request)));
+        return *this;
+    }
+    template <class Request>
+    void ask(Request &request)
+    {
+        const std::type_index key(typeid(Request));
+        ErasedAnswer run = requestPlay(key);
+        if (!run) {
+            const auto answer = m_answers.find(key);
+            if (answer == m_answers.end())
+                unknown(QString::fromLatin1(typeid(Request).name()));
+            run = answer->second; // a copy: the play may end its own scope
+        }
+        run(&request);
+    }
+
     // The test's side (KzDialogPlay sets both for a scope): an empty play is
     // the modal run again; a maker is set only where none was.
     void setPlay(const QString &className, Play play);
@@ -89,6 +121,22 @@ public:
     // undone (its CancelAction), however it closed.
     static void undoUnsaved(QDialog &dialog);
 
+    // The test's side of requests (KzRequestPlay).
+    using ErasedAnswer = std::function<void(void *request)>;
+    template <class Request>
+    static ErasedAnswer erase(std::function<void(Request &request)> open)
+    {
+        if (!open)
+            return {};
+        return [open = std::move(open)](void *request) { open(*static_cast<Request *>(request)); };
+    }
+    ErasedAnswer requestPlay(std::type_index request) const
+    {
+        const auto play = m_requestPlays.find(request);
+        return play == m_requestPlays.end() ? ErasedAnswer() : play->second;
+    }
+    void setRequestPlay(std::type_index request, ErasedAnswer play);
+
 private:
     // A form completes itself as it is made (AfterConstruction).
     template <class Dialog>
@@ -99,7 +147,11 @@ private:
         return dialog;
     }
 
+    [[noreturn]] static void unknown(const QString &dialog);
+
     QHash<QString, Make> m_makers;
+    std::unordered_map<std::type_index, ErasedAnswer> m_answers;
+    std::unordered_map<std::type_index, ErasedAnswer> m_requestPlays;
     QHash<QString, Play> m_plays;
 };
 
@@ -129,4 +181,25 @@ public:
 private:
     QString m_name;
     KzModuleDialogs::Play m_before;
+};
+
+// For its scope, answers every request of type Request a data module asks in
+// place of the dialog the module registered (tests); the play before comes
+// back when the scope ends.
+template <class Request>
+class KzRequestPlay
+{
+public:
+    explicit KzRequestPlay(std::function<void(Request &request)> play)
+        : m_before(kzModuleDialogs().requestPlay(typeid(Request)))
+    {
+        kzModuleDialogs().setRequestPlay(typeid(Request), KzModuleDialogs::erase(std::move(play)));
+    }
+    ~KzRequestPlay() { kzModuleDialogs().setRequestPlay(typeid(Request), m_before); }
+
+    KzRequestPlay(const KzRequestPlay &) = delete;
+    KzRequestPlay &operator=(const KzRequestPlay &) = delete;
+
+private:
+    KzModuleDialogs::ErasedAnswer m_before;
 };

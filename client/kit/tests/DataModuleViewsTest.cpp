@@ -111,8 +111,6 @@ const QSet<QString> kNotYetMoved = {
     QStringLiteral("client/office/DocumentManagerTemplateDM.cpp"),
     QStringLiteral("client/office/ServiceManagerDM.cpp"),
     QStringLiteral("client/office/WorkPlanDM.cpp"),
-    QStringLiteral("client/orders/ExpenseManagerDM.cpp"),
-    QStringLiteral("client/orders/ExpressageManagerDM.cpp"),
     QStringLiteral("client/orders/PriorGatheringManagerDM.cpp"),
     QStringLiteral("client/partners/ChannelManagerDM.cpp"),
     QStringLiteral("client/partners/ProvideManagerDM.cpp"),

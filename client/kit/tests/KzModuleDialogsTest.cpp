@@ -129,6 +129,33 @@ TEST(KzDialogPlay, ActsForItsScopeAndGivesBackThePlayBefore)
     EXPECT_FALSE(kzModuleDialogs().play(kEdit)) << "after the last scope the dialog runs modally again";
 }
 
+// What a data module hands a dialog beyond itself: the rows and their kind.
+struct SeamRowEditing
+{
+    QStringList &rows;
+    QString kind;
+};
+
+// A request is answered by what the registration said, or by a test's play
+// for its scope; one nobody answers fails as an unknown dialog.
+TEST(KzModuleDialogs, ARequestIsAnsweredByItsRegistrationOrByAPlayForItsScope)
+{
+    KzModuleDialogs &dialogs = kzModuleDialogs();
+    QStringList rows;
+    SeamRowEditing editing{rows, QStringLiteral("客户")};
+    EXPECT_THROW(dialogs.ask(editing), KzError);
+
+    dialogs.answer<SeamRowEditing>([](SeamRowEditing &request) { request.rows << "dialog " + request.kind; });
+    dialogs.ask(editing);
+    {
+        KzRequestPlay<SeamRowEditing> play([](SeamRowEditing &request) { request.rows << "play " + request.kind; });
+        dialogs.ask(editing);
+    }
+    dialogs.ask(editing);
+    EXPECT_EQ(rows, QStringList({"dialog 客户", "play 客户", "dialog 客户"}));
+    dialogs.answer<SeamRowEditing>({});
+}
+
 } // namespace
 
 #include "KzModuleDialogsTest.moc"

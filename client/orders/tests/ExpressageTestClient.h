@@ -25,8 +25,6 @@ protected:
     }
     void TearDown() override
     {
-        TExpressageManagerDMForm::setConsignmentEditorRunner({});
-        TExpressageManagerDMForm::setExpressageEditorRunner({});
         ExpenseTestClient::TearDown();
     }
 
