@@ -11,6 +11,7 @@
 #include "client/faces/ISyncActive.h"
 #include "client/faces/KzSalesServices.h"
 #include "client/kit/KzModuleCommands.h"
+#include "client/kit/KzWindowLink.h"
 #include "common/dataset/KzDataSet.h"
 
 class QAction;
@@ -99,7 +100,7 @@ public:
     void EndSyncActive() override;
 
     // The open window the list belongs to (set by the window).
-    IExpenseManagerWindow *Window = nullptr;
+    KzWindowLink<IExpenseManagerWindow> Window;
 
 private:
     KzModuleCommands m_commands;

@@ -11,6 +11,7 @@
 #include "client/core/KzDataModule.h"
 #include "client/faces/KzSalesServices.h"
 #include "client/kit/KzModuleCommands.h"
+#include "client/kit/KzWindowLink.h"
 #include "common/dataset/KzDataSet.h"
 
 class QAction;
@@ -123,7 +124,7 @@ public:
     static TSelectType GetSelectTypeByCustID(const QString &Cust_ID);
 
     // The open window, set by it; its pages' filters narrow the lists.
-    IExpressageManagerWindow *Window = nullptr;
+    KzWindowLink<IExpressageManagerWindow> Window;
 
 private:
     void loadConsignments(KzDataSet &target, const QString &Expressage_ID, const KzConsignmentFilter &filter);

@@ -5,14 +5,12 @@
 #include "client/kit/KzModuleDialogs.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/orders/Add_Integral.h"
-#include "client/orders/ConsignmentEdit.h"
 #include "client/orders/ExpenseEdit.h"
 #include "client/orders/ExpenseManager.h"
 #include "client/orders/ExpenseManagerDM.h"
-#include "client/orders/ExpressageEdit.h"
 #include "client/orders/ExpressageManager.h"
-#include "client/orders/ExpressageManagerDM.h"
 #include "client/orders/OrderRights.h"
+#include "client/orders/OrdersDialogs.h"
 #include "client/orders/OrdersScriptSteps.h"
 #include "client/orders/OrdersServices.h"
 #include "client/orders/PaymentScriptSteps.h"
@@ -44,8 +42,6 @@ void kzRegisterOrdersModule()
     // supplier, project and quotation modules open on their own lists.
     forms.window<TExpenseManagerForm>();
     forms.dialog<TExpenseEditForm>();
-    kzModuleDialogs().answer<KzExpenseEditing>(
-        [](KzExpenseEditing &editing) { kzShowExpenseEditor(editing.list, editing.kind, editing.logname); });
     // The sale-order editor, which the sale-order, customer, channel and
     // contract modules open through the sales face.
     forms.dialog<TSetSale_OrderForm>();
@@ -54,10 +50,6 @@ void kzRegisterOrdersModule()
     // Couriers and consignments: the window (command 60); its dialogs open
     // through the sales face's consignment commands.
     forms.window<TExpressageManagerForm>();
-    kzModuleDialogs()
-        .answer<KzConsignmentEditing>(
-            [](KzConsignmentEditing &editing) { kzShowConsignmentEditor(editing.list, editing.kind, editing.logname); })
-        .answer<KzExpressageEditing>([](KzExpressageEditing &editing) { kzShowExpressageEditor(editing.list); });
     // Sales returns: the window (command 57) and its editor, which the
     // customer module opens through the sales face.
     forms.window<TSalebackManagerForm>();
@@ -65,6 +57,7 @@ void kzRegisterOrdersModule()
     kzAddSalebackDocumentRow();
     static KzOrdersSalesServices services;
     KzSalesFace::install(&services);
+    kzAddOrdersDialogs(kzModuleDialogs());
     kzAddOrderRights(kzRightRows());
     kzAddOrdersScriptSteps(kzScriptSteps());
     // The sale-order window and editor as the document steps find them.
