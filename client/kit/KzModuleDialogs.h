@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
@@ -202,4 +203,23 @@ public:
 
 private:
     KzModuleDialogs::ErasedAnswer m_before;
+};
+
+// The same play for several dialog classes of one data module (tests that
+// answer whichever of the module's dialogs opens):
+//     KzDialogPlays<TXxxDMForm, TXxxEditForm, TXxxLogEditForm> dialogs([&](QDialog &dialog) {...});
+template <class DataModule, class... Dialogs>
+class KzDialogPlays
+{
+public:
+    explicit KzDialogPlays(const std::function<void(QDialog &dialog)> &act) : m_plays(playOf<Dialogs>(act)...) {}
+
+private:
+    template <class Dialog>
+    static std::function<void(Dialog &)> playOf(const std::function<void(QDialog &dialog)> &act)
+    {
+        return [act](Dialog &dialog) { act(dialog); };
+    }
+
+    std::tuple<KzDialogPlay<Dialogs, DataModule>...> m_plays;
 };

@@ -16,8 +16,12 @@
 #include "client/office/SchedulerDM.h"
 #include "client/office/SchedulerEventEditor.h"
 #include "client/office/SchedulerReminder.h"
+#include "client/office/ServiceEdit.h"
 #include "client/office/ServiceManager.h"
+#include "client/office/ServiceManagerDM.h"
 #include "client/office/WorkPlan.h"
+#include "client/office/WorkPlanDM.h"
+#include "client/office/WorkPlanEdit.h"
 #include "client/office/Worktable.h"
 
 #include "client/core/DM_Client.h"
@@ -97,8 +101,12 @@ void kzRegisterOfficeModule()
     kzModuleDialogs().dialog<TBulletinEditForm, TBulletinDMForm>();
     // The work plans (command 59).
     forms.window<TWorkPlanForm>(KzFormCompletion::AtOnce);
+    kzModuleDialogs().dialog<TWorkPlanEditForm, TWorkPlanDMForm>().dialog<TWorkPlanProgressForm, TWorkPlanDMForm>();
     // The service cases (command 61).
     forms.window<TServiceManagerForm>(KzFormCompletion::AtOnce);
+    kzModuleDialogs()
+        .dialog<TServiceEditForm, TServiceManagerDMForm>()
+        .dialog<TService_LogEditForm, TServiceManagerDMForm>();
     KzOfficeServices::setReadBulletin([](const QString &id) { TBulletin_ReadForm::ReadBulletin(id); });
     static KzOfficeDocumentServices documents;
     KzDocumentFace::install(&documents);

@@ -306,7 +306,7 @@ QString planCommand(KzScriptRun &run, TWorkPlanForm &form, void (TWorkPlanForm::
     if (!action->isEnabled() || !action->isVisible())
         return QStringLiteral("the command %1 is disabled").arg(QLatin1String(command));
     QString why;
-    TWorkPlanDMForm::setDialogRunner([&](QDialog &dialog) {
+    KzDialogPlays<TWorkPlanDMForm, TWorkPlanEditForm, TWorkPlanProgressForm> dialogs([&](QDialog &dialog) {
         if (answer)
             why = answer(dialog);
     });
@@ -320,7 +320,6 @@ QString planCommand(KzScriptRun &run, TWorkPlanForm &form, void (TWorkPlanForm::
             form.DM->ReviewWorkPlan();
         return true;
     });
-    TWorkPlanDMForm::setDialogRunner({});
     return why.isEmpty() ? failed : why;
 }
 
@@ -397,7 +396,8 @@ QString serviceCommand(KzScriptRun &run, TServiceManagerForm &form, void (TServi
     if (!action->isEnabled() || !action->isVisible())
         return QStringLiteral("the command %1 is disabled").arg(QLatin1String(command));
     QString why;
-    TServiceManagerDMForm::setDialogRunner([&](QDialog &dialog) { why = answer(dialog); });
+    KzDialogPlays<TServiceManagerDMForm, TServiceEditForm, TService_LogEditForm> dialogs(
+        [&](QDialog &dialog) { why = answer(dialog); });
     const QString failed = attempt(run, [&] {
         if (QLatin1String(command) == QLatin1String("NewService"))
             form.DM->NewService();
@@ -405,7 +405,6 @@ QString serviceCommand(KzScriptRun &run, TServiceManagerForm &form, void (TServi
             form.DM->NewLog();
         return true;
     });
-    TServiceManagerDMForm::setDialogRunner({});
     return why.isEmpty() ? failed : why;
 }
 

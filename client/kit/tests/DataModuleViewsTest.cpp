@@ -108,8 +108,6 @@ const QSet<QString> kNotYetMoved = {
     QStringLiteral("client/admin/RightDM.cpp"),
     QStringLiteral("client/customers/CustomerManagerDM.cpp"),
     QStringLiteral("client/office/DocumentManagerTemplateDM.cpp"),
-    QStringLiteral("client/office/ServiceManagerDM.cpp"),
-    QStringLiteral("client/office/WorkPlanDM.cpp"),
     QStringLiteral("client/orders/PriorGatheringManagerDM.cpp"),
     QStringLiteral("client/partners/ChannelManagerDM.cpp"),
     QStringLiteral("client/partners/ProvideManagerDM.cpp"),
