@@ -106,8 +106,6 @@ QStringList viewIncludesOfDataModules(const QString &root, const QSet<QString> &
 // Data modules whose views have not moved out yet.
 const QSet<QString> kNotYetMoved = {
     QStringLiteral("client/admin/RightDM.cpp"),
-    QStringLiteral("client/customers/CustomerManagerDM.cpp"),
-    QStringLiteral("client/office/DocumentManagerTemplateDM.cpp"),
     QStringLiteral("client/orders/PriorGatheringManagerDM.cpp"),
     QStringLiteral("client/partners/ChannelManagerDM.cpp"),
     QStringLiteral("client/partners/ProvideManagerDM.cpp"),
