@@ -36,8 +36,9 @@ public:
     using Step = std::function<void(QDialog &dialog)>;
 
     // How dialog class Dialog is made: from the data module asking and the
-    // owner when its constructor takes them (`Dialog(DataModule *, QWidget *)`),
-    // else from the owner alone (`Dialog(QWidget *)`). A later one replaces
+    // owner when its constructor takes them (`Dialog(DataModule *, QWidget *)`
+    // or `Dialog(DataModule &, QWidget *)`), else from the owner alone
+    // (`Dialog(QWidget *)`). A later one replaces
     // an earlier one.
     template <class Dialog, class DataModule = void>
     KzModuleDialogs &dialog()
@@ -113,7 +114,11 @@ public:
             return [](QObject *, QWidget *owner) -> QDialog * { return completed(new Dialog(owner)); };
         } else {
             return [](QObject *dataModule, QWidget *owner) -> QDialog * {
-                return completed(new Dialog(qobject_cast<DataModule *>(dataModule), owner));
+                auto *module = qobject_cast<DataModule *>(dataModule);
+                if constexpr (std::is_constructible_v<Dialog, DataModule *, QWidget *>)
+                    return completed(new Dialog(module, owner));
+                else
+                    return completed(new Dialog(*module, owner));
             };
         }
     }
