@@ -105,11 +105,7 @@ QStringList viewIncludesOfDataModules(const QString &root, const QSet<QString> &
 
 // Data modules whose views have not moved out yet.
 const QSet<QString> kNotYetMoved = {
-    QStringLiteral("client/admin/RightDM.cpp"),
     QStringLiteral("client/orders/PriorGatheringManagerDM.cpp"),
-    QStringLiteral("client/partners/ChannelManagerDM.cpp"),
-    QStringLiteral("client/partners/ProvideManagerDM.cpp"),
-    QStringLiteral("client/pipeline/MarketManagerDM.cpp"),
     QStringLiteral("client/products/ProductManagerDM.cpp"),
     QStringLiteral("client/products/Product_RedressalManagerDM.cpp"),
     QStringLiteral("client/products/StockManagerDM.cpp"),
