@@ -6,6 +6,9 @@
 #include "client/orders/ExpenseManagerDM.h"
 #include "client/orders/ExpressageEdit.h"
 #include "client/orders/ExpressageManagerDM.h"
+#include "client/orders/PriorGatheringManagerDM.h"
+#include "client/orders/SetPriorGathering.h"
+#include "client/orders/SetPriorGathering_In.h"
 
 void kzAddOrdersDialogs(KzModuleDialogs &dialogs)
 {
@@ -16,5 +19,11 @@ void kzAddOrdersDialogs(KzModuleDialogs &dialogs)
         })
         .answer<KzConsignmentEditing>(
             [](KzConsignmentEditing &editing) { kzShowConsignmentEditor(editing.list, editing.kind, editing.logname); })
-        .answer<KzExpressageEditing>([](KzExpressageEditing &editing) { kzShowExpressageEditor(editing.list); });
+        .answer<KzExpressageEditing>([](KzExpressageEditing &editing) { kzShowExpressageEditor(editing.list); })
+        .answer<KzPriorGatheringEditing>(
+            [](KzPriorGatheringEditing &editing) { kzShowPriorGatheringEditor(editing.dm, editing.kind); })
+        .answer<KzPriorGatheringLineEditing>([](KzPriorGatheringLineEditing &editing) {
+            kzShowPriorGatheringLineEditor(editing.dm, editing.lines, editing.side, editing.companyID,
+                                           editing.currency);
+        });
 }

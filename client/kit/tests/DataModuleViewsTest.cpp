@@ -105,7 +105,6 @@ QStringList viewIncludesOfDataModules(const QString &root, const QSet<QString> &
 
 // Data modules whose views have not moved out yet.
 const QSet<QString> kNotYetMoved = {
-    QStringLiteral("client/orders/PriorGatheringManagerDM.cpp"),
     QStringLiteral("client/products/ProductManagerDM.cpp"),
     QStringLiteral("client/products/Product_RedressalManagerDM.cpp"),
     QStringLiteral("client/products/StockManagerDM.cpp"),
