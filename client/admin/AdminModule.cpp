@@ -12,6 +12,7 @@
 #include "client/admin/OptionsScriptSteps.h"
 #include "client/admin/Right.h"
 #include "client/admin/RightDM.h"
+#include "client/admin/RightDialogs.h"
 #include "client/admin/SelfInfo.h"
 #include "client/admin/SystemLog.h"
 #include "client/admin/SystemOptions.h"
@@ -19,6 +20,7 @@
 #include "client/admin/UserDM.h"
 #include "client/faces/KzAdminServices.h"
 #include "client/faces/KzFormRegistry.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
@@ -35,6 +37,7 @@ void kzRegisterAdminModule()
     // ---- end of users and departments
     // ---- rights (command 11)
     forms.window<TRightForm>(KzFormCompletion::AtOnce);
+    kzAddRightDialogs(kzModuleDialogs());
     // ---- end of rights
     // ---- preferences (command 64) and the look and feel (command 13)
     forms.dialog<TIndividuationForm>();

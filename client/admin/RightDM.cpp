@@ -4,10 +4,7 @@
 #include <memory>
 
 #include "client/admin/AdminQueries.h"
-#include "client/admin/ChangePassword.h"
-#include "client/admin/RightGroupEdit.h"
-#include "client/admin/RightQueryGroup.h"
-#include "client/admin/RightUserEdit.h"
+#include "client/admin/RightDialogs.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
@@ -17,6 +14,7 @@
 #include "client/core/KzSerialClaim.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
@@ -158,10 +156,7 @@ void TRightDMForm::NewRightGroup()
     const QString before = CurrentGroupId();
     m_groupSaved = false;
     AppendRightGroup();
-    runDialog(ShowGroupDialog, [this] {
-        std::unique_ptr<TRightGroupEditForm> dialog(CreateForm<TRightGroupEditForm>(this));
-        dialog->exec();
-    });
+    runDialog(ShowGroupDialog, [this] { kzModuleDialogs().run(QString::fromLatin1(kzRightGroupDialog), this); });
     // Whatever the dialog left unsaved goes; without a save the group shown
     // stays current (a saved one is current and selected already).
     CancelRightGroup();
@@ -175,10 +170,7 @@ void TRightDMForm::EditRightGroup()
     if (!kzHasRows(RightModuleDataSet) || CurrentGroupIsSystem())
         return;
     RightModuleDataSet.Edit();
-    runDialog(ShowGroupDialog, [this] {
-        std::unique_ptr<TRightGroupEditForm> dialog(CreateForm<TRightGroupEditForm>(this));
-        dialog->exec();
-    });
+    runDialog(ShowGroupDialog, [this] { kzModuleDialogs().run(QString::fromLatin1(kzRightGroupDialog), this); });
     CancelRightGroup();
 }
 
@@ -327,8 +319,8 @@ void TRightDMForm::NewUser()
     LoadLists();
     AppendRightUser();
     runDialog(ShowUserDialog, [this] {
-        std::unique_ptr<TRightUserEditForm> dialog(CreateForm<TRightUserEditForm>(this));
-        dialog->exec();
+        KzRightUserEditing editing{*this};
+        kzModuleDialogs().ask(editing);
     });
     CancelRightUser();
 }
@@ -341,9 +333,8 @@ void TRightDMForm::EditUser()
     LoadLists();
     UserDataSet.Edit();
     runDialog(ShowUserDialog, [this] {
-        std::unique_ptr<TRightUserEditForm> dialog(CreateForm<TRightUserEditForm>(this));
-        dialog->SelectOperator();
-        dialog->exec();
+        KzRightUserEditing editing{*this, true};
+        kzModuleDialogs().ask(editing);
     });
     CancelRightUser();
 }
@@ -458,10 +449,8 @@ void TRightDMForm::ChangePassword()
     const QString userId = kzFieldText(UserDataSet, QStringLiteral("User_ID"));
     if (ShowPasswordDialog)
         return ShowPasswordDialog(userId);
-    std::unique_ptr<TChangePasswordForm> dialog(CreateForm<TChangePasswordForm>());
-    dialog->setIsAdmin(true);
-    dialog->setUserID(userId);
-    dialog->exec();
+    KzAdminPasswordChange change{userId};
+    kzModuleDialogs().ask(change);
 }
 
 // ------------------------------------------------------------------ data scopes
@@ -478,10 +467,8 @@ void TRightDMForm::QueryGroupEdit()
     if (ShowQueryGroupDialog)
         ShowQueryGroupDialog(groupId, isSystem);
     else {
-        std::unique_ptr<TRightQueryGroupForm> dialog(CreateForm<TRightQueryGroupForm>(this));
-        dialog->setRight_Module_ID(groupId);
-        dialog->IsSystem = isSystem;
-        dialog->exec();
+        KzQueryGroupEditing editing{*this, groupId, isSystem};
+        kzModuleDialogs().ask(editing);
     }
     CancelQueryGroup();
 }

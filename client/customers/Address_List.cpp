@@ -80,7 +80,7 @@ TAddress_ListForm::TAddress_ListForm(QWidget *AOwner) : TMDIForm(AOwner)
     InitUI();
 }
 
-// The data module's ListForm lets go of the window by itself (a QPointer);
+// The data module's ListForm lets go of the window by itself (KzWindowLink);
 // the data module may already be gone after a new login.
 TAddress_ListForm::~TAddress_ListForm() = default;
 
@@ -219,6 +219,11 @@ void TAddress_ListForm::CreateTree()
     }
     types.EnableControls();
     TreeView1->expandAll();
+}
+
+QVariantList TAddress_ListForm::SelectedMailCells() const
+{
+    return KzGrid1 ? KzGrid1->selectedValues(QStringLiteral("Address_List_Mail")) : QVariantList();
 }
 
 QTreeWidgetItem *TAddress_ListForm::RootNode() const

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "client/customers/Address_ListDM.h"
 #include "client/widgets/TMDIForm.h"
 
 class KzGridCommands;
@@ -18,7 +19,7 @@ class TKzTreeView;
 // root "通讯录" and one node per category, each node carrying its category's
 // Lookup_ID), the entries of the selected category in a grid on the right,
 // a pop-up menu on each. Opened by the main window's command 8.
-class TAddress_ListForm : public TMDIForm
+class TAddress_ListForm : public TMDIForm, public IAddress_ListWindow
 {
     Q_OBJECT
 public:
@@ -38,14 +39,15 @@ public:
 
     // Rebuilds the tree from the category dataset, fully expanded; no node
     // is current afterwards.
-    void CreateTree();
+    void CreateTree() override;
     // The selection handler: nothing when the node is already current.
     void TreeSelect(QTreeWidgetItem *node);
     // Selects the category's node (the root for an empty id) and passes it
     // to the selection handler.
-    void SelectTypeNode(const QString &Lookup_ID);
+    void SelectTypeNode(const QString &Lookup_ID) override;
     // Removes the category's node and selects the node just before it.
-    void RemoveTypeNode(const QString &Lookup_ID);
+    void RemoveTypeNode(const QString &Lookup_ID) override;
+    QVariantList SelectedMailCells() const override;
     // The category id a node carries; empty for the root.
     static QString NodeType_ID(const QTreeWidgetItem *node);
     QTreeWidgetItem *RootNode() const;

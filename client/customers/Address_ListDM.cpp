@@ -13,10 +13,8 @@
 #include "client/core/KzScopeGuard.h"
 #include "client/core/KzSilentAbort.h"
 #include "client/core/KzUiText.h"
-#include "client/customers/Address_List.h"
-#include "client/customers/Address_ListEdit.h"
-#include "client/customers/Address_List_TypeEdit.h"
 #include "client/faces/KzMessagingServices.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -30,12 +28,6 @@ const QString kEntry = QStringLiteral("Entry");
 const QString kListID = QStringLiteral("Address_List_ID");
 const QString kListTypeID = QStringLiteral("Address_List_Type_ID");
 const QString kName = QStringLiteral("Address_List_Name");
-
-TAddress_ListDMForm::DialogRunner &dialogRunner()
-{
-    static TAddress_ListDMForm::DialogRunner runner;
-    return runner;
-}
 
 void inform(const char *key)
 {
@@ -83,11 +75,6 @@ TAddress_ListDMForm *TAddress_ListDMForm::Instance()
     return dm;
 }
 
-void TAddress_ListDMForm::setDialogRunner(DialogRunner runner)
-{
-    dialogRunner() = std::move(runner);
-}
-
 void TAddress_ListDMForm::createActions()
 {
     using DM = TAddress_ListDMForm;
@@ -124,13 +111,9 @@ void TAddress_ListDMForm::InitData()
         DM_DataAccessForm->GetData(QStringLiteral("Address_ListDM_GetList"), typeParams(), typeValues()));
 }
 
-void TAddress_ListDMForm::showDialog(TSetForm *dialog)
+void TAddress_ListDMForm::showDialog(const char *className)
 {
-    const std::unique_ptr<TSetForm> owned(dialog);
-    if (dialogRunner())
-        dialogRunner()(*dialog);
-    else
-        dialog->exec();
+    kzModuleDialogs().run(QString::fromLatin1(className), this, ListForm.widget());
 }
 
 // ---------------------------------------------------------------- selection
@@ -172,7 +155,7 @@ void TAddress_ListDMForm::Type_Add()
     Address_List_Type.FieldByName(kTypeID).setAsString(NewGUIDText());
     Address_List_Type.FieldByName(QStringLiteral("FieldName")).setAsString(QString::fromLatin1(TypeFieldName));
     Address_List_Type.FieldByName(QStringLiteral("FieldValue")).setAsString(DM_ClientForm->User_ID());
-    showDialog(CreateForm<TAddress_List_TypeEditForm>(ListForm.data()));
+    showDialog(TypeEditDialog);
 }
 
 void TAddress_ListDMForm::Type_Edit()
@@ -181,7 +164,7 @@ void TAddress_ListDMForm::Type_Edit()
         return;
     if (!Address_List_Type.Locate(kTypeID, FSelectedType_ID))
         return;
-    showDialog(CreateForm<TAddress_List_TypeEditForm>(ListForm.data()));
+    showDialog(TypeEditDialog);
 }
 
 void TAddress_ListDMForm::Type_Save()
@@ -282,14 +265,14 @@ void TAddress_ListDMForm::Address_List_Add()
     Address_List.FieldByName(kListID).setAsString(NewGUIDText());
     Address_List.FieldByName(QStringLiteral("User_ID")).setAsString(DM_ClientForm->User_ID());
     Address_List.FieldByName(kListTypeID).setAsString(typeID);
-    showDialog(CreateForm<TAddress_ListEditFom>(ListForm.data()));
+    showDialog(EntryEditDialog);
 }
 
 void TAddress_ListDMForm::Address_List_Edit()
 {
     if (Address_List.IsEmpty())
         return;
-    showDialog(CreateForm<TAddress_ListEditFom>(ListForm.data()));
+    showDialog(EntryEditDialog);
 }
 
 void TAddress_ListDMForm::Address_List_Delete()
@@ -375,8 +358,8 @@ QStringList TAddress_ListDMForm::MailRecipients(const QVariantList &MailCells)
 
 QVariantList TAddress_ListDMForm::selectedMailCells() const
 {
-    if (ListForm && ListForm->KzGrid1)
-        return ListForm->KzGrid1->selectedValues(QStringLiteral("Address_List_Mail"));
+    if (ListForm)
+        return ListForm->SelectedMailCells();
     if (Address_List.IsEmpty())
         return {};
     return {Address_List.FieldByName(QStringLiteral("Address_List_Mail")).Value()};

@@ -10,12 +10,24 @@
 
 #include "client/core/DM_Root.h"
 #include "client/kit/KzModuleCommands.h"
+#include "client/kit/KzWindowLink.h"
 #include "common/dataset/KzDataSet.h"
 
 class KzDataSource;
 class QAction;
-class TAddress_ListForm;
-class TSetForm;
+
+// The address book window as its data module sees it: the category tree it
+// rebuilds and the grid whose selected rows a mail goes to.
+class IAddress_ListWindow
+{
+public:
+    virtual ~IAddress_ListWindow() = default;
+    virtual void CreateTree() = 0;
+    virtual void SelectTypeNode(const QString &Lookup_ID) = 0;
+    virtual void RemoveTypeNode(const QString &Lookup_ID) = 0;
+    // The mail cells of the grid's selected rows.
+    virtual QVariantList SelectedMailCells() const = 0;
+};
 
 // The data module of the address book: the logged-in user's categories
 // (Lookup rows "Address_List_Type" owned through FieldValue) and the entries
@@ -83,9 +95,9 @@ public:
     // mail address, in order; blank and invalid lines are skipped.
     static QStringList MailRecipients(const QVariantList &MailCells);
 
-    // Shows an edit dialog modally; tests and scripted runs drive it instead.
-    using DialogRunner = std::function<void(TSetForm &dialog)>;
-    static void setDialogRunner(DialogRunner runner);
+    // The edit dialogs it opens through the kit's dialogs (kzModuleDialogs).
+    static constexpr const char *TypeEditDialog = "TAddress_List_TypeEditForm";
+    static constexpr const char *EntryEditDialog = "TAddress_ListEditFom";
 
     // ---- datasets
     KzDataSet Address_List_Type;
@@ -95,11 +107,11 @@ public:
 
     // The list window while it is open: the tree it rebuilds and the grid
     // whose selected rows a mail goes to.
-    QPointer<TAddress_ListForm> ListForm;
+    KzWindowLink<IAddress_ListWindow> ListForm;
 
 private:
     void createActions();
-    void showDialog(TSetForm *dialog);
+    void showDialog(const char *className);
     QVariantList selectedMailCells() const;
     bool textsFitTheirColumns();
     // Puts the entry list on one category's rows.

@@ -1,11 +1,13 @@
 #include "client/customers/CustomerManagerDM.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 #include <exception>
+#include <memory>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -15,7 +17,7 @@
 #include "client/customers/CustomerPresets.h"
 #include "client/customers/CustomerTreeNode.h"
 #include "client/faces/KzSchedulerServices.h"
-#include "client/widgets/KzProgressPopup.h"
+#include "client/kit/KzProgressWindows.h"
 #include "common/dataset/KzField.h"
 #include "common/util/KzUtils.h"
 
@@ -236,9 +238,7 @@ void TCustomerManagerDMForm::GetCustomerListByDate(bool AllVisible, const QStrin
 
 std::unique_ptr<QObject> TCustomerManagerDMForm::ShowSearchHint()
 {
-    auto popup = std::make_unique<KzProgressPopup>(kzUiText(QStringLiteral("SearchCenterForm_Hint")));
-    popup->popup();
-    return popup;
+    return kzPopUpProgress(kzUiText(QStringLiteral("SearchCenterForm_Hint")));
 }
 
 void TCustomerManagerDMForm::loadCustomerList(const KzCustomerListRequest &request)

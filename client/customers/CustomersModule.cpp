@@ -1,6 +1,8 @@
 #include "client/customers/CustomersModule.h"
 
 #include "client/customers/Address_List.h"
+#include "client/customers/Address_ListEdit.h"
+#include "client/customers/Address_List_TypeEdit.h"
 #include "client/customers/CustomerAssign.h"
 #include "client/customers/CustomerManager.h"
 #include "client/customers/CustomerManagerDM.h"
@@ -10,6 +12,7 @@
 #include "client/customers/SetCustomerGroup.h"
 #include "client/customers/ShareCustomer.h"
 #include "client/faces/KzFormRegistry.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/widgets/TRootForm.h"
 
@@ -20,6 +23,7 @@ void kzRegisterCustomersModule()
         forms.looksUpDataModule(partner, QStringLiteral("customers"));
     forms.window<TCustomerManagerForm>();
     forms.window<TAddress_ListForm>();
+    kzModuleDialogs().dialog<TAddress_List_TypeEditForm>().dialog<TAddress_ListEditFom>();
     // Sharing, hand-over and the groups editor, opened by name by the
     // channel, supplier and search windows (set up through Prepare / Init).
     forms.dialog<TShareCustomerForm>();

@@ -10,18 +10,12 @@
 #include "client/core/KzScopedFlag.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzSchedulerServices.h"
-#include "client/office/BulletinEdit.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/util/KzUtils.h"
 
 namespace {
-
-TBulletinDMForm::EditRunner &editRunner()
-{
-    static TBulletinDMForm::EditRunner runner;
-    return runner;
-}
 
 const QString kTables = QStringLiteral("Bulletin,Bulletin_List");
 
@@ -149,23 +143,10 @@ void TBulletinDMForm::Timer1Timer()
                                              {{QStringLiteral("Bulletin_List_Readed"), true}});
 }
 
-void TBulletinDMForm::setEditRunner(EditRunner runner)
-{
-    editRunner() = std::move(runner);
-}
-
 void TBulletinDMForm::runEditor()
 {
-    auto *dialog = new TBulletinEditForm(this);
-    {
-        const KzRestoreOnExit onExit([&] { delete dialog; });
-        if (editRunner())
-            editRunner()(*dialog);
-        else
-            dialog->exec();
-        // However it closed: what it did not save is undone.
-        dialog->CancelAction();
-    }
+    // However it closed: what it did not save is undone.
+    kzModuleDialogs().run(QString::fromLatin1(EditDialog), this, nullptr, {}, KzModuleDialogs::undoUnsaved);
 }
 
 void TBulletinDMForm::Bulletin_AddExecute()

@@ -11,7 +11,6 @@
 
 class KzDataSource;
 class QAction;
-class TBulletinEditForm;
 
 // Bulletins: the notices of which the user is a recipient, and their
 // recipient rows with the read marks. Carries the add, edit, delete, save,
@@ -59,10 +58,8 @@ public:
     // The key of the current bulletin, or of the one being added.
     QString CurrentBulletin_ID() const;
 
-    // Tests and scripted runs act in the edit dialog instead of its modal
-    // loop; the dialog is freed after it.
-    using EditRunner = std::function<void(TBulletinEditForm &dialog)>;
-    static void setEditRunner(EditRunner runner);
+    // The edit dialog it opens through the kit's dialogs (kzModuleDialogs).
+    static constexpr const char *EditDialog = "TBulletinEditForm";
 
 private:
     void createCommands();

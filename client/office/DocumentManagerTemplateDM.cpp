@@ -1,6 +1,7 @@
 #include "client/office/DocumentManagerTemplateDM.h"
 #include "client/core/KzWhereParams.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -8,6 +9,7 @@
 #include <QQueue>
 
 #include <algorithm>
+#include <memory>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -16,7 +18,7 @@
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/kit/KzDocumentFiles.h"
-#include "client/widgets/DocumentProgress.h"
+#include "client/kit/KzProgressWindows.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -610,10 +612,10 @@ QString TDocumentManagerTemplateDMForm::ImportFile(TFolderNode *folder, const QS
     const QByteArray body = readWholeFile(path, &ok);
     if (!ok)
         throw KzError(kzUiText("CustomerForm_DocumentWriteError").arg(name));
-    TDocumentProgressForm progress(kzUiText("DocumentManagerForm_LoadProgress"),
-                                   qobject_cast<QWidget *>(DocumentManager.data()));
+    const std::unique_ptr<QDialog> progress =
+        kzMakeDocumentProgress(kzUiText("DocumentManagerForm_LoadProgress"), DocumentManager.data());
     if (DocumentManager)
-        progress.show();
+        progress->show();
     {
         const KzRestoreOnFailure onFailure([&] { reloadAfterFailure(); });
         if (isNew)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDialog>
 #include <QTimer>
 
 #include <functional>
@@ -10,22 +9,20 @@
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzScopeGuard.h"
 #include "client/core/KzUnitOfWork.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzError.h"
 
 // What the office's list data modules (service cases, work plans) share:
 // the detail timer, which loads the details of the current record 100 ms
 // after the record or the window's tab changed, so that a burst of moves
-// loads once; the dialogs, which tests and scripted runs answer instead of
-// their modal loops (one answerer per module class); and the two ways a
+// loads once; the module's edit dialogs, opened through the kit's dialogs;
+// and the two ways a
 // list's changes are stored. `Module` has a public LoadDetail().
 template <typename Module>
 class TOfficeListDMForm : public TDM_RootForm
 {
 public:
-    using DialogRunner = std::function<void(QDialog &dialog)>;
-    static void setDialogRunner(DialogRunner runner) { dialogRunner() = std::move(runner); }
-
     // Loads the visible tab's list 100 ms after the record or the tab changed.
     QTimer *Timer1 = nullptr;
 
@@ -75,18 +72,10 @@ protected:
         DM_DataAccessForm->UpdateData(table, key, {&rows}, QString());
     }
 
-    void runDialog(QDialog &dialog)
+    // Runs one of the module's edit dialogs (made for this data module by the
+    // kit's dialogs); whatever it did not save is undone, however it closed.
+    void runDialog(const char *className)
     {
-        if (dialogRunner())
-            dialogRunner()(dialog);
-        else
-            dialog.exec();
-    }
-
-private:
-    static DialogRunner &dialogRunner()
-    {
-        static DialogRunner runner;
-        return runner;
+        kzModuleDialogs().run(QString::fromLatin1(className), this, nullptr, {}, KzModuleDialogs::undoUnsaved);
     }
 };

@@ -1,8 +1,11 @@
 #include "client/office/OfficeModule.h"
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/office/Bulletin.h"
+#include "client/office/BulletinDM.h"
+#include "client/office/BulletinEdit.h"
 #include "client/office/Bulletin_Read.h"
 #include "client/office/DocumentManagerTemplate.h"
 #include "client/office/InfoManager.h"
@@ -13,8 +16,12 @@
 #include "client/office/SchedulerDM.h"
 #include "client/office/SchedulerEventEditor.h"
 #include "client/office/SchedulerReminder.h"
+#include "client/office/ServiceEdit.h"
 #include "client/office/ServiceManager.h"
+#include "client/office/ServiceManagerDM.h"
 #include "client/office/WorkPlan.h"
+#include "client/office/WorkPlanDM.h"
+#include "client/office/WorkPlanEdit.h"
 #include "client/office/Worktable.h"
 
 #include "client/core/DM_Client.h"
@@ -91,10 +98,15 @@ void kzRegisterOfficeModule()
     forms.window<TWorktableForm>();
     // The bulletin board (command 5) and the pop-up the bulletin poll shows.
     forms.window<TBulletinForm>(KzFormCompletion::AtOnce);
+    kzModuleDialogs().dialog<TBulletinEditForm, TBulletinDMForm>();
     // The work plans (command 59).
     forms.window<TWorkPlanForm>(KzFormCompletion::AtOnce);
+    kzModuleDialogs().dialog<TWorkPlanEditForm, TWorkPlanDMForm>().dialog<TWorkPlanProgressForm, TWorkPlanDMForm>();
     // The service cases (command 61).
     forms.window<TServiceManagerForm>(KzFormCompletion::AtOnce);
+    kzModuleDialogs()
+        .dialog<TServiceEditForm, TServiceManagerDMForm>()
+        .dialog<TService_LogEditForm, TServiceManagerDMForm>();
     KzOfficeServices::setReadBulletin([](const QString &id) { TBulletin_ReadForm::ReadBulletin(id); });
     static KzOfficeDocumentServices documents;
     KzDocumentFace::install(&documents);

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "client/core/DM_Client.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/office/Bulletin.h"
 #include "client/office/BulletinDM.h"
@@ -218,7 +219,7 @@ void stepBulletinAdd(KzScriptRun &run, const QStringList &args, const QString &)
     if (!form)
         return;
     QString why;
-    TBulletinDMForm::setEditRunner([&](TBulletinEditForm &dialog) {
+    KzDialogPlay<TBulletinEditForm, TBulletinDMForm> edit([&](TBulletinEditForm &dialog) {
         why = typeInto(dialog, QStringLiteral("KzDBEdit1"), args[0]);
         if (!why.isEmpty())
             return;
@@ -244,7 +245,6 @@ void stepBulletinAdd(KzScriptRun &run, const QStringList &args, const QString &)
         form->DM->Action(QLatin1String(KzOfficeCommand::Bulletin_Add))->trigger();
         return true;
     });
-    TBulletinDMForm::setEditRunner({});
     run.finishStep(outcome(QStringLiteral("bulletin-add"), why.isEmpty() ? failed : why));
 }
 
@@ -307,7 +307,7 @@ QString planCommand(KzScriptRun &run, TWorkPlanForm &form, void (TWorkPlanForm::
     if (!action->isEnabled() || !action->isVisible())
         return QStringLiteral("the command %1 is disabled").arg(QLatin1String(command));
     QString why;
-    TWorkPlanDMForm::setDialogRunner([&](QDialog &dialog) {
+    KzDialogPlays<TWorkPlanDMForm, TWorkPlanEditForm, TWorkPlanProgressForm> dialogs([&](QDialog &dialog) {
         if (answer)
             why = answer(dialog);
     });
@@ -321,7 +321,6 @@ QString planCommand(KzScriptRun &run, TWorkPlanForm &form, void (TWorkPlanForm::
             form.DM->ReviewWorkPlan();
         return true;
     });
-    TWorkPlanDMForm::setDialogRunner({});
     return why.isEmpty() ? failed : why;
 }
 
@@ -399,7 +398,8 @@ QString serviceCommand(KzScriptRun &run, TServiceManagerForm &form, void (TServi
     if (!action->isEnabled() || !action->isVisible())
         return QStringLiteral("the command %1 is disabled").arg(QLatin1String(command));
     QString why;
-    TServiceManagerDMForm::setDialogRunner([&](QDialog &dialog) { why = answer(dialog); });
+    KzDialogPlays<TServiceManagerDMForm, TServiceEditForm, TService_LogEditForm> dialogs(
+        [&](QDialog &dialog) { why = answer(dialog); });
     const QString failed = attempt(run, [&] {
         if (QLatin1String(command) == QLatin1String(KzOfficeCommand::NewService))
             form.DM->NewService();
@@ -407,7 +407,6 @@ QString serviceCommand(KzScriptRun &run, TServiceManagerForm &form, void (TServi
             form.DM->NewLog();
         return true;
     });
-    TServiceManagerDMForm::setDialogRunner({});
     return why.isEmpty() ? failed : why;
 }
 

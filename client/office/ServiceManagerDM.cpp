@@ -14,9 +14,7 @@
 #include "client/faces/KzMessagingServices.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/kit/KzDocumentFiles.h"
-#include "client/kit/KzPreparedDialog.h"
-#include "client/office/ServiceEdit.h"
-#include "client/widgets/Select_User.h"
+#include "client/kit/KzUserPicker.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -210,9 +208,7 @@ void TServiceManagerDMForm::NewService()
     ServiceDataSet.FieldByName(QStringLiteral("User_Name")).setAsString(DM_ClientForm->User_Name());
     ServiceDataSet.FieldByName(QStringLiteral("Service_FeedbackDate")).setValue(DM_ClientForm->GetDate());
     ServiceDataSet.FieldByName(QStringLiteral("Service_Source")).setValue(source);
-    TServiceEditForm dialog(this);
-    runDialog(dialog);
-    dialog.CancelAction();
+    runDialog(EditDialog);
 }
 
 void TServiceManagerDMForm::EditService()
@@ -220,9 +216,7 @@ void TServiceManagerDMForm::EditService()
     if (!hasCases())
         return;
     ServiceDataSet.Edit();
-    TServiceEditForm dialog(this);
-    runDialog(dialog);
-    dialog.CancelAction();
+    runDialog(EditDialog);
 }
 
 void TServiceManagerDMForm::SaveService()
@@ -289,22 +283,14 @@ void TServiceManagerDMForm::AddUserList()
             KzClientMessages::showError(existed);
         }
     } else {
-        KzDataSet chosen;
-        chosen.CreateDataSet({KzFieldDef{QStringLiteral("User_ID"), KzFieldType::String, 36},
-                              KzFieldDef{QStringLiteral("User_Name"), KzFieldType::String, 50}});
-        chosen.Append();
         bool refused = false;
-        kzRunPreparedDialog<TSelect_UserForm>(nullptr, [&](TSelect_UserForm &picker) {
-            picker.setUser_ID(&chosen.FieldByName(QStringLiteral("User_ID")));
-            picker.setUser_Name(&chosen.FieldByName(QStringLiteral("User_Name")));
-            picker.Check = [&](QObject *) {
-                refused = onStaff(chosen.FieldByName(QStringLiteral("User_ID")).AsString());
-                if (refused)
-                    throw KzError(existed);
-            };
+        const KzPickedUser picked = kzPickUser([&](const QString &chosen) {
+            refused = onStaff(chosen);
+            if (refused)
+                throw KzError(existed);
         });
-        userId = chosen.FieldByName(QStringLiteral("User_ID")).AsString();
-        userName = chosen.FieldByName(QStringLiteral("User_Name")).AsString();
+        userId = picked.id;
+        userName = picked.name;
         if (refused)
             return;
     }
@@ -355,9 +341,7 @@ void TServiceManagerDMForm::NewLog()
     if (!hasCases())
         return;
     appendLog();
-    TService_LogEditForm dialog(this);
-    runDialog(dialog);
-    dialog.CancelAction();
+    runDialog(LogDialog);
 }
 
 void TServiceManagerDMForm::EditLog()
@@ -365,9 +349,7 @@ void TServiceManagerDMForm::EditLog()
     if (!kzHasRows(LogDataSet))
         return;
     LogDataSet.Edit();
-    TService_LogEditForm dialog(this);
-    runDialog(dialog);
-    dialog.CancelAction();
+    runDialog(LogDialog);
 }
 
 void TServiceManagerDMForm::SaveLog()

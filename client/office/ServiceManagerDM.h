@@ -107,8 +107,12 @@ public:
     void SaveService();
     void SaveLog();
 
-    // Tests and scripted runs answer the dialogs (setDialogRunner) and the
-    // user picker instead of their modal loops.
+    // The case and log dialogs it opens through the kit's dialogs
+    // (kzModuleDialogs).
+    static constexpr const char *EditDialog = "TServiceEditForm";
+    static constexpr const char *LogDialog = "TService_LogEditForm";
+    // Tests and scripted runs answer the user picker instead of its modal
+    // loop.
     // Writes the chosen user; called again while it answers false with the
     // message of a refused choice, ends with false when cancelled.
     using UserPicker = std::function<bool(QString &User_ID, QString &User_Name, const QString &refusal)>;

@@ -10,9 +10,7 @@
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/KzWhereParams.h"
-#include "client/kit/KzPreparedDialog.h"
-#include "client/office/WorkPlanEdit.h"
-#include "client/widgets/Select_User.h"
+#include "client/kit/KzUserPicker.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -172,9 +170,7 @@ void TWorkPlanDMForm::NewWorkPlan()
     WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Date")).setValue(DM_ClientForm->GetDate());
     WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_Review")).setValue(false);
     WorkPlanDataSet.FieldByName(QStringLiteral("WorkPlan_ReviewUser")).setAsString(QString());
-    TWorkPlanEditForm dialog(this);
-    runDialog(dialog);
-    dialog.CancelAction();
+    runDialog(EditDialog);
 }
 
 void TWorkPlanDMForm::EditWorkPlan()
@@ -182,9 +178,7 @@ void TWorkPlanDMForm::EditWorkPlan()
     if (CurrentWorkPlan_ID().isEmpty())
         return;
     WorkPlanDataSet.Edit();
-    TWorkPlanEditForm dialog(this);
-    runDialog(dialog);
-    dialog.CancelAction();
+    runDialog(EditDialog);
 }
 
 void TWorkPlanDMForm::SavePlan()
@@ -291,16 +285,9 @@ void TWorkPlanDMForm::AddUserList()
     if (workPlanDMUserPicker()) {
         workPlanDMUserPicker()(userId, userName);
     } else {
-        KzDataSet chosen;
-        chosen.CreateDataSet({KzFieldDef{QStringLiteral("User_ID"), KzFieldType::String, 36},
-                              KzFieldDef{QStringLiteral("User_Name"), KzFieldType::String, 50}});
-        chosen.Append();
-        kzRunPreparedDialog<TSelect_UserForm>(nullptr, [&chosen](TSelect_UserForm &picker) {
-            picker.setUser_ID(&chosen.FieldByName(QStringLiteral("User_ID")));
-            picker.setUser_Name(&chosen.FieldByName(QStringLiteral("User_Name")));
-        });
-        userId = chosen.FieldByName(QStringLiteral("User_ID")).AsString();
-        userName = chosen.FieldByName(QStringLiteral("User_Name")).AsString();
+        const KzPickedUser picked = kzPickUser();
+        userId = picked.id;
+        userName = picked.name;
     }
     if (userId.isEmpty())
         return; // the picker was cancelled
@@ -351,9 +338,7 @@ void TWorkPlanDMForm::NewProgress()
     ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_Date")).setValue(DM_ClientForm->GetDate());
     ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_Review")).setValue(false);
     ProgressDataSet.FieldByName(QStringLiteral("WorkPlanProgress_ReviewUser")).setAsString(QString());
-    TWorkPlanProgressForm dialog(this);
-    runDialog(dialog);
-    dialog.CancelAction();
+    runDialog(ProgressDialog);
 }
 
 void TWorkPlanDMForm::EditProgress()
@@ -361,9 +346,7 @@ void TWorkPlanDMForm::EditProgress()
     if (!ProgressDataSet.Active() || ProgressDataSet.IsEmpty())
         return;
     ProgressDataSet.Edit();
-    TWorkPlanProgressForm dialog(this);
-    runDialog(dialog);
-    dialog.CancelAction();
+    runDialog(ProgressDialog);
 }
 
 void TWorkPlanDMForm::SaveProgress()

@@ -74,9 +74,12 @@ public:
     void SavePlan();
     void SaveProgress();
 
-    // Tests and scripted runs answer the dialogs (setDialogRunner: the plan
-    // or progress dialog) and the user picker instead of their modal loops;
-    // the picker writes the chosen user's id and name.
+    // The plan and progress dialogs it opens through the kit's dialogs
+    // (kzModuleDialogs).
+    static constexpr const char *EditDialog = "TWorkPlanEditForm";
+    static constexpr const char *ProgressDialog = "TWorkPlanProgressForm";
+    // Tests and scripted runs answer the user picker instead of its modal
+    // loop; the picker writes the chosen user's id and name.
     using UserPicker = std::function<bool(QString &User_ID, QString &User_Name)>;
     static void setUserPicker(UserPicker picker);
 

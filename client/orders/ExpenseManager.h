@@ -7,6 +7,7 @@
 #include "client/faces/IKzWorktableTarget.h"
 #include "client/kit/KzColumnRows.h"
 #include "client/kit/KzModuleCommands.h"
+#include "client/orders/ExpenseManagerDM.h"
 #include "client/widgets/KzFilterBar.h"
 #include "client/widgets/TMDIForm.h"
 
@@ -23,7 +24,7 @@ class TKzGrid;
 // The expense window: the expenses the user may see, of every kind of party,
 // filtered by review state, dates and a keyword, with the add, edit, delete
 // and review commands of its data module on the list's menu.
-class TExpenseManagerForm : public TMDIForm, public IKzWorktableTarget
+class TExpenseManagerForm : public TMDIForm, public IKzWorktableTarget, public IExpenseManagerWindow
 {
     Q_OBJECT
 public:
@@ -53,7 +54,7 @@ public:
     // users' for the system group, else only the user's own.
     void GetWorktableData(bool IsSystem, bool IsReview) override;
     // The expenses of an order: its number as the keyword over all dates.
-    void ShowOrderExpenses(const QString &AOrderID);
+    void ShowOrderExpenses(const QString &AOrderID) override;
 
     TExpenseManagerDMForm *DM() const;
     // The menu's command of that name.

@@ -14,7 +14,7 @@
 #include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzMainWindowServices.h"
-#include "client/orders/ExpenseManager.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/widgets/KzCommand.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -27,12 +27,6 @@ namespace {
 const QString kExpense = QStringLiteral("Expense");
 const QString kExpenseID = QStringLiteral("Expense_ID");
 const QString kReviewed = QStringLiteral("Expense_Reviewed");
-
-TExpenseManagerDMForm::EditorRunner &editorRunner()
-{
-    static TExpenseManagerDMForm::EditorRunner runner;
-    return runner;
-}
 
 QString logName()
 {
@@ -84,11 +78,6 @@ TExpenseManagerDMForm::TExpenseManagerDMForm(QObject *owner) : TDM_RootForm(owne
 }
 
 TExpenseManagerDMForm::~TExpenseManagerDMForm() = default;
-
-void TExpenseManagerDMForm::setEditorRunner(EditorRunner runner)
-{
-    editorRunner() = std::move(runner);
-}
 
 // ---------------------------------------------------------------- the list
 
@@ -152,10 +141,8 @@ void TExpenseManagerDMForm::appendRows(const KzDataPacket &packet, bool replace)
 
 void TExpenseManagerDMForm::showEditor(TExpenseType kind)
 {
-    if (editorRunner())
-        editorRunner()(ExpenseDataSet, kind, logName());
-    else
-        KzSalesFace::get().ShowExpenseEditor(ExpenseDataSet, kind, logName());
+    KzExpenseEditing editing{ExpenseDataSet, kind, logName()};
+    kzModuleDialogs().ask(editing);
 }
 
 void TExpenseManagerDMForm::AddExecute()

@@ -11,11 +11,11 @@
 #include "client/faces/ISyncActive.h"
 #include "client/faces/KzSalesServices.h"
 #include "client/kit/KzModuleCommands.h"
+#include "client/kit/KzWindowLink.h"
 #include "common/dataset/KzDataSet.h"
 
 class QAction;
 class KzDataSource;
-class TExpenseManagerForm;
 
 // What the expense window's filter bar asks the list for.
 struct KzExpenseFilter
@@ -26,6 +26,24 @@ struct KzExpenseFilter
     QDate From;
     QDate To;
     QString Keyword;
+};
+
+// The expense window as its data module sees it.
+class IExpenseManagerWindow
+{
+public:
+    virtual ~IExpenseManagerWindow() = default;
+    // The expenses of an order: its number as the keyword over all dates.
+    virtual void ShowOrderExpenses(const QString &AOrderID) = 0;
+};
+
+// The expense dialog asked for (kzModuleDialogs().ask): the list on the row
+// being inserted or edited, which the dialog leaves saved or cancelled.
+struct KzExpenseEditing
+{
+    KzDataSet &list;
+    TExpenseType kind;
+    QString logname;
 };
 
 // The expense module's data module: the expense list of the window and the
@@ -82,11 +100,7 @@ public:
     void EndSyncActive() override;
 
     // The open window the list belongs to (set by the window).
-    QPointer<TExpenseManagerForm> Window;
-
-    // Shows the expense dialog on the list's current row (tests may stand in).
-    using EditorRunner = std::function<void(KzDataSet &DataSet, TExpenseType ExpenseType, const QString &Logname)>;
-    static void setEditorRunner(EditorRunner runner);
+    KzWindowLink<IExpenseManagerWindow> Window;
 
 private:
     KzModuleCommands m_commands;

@@ -24,7 +24,7 @@ class TKzPageControl;
 // consignments of the current courier; on its second the consignments of
 // every courier. Each page's filter bar (dates, period, keyword) narrows its
 // consignment list; the menus run the data module's commands.
-class TExpressageManagerForm : public TMDIForm
+class TExpressageManagerForm : public TMDIForm, public IExpressageManagerWindow
 {
     Q_OBJECT
 public:
@@ -41,7 +41,7 @@ public:
     void FormDestroy(QObject *Sender) override;
 
     // The filter of page 1 or 2, as the data module reads it.
-    KzConsignmentFilter ConsignmentFilter(int page) const;
+    KzConsignmentFilter ConsignmentFilter(int page) const override;
 
     void bn_searchClick();
     void bn_search1Click();

@@ -8,9 +8,7 @@
 #include "client/core/KzDataSource.h"
 #include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
-#include "client/orders/ConsignmentEdit.h"
-#include "client/orders/ExpressageEdit.h"
-#include "client/orders/ExpressageManager.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/orders/OrdersCommandNames.h"
 #include "client/widgets/KzCommand.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -22,18 +20,6 @@ namespace {
 const QString kExpressageID = QStringLiteral("Expressage_ID");
 const QString kConsignment = QStringLiteral("Consignment");
 const QString kConsignmentID = QStringLiteral("Consignment_ID");
-
-TExpressageManagerDMForm::ConsignmentEditorRunner &consignmentRunner()
-{
-    static TExpressageManagerDMForm::ConsignmentEditorRunner runner;
-    return runner;
-}
-
-TExpressageManagerDMForm::ExpressageEditorRunner &expressageRunner()
-{
-    static TExpressageManagerDMForm::ExpressageEditorRunner runner;
-    return runner;
-}
 
 } // namespace
 
@@ -76,16 +62,6 @@ TExpressageManagerDMForm::TExpressageManagerDMForm(QObject *owner) : TDM_RootFor
 TExpressageManagerDMForm::~TExpressageManagerDMForm()
 {
     ExpressageDataSet.AfterScroll = nullptr;
-}
-
-void TExpressageManagerDMForm::setConsignmentEditorRunner(ConsignmentEditorRunner runner)
-{
-    consignmentRunner() = std::move(runner);
-}
-
-void TExpressageManagerDMForm::setExpressageEditorRunner(ExpressageEditorRunner runner)
-{
-    expressageRunner() = std::move(runner);
 }
 
 QAction *TExpressageManagerDMForm::Action(const QString &name) const
@@ -169,18 +145,14 @@ void TExpressageManagerDMForm::Timer1Timer()
 
 void TExpressageManagerDMForm::showConsignmentEditor(KzDataSet &list, TSelectType kind, const QString &logname)
 {
-    if (consignmentRunner())
-        consignmentRunner()(list, kind, logname);
-    else
-        kzShowConsignmentEditor(list, kind, logname);
+    KzConsignmentEditing editing{list, kind, logname};
+    kzModuleDialogs().ask(editing);
 }
 
 void TExpressageManagerDMForm::showExpressageEditor()
 {
-    if (expressageRunner())
-        expressageRunner()(ExpressageDataSet);
-    else
-        kzShowExpressageEditor(ExpressageDataSet);
+    KzExpressageEditing editing{ExpressageDataSet};
+    kzModuleDialogs().ask(editing);
 }
 
 // ---------------------------------------------------------------- couriers

@@ -11,12 +11,12 @@
 #include "client/core/KzDataModule.h"
 #include "client/faces/KzSalesServices.h"
 #include "client/kit/KzModuleCommands.h"
+#include "client/kit/KzWindowLink.h"
 #include "common/dataset/KzDataSet.h"
 
 class QAction;
 class QTimer;
 class KzDataSource;
-class TExpressageManagerForm;
 
 // What a page of the courier window asks a consignment list for.
 struct KzConsignmentFilter
@@ -25,6 +25,30 @@ struct KzConsignmentFilter
     // Both set: the consignments sent on those days; otherwise every date.
     QDate From;
     QDate To;
+};
+
+// The courier window as its data module sees it: the filters of its pages.
+class IExpressageManagerWindow
+{
+public:
+    virtual ~IExpressageManagerWindow() = default;
+    // The filter of page 1 or 2.
+    virtual KzConsignmentFilter ConsignmentFilter(int page) const = 0;
+};
+
+// The consignment dialog asked for (kzModuleDialogs().ask): the list on the
+// row being inserted or edited, which the dialog leaves saved or cancelled.
+struct KzConsignmentEditing
+{
+    KzDataSet &list;
+    TSelectType kind;
+    QString logname;
+};
+
+// The courier dialog asked for, on the list's current row.
+struct KzExpressageEditing
+{
+    KzDataSet &list;
 };
 
 // The courier module's data module: the couriers, the consignments of the
@@ -100,15 +124,7 @@ public:
     static TSelectType GetSelectTypeByCustID(const QString &Cust_ID);
 
     // The open window, set by it; its pages' filters narrow the lists.
-    QPointer<TExpressageManagerForm> Window;
-
-    // Tests stand in for the dialogs: the list positioned on the row being
-    // inserted or edited; a stand-in leaves it as the dialog would.
-    using ConsignmentEditorRunner =
-        std::function<void(KzDataSet &DataSet, TSelectType SelectType, const QString &Logname)>;
-    using ExpressageEditorRunner = std::function<void(KzDataSet &DataSet)>;
-    static void setConsignmentEditorRunner(ConsignmentEditorRunner runner);
-    static void setExpressageEditorRunner(ExpressageEditorRunner runner);
+    KzWindowLink<IExpressageManagerWindow> Window;
 
 private:
     void loadConsignments(KzDataSet &target, const QString &Expressage_ID, const KzConsignmentFilter &filter);

@@ -2,6 +2,7 @@
 
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzSalesServices.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/orders/Add_Integral.h"
 #include "client/orders/ExpenseEdit.h"
@@ -9,6 +10,7 @@
 #include "client/orders/ExpenseManagerDM.h"
 #include "client/orders/ExpressageManager.h"
 #include "client/orders/OrderRights.h"
+#include "client/orders/OrdersDialogs.h"
 #include "client/orders/OrdersScriptSteps.h"
 #include "client/orders/OrdersServices.h"
 #include "client/orders/PaymentScriptSteps.h"
@@ -55,6 +57,7 @@ void kzRegisterOrdersModule()
     kzAddSalebackDocumentRow();
     static KzOrdersSalesServices services;
     KzSalesFace::install(&services);
+    kzAddOrdersDialogs(kzModuleDialogs());
     kzAddOrderRights(kzRightRows());
     kzAddOrdersScriptSteps(kzScriptSteps());
     // The sale-order window and editor as the document steps find them.

@@ -8,8 +8,7 @@
 #include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzWhereParams.h"
-#include "client/orders/SetPriorGathering.h"
-#include "client/orders/SetPriorGathering_In.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -543,7 +542,8 @@ void TPriorGatheringManagerDMForm::Main_AddExecute()
     MainDataSet.Append();
     MainDataSet.FieldByName(kPriorGatheringManagerDMAccountKey).setValue(NewGUIDText());
     MainDataSet.FieldByName(kMoneyField).setAsCurrency(KzMoney());
-    kzShowPriorGatheringEditor(*this, CurrentType);
+    KzPriorGatheringEditing editing{*this, CurrentType};
+    kzModuleDialogs().ask(editing);
 }
 
 void TPriorGatheringManagerDMForm::Main_EditExecute()
@@ -553,7 +553,8 @@ void TPriorGatheringManagerDMForm::Main_EditExecute()
         return;
     Timer1->stop();
     MainDataSet.Edit();
-    kzShowPriorGatheringEditor(*this, CurrentType);
+    KzPriorGatheringEditing editing{*this, CurrentType};
+    kzModuleDialogs().ask(editing);
 }
 
 void TPriorGatheringManagerDMForm::Main_DeleteExecute()
@@ -605,8 +606,9 @@ void TPriorGatheringManagerDMForm::showLineEditor(KzLineSide side, KzDataSet &li
     // No reload may replace the pending line while the editor is open.
     Timer1->stop();
     Timer2->stop();
-    kzShowPriorGatheringLineEditor(*this, lines, side == KzLineSide::In ? QStringLiteral("In") : QStringLiteral("Out"),
-                                   companyID, currency);
+    KzPriorGatheringLineEditing editing{
+        *this, lines, side == KzLineSide::In ? QStringLiteral("In") : QStringLiteral("Out"), companyID, currency};
+    kzModuleDialogs().ask(editing);
 }
 
 namespace {

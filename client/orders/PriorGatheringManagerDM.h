@@ -190,3 +190,22 @@ private:
     QVariantList m_searchValues;
     quint64 m_reloadHookUnit = 0;
 };
+
+// The account editor asked for (kzModuleDialogs().ask), on the current
+// account row of the data module, for accounts of the kind.
+struct KzPriorGatheringEditing
+{
+    TPriorGatheringManagerDMForm &dm;
+    TPriorGatheringType kind;
+};
+
+// The line editor asked for, on the pending line of `lines` ("In" or "Out"),
+// of the company and in the currency of its account.
+struct KzPriorGatheringLineEditing
+{
+    TPriorGatheringManagerDMForm &dm;
+    KzDataSet &lines;
+    QString side;
+    QString companyID;
+    QString currency;
+};

@@ -4,7 +4,8 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
-#include "client/partners/ChannelEdit.h"
+#include "client/kit/KzModuleDialogs.h"
+#include "client/partners/PartnersDialogs.h"
 #include "client/partners/PartyListColumns.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
@@ -74,8 +75,14 @@ TChannelManagerDMForm::TChannelManagerDMForm(QObject *owner) : TPartyManagerDMFo
 {
     setObjectName(QString::fromLatin1(RegistryName));
     createCommands();
-    EditDialog = [](TChannelManagerDMForm &dm) { kzShowChannelEditor(dm.ChannelDataSet); };
-    MarketActiveDialog = [](TChannelManagerDMForm &dm) { kzShowMarketActiveEditor(dm.MarketActiveDataSet); };
+    EditDialog = [](TChannelManagerDMForm &dm) {
+        KzChannelEditing editing{dm.ChannelDataSet};
+        kzModuleDialogs().ask(editing);
+    };
+    MarketActiveDialog = [](TChannelManagerDMForm &dm) {
+        KzChannelCampaignEditing editing{dm.MarketActiveDataSet};
+        kzModuleDialogs().ask(editing);
+    };
     PickCustomer = [] {
         KzDataSet chosen;
         chosen.CreateDataSet({{QStringLiteral("Cust_ID"), KzFieldType::String, 36},

@@ -6,8 +6,10 @@
 
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzGroupTreeHost.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/partners/ChannelManager.h"
+#include "client/partners/PartnersDialogs.h"
 #include "client/partners/PartnersScriptSteps.h"
 #include "client/partners/PartnersServices.h"
 #include "client/partners/ProvideManager.h"
@@ -45,6 +47,7 @@ void kzRegisterPartnersModule()
     kzFormRegistry().dataModule(QStringLiteral("ProvideManagerDMForm"));
     kzFormRegistry().window<TChannelManagerForm>();
     kzFormRegistry().dialog<TBatchUpdateFieldValueForm>();
+    kzAddPartnersDialogs(kzModuleDialogs());
     KzPartnersServices::setBatchUpdateDialog(kzShowBatchUpdate);
     KzGroupTreeHosts::setMaker(
         GTProvide, [] { return std::make_unique<PartyGroupTreeHost<TProvideManagerDMForm, TProvideManagerForm>>(); });

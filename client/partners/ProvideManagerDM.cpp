@@ -6,8 +6,9 @@
 #include "client/core/KzTextLengths.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzCustomersServices.h"
+#include "client/kit/KzModuleDialogs.h"
+#include "client/partners/PartnersDialogs.h"
 #include "client/partners/PartyListColumns.h"
-#include "client/partners/ProvideEdit.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
@@ -73,7 +74,10 @@ TProvideManagerDMForm::TProvideManagerDMForm(QObject *owner) : TPartyManagerDMFo
 {
     setObjectName(QString::fromLatin1(ProvideManagerDMRegistryName));
     createCommands();
-    EditDialog = [](TProvideManagerDMForm &dm) { kzShowProvideEditor(dm.ProvideDataSet); };
+    EditDialog = [](TProvideManagerDMForm &dm) {
+        KzProvideEditing editing{dm.ProvideDataSet};
+        kzModuleDialogs().ask(editing);
+    };
 }
 
 TProvideManagerDMForm *TProvideManagerDMForm::Instance()

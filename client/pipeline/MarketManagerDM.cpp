@@ -12,7 +12,7 @@
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzCustomersServices.h"
-#include "client/pipeline/MarketActiveEdit.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/pipeline/PipelineCommandNames.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -197,12 +197,7 @@ void TMarketManagerDMForm::AddMarketActive(const QString &ActiveName)
 
 void TMarketManagerDMForm::showMarketDialog()
 {
-    if (MarketDialog) {
-        MarketDialog();
-        return;
-    }
-    std::unique_ptr<TMarketActiveEditForm> dialog(CreateMarketActiveEditForm(*this));
-    dialog->exec();
+    kzModuleDialogs().run(QString::fromLatin1(EditDialog), this);
 }
 
 void TMarketManagerDMForm::Market_Add()

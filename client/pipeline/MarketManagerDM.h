@@ -104,9 +104,9 @@ public:
 
     // Asks a delete question (tests stand in); empty: QueryMessage.
     std::function<bool(const QString &question)> Ask;
-    // Shows the campaign dialog on the current MarketList row (tests stand
-    // in); empty: TMarketActiveEditForm, modal.
-    std::function<void()> MarketDialog;
+    // The campaign dialog on the current MarketList row, opened through the
+    // kit's dialogs (kzModuleDialogs).
+    static constexpr const char *EditDialog = "TMarketActiveEditForm";
 
     TMarket_ActiveState FMarket_ActiveState = msMarket_ActiveNull;
 

@@ -1,6 +1,7 @@
 #include "client/pipeline/PipelineModule.h"
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/pipeline/CampaignScriptSteps.h"
 #include "client/pipeline/ContractEdit.h"
@@ -8,6 +9,7 @@
 #include "client/pipeline/ContractManagerDM.h"
 #include "client/pipeline/ContractScriptSteps.h"
 #include "client/pipeline/ContractServices.h"
+#include "client/pipeline/MarketActiveEdit.h"
 #include "client/pipeline/MarketManager.h"
 #include "client/pipeline/MarketManagerDM.h"
 #include "client/pipeline/PipelineRights.h"
@@ -80,6 +82,7 @@ void kzRegisterPipelineModule()
 
     // ---- market campaigns: the window (command 4) and its script steps
     forms.window<TMarketManagerForm>(KzFormCompletion::AtOnce);
+    kzModuleDialogs().dialog<TMarketActiveEditForm, TMarketManagerDMForm>();
     kzAddCampaignScriptSteps(kzScriptSteps());
     // ---- end of market campaigns
 }

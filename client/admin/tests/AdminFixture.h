@@ -15,8 +15,10 @@
 #include "ModuleClientTest.h"
 #include "TestRows.h"
 #include "client/admin/AdminModule.h"
+#include "client/admin/RightDialogs.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "common/schema/KzSchema.h"
 
 inline const QString kAdminDepartment = QStringLiteral("D-ADMIN-TEST");
@@ -43,6 +45,8 @@ class AdminClientTest : public KzModuleClientTest
 protected:
     void SetUp() override
     {
+        // The rights data module's dialogs, as the module's registration says.
+        kzAddRightDialogs(kzModuleDialogs());
         if (!roadIsNetwork(GetParam())) {
             ready = logInAsSystemUser();
             return;

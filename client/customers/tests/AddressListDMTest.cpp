@@ -286,7 +286,7 @@ TEST_P(AddressListDMTest, TheRootKeepsTheLastFilterAndUsersSeeOnlyTheirOwn)
     logIn(QStringLiteral("U-NEW"), QString(kzSystemGroupId));
     TAddress_ListDMForm *fresh = TAddress_ListDMForm::Instance();
     EXPECT_TRUE(fresh->Address_List_Type.IsEmpty());
-    TAddress_ListDMForm::setDialogRunner([](TSetForm &) { ADD_FAILURE() << "no dialog without a category"; });
+    AddressListDialogs dialogs([](TSetForm &) { ADD_FAILURE() << "no dialog without a category"; });
     fresh->Address_List_Add();
     EXPECT_TRUE(fresh->Address_List.IsEmpty());
 }

@@ -32,11 +32,7 @@ protected:
                                  "('O-LOG', 'SystemOptions', 'SystemLog', 'yes')"));
     }
     TestMainDb &db() { return folder.db(); }
-    void TearDown() override
-    {
-        TAddress_ListDMForm::setDialogRunner({});
-        stop();
-    }
+    void TearDown() override { stop(); }
 
     // A client start and login as the system user.
     void start()
@@ -71,7 +67,7 @@ TEST_P(AddressListRestartTest, ACategoryAndAnEntryOutliveARestart)
 {
     start();
     ASSERT_FALSE(HasFatalFailure());
-    TAddress_ListDMForm::setDialogRunner([](TSetForm &dialog) {
+    AddressListDialogs dialogs([](TSetForm &dialog) {
         dialog.show();
         if (auto *type = dynamic_cast<TAddress_List_TypeEditForm *>(&dialog)) {
             typeInto(type->Edit1, QStringLiteral("老朋友"));

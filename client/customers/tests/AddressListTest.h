@@ -13,18 +13,31 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "ClientTestSupport.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
 #include "client/customers/Address_ListDM.h"
+#include "client/customers/Address_ListEdit.h"
+#include "client/customers/Address_List_TypeEdit.h"
 #include "client/faces/KzMessagingServices.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/widgets/TSetForm.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
 #include "common/util/KzUtils.h"
+
+// For its scope, acts in both of the address book's edit dialogs instead of
+// running them modally.
+struct AddressListDialogs
+{
+    explicit AddressListDialogs(const std::function<void(TSetForm &dialog)> &act) : types(act), entries(act) {}
+    KzDialogPlay<TAddress_List_TypeEditForm> types;
+    KzDialogPlay<TAddress_ListEditFom> entries;
+};
 
 // Types text into a box as keys with their text (Chinese included), so the
 // box reports it as the user's edit.
@@ -67,7 +80,7 @@ protected:
     }
     void TearDown() override
     {
-        TAddress_ListDMForm::setDialogRunner({});
+        drivenDialogs.reset();
         client.reset();
         access.reset();
     }
@@ -131,7 +144,7 @@ protected:
     // Each dialog the module shows runs `script` instead of waiting for a user.
     void driveDialogs(std::function<void(TSetForm &)> script)
     {
-        TAddress_ListDMForm::setDialogRunner([script](TSetForm &dialog) {
+        drivenDialogs.emplace([script](TSetForm &dialog) {
             dialog.show();
             script(dialog);
             if (dialog.isVisible())
@@ -139,6 +152,7 @@ protected:
         });
     }
 
+    std::optional<AddressListDialogs> drivenDialogs;
     MessageRecorder messages;
     ClientFolder folder;
     std::unique_ptr<TDM_DataAccessForm> access;

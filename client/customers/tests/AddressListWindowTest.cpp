@@ -82,7 +82,7 @@ TEST_P(AddressListWindowTest, ANewUserSeesOnlyTheRootAndCannotAdd)
     EXPECT_FALSE(action("Type_Edit")->isVisible());
     EXPECT_FALSE(action("Type_Delete")->isVisible());
     // A double click with nothing to edit opens nothing.
-    TAddress_ListDMForm::setDialogRunner([](TSetForm &) { ADD_FAILURE() << "no dialog expected"; });
+    AddressListDialogs dialogs([](TSetForm &) { ADD_FAILURE() << "no dialog expected"; });
     window->GridDoubleClick();
 }
 

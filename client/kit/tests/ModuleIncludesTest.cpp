@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "client/kit/tests/SourceTreeFiles.h"
 #include "common/testsupport/BuildPaths.h"
 
 namespace {
@@ -88,14 +89,6 @@ QStringList strayIncludes(const QString &client)
     }
     found.sort();
     return found;
-}
-
-void writeFile(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(path.section(u'/', 0, -2));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
-    file.write(text);
 }
 
 } // namespace

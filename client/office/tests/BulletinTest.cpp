@@ -15,6 +15,7 @@
 #include "ModuleClientTest.h"
 #include "TestRows.h"
 #include "client/core/KzClientMessages.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/office/Bulletin.h"
 #include "client/office/BulletinDM.h"
@@ -47,7 +48,6 @@ protected:
     }
     void TearDown() override
     {
-        TBulletinDMForm::setEditRunner({});
         TBulletin_ReadForm::setRunner({});
         dm.reset();
     }
@@ -93,7 +93,7 @@ TEST_P(BulletinBoard, ABulletinIsSavedWithTheReadersChosen)
     if (!ready)
         return;
     QStringList chosen;
-    TBulletinDMForm::setEditRunner([&](TBulletinEditForm &dialog) {
+    KzDialogPlay<TBulletinEditForm, TBulletinDMForm> edit([&](TBulletinEditForm &dialog) {
         KzScriptActions::typeInto(dialog, QStringLiteral("KzDBEdit1"), QStringLiteral("  停电通知  "));
         dialog.KzDBMemo1->setPlainText(QStringLiteral("明天停电"));
         // The users sorted by name, descending; the first two rows chosen.
@@ -141,7 +141,7 @@ TEST_P(BulletinBoard, BlankOrAbandonedBulletinsSaveNothing)
     if (!ready)
         return;
     QString message;
-    TBulletinDMForm::setEditRunner([&](TBulletinEditForm &dialog) {
+    KzDialogPlay<TBulletinEditForm, TBulletinDMForm> edit([&](TBulletinEditForm &dialog) {
         KzScriptActions::typeInto(dialog, QStringLiteral("KzDBEdit1"), QStringLiteral("   "));
         dialog.AddAllReaders();
         message = errorOf([&] { dialog.DoAction(); });
@@ -163,7 +163,7 @@ TEST_P(BulletinBoard, TheReadMarkIsTheUsersRowAlone)
         return;
     storeBulletin(QStringLiteral("B-1"), QStringLiteral("李四"), {me, userB, userC});
     dm->InitData();
-    TBulletinDMForm::setEditRunner([&](TBulletinEditForm &dialog) {
+    KzDialogPlay<TBulletinEditForm, TBulletinDMForm> edit([&](TBulletinEditForm &dialog) {
         KzScriptActions::typeInto(dialog, QStringLiteral("KzDBEdit1"), QStringLiteral("新公告"));
         dialog.AddReaders({userB});
         dm->Timer1Timer();
@@ -174,7 +174,7 @@ TEST_P(BulletinBoard, TheReadMarkIsTheUsersRowAlone)
     EXPECT_EQ(rows(QStringLiteral("Bulletin_List"), QStringLiteral("Bulletin_List_Readed <> 0")), 0);
 
     ASSERT_EQ(dm->CurrentBulletin_ID(), QStringLiteral("B-1"));
-    TBulletinDMForm::setEditRunner([&](TBulletinEditForm &dialog) {
+    KzDialogPlay<TBulletinEditForm, TBulletinDMForm> editAgain([&](TBulletinEditForm &dialog) {
         dialog.RemoveReaders({userC});
         dm->Timer1Timer();
         EXPECT_EQ(
@@ -225,7 +225,7 @@ TEST_P(BulletinBoard, NewKeysTakeTheClientsFormBesideStoredLowerCaseOnes)
                      {QStringLiteral("Bulletin_ID"), old},
                      {QStringLiteral("User_ID"), user}});
     dm->InitData();
-    TBulletinDMForm::setEditRunner([&](TBulletinEditForm &dialog) {
+    KzDialogPlay<TBulletinEditForm, TBulletinDMForm> edit([&](TBulletinEditForm &dialog) {
         KzScriptActions::typeInto(dialog, QStringLiteral("KzDBEdit1"), QStringLiteral("新公告"));
         dialog.KzDBMemo1->setPlainText(QStringLiteral("内容"));
         dialog.AddReaders({userB});
@@ -330,7 +330,7 @@ TEST_P(BulletinBoard, TheBoardShowsTheBulletinsAndTheirReaders)
     EXPECT_EQ(window->KzGrid1->visibleRowCount(), 2);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("公告栏"));
     EXPECT_FALSE(kzPictureIsBlank(kzGrabWidget(window, QStringLiteral("bulletin-board.png"))));
-    TBulletinDMForm::setEditRunner([](TBulletinEditForm &dialog) {
+    KzDialogPlay<TBulletinEditForm, TBulletinDMForm> edit([](TBulletinEditForm &dialog) {
         dialog.resize(640, 560);
         EXPECT_FALSE(kzPictureIsBlank(kzGrabWidget(&dialog, QStringLiteral("bulletin-edit.png"))));
     });

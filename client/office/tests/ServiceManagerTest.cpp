@@ -27,6 +27,7 @@
 #include "client/kit/KzDetailTabPages.h"
 #include "client/kit/KzDocumentFiles.h"
 #include "client/office/OfficeCommandNames.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/office/ServiceEdit.h"
 #include "client/office/ServiceManager.h"
 #include "client/office/ServiceManagerDM.h"
@@ -62,7 +63,6 @@ protected:
     }
     void TearDown() override
     {
-        TServiceManagerDMForm::setDialogRunner({});
         TServiceManagerDMForm::setUserPicker({});
         dm.reset();
     }
@@ -163,7 +163,7 @@ TEST_P(ServiceManager, CasesLogAndStaffAreSavedWithTheirChecks)
         return;
     dm->Search({});
     QStringList refused;
-    TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
+    KzDialogPlays<TServiceManagerDMForm, TServiceEditForm, TService_LogEditForm> dialogs([&](QDialog &d) {
         auto &dialog = dynamic_cast<TServiceEditForm &>(d);
         const auto tryOk = [&] { refused << errorOf([&] { dialog.DoAction(); }); };
         tryOk();
@@ -182,7 +182,7 @@ TEST_P(ServiceManager, CasesLogAndStaffAreSavedWithTheirChecks)
     EXPECT_EQ(rows(QStringLiteral("Service")), 0);
     EXPECT_EQ(dm->ServiceDataSet.RecordCount(), 0);
 
-    TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
+    KzDialogPlays<TServiceManagerDMForm, TServiceEditForm, TService_LogEditForm> dialogs2([&](QDialog &d) {
         auto &dialog = dynamic_cast<TServiceEditForm &>(d);
         type(dialog.Edit_Service_Name, QStringLiteral("退货"));
         type(dialog.Edit_Service_CustName, QStringLiteral("某公司"));
@@ -196,7 +196,7 @@ TEST_P(ServiceManager, CasesLogAndStaffAreSavedWithTheirChecks)
     const QString id = dm->CurrentService_ID();
 
     QString message;
-    TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
+    KzDialogPlays<TServiceManagerDMForm, TServiceEditForm, TService_LogEditForm> dialogs3([&](QDialog &d) {
         auto &dialog = dynamic_cast<TService_LogEditForm &>(d);
         message = errorOf([&] { dialog.DoAction(); });
         dialog.Edit_Service_Describing->setPlainText(QStringLiteral("上门检查"));
@@ -213,7 +213,7 @@ TEST_P(ServiceManager, CasesLogAndStaffAreSavedWithTheirChecks)
     dm->Search({});
     dm->DetailTab = 1;
     dm->LoadDetail();
-    TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
+    KzDialogPlays<TServiceManagerDMForm, TServiceEditForm, TService_LogEditForm> dialogs4([&](QDialog &d) {
         auto &dialog = dynamic_cast<TService_LogEditForm &>(d);
         dialog.Edit_Service_Estimate->setPlainText(QString());
         dialog.DoAction();
@@ -295,7 +295,7 @@ TEST_P(ServiceManager, AStoredCaseUsesThePickersAndWindowOfItsOwnKind)
         customers.calls.clear();
         partners.calls.clear();
         QString partyLabel;
-        TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
+        KzDialogPlays<TServiceManagerDMForm, TServiceEditForm, TService_LogEditForm> dialogs([&](QDialog &d) {
             auto &dialog = dynamic_cast<TServiceEditForm &>(d);
             partyLabel = dialog.Label_Service_CustName->text();
             dialog.Edit_Service_CustNamePropertiesButtonClick();
@@ -331,7 +331,7 @@ TEST_P(ServiceManager, ContactNumbersAndTheCallLog)
                  {QStringLiteral("Contact_Mobile"), QStringLiteral("13800000000")},
                  {QStringLiteral("Contact_Mail"), QStringLiteral("z@example.com")}});
     dm->Search({});
-    TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
+    KzDialogPlays<TServiceManagerDMForm, TServiceEditForm, TService_LogEditForm> dialogs([&](QDialog &d) {
         auto &dialog = dynamic_cast<TServiceEditForm &>(d);
         KzDataSet &rows = dm->ServiceDataSet;
         rows.FieldByName(QStringLiteral("Service_CustID")).setAsString(QStringLiteral("CU1"));
@@ -381,7 +381,7 @@ TEST_P(ServiceManager, ContactNumbersAreOneLineBoxesWithADropDownMemo)
     if (!ready)
         return;
     dm->Search({});
-    TServiceManagerDMForm::setDialogRunner([&](QDialog &d) {
+    KzDialogPlays<TServiceManagerDMForm, TServiceEditForm, TService_LogEditForm> dialogs([&](QDialog &d) {
         auto &dialog = dynamic_cast<TServiceEditForm &>(d);
         for (KzPopupMemoEdit *box : {dialog.Edit_Service_Phone, dialog.Edit_Service_Mobile, dialog.Edit_Service_EMail,
                                      dialog.Edit_Service_QQ, dialog.Edit_Service_MSN})
@@ -436,7 +436,7 @@ TEST_P(ServiceManager, WindowGrab)
     form.Button_SearchClick();
     EXPECT_EQ(form.KzGrid1->view()->model()->rowCount(), 1);
     kzGrabWidget(&form, QStringLiteral("service-window"));
-    TServiceManagerDMForm::setDialogRunner([](QDialog &d) {
+    KzDialogPlays<TServiceManagerDMForm, TServiceEditForm, TService_LogEditForm> dialogs([](QDialog &d) {
         d.show();
         kzGrabWidget(&d, QString::fromLatin1(d.metaObject()->className()));
     });
@@ -465,7 +465,8 @@ TEST_P(ServiceManager, TheWindowFollowsTheGroupsRights)
     EXPECT_FALSE(form.KzPageControl1->isTabVisible(1));
     EXPECT_TRUE(form.KzPageControl1->isTabVisible(2));
     bool opened = false;
-    TServiceManagerDMForm::setDialogRunner([&](QDialog &) { opened = true; });
+    KzDialogPlays<TServiceManagerDMForm, TServiceEditForm, TService_LogEditForm> dialogs(
+        [&](QDialog &) { opened = true; });
     form.KzGrid1DBTableView1DblClick();
     EXPECT_FALSE(opened);
     EXPECT_FALSE(form.DM->Action(QLatin1String(KzOfficeCommand::NewService))->isEnabled());

@@ -13,6 +13,7 @@
 #include "OfficeListShape.h"
 #include "TestRows.h"
 #include "client/office/OfficeCommandNames.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/office/WorkPlan.h"
 #include "client/office/WorkPlanDM.h"
 #include "client/office/WorkPlanEdit.h"
@@ -38,7 +39,6 @@ protected:
     }
     void TearDown() override
     {
-        TWorkPlanDMForm::setDialogRunner({});
         TWorkPlanDMForm::setUserPicker({});
         dm.reset();
     }
@@ -93,7 +93,7 @@ TEST_P(WorkPlan, PlansAndEntriesAreSavedWithTheirChecks)
         return;
     searchAll();
     QString message;
-    TWorkPlanDMForm::setDialogRunner([&](QDialog &d) {
+    KzDialogPlays<TWorkPlanDMForm, TWorkPlanEditForm, TWorkPlanProgressForm> dialogs([&](QDialog &d) {
         auto &dialog = dynamic_cast<TWorkPlanEditForm &>(d);
         dialog.Edit_Title->setText(QStringLiteral("  "));
         message = errorOf([&] { dialog.DoAction(); });
@@ -103,7 +103,7 @@ TEST_P(WorkPlan, PlansAndEntriesAreSavedWithTheirChecks)
     EXPECT_EQ(rows(QStringLiteral("WorkPlan")), 0);
     EXPECT_EQ(dm->WorkPlanDataSet.RecordCount(), 0);
 
-    TWorkPlanDMForm::setDialogRunner([&](QDialog &d) {
+    KzDialogPlays<TWorkPlanDMForm, TWorkPlanEditForm, TWorkPlanProgressForm> dialogs2([&](QDialog &d) {
         auto &dialog = dynamic_cast<TWorkPlanEditForm &>(d);
         dialog.Edit_Title->setText(QStringLiteral("月度计划"));
         dialog.DoAction();
@@ -115,7 +115,7 @@ TEST_P(WorkPlan, PlansAndEntriesAreSavedWithTheirChecks)
               1);
     const QString plan = dm->CurrentWorkPlan_ID();
 
-    TWorkPlanDMForm::setDialogRunner([&](QDialog &d) {
+    KzDialogPlays<TWorkPlanDMForm, TWorkPlanEditForm, TWorkPlanProgressForm> dialogs3([&](QDialog &d) {
         auto &dialog = dynamic_cast<TWorkPlanProgressForm &>(d);
         message = errorOf([&] { dialog.DoAction(); });
     });
@@ -123,7 +123,7 @@ TEST_P(WorkPlan, PlansAndEntriesAreSavedWithTheirChecks)
     EXPECT_EQ(message, QStringLiteral("内容不能为空！"));
     EXPECT_EQ(rows(QStringLiteral("WorkPlanProgress")), 0);
 
-    TWorkPlanDMForm::setDialogRunner([&](QDialog &d) {
+    KzDialogPlays<TWorkPlanDMForm, TWorkPlanEditForm, TWorkPlanProgressForm> dialogs4([&](QDialog &d) {
         auto &dialog = dynamic_cast<TWorkPlanProgressForm &>(d);
         dialog.Edit_Content->setPlainText(QStringLiteral("完成一半"));
         dialog.Edit_Estimate->setPlainText(QStringLiteral("很好"));
@@ -134,7 +134,7 @@ TEST_P(WorkPlan, PlansAndEntriesAreSavedWithTheirChecks)
                    QStringLiteral("WorkPlanProgress_EstimateUser = 'admin' and "
                                   "WorkPlanProgress_User_Name = 'admin'")),
               1);
-    TWorkPlanDMForm::setDialogRunner([&](QDialog &d) {
+    KzDialogPlays<TWorkPlanDMForm, TWorkPlanEditForm, TWorkPlanProgressForm> dialogs5([&](QDialog &d) {
         dynamic_cast<TWorkPlanProgressForm &>(d).Edit_Estimate->setPlainText(QString());
         dynamic_cast<TWorkPlanProgressForm &>(d).DoAction();
     });
@@ -211,7 +211,7 @@ TEST_P(WorkPlan, ReviewsChangeOnlyWhatTheListShowed)
     searchAll();
     db().exec(QStringLiteral("update WorkPlan set WorkPlan_Review = 1, WorkPlan_ReviewUser = '李四'"));
     QString message;
-    TWorkPlanDMForm::setDialogRunner([&](QDialog &d) {
+    KzDialogPlays<TWorkPlanDMForm, TWorkPlanEditForm, TWorkPlanProgressForm> dialogs([&](QDialog &d) {
         auto &dialog = dynamic_cast<TWorkPlanEditForm &>(d);
         dialog.Edit_Title->setText(QStringLiteral("改过的"));
         message = errorOf([&] { dialog.DoAction(); });

@@ -5,7 +5,10 @@
 // the entries other modules use.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ExpenseTestClient.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/orders/ExpenseEdit.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
@@ -20,18 +23,20 @@ protected:
     // the row left as a closed dialog leaves it (cancelled).
     void recordEditorKinds()
     {
-        TExpenseManagerDMForm::setEditorRunner([this](KzDataSet &list, TExpenseType kind, const QString &) {
-            kinds << kind;
+        editor.emplace([this](KzExpenseEditing &editing) {
+            KzDataSet &list = editing.list;
+            kinds << editing.kind;
             opened << list.CurrentValues();
             list.Cancel();
         });
     }
     void TearDown() override
     {
-        TExpenseManagerDMForm::setEditorRunner({});
+        editor.reset();
         ExpenseTestClient::TearDown();
     }
 
+    std::optional<KzRequestPlay<KzExpenseEditing>> editor;
     QList<TExpenseType> kinds;
     QList<QVariantMap> opened;
 };

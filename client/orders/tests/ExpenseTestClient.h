@@ -12,7 +12,9 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/faces/KzCustomersServices.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/orders/ExpenseManagerDM.h"
+#include "client/orders/OrdersDialogs.h"
 #include "client/orders/OrdersServices.h"
 #include "common/dataset/KzField.h"
 #include "common/schema/KzSchema.h"
@@ -46,6 +48,7 @@ protected:
         party(QStringLiteral("Channel"), QStringLiteral("Channel"), QStringLiteral("HA"), QStringLiteral("渠道HA"),
               KzStandardCustomers::userA);
         KzSalesFace::install(&services);
+        kzAddOrdersDialogs(kzModuleDialogs());
         KzCustomersFace::standIn().calls.clear();
     }
     void TearDown() override

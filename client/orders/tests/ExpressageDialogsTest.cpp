@@ -11,6 +11,7 @@
 #include "client/orders/OrdersCommandNames.h"
 #include "client/orders/Select_Expressage.h"
 #include "client/orders/Select_Sale.h"
+#include "client/orders/tests/ExpressagePlays.h"
 #include "client/widgets/KzGrid.h"
 
 namespace {
@@ -27,16 +28,17 @@ protected:
     {
         TExpressageManagerDMForm &dm = couriersModule();
         QString id;
-        TExpressageManagerDMForm::setConsignmentEditorRunner([&](KzDataSet &list, TSelectType, const QString &logname) {
-            id = kzFieldText(list, QStringLiteral("Consignment_ID"));
-            auto watch = whenModalShows<TConsignmentEditForm>([act](TConsignmentEditForm *dialog) {
-                act(dialog);
-                dialog->KzButton1->click();
-                if (dialog->isVisible())
-                    dialog->KzButton2->click();
-            });
-            kzShowConsignmentEditor(list, kind, logname);
-        });
+        KzRequestPlay<KzConsignmentEditing> consignments(
+            consignmentEditor([&](KzDataSet &list, TSelectType, const QString &logname) {
+                id = kzFieldText(list, QStringLiteral("Consignment_ID"));
+                auto watch = whenModalShows<TConsignmentEditForm>([act](TConsignmentEditForm *dialog) {
+                    act(dialog);
+                    dialog->KzButton1->click();
+                    if (dialog->isVisible())
+                        dialog->KzButton2->click();
+                });
+                kzShowConsignmentEditor(list, kind, logname);
+            }));
         dm.Action(QLatin1String(KzOrdersCommand::NewConsignment))->trigger();
         return id;
     }
@@ -242,13 +244,14 @@ TEST_P(ExpressageDialogsTest, ACancelledNewConsignmentLeavesNoRow)
     if (IsSkipped() || HasFatalFailure())
         return;
     TExpressageManagerDMForm &dm = couriersModule();
-    TExpressageManagerDMForm::setConsignmentEditorRunner([](KzDataSet &list, TSelectType kind, const QString &log) {
-        auto watch = whenModalShows<TConsignmentEditForm>([](TConsignmentEditForm *dialog) {
-            dialog->DataSource1->DataSet()->FieldByName(QStringLiteral("Consignment_NO")).setAsString("X1");
-            dialog->KzButton2->click();
-        });
-        kzShowConsignmentEditor(list, kind, log);
-    });
+    KzRequestPlay<KzConsignmentEditing> consignments(
+        consignmentEditor([](KzDataSet &list, TSelectType kind, const QString &log) {
+            auto watch = whenModalShows<TConsignmentEditForm>([](TConsignmentEditForm *dialog) {
+                dialog->DataSource1->DataSet()->FieldByName(QStringLiteral("Consignment_NO")).setAsString("X1");
+                dialog->KzButton2->click();
+            });
+            kzShowConsignmentEditor(list, kind, log);
+        }));
     dm.Action(QLatin1String(KzOrdersCommand::NewConsignment))->trigger();
     EXPECT_EQ(dm.ConsignmentDataSet.RecordCount(), 0);
     EXPECT_FALSE(kzEditing(dm.ConsignmentDataSet));

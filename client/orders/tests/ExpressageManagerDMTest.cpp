@@ -4,7 +4,10 @@
 // through the sales face (the dialogs stood in for).
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ExpressageTestClient.h"
+#include "client/orders/tests/ExpressagePlays.h"
 
 #include "client/orders/OrdersCommandNames.h"
 
@@ -22,13 +25,13 @@ protected:
             return;
         // The dialog as the commands open it: what it was opened with, and
         // the row left as a cancelled dialog leaves it.
-        TExpressageManagerDMForm::setConsignmentEditorRunner(
-            [this](KzDataSet &list, TSelectType kind, const QString &logname) {
-                opened << Opened{list.CurrentValues(), kind, logname};
-                list.Cancel();
-                list.CancelUpdates();
-            });
+        consignments.emplace(consignmentEditor([this](KzDataSet &list, TSelectType kind, const QString &logname) {
+            opened << Opened{list.CurrentValues(), kind, logname};
+            list.Cancel();
+            list.CancelUpdates();
+        }));
     }
+    std::optional<KzRequestPlay<KzConsignmentEditing>> consignments;
 
     struct Opened
     {

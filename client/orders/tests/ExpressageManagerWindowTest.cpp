@@ -14,6 +14,7 @@
 #include "client/orders/OrdersCommandNames.h"
 #include "client/orders/Select_Expressage.h"
 #include "client/orders/Select_Sale.h"
+#include "client/orders/tests/ExpressagePlays.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
@@ -124,16 +125,17 @@ TEST_P(ExpressageManagerWindowTest, MenuItemsAndDoubleClicksReachTheCommands)
         return;
     consign({"K-EA", "EA", "CS"});
     QStringList opened;
-    TExpressageManagerDMForm::setConsignmentEditorRunner([&opened](KzDataSet &list, TSelectType, const QString &) {
-        opened << kzFieldText(list, QStringLiteral("Consignment_ID"));
-        list.Cancel();
-        list.CancelUpdates();
-    });
-    TExpressageManagerDMForm::setExpressageEditorRunner([&opened](KzDataSet &list) {
+    KzRequestPlay<KzConsignmentEditing> consignments(
+        consignmentEditor([&opened](KzDataSet &list, TSelectType, const QString &) {
+            opened << kzFieldText(list, QStringLiteral("Consignment_ID"));
+            list.Cancel();
+            list.CancelUpdates();
+        }));
+    KzRequestPlay<KzExpressageEditing> couriers(expressageEditor([&opened](KzDataSet &list) {
         opened << kzFieldText(list, QStringLiteral("Expressage_ID"));
         list.Cancel();
         list.CancelUpdates();
-    });
+    }));
     TExpressageManagerForm *w = open();
     w->KzGrid1DblClick();
     w->KzGrid2DblClick();
@@ -181,21 +183,22 @@ TEST_P(ExpressageManagerWindowTest, PicturesOfTheWindowTheDialogsAndThePickers)
         QApplication::processEvents();
         kzGrabWidget(dialog, name);
     };
-    TExpressageManagerDMForm::setConsignmentEditorRunner([&](KzDataSet &list, TSelectType kind, const QString &log) {
-        auto watch = whenModalShows<TConsignmentEditForm>([&](TConsignmentEditForm *dialog) {
-            grabDialog(dialog, QStringLiteral("ConsignmentEditForm"));
-            dialog->KzButton2->click();
-        });
-        kzShowConsignmentEditor(list, kind, log);
-    });
+    KzRequestPlay<KzConsignmentEditing> consignments(
+        consignmentEditor([&](KzDataSet &list, TSelectType kind, const QString &log) {
+            auto watch = whenModalShows<TConsignmentEditForm>([&](TConsignmentEditForm *dialog) {
+                grabDialog(dialog, QStringLiteral("ConsignmentEditForm"));
+                dialog->KzButton2->click();
+            });
+            kzShowConsignmentEditor(list, kind, log);
+        }));
     w->DM()->Action(QLatin1String(KzOrdersCommand::EditConsignment))->trigger();
-    TExpressageManagerDMForm::setExpressageEditorRunner([&](KzDataSet &list) {
+    KzRequestPlay<KzExpressageEditing> couriers(expressageEditor([&](KzDataSet &list) {
         auto watch = whenModalShows<TExpressageEditForm>([&](TExpressageEditForm *dialog) {
             grabDialog(dialog, QStringLiteral("ExpressageEditForm"));
             dialog->KzButton2->click();
         });
         kzShowExpressageEditor(list);
-    });
+    }));
     w->DM()->Action(QLatin1String(KzOrdersCommand::EditExpressage))->trigger();
     {
         auto watch = whenModalShows<TSelect_SaleForm>([&](TSelect_SaleForm *picker) {

@@ -23,12 +23,7 @@ protected:
         courier(QStringLiteral("EA"), QStringLiteral("A顺丰"));
         courier(QStringLiteral("EB"), QStringLiteral("B圆通"));
     }
-    void TearDown() override
-    {
-        TExpressageManagerDMForm::setConsignmentEditorRunner({});
-        TExpressageManagerDMForm::setExpressageEditorRunner({});
-        ExpenseTestClient::TearDown();
-    }
+    void TearDown() override { ExpenseTestClient::TearDown(); }
 
     void courier(const QString &id, const QString &name)
     {

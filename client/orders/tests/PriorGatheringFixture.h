@@ -9,6 +9,8 @@
 #include "ModuleClientTest.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
+#include "client/kit/KzModuleDialogs.h"
+#include "client/orders/OrdersDialogs.h"
 #include "client/orders/PriorGatheringManagerDM.h"
 #include "client/testsupport/QStringPrinter.h"
 #include "common/schema/KzSchema.h"
@@ -24,6 +26,8 @@ protected:
 
     void SetUp() override
     {
+        // The payment data module's editors, as the module's registration says.
+        kzAddOrdersDialogs(kzModuleDialogs());
         if (!logInAsSystemUser(QDateTime(today(), QTime(10, 0))))
             return;
         KzStandardCustomers::insertInto(db());

@@ -12,6 +12,8 @@
 
 #include "ModuleClientTest.h"
 #include "TestRows.h"
+#include "client/kit/KzModuleDialogs.h"
+#include "client/partners/PartnersDialogs.h"
 #include "client/partners/ProvideManagerDM.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/schema/KzSchema.h"
@@ -26,6 +28,8 @@ protected:
 
     void SetUp() override
     {
+        // The partner data modules' dialogs, as the module's registration says.
+        kzAddPartnersDialogs(kzModuleDialogs());
         if (!logInAsSystemUser(QDateTime(today(), QTime(10, 0))))
             return;
         KzStandardCustomers::insertInto(db());

@@ -2,7 +2,11 @@
 
 #include <QStringList>
 
+#include <optional>
+
 #include "ProjectManagerDMFixture.h"
+#include "client/kit/KzModuleDialogs.h"
+#include "client/pipeline/MarketActiveEdit.h"
 #include "client/pipeline/MarketManagerDM.h"
 
 // The customer module's services with the contact picker standing in: it
@@ -46,6 +50,7 @@ protected:
     }
     void TearDown() override
     {
+        marketDialog.reset();
         market = nullptr;
         ProjectManagerDMFixture::TearDown();
     }
@@ -103,7 +108,7 @@ protected:
             asked << question;
             return answer;
         };
-        market->MarketDialog = [this] {
+        marketDialog.emplace([this](TMarketActiveEditForm &) {
             // The dialog's box writes the row.
             if (!kzEditing(market->MarketList))
                 market->MarketList.Edit();
@@ -111,7 +116,7 @@ protected:
             dialogError = errorOf([this] { market->CheckAndSaveMarket(dialogName); });
             if (!dialogError.isEmpty())
                 market->CancelMarketActive();
-        };
+        });
         return *market;
     }
 
@@ -125,4 +130,5 @@ protected:
     CampaignCustomersServices campaignCustomers;
     QString dialogName;  // what the campaign dialog stand-in types
     QString dialogError; // what its OK ran into
+    std::optional<KzDialogPlay<TMarketActiveEditForm, TMarketManagerDMForm>> marketDialog;
 };

@@ -230,7 +230,7 @@ TEST_P(MarketManagerWindowTest, TheDialogChecksTheNameAndCancelLeavesNothing)
     if (IsSkipped() || HasFatalFailure())
         return;
     TMarketManagerForm &w = open();
-    market->MarketDialog = nullptr;
+    marketDialog.reset();
     market->MarketList.Append();
     market->MarketList.FieldByName(QStringLiteral("Market_Active_ID")).setValue(QStringLiteral("NEW"));
     market->MarketList.FieldByName(QStringLiteral("User_ID")).setValue(me());
