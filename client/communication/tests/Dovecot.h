@@ -81,7 +81,8 @@ inline void kzTrustTestCa(const QDir &dir)
 // A real Dovecot serving POP3 from a private folder: passwd-file users,
 // Maildir, a plain and a TLS listener on free loopback ports, a certificate
 // from a test CA that the client is told to trust. Run as root, the
-// mailboxes belong to `mail`, since Dovecot refuses uid 0.
+// mailboxes belong to `mail`, since Dovecot refuses uid 0. A wrong password
+// is answered at once, not after Dovecot's two seconds against guessing.
 class KzDovecot
 {
 public:
@@ -126,6 +127,7 @@ ssl_cert = <%1/server.crt
 ssl_key = <%1/server.key
 disable_plaintext_auth = no
 auth_mechanisms = plain
+auth_failure_delay = 0
 default_internal_user = %2
 default_login_user = %3
 mail_location = maildir:~/Maildir
