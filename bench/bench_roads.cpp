@@ -5,7 +5,7 @@
 //   a) 10,000 rows GetData over TCP into a dataset, against a libpq fetch of
 //      the same rows plus libdeflate level 9 and inflate of the same packet
 //      (the fastest level-9 deflate at hand: the plain side at its best);
-//   b) clients doing small GetData calls (calls/s), against
+//   b) clients doing small GetData calls (calls/s, goal 0.7), against
 //      `pgbench -S -c N -j 8` (tps) with as many connections, at the
 //      product's default PoolSize (32) and at one engine per client, with
 //      the server's processor time per call;
@@ -102,7 +102,7 @@ using kzbench::selfPath;
 using kzbench::GoalDirection;
 const kzbench::Goal kGoals[] = {
     {"a", GoalDirection::AtMost, 0.8},
-    {"b", GoalDirection::AtLeast, 0.5},
+    {"b", GoalDirection::AtLeast, 0.7},
     {"c", GoalDirection::AtMost, 0.4},
     {"d", GoalDirection::AtMost, 0.8},
     {"d memory", GoalDirection::AtMost, 120, "MB"},

@@ -119,15 +119,12 @@ TEST(KzRowTable, WriterChecksValuesOutsideTheirColumnsKind)
 // The reader's UTF-8 check agrees with Qt's decoder on what is valid.
 namespace {
 
-// What each form of the check says of the bytes, and whether they all agree
-// with `expected`: sixteen bytes at a time, by words, and inside a larger
-// buffer (its last bytes read in place, the buffer's bytes before it too).
+// Whether both forms of the check, sixteen bytes at a time and by words,
+// say `expected` of the bytes.
 bool utf8ChecksSay(const QByteArray &bytes, bool expected)
 {
-    const QByteArray inside = QByteArray(16, 'x') + bytes;
     return kzIsValidUtf8(bytes.constData(), bytes.size()) == expected
-        && kzIsValidUtf8ByWords(bytes.constData(), bytes.size()) == expected
-        && kzIsValidUtf8Within(inside.constData(), inside.constData() + 16, bytes.size()) == expected;
+        && kzIsValidUtf8ByWords(bytes.constData(), bytes.size()) == expected;
 }
 
 } // namespace
@@ -222,7 +219,13 @@ TEST(KzRowTable, Utf8CheckAgreesWithQtAcrossItsSteps)
                         const QByteArray bytes = cut > c.size() ? c + "tail" : c.left(cut);
                         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
                         const QString decoded = decoder.decode(bytes);
-                        if (!utf8ChecksSay(bytes, !decoder.hasError()) && ++disagreements < 10)
+                        // Also inside a larger buffer: the last bytes read in
+                        // place, with the buffer's bytes before them.
+                        const QByteArray inside = QByteArray(16, 'x') + bytes;
+                        const bool valid = !decoder.hasError();
+                        if ((!utf8ChecksSay(bytes, valid)
+                             || kzIsValidUtf8Within(inside.constData(), inside.constData() + 16, bytes.size()) != valid)
+                            && ++disagreements < 10)
                             ADD_FAILURE() << bytes.toHex().toStdString();
                     }
                 }
