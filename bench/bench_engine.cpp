@@ -12,6 +12,8 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include "bench/bench_ratio_reporter.h"
+#include "bench/bench_verdict.h"
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TKzRemoteObject.h"
@@ -355,6 +357,30 @@ BENCHMARK(BM_Insert1000_PlainLibpq)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_UpdateData_Insert1000_Engine, SQLite, TKzDBType::Jet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Insert1000_PlainSqlite)->Unit(benchmark::kMillisecond);
 
+namespace {
+
+// The engine's fetch into the packet against libpq's own fetch of the same
+// rows, beside its goal for 10,000 rows.
+const kzbench::Goal kFetchGoal = {"fetch", kzbench::GoalDirection::AtMost, 1.3};
+
+void printFetchRatios(const KzRatioReporter &reporter)
+{
+    for (const int rows : {10000, 100000}) {
+        const std::string ours = "BM_GetData_Engine/PostgreSQL/" + std::to_string(rows);
+        const std::string plain = "BM_GetData_PlainLibpq/" + std::to_string(rows);
+        const double ratio = reporter.ratio(ours, plain);
+        if (ratio <= 0)
+            continue;
+        std::printf("GetData of %d rows into a packet / libpq fetch of them: %.2f ms / %.2f ms = %.2f%s%s%s\n", rows,
+                    reporter.time(ours), reporter.time(plain), ratio, rows == 10000 ? " (" : "",
+                    rows == 10000 ? kzbench::goalText(kFetchGoal).c_str() : "", rows == 10000 ? ")" : "");
+        if (rows == 10000)
+            kzbench::printVerdict(kFetchGoal, ratio, std::vector<double>());
+    }
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     // As both programs do: every date cell converts to local time.
@@ -362,7 +388,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {
-        benchmark::RunSpecifiedBenchmarks();
+        KzRatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        printFetchRatios(reporter);
+        std::fflush(stdout);
         BenchDb::releaseAll();
     } catch (const KzError &e) {
         fprintf(stderr, "%s\n", e.message().toUtf8().constData());

@@ -3,8 +3,9 @@
 // Customers (Chinese names and addresses, money, dates, Booleans, half the
 // memos filled):
 //   a) 10,000 rows GetData over TCP into a dataset, against a libpq fetch of
-//      the same rows plus zlib level 9 and inflate of the same packet;
-//   b) clients doing small GetData calls (calls/s), against
+//      the same rows plus libdeflate level 9 and inflate of the same packet
+//      (the fastest level-9 deflate at hand: the plain side at its best);
+//   b) clients doing small GetData calls (calls/s, goal 0.7), against
 //      `pgbench -S -c N -j 8` (tps) with as many connections, at the
 //      product's default PoolSize (32) and at one engine per client, with
 //      the server's processor time per call;
@@ -67,9 +68,9 @@
 #include <QThread>
 #include <QUuid>
 
+#include <libdeflate.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
-#include <zlib.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -101,7 +102,7 @@ using kzbench::selfPath;
 using kzbench::GoalDirection;
 const kzbench::Goal kGoals[] = {
     {"a", GoalDirection::AtMost, 0.8},
-    {"b", GoalDirection::AtLeast, 0.5},
+    {"b", GoalDirection::AtLeast, 0.7},
     {"c", GoalDirection::AtMost, 0.4},
     {"d", GoalDirection::AtMost, 0.8},
     {"d memory", GoalDirection::AtMost, 120, "MB"},
@@ -483,6 +484,8 @@ void figureRead(const TestPgServer &pg, const QString &dbName, const kzbench::Ap
     // The packet the plain side compresses: the very bytes the server sends.
     const QByteArray packet = client->GetData(kReadQuery, QVariant(), QVariant(), QString(), QVariant()).toByteArray();
     std::vector<double> ratios, ours, theirs, plainCpu;
+    libdeflate_compressor *const deflater = libdeflate_alloc_compressor(9);
+    libdeflate_decompressor *const inflater = libdeflate_alloc_decompressor();
     for (int i = 0; i < pairs; ++i) {
         QElapsedTimer t;
         const ProcessCost serverBefore = processCost(serverPid);
@@ -503,14 +506,15 @@ void figureRead(const TestPgServer &pg, const QString &dbName, const kzbench::Ap
             PGresult *r = PQexecParams(plain, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
             if (PQntuples(r) != kReadRows)
                 fail(QStringLiteral("libpq returned %1 rows").arg(PQntuples(r)));
-            QByteArray deflated(qsizetype(compressBound(uLong(packet.size()))), Qt::Uninitialized);
-            uLongf deflatedSize = uLongf(deflated.size());
-            compress2(reinterpret_cast<Bytef *>(deflated.data()), &deflatedSize,
-                      reinterpret_cast<const Bytef *>(packet.constData()), uLong(packet.size()), 9);
+            QByteArray deflated(qsizetype(libdeflate_zlib_compress_bound(deflater, size_t(packet.size()))),
+                                Qt::Uninitialized);
+            const size_t deflatedSize = libdeflate_zlib_compress(deflater, packet.constData(), size_t(packet.size()),
+                                                                 deflated.data(), size_t(deflated.size()));
             QByteArray inflated(packet.size(), Qt::Uninitialized);
-            uLongf inflatedSize = uLongf(inflated.size());
-            uncompress(reinterpret_cast<Bytef *>(inflated.data()), &inflatedSize,
-                       reinterpret_cast<const Bytef *>(deflated.constData()), deflatedSize);
+            if (libdeflate_zlib_decompress(inflater, deflated.constData(), deflatedSize, inflated.data(),
+                                           size_t(inflated.size()), nullptr)
+                != LIBDEFLATE_SUCCESS)
+                fail(QStringLiteral("libdeflate could not inflate its own packet"));
             PQclear(r);
         }));
         const double b = double(t.nsecsElapsed()) / 1e6;
@@ -518,20 +522,23 @@ void figureRead(const TestPgServer &pg, const QString &dbName, const kzbench::Ap
         theirs.push_back(b);
         ratios.push_back(a / b);
     }
+    libdeflate_free_compressor(deflater);
+    libdeflate_free_decompressor(inflater);
     PQfinish(plain);
     client->Close();
-    printFigure(goal("a"),
-                QStringLiteral("a) 10,000 rows GetData over TCP into a dataset / libpq fetch + zlib 9 + inflate%1")
-                    .arg(program.isEmpty() ? QString() : QStringLiteral(", server ") + program),
-                ratios,
-                QStringLiteral("ours %1 ms, plain %2 ms (medians), packet %3 bytes; the server per call: %4 minor "
-                               "faults, %5 ms of processor time")
-                    .arg(median(ours), 0, 'f', 1)
-                    .arg(median(theirs), 0, 'f', 1)
-                    .arg(packet.size())
-                    .arg(double(serverFaults) / std::max(1, pairs), 0, 'f', 0)
-                    .arg(serverCpu * 1000 / std::max(1, pairs), 0, 'f', 0),
-                plainCpu);
+    printFigure(
+        goal("a"),
+        QStringLiteral("a) 10,000 rows GetData over TCP into a dataset / libpq fetch + libdeflate 9 + inflate%1")
+            .arg(program.isEmpty() ? QString() : QStringLiteral(", server ") + program),
+        ratios,
+        QStringLiteral("ours %1 ms, plain %2 ms (medians), packet %3 bytes; the server per call: %4 minor "
+                       "faults, %5 ms of processor time")
+            .arg(median(ours), 0, 'f', 1)
+            .arg(median(theirs), 0, 'f', 1)
+            .arg(packet.size())
+            .arg(double(serverFaults) / std::max(1, pairs), 0, 'f', 0)
+            .arg(serverCpu * 1000 / std::max(1, pairs), 0, 'f', 0),
+        plainCpu);
 }
 
 // One configuration of figure b: `clients` clients on a server of its own

@@ -37,6 +37,13 @@ KzCellKind kzCellKindOf(KzFieldType type);
 // Whether the bytes are valid UTF-8 as the packet format requires: no overlong
 // forms, no encoded surrogates, nothing beyond U+10FFFF, nothing cut short.
 bool kzIsValidUtf8(const char *data, qsizetype n);
+// The same where the bytes from `readable` on (at or before `data`) may be
+// read too: a text inside a larger buffer is checked without copying its
+// last bytes aside.
+bool kzIsValidUtf8Within(const char *readable, const char *data, qsizetype n);
+// The same check a word at a time, as on a processor without SSSE3 (tests
+// hold both to Qt's decoder).
+bool kzIsValidUtf8ByWords(const char *data, qsizetype n);
 
 // A byte buffer for a column's values. Room set aside beforehand (reserve:
 // a row count or the texts' lengths known) is one block. A buffer that grows

@@ -324,7 +324,7 @@ private:
             case KzFieldType::Memo: {
                 const quint32 length = readCount();
                 const char *text = reinterpret_cast<const char *>(need(length));
-                if (!kzIsValidUtf8(text, length))
+                if (!kzIsValidUtf8Within(reinterpret_cast<const char *>(m_begin), text, length))
                     damaged(QStringLiteral("第%1行字段“%2”").arg(QString::number(rowNo + 1), m_fields[f].name)
                             + QStringLiteral("不是有效的UTF-8文本"));
                 cell = {quint32(text - reinterpret_cast<const char *>(m_begin)), length};

@@ -32,24 +32,42 @@ inline bool kzLoopbackAccepting(quint16 port)
 
 // In `dir`: a test CA named `caName` (ca.crt, ca.key) and a certificate for
 // 127.0.0.1 and localhost it signed (server.crt, server.key), by openssl.
+// Each name's pair is made once per process and copied to every server that
+// asks (two RSA keys took one to three seconds, paid by every test of a mail
+// suite); a CA of another name is another pair, so trusting one CA never
+// makes another's certificate trusted.
 inline void kzMakeTestCertificates(const QDir &dir, const QString &caName)
 {
-    const auto run = [&](const QStringList &args) {
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral("openssl"), args);
-        p.waitForFinished(30000);
-    };
-    QFile ext(dir.filePath(QStringLiteral("san.ext")));
-    ext.open(QIODevice::WriteOnly);
-    ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n");
-    ext.close();
-    run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", QStringLiteral("/CN=") + caName,
-         "-keyout", "ca.key", "-out", "ca.crt"});
-    run({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", "server.key", "-out",
-         "server.csr"});
-    run({"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial", "-days", "2",
-         "-extfile", "san.ext", "-out", "server.crt"});
+    static QTemporaryDir made;
+    const QDir cache(made.path() + QLatin1Char('/') + QString::fromLatin1(caName.toUtf8().toHex()));
+    const QStringList files = {QStringLiteral("ca.crt"), QStringLiteral("ca.key"), QStringLiteral("server.crt"),
+                               QStringLiteral("server.key")};
+    if (!cache.exists(QStringLiteral("server.crt"))) {
+        cache.mkpath(QStringLiteral("."));
+        const auto run = [&](const QStringList &args) {
+            QProcess p;
+            p.setWorkingDirectory(cache.path());
+            p.start(QStringLiteral("openssl"), args);
+            p.waitForFinished(30000);
+        };
+        QFile ext(cache.filePath(QStringLiteral("san.ext")));
+        ext.open(QIODevice::WriteOnly);
+        ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+        ext.close();
+        run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", QStringLiteral("/CN=") + caName,
+             "-keyout", "ca.key", "-out", "ca.crt"});
+        run({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", "server.key", "-out",
+             "server.csr"});
+        run({"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial", "-days", "2",
+             "-extfile", "san.ext", "-out", "server.crt"});
+    }
+    for (const QString &file : files) {
+        QFile::remove(dir.filePath(file));
+        QFile::copy(cache.filePath(file), dir.filePath(file));
+        // Copies keep the cache's permissions: the owner writes, as openssl
+        // left the files in the server's folder before.
+        QFile::setPermissions(dir.filePath(file), QFile::permissions(cache.filePath(file)) | QFileDevice::WriteOwner);
+    }
 }
 
 // The clients of this process trust the test CA made in `dir`.
@@ -63,7 +81,8 @@ inline void kzTrustTestCa(const QDir &dir)
 // A real Dovecot serving POP3 from a private folder: passwd-file users,
 // Maildir, a plain and a TLS listener on free loopback ports, a certificate
 // from a test CA that the client is told to trust. Run as root, the
-// mailboxes belong to `mail`, since Dovecot refuses uid 0.
+// mailboxes belong to `mail`, since Dovecot refuses uid 0. A wrong password
+// is answered at once, not after Dovecot's two seconds against guessing.
 class KzDovecot
 {
 public:
@@ -108,6 +127,7 @@ ssl_cert = <%1/server.crt
 ssl_key = <%1/server.key
 disable_plaintext_auth = no
 auth_mechanisms = plain
+auth_failure_delay = 0
 default_internal_user = %2
 default_login_user = %3
 mail_location = maildir:~/Maildir

@@ -35,9 +35,12 @@ class KzSmtpServer
 {
 public:
     static QString python() { return QStringLiteral("/usr/bin/python3"); }
+    // Asked once per process: every test of a mail suite starts a server.
     static bool available()
     {
-        return QProcess::execute(python(), {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")}) == 0;
+        static const bool installed =
+            QProcess::execute(python(), {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")}) == 0;
+        return installed;
     }
 
     explicit KzSmtpServer(const QHash<QString, QString> &maildirs = {}, bool authRequired = false)
@@ -97,6 +100,9 @@ public:
     void stop()
     {
         if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (m_process.waitForFinished(5000))
             return;
         m_process.terminate();
         if (!m_process.waitForFinished(5000))
@@ -207,8 +213,10 @@ controllers = [
 for c in controllers:
     c.start()
 print('ready', flush=True)
-while True:
-    time.sleep(3600)
+# The test ends the server by closing its input: runuser, sent SIGTERM
+# instead, waits two seconds before it kills its child, in every test.
+sys.stdin.read()
+os._exit(0)
 )PY";
 
     std::unique_ptr<QTemporaryDir> m_root;

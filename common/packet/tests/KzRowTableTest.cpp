@@ -117,6 +117,18 @@ TEST(KzRowTable, WriterChecksValuesOutsideTheirColumnsKind)
 }
 
 // The reader's UTF-8 check agrees with Qt's decoder on what is valid.
+namespace {
+
+// Whether both forms of the check, sixteen bytes at a time and by words,
+// say `expected` of the bytes.
+bool utf8ChecksSay(const QByteArray &bytes, bool expected)
+{
+    return kzIsValidUtf8(bytes.constData(), bytes.size()) == expected
+        && kzIsValidUtf8ByWords(bytes.constData(), bytes.size()) == expected;
+}
+
+} // namespace
+
 TEST(KzRowTable, Utf8CheckAgreesWithQt)
 {
     const QList<QByteArray> cases = {
@@ -154,7 +166,7 @@ TEST(KzRowTable, Utf8CheckAgreesWithQt)
         QStringDecoder decoder(QStringDecoder::Utf8,
                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         const QString decoded = decoder.decode(c);
-        EXPECT_EQ(kzIsValidUtf8(c.constData(), c.size()), !decoder.hasError()) << c.toHex().toStdString();
+        EXPECT_TRUE(utf8ChecksSay(c, !decoder.hasError())) << c.toHex().toStdString();
     }
 }
 
@@ -180,10 +192,41 @@ TEST(KzRowTable, Utf8CheckAgreesWithQtOnEveryLeadAndSecondByte)
                             const QByteArray bytes = c.left(cut);
                             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
                             const QString decoded = decoder.decode(bytes);
-                            if (kzIsValidUtf8(bytes.constData(), bytes.size()) != !decoder.hasError()
-                                && ++disagreements < 10)
+                            if (!utf8ChecksSay(bytes, !decoder.hasError()) && ++disagreements < 10)
                                 ADD_FAILURE() << bytes.toHex().toStdString();
                         }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(disagreements, 0);
+}
+
+// Each lead byte with every second byte and a third and fourth at each
+// place around the sixteen-byte steps of the check (a character split over
+// two steps, cut short at a step's end, ending the text inside a buffer).
+TEST(KzRowTable, Utf8CheckAgreesWithQtAcrossItsSteps)
+{
+    int disagreements = 0;
+    for (const qsizetype at : {0, 1, 12, 13, 14, 15, 16, 17, 29, 30, 31}) {
+        for (int lead = 0x80; lead <= 0xFF; ++lead) {
+            for (int second = 0x00; second <= 0xFF; second += (second >= 0x78 && second <= 0xC8) ? 1 : 8) {
+                for (const QByteArray &rest : {QByteArray("\x80\x80"), QByteArray("\xbf\x41"), QByteArray("\x90")}) {
+                    QByteArray c(at, 'a');
+                    c.append(char(lead)).append(char(second)).append(rest);
+                    for (const qsizetype cut : {at + 1, at + 2, c.size(), c.size() + 1}) {
+                        const QByteArray bytes = cut > c.size() ? c + "tail" : c.left(cut);
+                        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                        const QString decoded = decoder.decode(bytes);
+                        // Also inside a larger buffer: the last bytes read in
+                        // place, with the buffer's bytes before them.
+                        const QByteArray inside = QByteArray(16, 'x') + bytes;
+                        const bool valid = !decoder.hasError();
+                        if ((!utf8ChecksSay(bytes, valid)
+                             || kzIsValidUtf8Within(inside.constData(), inside.constData() + 16, bytes.size()) != valid)
+                            && ++disagreements < 10)
+                            ADD_FAILURE() << bytes.toHex().toStdString();
                     }
                 }
             }
@@ -198,6 +241,7 @@ TEST(KzRowTable, Utf8CheckStopsAtTheEndOfItsBytes)
 {
     for (const qsizetype n : {1, 7, 8, 9, 15, 16, 17, 24, 32, 128}) {
         const QByteArray bytes = QByteArray(n, 'm') + "\xff";
+        EXPECT_TRUE(utf8ChecksSay(bytes.left(n), true)) << n;
         EXPECT_TRUE(kzIsValidUtf8(bytes.constData(), n)) << n;
         EXPECT_FALSE(kzIsValidUtf8(bytes.constData(), n + 1)) << n;
     }
