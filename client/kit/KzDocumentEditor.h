@@ -10,6 +10,7 @@
 #include "client/faces/KzReportServices.h"
 #include "client/faces/KzSchedulerServices.h"
 #include "client/kit/KzDocumentLines.h"
+#include "client/kit/KzKitCommandNames.h"
 #include "client/widgets/FastLookup.h"
 #include "client/widgets/KzFieldForm.h"
 #include "client/widgets/KzStoragePicker.h"
@@ -144,7 +145,7 @@ struct KzDocumentKind
     TSelect_ProductType lineKind = SPTSale;
     bool quoteLines = false;
     // The add-line command's name (its caption: <prefix><name>).
-    const char *addLineCommand = "AddProduct";
+    const char *addLineCommand = KzKitCommand::AddProduct;
     // The line grid's columns and their captions (null: the shared document
     // lines' columns, see KzDocumentLines).
     void (*lineColumns)(TKzGrid &grid) = nullptr;

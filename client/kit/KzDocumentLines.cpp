@@ -9,6 +9,7 @@
 
 #include "client/core/KzLinePrices.h"
 #include "client/core/KzUiText.h"
+#include "client/kit/KzKitCommandNames.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzMoneyFormat.h"
 #include "common/dataset/KzDataSet.h"
@@ -131,10 +132,10 @@ KzDocumentLines::Commands KzDocumentLines::addCommands(QWidget *owner, TKzGrid *
     };
     c.AddProduct = c.PopupMenu1->addAction(QString());
     c.AddProduct->setObjectName(addName);
-    c.EditProduct = named(c.PopupMenu1->addAction(QString()), "EditProduct");
-    c.DeleteProduct = named(c.PopupMenu1->addAction(QString()), "DeleteProduct");
+    c.EditProduct = named(c.PopupMenu1->addAction(QString()), KzKitCommand::EditProduct);
+    c.DeleteProduct = named(c.PopupMenu1->addAction(QString()), KzKitCommand::DeleteProduct);
     c.PopupMenu1->addSeparator();
-    c.SetGrid = named(c.PopupMenu1->addAction(QString()), "SetGrid");
+    c.SetGrid = named(c.PopupMenu1->addAction(QString()), KzKitCommand::SetGrid);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     QMenu *menu = c.PopupMenu1;
     QObject::connect(grid, &QWidget::customContextMenuRequested, menu, [grid, menu](const QPoint &pos) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "client/faces/KzProductsServices.h"
+#include "client/kit/KzKitCommandNames.h"
 #include "common/types/KzMoney.h"
 
 class KzDataSet;
@@ -52,7 +53,7 @@ public:
     };
     // `addName` names the add command (its caption key's last part too).
     static Commands addCommands(QWidget *owner, TKzGrid *grid, QHBoxLayout *bar,
-                                const QString &addName = QStringLiteral("AddProduct"));
+                                const QString &addName = QString::fromLatin1(KzKitCommand::AddProduct));
     // Captions of the commands: `prefix` + the action's name.
     static void captionCommands(const Commands &commands, const QString &prefix);
     // Closes or opens every line command and the grid's popup.

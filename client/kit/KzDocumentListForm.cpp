@@ -1,4 +1,5 @@
 #include "client/kit/KzDocumentListForm.h"
+#include "client/kit/KzKitCommandNames.h"
 #include "client/widgets/KzFormUtils.h"
 
 #include <QAbstractScrollArea>
@@ -444,20 +445,23 @@ QList<KzTabMenuCommand> kzWindowGridCommands(const QString &formKey, const char 
 
 void kzAddListGridCommands(KzDocumentListShape &shape, const char *stem)
 {
-    const QByteArray expand = "FullExpand" + QByteArray(stem);
-    const QByteArray collapse = "FullCollapse" + QByteArray(stem);
-    shape.ListMenu << kzWindowGridCommands(shape.FormKey, "MenuMainPrint", "MenuMainExport", "SetGrid_Main",
-                                           expand.constData(), collapse.constData());
-    shape.LineMenu = kzWindowGridCommands(shape.FormKey, "MenuDetailPrint", "MenuDetailExport", "SetGrid_Detail",
-                                          (expand + "_Detail").constData(), (collapse + "_Detail").constData());
+    const QByteArray expand = QByteArray(KzKitCommand::FullExpandStem) + QByteArray(stem);
+    const QByteArray collapse = QByteArray(KzKitCommand::FullCollapseStem) + QByteArray(stem);
+    shape.ListMenu << kzWindowGridCommands(shape.FormKey, KzKitCommand::MenuMainPrint, KzKitCommand::MenuMainExport,
+                                           KzKitCommand::SetGrid_Main, expand.constData(), collapse.constData());
+    shape.LineMenu = kzWindowGridCommands(shape.FormKey, KzKitCommand::MenuDetailPrint, KzKitCommand::MenuDetailExport,
+                                          KzKitCommand::SetGrid_Detail, (expand + "_Detail").constData(),
+                                          (collapse + "_Detail").constData());
 }
 
 QList<KzMenuStateEntry> kzReviewedDocumentRules(const QStringList &listed, const char *remove)
 {
     namespace S = KzMenuState;
     return {{listed, S::Rows, {}},
-            {QStringList{QStringLiteral("MenuReview"), QString::fromLatin1(remove)}, S::Rows | S::NotReviewed, {}},
-            {QStringList{QStringLiteral("MenuUnReview")}, S::Rows | S::Reviewed, {}}};
+            {QStringList{QString::fromLatin1(KzKitCommand::MenuReview), QString::fromLatin1(remove)},
+             S::Rows | S::NotReviewed,
+             {}},
+            {QStringList{QString::fromLatin1(KzKitCommand::MenuUnReview)}, S::Rows | S::Reviewed, {}}};
 }
 
 KzRightNeed kzSystemRight(const char *rightClass)

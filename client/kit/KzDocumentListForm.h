@@ -11,6 +11,7 @@
 #include "client/faces/IKzWorktableTarget.h"
 #include "client/kit/KzBatchReview.h"
 #include "client/kit/KzColumnRows.h"
+#include "client/kit/KzKitCommandNames.h"
 #include "client/kit/KzModuleCommands.h"
 #include "client/kit/KzTabMenus.h"
 #include "client/widgets/KzFilterBar.h"
@@ -60,8 +61,8 @@ struct KzDocumentListShape
     // the selected documents (the list selects several); false, the review
     // of the current document alone (the list selects one).
     bool BatchReview = true;
-    QString ReviewCommand = QStringLiteral("MenuReview");
-    QString UnReviewCommand = QStringLiteral("MenuUnReview");
+    QString ReviewCommand = QString::fromLatin1(KzKitCommand::MenuReview);
+    QString UnReviewCommand = QString::fromLatin1(KzKitCommand::MenuUnReview);
     QList<KzColumnRow> ListColumns = {};
     QList<KzColumnRow> LineColumns = {};
     QList<KzTabMenuCommand> ListMenu = {};

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include "client/kit/KzKitCommandNames.h"
+
 class KzScriptRun;
 class KzScriptSteps;
 class QWidget;
@@ -30,8 +32,8 @@ struct KzPartyWindowRow
     // in its Cust_ActiveEditForm.
     QString ContactTab = QStringLiteral("TabDetailContact");
     QString ActiveTab = QStringLiteral("TabDetailActive");
-    QString NewContact = QStringLiteral("NewContact");
-    QString NewActive = QStringLiteral("NewActive");
+    QString NewContact = QString::fromLatin1(KzKitCommand::NewContact);
+    QString NewActive = QString::fromLatin1(KzKitCommand::NewActive);
 };
 
 // The rows of the party windows the program has.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "client/core/KzUiText.h"
+#include "client/kit/KzKitCommandNames.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -38,9 +39,9 @@ QList<KzTabMenuCommand> kzGridMenuCommands(const QString &suffix, const char *pr
 {
     using Run = KzTabCommandRun;
     const auto named = [&](const char *prefix) { return (QString::fromLatin1(prefix) + suffix).toLatin1(); };
-    const QByteArray print = named("Print"), exportName = named("Export"),
-                     columns = columnsName.isEmpty() ? named("SetGrid") : columnsName.toLatin1(),
-                     expand = named("FullExpand"), collapse = named("FullCollapse");
+    const QByteArray print = named(KzKitCommand::PrintStem), exportName = named(KzKitCommand::ExportStem),
+                     columns = columnsName.isEmpty() ? named(KzKitCommand::SetGridStem) : columnsName.toLatin1(),
+                     expand = named(KzKitCommand::FullExpandStem), collapse = named(KzKitCommand::FullCollapseStem);
     return {kzAfterSeparator(kzTabCommand(print.constData(), printKey, Run::Print)),
             kzTabCommand(exportName.constData(), exportKey, Run::Export),
             kzAfterSeparator(kzTabCommand(columns.constData(), "MainForm_ShowColumn", Run::Columns)),
