@@ -12,6 +12,7 @@
 #include "client/core/KzSalesForecast.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/kit/KzDealTabColumnSets.h"
 #include "client/kit/KzPartyTabColumnSets.h"
@@ -191,17 +192,18 @@ QList<CustomerDetailTabRow> buildRows()
     rows << tab("TabDetailActive", ctsActive, "CustomerManagerForm_TabDetailActive", &DM::Cust_ActiveDataSource,
                 &DM::Cust_ActiveDataSet, 1, "rcActive", "Cust_ActivePopupMenu", kzActivityTabColumns());
     rows.last().insertRights = {QStringLiteral("rcActive")};
-    rows.last().editLimits = {limit("NewCust_Active", "rcActive", roInsert),
-                              limit("EditCust_Active", "rcActive", roEdit), limit("Active_Done", "rcActive", roEdit),
-                              limit("DeleteCust_Active", "rcActive", roDelete)};
+    rows.last().editLimits = {limit(KzCustomerCommand::NewCust_Active, "rcActive", roInsert),
+                              limit(KzCustomerCommand::EditCust_Active, "rcActive", roEdit),
+                              limit(KzCustomerCommand::Active_Done, "rcActive", roEdit),
+                              limit(KzCustomerCommand::DeleteCust_Active, "rcActive", roDelete)};
     rows.last().queries = activityQueries;
     rows.last().load = &DM::LoadActivities;
     rows.last().check = activityCheck;
     rows << tab("TabDetailActived", ctsActived, "CustomerManagerForm_TabDetailActived", &DM::Cust_ActiveDataSource,
                 &DM::Cust_ActiveDataSet, 2, "rcActived", "Cust_ActivePopupMenu", kzActivityTabColumns());
     rows.last().allReadOnly = true;
-    rows.last().editLimits = {limit("EditCust_Active", "rcActived", roEdit),
-                              limit("DeleteCust_Active", "rcActived", roDelete)};
+    rows.last().editLimits = {limit(KzCustomerCommand::EditCust_Active, "rcActived", roEdit),
+                              limit(KzCustomerCommand::DeleteCust_Active, "rcActived", roDelete)};
     rows.last().queries = activityQueries;
     rows.last().load = &DM::LoadActivities;
     rows.last().check = activityCheck;
@@ -211,7 +213,7 @@ QList<CustomerDetailTabRow> buildRows()
     rows << tab("TabDetailSale", ctsSale, "CustomerManagerForm_TabDetailSale", &DM::SaleDataSource, &DM::SaleDataSet,
                 10, "rcCustomerSales", "SalePopupMenu", kzSaleTabColumns());
     rows.last().editLimits = newEditDelete("Sale", "rcCustomerSales", true);
-    rows.last().editLimits << KzTabRightLimit{QStringLiteral("NewConsignment"),
+    rows.last().editLimits << KzTabRightLimit{QString::fromLatin1(KzCustomerCommand::NewConsignment),
                                               KzRightNeed{QStringLiteral("rcExpressage"), rtSystem, roReadOnly}, true};
     byKey(rows.last(), "CustomerManagerDM_GetSaleList", "Customers.Cust_ID");
     rows << tab("TabDetailSaleback", ctsSaleback, "CustomerManagerForm_TabSaleback", &DM::SalebackDataSource,
@@ -245,9 +247,9 @@ QList<CustomerDetailTabRow> buildRows()
     rows << tab("TabDetailDocument", ctsDocument, "CustomerManagerForm_TabDetailDocument", &DM::DocumentDataSource,
                 &DM::DocumentDataSet, 7, "rcCustomerDocument", "DocumentPopupMenu", kzDocumentTabColumns());
     rows.last().insertRights = {QStringLiteral("rcCustomerDocument")};
-    rows.last().editLimits = {limit("NewDocument", "rcCustomerDocument", roInsert, true),
-                              limit("ViewDocument", "rcCustomerDocument", roEdit, true),
-                              limit("DeleteDocument", "rcCustomerDocument", roDelete, true)};
+    rows.last().editLimits = {limit(KzCustomerCommand::NewDocument, "rcCustomerDocument", roInsert, true),
+                              limit(KzCustomerCommand::ViewDocument, "rcCustomerDocument", roEdit, true),
+                              limit(KzCustomerCommand::DeleteDocument, "rcCustomerDocument", roDelete, true)};
     rows.last().queries = kzLatin1List(
         {"CustomerManagerDM_GetDocument", "CustomerManagerDM_GetDocument_1", "CustomerManagerDM_GetDocument_2"});
     rows.last().load = &DM::LoadDocuments;

@@ -18,6 +18,7 @@
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzWhereParams.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/kit/KzCustomerListColumns.h"
 #include "client/widgets/KzCommand.h"
@@ -194,9 +195,10 @@ void TCustomerEditForm::buildBaseTab()
     LikeCustomerMenu = new QMenu(this);
     LikeCustomerMenu->setObjectName(QStringLiteral("LikeCustomerMenu"));
     using F = TCustomerEditForm;
-    m_commands.create<F>(this,
-                         {{.name = "ToAdmin", .operation = &F::ToAdminClick, .captionKey = "CustomerEdit_ToAdmin"}});
-    ToAdmin = m_commands.find(QStringLiteral("ToAdmin"));
+    m_commands.create<F>(
+        this,
+        {{.name = KzCustomerCommand::ToAdmin, .operation = &F::ToAdminClick, .captionKey = "CustomerEdit_ToAdmin"}});
+    ToAdmin = m_commands.find(QLatin1String(KzCustomerCommand::ToAdmin));
     LikeCustomerMenu->addAction(ToAdmin);
     LikeCustomerGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(LikeCustomerGrid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {

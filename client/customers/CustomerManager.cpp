@@ -19,6 +19,7 @@
 #include "client/core/KzParkedDataSetEvents.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/customers/CustomerDialogParts.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/CustomerTabMenus.h"
@@ -43,21 +44,15 @@ namespace {
 // The list menu in order; a name after "|" has a separator before it.
 const QStringList &customerMenuItems()
 {
+    const auto separated = [](const char *name) -> QString { return QString(QLatin1Char('|')) + QLatin1String(name); };
     static const QStringList items = {
-        QStringLiteral("NewCustomer"),
-        QStringLiteral("EditCustomer"),
-        QStringLiteral("DeleteCustomer"),
-        QStringLiteral("|BatchEdit"),
-        QStringLiteral("|ShareCustomer"),
-        QStringLiteral("|CustomerExport"),
-        QStringLiteral("CustomerPrint"),
-        QStringLiteral("|SendNote"),
-        QStringLiteral("SendMail"),
-        QStringLiteral("|SearchMail"),
-        QStringLiteral("|AddSchedulerEvent"),
-        QStringLiteral("|SetGridCustomer"),
-        QStringLiteral("|FullExpandCustomer"),
-        QStringLiteral("FullCollapseCustomer"),
+        QLatin1String(KzCustomerCommand::NewCustomer),    QLatin1String(KzCustomerCommand::EditCustomer),
+        QLatin1String(KzCustomerCommand::DeleteCustomer), separated(KzCustomerCommand::BatchEdit),
+        separated(KzCustomerCommand::ShareCustomer),      separated(KzCustomerCommand::CustomerExport),
+        QLatin1String(KzCustomerCommand::CustomerPrint),  separated(KzCustomerCommand::SendNote),
+        QLatin1String(KzCustomerCommand::SendMail),       separated(KzCustomerCommand::SearchMail),
+        separated(KzCustomerCommand::AddSchedulerEvent),  separated(KzCustomerCommand::SetGridCustomer),
+        separated(KzCustomerCommand::FullExpandCustomer), QLatin1String(KzCustomerCommand::FullCollapseCustomer),
     };
     return items;
 }
@@ -65,7 +60,7 @@ const QStringList &customerMenuItems()
 // Caption keys of the data module's commands in the list menu.
 QString dmCommandCaptionKey(const QString &name)
 {
-    if (name == QLatin1String("SendNote"))
+    if (name == QLatin1String(KzCustomerCommand::SendNote))
         return QStringLiteral("CustomerManagerForm_SendNote");
     return QStringLiteral("CustomerForm_") + name;
 }
@@ -209,17 +204,20 @@ void TCustomerManagerForm::buildCommands()
     // The window's own commands of the list menu (the list's grid commands
     // aside).
     using W = TCustomerManagerForm;
-    m_commands.create<W>(this,
-                         {
-                             {.name = "BatchEdit", .operation = &W::BatchEdit, .captionKey = "CustomerForm_BatchEdit"},
-                             {.name = "AddSchedulerEvent",
-                              .operation = &W::AddSchedulerEvent,
-                              .captionKey = "CustomerForm_AddSchedulerEvent"},
-                         });
+    m_commands.create<W>(
+        this,
+        {
+            {.name = KzCustomerCommand::BatchEdit, .operation = &W::BatchEdit, .captionKey = "CustomerForm_BatchEdit"},
+            {.name = KzCustomerCommand::AddSchedulerEvent,
+             .operation = &W::AddSchedulerEvent,
+             .captionKey = "CustomerForm_AddSchedulerEvent"},
+        });
     m_gridCommands = new KzGridCommands(this,
-                                        {QStringLiteral("CustomerPrint"), QStringLiteral("CustomerExport"),
-                                         QStringLiteral("SetGridCustomer"), QStringLiteral("FullExpandCustomer"),
-                                         QStringLiteral("FullCollapseCustomer")},
+                                        {QString::fromLatin1(KzCustomerCommand::CustomerPrint),
+                                         QString::fromLatin1(KzCustomerCommand::CustomerExport),
+                                         QString::fromLatin1(KzCustomerCommand::SetGridCustomer),
+                                         QString::fromLatin1(KzCustomerCommand::FullExpandCustomer),
+                                         QString::fromLatin1(KzCustomerCommand::FullCollapseCustomer)},
                                         [this] { return CustomerGrid; });
     m_commands.adopt(m_gridCommands->actions());
 }
@@ -466,7 +464,7 @@ void TCustomerManagerForm::onNewItemRowFocused(bool onNewItemRow)
 void TCustomerManagerForm::onListDoubleClicked()
 {
     ApplyRight();
-    QAction *edit = Command(QStringLiteral("EditCustomer"));
+    QAction *edit = Command(QLatin1String(KzCustomerCommand::EditCustomer));
     if (edit && edit->isEnabled())
         edit->trigger();
 }
@@ -565,7 +563,8 @@ void TCustomerManagerForm::ApplyRight()
 
     // 4. Short messages.
     const bool noteSend = right(QStringLiteral("rcNoteSend"), rtSystem, roReadOnly);
-    for (const QString &name : {QStringLiteral("SendNote"), QStringLiteral("SendNote_1")}) {
+    for (const QString &name :
+         {QString::fromLatin1(KzCustomerCommand::SendNote), QString::fromLatin1(KzCustomerCommand::SendNote_1)}) {
         if (QAction *action = Command(name); action && !noteSend) {
             action->setEnabled(false);
             action->setVisible(false);
@@ -577,14 +576,15 @@ void TCustomerManagerForm::ApplyRight()
 
     // 8. Sharing, mail and sale returns.
     const bool own = currentCustomerIsOwn();
-    Command(QStringLiteral("ShareCustomer"))
+    Command(QLatin1String(KzCustomerCommand::ShareCustomer))
         ->setEnabled(right(QStringLiteral("rcShareCustomers"), rtSystem, roReadOnly) && own);
     const bool mail = right(QStringLiteral("rcMail"), rtSystem, roReadOnly);
-    for (const QString &name : {QStringLiteral("SendMail"), QStringLiteral("SendMail_1"), QStringLiteral("SearchMail"),
-                                QStringLiteral("SearchMail_1")})
+    for (const QString &name :
+         {QString::fromLatin1(KzCustomerCommand::SendMail), QString::fromLatin1(KzCustomerCommand::SendMail_1),
+          QString::fromLatin1(KzCustomerCommand::SearchMail), QString::fromLatin1(KzCustomerCommand::SearchMail_1)})
         if (QAction *action = Command(name))
             action->setEnabled(mail);
-    if (QAction *toSaleback = Command(QStringLiteral("ToSaleback")))
+    if (QAction *toSaleback = Command(QLatin1String(KzCustomerCommand::ToSaleback)))
         toSaleback->setEnabled(right(QStringLiteral("rcSaleback"), rtEdit, roReadOnly));
 
     // 9. Print and export of every grid of the window.
@@ -596,8 +596,9 @@ void TCustomerManagerForm::ApplyRight()
 
     // 10. The calendar commands.
     const bool calendar = right(QStringLiteral("rcCalendar"), rtSystem, roReadOnly);
-    for (const QString &name : {QStringLiteral("AddSchedulerEvent"), QStringLiteral("AddSchedulerEvent_1"),
-                                QStringLiteral("AddSchedulerEvent_2")})
+    for (const QString &name : {QString::fromLatin1(KzCustomerCommand::AddSchedulerEvent),
+                                QString::fromLatin1(KzCustomerCommand::AddSchedulerEvent_1),
+                                QString::fromLatin1(KzCustomerCommand::AddSchedulerEvent_2)})
         if (QAction *action = Command(name))
             action->setVisible(calendar);
 
@@ -614,11 +615,11 @@ void TCustomerManagerForm::applyListRights()
         edit = right(group, rtEdit, roEdit) || edit;
     }
     const bool rows = customerListHasRows();
-    Command(QStringLiteral("NewCustomer"))->setEnabled(insert);
-    Command(QStringLiteral("EditCustomer"))->setEnabled(edit && rows);
-    Command(QStringLiteral("DeleteCustomer"))
+    Command(QLatin1String(KzCustomerCommand::NewCustomer))->setEnabled(insert);
+    Command(QLatin1String(KzCustomerCommand::EditCustomer))->setEnabled(edit && rows);
+    Command(QLatin1String(KzCustomerCommand::DeleteCustomer))
         ->setEnabled(right(QStringLiteral("rcCustomers"), rtEdit, roDelete) && rows && currentCustomerIsOwn());
-    Command(QStringLiteral("BatchEdit"))->setEnabled(edit && rows);
+    Command(QLatin1String(KzCustomerCommand::BatchEdit))->setEnabled(edit && rows);
 
     const TSystemOptions *options = DM_ClientForm->SystemOptions();
     const bool canGridEdit = options && options->CanGridEdit;
@@ -627,7 +628,7 @@ void TCustomerManagerForm::applyListRights()
     CustomerGrid->setCellSelect(canGridEdit);
     CustomerGrid->navigator()->setButtonVisible(KzNavButton::Insert, insert);
     CustomerGrid->navigator()->setButtonVisible(KzNavButton::Edit,
-                                                Command(QStringLiteral("EditCustomer"))->isEnabled());
+                                                Command(QLatin1String(KzCustomerCommand::EditCustomer))->isEnabled());
 }
 
 // ---------------------------------------------------------------- layouts

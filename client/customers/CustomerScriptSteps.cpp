@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "client/core/DM_Client.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/kit/KzPartySteps.h"
 #include "client/kit/KzScriptSteps.h"
@@ -74,7 +75,8 @@ void stepCustomerAdd(KzScriptRun &run, const QString &name)
         return;
     auto *grid = window->findChild<TKzGrid *>(QStringLiteral("CustomerGrid"));
     QString why;
-    QAction *command = KzScriptActions::gridCommand(run, grid, QStringLiteral("NewCustomer"), customerModule(), &why);
+    QAction *command =
+        KzScriptActions::gridCommand(run, grid, QLatin1String(KzCustomerCommand::NewCustomer), customerModule(), &why);
     if (command)
         why = KzScriptActions::runInDialog(run, command, QStringLiteral("CustomerEditForm"),
                                            KzScriptActions::typeAndConfirm(QStringLiteral("DBEdit_Cust_Name"), name));
@@ -115,7 +117,8 @@ void stepCustomerShare(KzScriptRun &run, const QString &userName)
         return;
     auto *grid = window->findChild<TKzGrid *>(QStringLiteral("CustomerGrid"));
     QString why;
-    QAction *command = KzScriptActions::gridCommand(run, grid, QStringLiteral("ShareCustomer"), customerModule(), &why);
+    QAction *command = KzScriptActions::gridCommand(run, grid, QLatin1String(KzCustomerCommand::ShareCustomer),
+                                                    customerModule(), &why);
     if (command)
         why = KzScriptActions::runInDialog(run, command, QStringLiteral("ShareCustomerForm"),
                                            [&userName](QDialog &dialog) { return shareWith(dialog, userName); });
@@ -132,9 +135,9 @@ void stepCustomerDelete(KzScriptRun &run)
     QString why;
     if (id.isEmpty())
         why = QStringLiteral("no current customer");
-    QAction *command = why.isEmpty()
-        ? KzScriptActions::gridCommand(run, grid, QStringLiteral("DeleteCustomer"), customerModule(), &why)
-        : nullptr;
+    QAction *command = why.isEmpty() ? KzScriptActions::gridCommand(
+                           run, grid, QLatin1String(KzCustomerCommand::DeleteCustomer), customerModule(), &why)
+                                     : nullptr;
     if (command) {
         // The question "delete?" is answered Yes; every other one No.
         KzScriptActions::triggerAnsweringYes(run, command);
@@ -159,7 +162,7 @@ void kzAddCustomerScriptSteps(KzScriptSteps &steps)
                           .Tabs = QStringLiteral("DetailTabs"),
                           .DataModule = QString::fromLatin1(ICustomerManagerDM::RegistryName),
                           .DetailTimer = QStringLiteral("CustomerTimer"),
-                          .NewActive = QStringLiteral("NewCust_Active")});
+                          .NewActive = QString::fromLatin1(KzCustomerCommand::NewCust_Active)});
     // A verb taking a text gets the rest of its line.
     const auto text = [](void (*step)(KzScriptRun &, const QString &)) {
         return [step](KzScriptRun &run, const QStringList &, const QString &rest) { step(run, rest); };

@@ -8,6 +8,7 @@
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/customers/CustomerDetailTabs.h"
 #include "client/customers/CustomerManager.h"
 #include "client/customers/CustomerManagerDM.h"
@@ -49,119 +50,136 @@ QList<CustomerTabMenuRow> buildMenuRows()
     CustomerTabMenuRow contacts;
     contacts.name = QStringLiteral("ContactPopupMenu");
     contacts.dataSet = &DM::ContactDataSet;
-    contacts.commands = {kzTabCommand("NewContact_1", "CustomerForm_NewContact", Run::Twin, "NewContact"),
-                         kzTabCommand("EditContact_1", "CustomerForm_EditContact", Run::Twin, "EditContact"),
-                         kzTabCommand("DeleteContact_1", "CustomerForm_DeleteContact", Run::Twin, "DeleteContact"),
-                         kzAfterSeparator(kzTabCommand("ToPhone", "ContactForm_ToPhone")),
-                         kzTabCommand("Contact_QQ", "CustomerForm_ContactQQ", Run::Window),
-                         kzTabCommand("Contact_MSN", "CustomerForm_ContactMSN", Run::Window),
-                         kzAfterSeparator(kzTabCommand("SendNote_1", "CustomerManagerForm_SendNote")),
-                         kzTabCommand("SendMail_1", "CustomerForm_SendMail"),
-                         kzTabCommand("SearchMail_1", "CustomerForm_SearchMail")};
+    contacts.commands = {kzTabCommand(KzCustomerCommand::NewContact_1, "CustomerForm_NewContact", Run::Twin,
+                                      KzCustomerCommand::NewContact),
+                         kzTabCommand(KzCustomerCommand::EditContact_1, "CustomerForm_EditContact", Run::Twin,
+                                      KzCustomerCommand::EditContact),
+                         kzTabCommand(KzCustomerCommand::DeleteContact_1, "CustomerForm_DeleteContact", Run::Twin,
+                                      KzCustomerCommand::DeleteContact),
+                         kzAfterSeparator(kzTabCommand(KzCustomerCommand::ToPhone, "ContactForm_ToPhone")),
+                         kzTabCommand(KzCustomerCommand::Contact_QQ, "CustomerForm_ContactQQ", Run::Window),
+                         kzTabCommand(KzCustomerCommand::Contact_MSN, "CustomerForm_ContactMSN", Run::Window),
+                         kzAfterSeparator(kzTabCommand(KzCustomerCommand::SendNote_1, "CustomerManagerForm_SendNote")),
+                         kzTabCommand(KzCustomerCommand::SendMail_1, "CustomerForm_SendMail"),
+                         kzTabCommand(KzCustomerCommand::SearchMail_1, "CustomerForm_SearchMail")};
     contacts.commands << kzGridMenuCommands(QStringLiteral("Contact"), "CustomerForm_PrintContact",
                                             "CustomerForm_ExportContact");
     // The calendar commands stand between export and the column chooser.
+    contacts.commands.insert(contacts.commands.size() - 3,
+                             kzAfterSeparator(kzTabCommand(KzCustomerCommand::AddSchedulerEvent_1,
+                                                           "CustomerForm_AddSchedulerEvent", Run::Window)));
     contacts.commands.insert(
         contacts.commands.size() - 3,
-        kzAfterSeparator(kzTabCommand("AddSchedulerEvent_1", "CustomerForm_AddSchedulerEvent", Run::Window)));
-    contacts.commands.insert(contacts.commands.size() - 3,
-                             kzTabCommand("AddSchedulerEvent_2", "ContactForm_AddRemind", Run::Window));
+        kzTabCommand(KzCustomerCommand::AddSchedulerEvent_2, "ContactForm_AddRemind", Run::Window));
     const QStringList contactEditing =
-        kzLatin1List({"EditContact", "DeleteContact", "EditContact_1", "DeleteContact_1"});
+        kzLatin1List({KzCustomerCommand::EditContact, KzCustomerCommand::DeleteContact,
+                      KzCustomerCommand::EditContact_1, KzCustomerCommand::DeleteContact_1});
     contacts.setRules = {when(contactEditing, 0)};
     contacts.applyRight = true;
     contacts.narrowRules = {when(contactEditing, S::Rows)};
-    contacts.doubleClick = QStringLiteral("EditContact");
+    contacts.doubleClick = QString::fromLatin1(KzCustomerCommand::EditContact);
     rows << contacts;
 
     CustomerTabMenuRow activities;
     activities.name = QStringLiteral("Cust_ActivePopupMenu");
     activities.dataSet = &DM::Cust_ActiveDataSet;
-    activities.commands = {
-        kzTabCommand("NewCust_Active", "CustomerForm_NewCust_Active"),
-        kzTabCommand("EditCust_Active", "CustomerForm_EditCust_Active"),
-        kzTabCommand("DeleteCust_Active", "CustomerForm_DeleteCust_Active"),
-        kzTabCommand("Active_Done", "CustomerForm_Active_Done"),
-        kzAfterSeparator(kzTabCommand("Button_Play", "IncomingForm_PlayRecord", Run::Twin, "RecordPlay")),
-        kzTabCommand("Button_Stop", "IncomingForm_StopRecord", Run::Twin, "RecordStop"),
-        kzTabCommand("Button_Save", "IncomingForm_SaveRecord", Run::Twin, "RecordSave")};
+    activities.commands = {kzTabCommand(KzCustomerCommand::NewCust_Active, "CustomerForm_NewCust_Active"),
+                           kzTabCommand(KzCustomerCommand::EditCust_Active, "CustomerForm_EditCust_Active"),
+                           kzTabCommand(KzCustomerCommand::DeleteCust_Active, "CustomerForm_DeleteCust_Active"),
+                           kzTabCommand(KzCustomerCommand::Active_Done, "CustomerForm_Active_Done"),
+                           kzAfterSeparator(kzTabCommand(KzCustomerCommand::Button_Play, "IncomingForm_PlayRecord",
+                                                         Run::Twin, KzCustomerCommand::RecordPlay)),
+                           kzTabCommand(KzCustomerCommand::Button_Stop, "IncomingForm_StopRecord", Run::Twin,
+                                        KzCustomerCommand::RecordStop),
+                           kzTabCommand(KzCustomerCommand::Button_Save, "IncomingForm_SaveRecord", Run::Twin,
+                                        KzCustomerCommand::RecordSave)};
     activities.commands << kzGridMenuCommands(QStringLiteral("Cust_Active"), "CustomerForm_PrintCust_Active",
                                               "CustomerForm_ExportCust_Active");
     activities.setRules = {
-        when(kzLatin1List({"NewCust_Active"}), S::Open),
-        when(kzLatin1List({"EditCust_Active", "Active_Done"}), S::Rows),
-        when(kzLatin1List({"DeleteCust_Active"}), S::Rows | S::NotInserting),
-        when(kzLatin1List({"Button_Play", "Button_Stop", "Button_Save", "RecordPlay", "RecordStop", "RecordSave"}),
+        when(kzLatin1List({KzCustomerCommand::NewCust_Active}), S::Open),
+        when(kzLatin1List({KzCustomerCommand::EditCust_Active, KzCustomerCommand::Active_Done}), S::Rows),
+        when(kzLatin1List({KzCustomerCommand::DeleteCust_Active}), S::Rows | S::NotInserting),
+        when(kzLatin1List({KzCustomerCommand::Button_Play, KzCustomerCommand::Button_Stop,
+                           KzCustomerCommand::Button_Save, KzCustomerCommand::RecordPlay, KzCustomerCommand::RecordStop,
+                           KzCustomerCommand::RecordSave}),
              S::Rows | S::RecordedCall),
     };
     activities.applyRight = true;
-    activities.doubleClick = QStringLiteral("EditCust_Active");
+    activities.doubleClick = QString::fromLatin1(KzCustomerCommand::EditCust_Active);
     rows << activities;
 
     // Project captions carry the kind of the active tab in %1.
     CustomerTabMenuRow projects;
     projects.name = QStringLiteral("ProjectPopupMenu");
     projects.dataSet = &DM::ProjectDataSet;
-    projects.commands = {kzTabCommand("NewProject", "CustomerForm_NewProject_%1"),
-                         kzTabCommand("EditProject", "CustomerForm_EditProject_%1"),
-                         kzTabCommand("DeleteProject", "CustomerForm_DeleteProject_%1"),
-                         kzAfterSeparator(kzTabCommand("ChanceManager", "CustomerForm_%1Manager", Run::Window))};
+    projects.commands = {
+        kzTabCommand(KzCustomerCommand::NewProject, "CustomerForm_NewProject_%1"),
+        kzTabCommand(KzCustomerCommand::EditProject, "CustomerForm_EditProject_%1"),
+        kzTabCommand(KzCustomerCommand::DeleteProject, "CustomerForm_DeleteProject_%1"),
+        kzAfterSeparator(kzTabCommand(KzCustomerCommand::ChanceManager, "CustomerForm_%1Manager", Run::Window))};
     projects.commands << kzGridMenuCommands(QStringLiteral("Project"), "CustomerForm_PrintProject_%1",
-                                            "CustomerForm_ExportProject_%1", QStringLiteral("SetGrid_Project"));
-    projects.setRules = {when(kzLatin1List({"NewProject"}), S::Open),
-                         when(kzLatin1List({"ChanceManager", "EditProject", "DeleteProject"}), S::Rows)};
+                                            "CustomerForm_ExportProject_%1",
+                                            QString::fromLatin1(KzCustomerCommand::SetGrid_Project));
+    projects.setRules = {when(kzLatin1List({KzCustomerCommand::NewProject}), S::Open),
+                         when(kzLatin1List({KzCustomerCommand::ChanceManager, KzCustomerCommand::EditProject,
+                                            KzCustomerCommand::DeleteProject}),
+                              S::Rows)};
     projects.applyRight = true;
-    projects.doubleClick = QStringLiteral("EditProject");
+    projects.doubleClick = QString::fromLatin1(KzCustomerCommand::EditProject);
     rows << projects;
 
     CustomerTabMenuRow forecasts;
     forecasts.name = QStringLiteral("SalesForecastPopupMenu");
     forecasts.dataSet = &DM::SalesForecastDataSet;
-    forecasts.commands = {kzTabCommand("NewSalesForecast", "CustomerForm_NewSalesForecast"),
-                          kzTabCommand("EditSalesForecast", "CustomerForm_EditSalesForecast"),
-                          kzTabCommand("DeleteSalesForecast", "CustomerForm_DeleteSalesForecast")};
+    forecasts.commands = {kzTabCommand(KzCustomerCommand::NewSalesForecast, "CustomerForm_NewSalesForecast"),
+                          kzTabCommand(KzCustomerCommand::EditSalesForecast, "CustomerForm_EditSalesForecast"),
+                          kzTabCommand(KzCustomerCommand::DeleteSalesForecast, "CustomerForm_DeleteSalesForecast")};
     forecasts.commands << kzGridMenuCommands(QStringLiteral("SalesForecast"), "CustomerForm_PrintSalesForecast",
                                              "CustomerForm_ExportSalesForecast");
-    forecasts.setRules = {when(kzLatin1List({"NewSalesForecast"}), S::Open),
-                          when(kzLatin1List({"EditSalesForecast", "DeleteSalesForecast"}), S::Rows)};
+    forecasts.setRules = {
+        when(kzLatin1List({KzCustomerCommand::NewSalesForecast}), S::Open),
+        when(kzLatin1List({KzCustomerCommand::EditSalesForecast, KzCustomerCommand::DeleteSalesForecast}), S::Rows)};
     forecasts.applyRight = true;
-    forecasts.doubleClick = QStringLiteral("EditSalesForecast");
+    forecasts.doubleClick = QString::fromLatin1(KzCustomerCommand::EditSalesForecast);
     rows << forecasts;
 
     CustomerTabMenuRow documents;
     documents.name = QStringLiteral("DocumentPopupMenu");
     documents.dataSet = &DM::DocumentDataSet;
-    documents.commands = {kzTabCommand("NewDocument", "CustomerForm_NewDocument"),
-                          kzTabCommand("ViewDocument", "CustomerForm_ViewDocument"),
-                          kzTabCommand("DeleteDocument", "CustomerForm_DeleteDocument")};
+    documents.commands = {kzTabCommand(KzCustomerCommand::NewDocument, "CustomerForm_NewDocument"),
+                          kzTabCommand(KzCustomerCommand::ViewDocument, "CustomerForm_ViewDocument"),
+                          kzTabCommand(KzCustomerCommand::DeleteDocument, "CustomerForm_DeleteDocument")};
     documents.commands << kzGridMenuCommands(QStringLiteral("Document"), "CustomerForm_PrintDocument",
                                              "CustomerForm_ExportDocument");
     // The rights come first here; the dataset then only narrows them.
     documents.applyRight = true;
-    documents.narrowRules = {when(kzLatin1List({"NewDocument"}), S::Open),
-                             when(kzLatin1List({"ViewDocument", "DeleteDocument"}), S::Rows)};
-    documents.doubleClick = QStringLiteral("ViewDocument");
+    documents.narrowRules = {
+        when(kzLatin1List({KzCustomerCommand::NewDocument}), S::Open),
+        when(kzLatin1List({KzCustomerCommand::ViewDocument, KzCustomerCommand::DeleteDocument}), S::Rows)};
+    documents.doubleClick = QString::fromLatin1(KzCustomerCommand::ViewDocument);
     rows << documents;
 
     CustomerTabMenuRow sales;
     sales.name = QStringLiteral("SalePopupMenu");
     sales.dataSet = &DM::SaleDataSet;
     sales.reviewField = QStringLiteral("Sale_Order_Review");
-    sales.commands = {kzTabCommand("NewSale", "CustomerForm_NewSale"),
-                      kzViewCaption(kzTabCommand("EditSale", "CustomerForm_EditSale"), "CustomerForm_ViewSale"),
-                      kzTabCommand("DeleteSale", "CustomerForm_DeleteSale"),
-                      kzAfterSeparator(kzTabCommand("ConvertContract", "CustomerForm_ConvertContract")),
-                      kzTabCommand("NewConsignment", "ExpressageManagerForm_NewConsignment"),
-                      kzAfterSeparator(kzTabCommand("ToSale", "MainForm_NavigationSalesManager"))};
+    sales.commands = {
+        kzTabCommand(KzCustomerCommand::NewSale, "CustomerForm_NewSale"),
+        kzViewCaption(kzTabCommand(KzCustomerCommand::EditSale, "CustomerForm_EditSale"), "CustomerForm_ViewSale"),
+        kzTabCommand(KzCustomerCommand::DeleteSale, "CustomerForm_DeleteSale"),
+        kzAfterSeparator(kzTabCommand(KzCustomerCommand::ConvertContract, "CustomerForm_ConvertContract")),
+        kzTabCommand(KzCustomerCommand::NewConsignment, "ExpressageManagerForm_NewConsignment"),
+        kzAfterSeparator(kzTabCommand(KzCustomerCommand::ToSale, "MainForm_NavigationSalesManager"))};
     sales.commands << kzGridMenuCommands(QStringLiteral("Sale"), "CustomerForm_PrintSale", "CustomerForm_ExportSale");
     sales.setRules = {
-        when(kzLatin1List({"EditSale"}), S::Rows, {edit("rcCustomerSales", roEdit)}),
-        when(kzLatin1List({"DeleteSale"}), S::Rows | S::NotReviewed, {edit("rcCustomerSales", roDelete)}),
-        when(kzLatin1List({"ToSale"}), S::Rows, {systemRight("rcSalesManager")}),
-        when(kzLatin1List({"NewConsignment"}), S::Rows, {systemRight("rcExpressage")}),
-        when(kzLatin1List({"ConvertContract"}), S::Rows, {edit("rcContract", roInsert)}),
+        when(kzLatin1List({KzCustomerCommand::EditSale}), S::Rows, {edit("rcCustomerSales", roEdit)}),
+        when(kzLatin1List({KzCustomerCommand::DeleteSale}), S::Rows | S::NotReviewed,
+             {edit("rcCustomerSales", roDelete)}),
+        when(kzLatin1List({KzCustomerCommand::ToSale}), S::Rows, {systemRight("rcSalesManager")}),
+        when(kzLatin1List({KzCustomerCommand::NewConsignment}), S::Rows, {systemRight("rcExpressage")}),
+        when(kzLatin1List({KzCustomerCommand::ConvertContract}), S::Rows, {edit("rcContract", roInsert)}),
     };
-    sales.doubleClick = QStringLiteral("EditSale");
+    sales.doubleClick = QString::fromLatin1(KzCustomerCommand::EditSale);
     rows << sales;
 
     CustomerTabMenuRow contracts;
@@ -169,18 +187,20 @@ QList<CustomerTabMenuRow> buildMenuRows()
     contracts.dataSet = &DM::ContractDataSet;
     contracts.reviewField = QStringLiteral("Contract_Reviewed");
     contracts.commands = {
-        kzTabCommand("NewContract", "CustomerForm_NewContract"),
-        kzViewCaption(kzTabCommand("EditContract", "CustomerForm_EditContract"), "CustomerForm_ViewContract"),
-        kzTabCommand("DeleteContract", "CustomerForm_DeleteContract"),
-        kzAfterSeparator(kzTabCommand("ToContract", "MainForm_NavigationContractManager"))};
+        kzTabCommand(KzCustomerCommand::NewContract, "CustomerForm_NewContract"),
+        kzViewCaption(kzTabCommand(KzCustomerCommand::EditContract, "CustomerForm_EditContract"),
+                      "CustomerForm_ViewContract"),
+        kzTabCommand(KzCustomerCommand::DeleteContract, "CustomerForm_DeleteContract"),
+        kzAfterSeparator(kzTabCommand(KzCustomerCommand::ToContract, "MainForm_NavigationContractManager"))};
     contracts.commands << kzGridMenuCommands(QStringLiteral("Contract"), "CustomerForm_PrintContract",
                                              "CustomerForm_ExportContract");
     contracts.setRules = {
-        when(kzLatin1List({"DeleteContract"}), S::Rows | S::NotReviewed, {edit("rcContract", roDelete)}),
-        when(kzLatin1List({"EditContract"}), S::Rows, {edit("rcContract", roEdit)}),
-        when(kzLatin1List({"ToContract"}), S::Rows, {edit("rcContract", roReadOnly)}),
+        when(kzLatin1List({KzCustomerCommand::DeleteContract}), S::Rows | S::NotReviewed,
+             {edit("rcContract", roDelete)}),
+        when(kzLatin1List({KzCustomerCommand::EditContract}), S::Rows, {edit("rcContract", roEdit)}),
+        when(kzLatin1List({KzCustomerCommand::ToContract}), S::Rows, {edit("rcContract", roReadOnly)}),
     };
-    contracts.doubleClick = QStringLiteral("EditContract");
+    contracts.doubleClick = QString::fromLatin1(KzCustomerCommand::EditContract);
     contracts.doubleClickRunsStateRule = false;
     rows << contracts;
 
@@ -188,52 +208,57 @@ QList<CustomerTabMenuRow> buildMenuRows()
     expenses.name = QStringLiteral("ExpensePopupMenu");
     expenses.dataSet = &DM::ExpenseDataSet;
     expenses.reviewField = QStringLiteral("Expense_Reviewed");
-    expenses.commands = {
-        kzTabCommand("NewExpense", "CustomerForm_NewExpsense"),
-        kzViewCaption(kzTabCommand("EditExpense", "CustomerForm_EditExpsense"), "CustomerForm_ViewExpsense"),
-        kzTabCommand("DeleteExpense", "CustomerForm_DeleteExpsense")};
+    expenses.commands = {kzTabCommand(KzCustomerCommand::NewExpense, "CustomerForm_NewExpsense"),
+                         kzViewCaption(kzTabCommand(KzCustomerCommand::EditExpense, "CustomerForm_EditExpsense"),
+                                       "CustomerForm_ViewExpsense"),
+                         kzTabCommand(KzCustomerCommand::DeleteExpense, "CustomerForm_DeleteExpsense")};
     expenses.commands << kzGridMenuCommands(QStringLiteral("Expense"), "CustomerForm_PrintExpsense",
                                             "CustomerForm_ExportExpsense");
     expenses.setRules = {
-        when(kzLatin1List({"NewExpense"}), S::CustomerRows, {edit("rcExpense", roInsert)}),
-        when(kzLatin1List({"EditExpense"}), S::CustomerRows | S::Rows, {edit("rcExpense", roEdit)}),
-        when(kzLatin1List({"DeleteExpense"}), S::CustomerRows | S::Rows | S::NotReviewed,
+        when(kzLatin1List({KzCustomerCommand::NewExpense}), S::CustomerRows, {edit("rcExpense", roInsert)}),
+        when(kzLatin1List({KzCustomerCommand::EditExpense}), S::CustomerRows | S::Rows, {edit("rcExpense", roEdit)}),
+        when(kzLatin1List({KzCustomerCommand::DeleteExpense}), S::CustomerRows | S::Rows | S::NotReviewed,
              {edit("rcExpense", roDelete)}),
     };
-    expenses.doubleClick = QStringLiteral("EditExpense");
+    expenses.doubleClick = QString::fromLatin1(KzCustomerCommand::EditExpense);
     rows << expenses;
 
     CustomerTabMenuRow quotes;
     quotes.name = QStringLiteral("QuotePopupMenu");
     quotes.dataSet = &DM::QuoteDataSet;
     quotes.reviewField = QStringLiteral("Quote_Review");
-    quotes.commands = {kzTabCommand("NewQuote", "CustomerForm_NewQuote"),
-                       kzTabCommand("EditQuote", "CustomerForm_EditQuote"),
-                       kzTabCommand("DeleteQuote", "CustomerForm_DeleteQuote"),
-                       kzAfterSeparator(kzTabCommand("ConvertSale", "CustomerForm_QuoteConvertSale")),
-                       kzAfterSeparator(kzTabCommand("ToQuote", "MainForm_NavigationQuote"))};
+    quotes.commands = {kzTabCommand(KzCustomerCommand::NewQuote, "CustomerForm_NewQuote"),
+                       kzTabCommand(KzCustomerCommand::EditQuote, "CustomerForm_EditQuote"),
+                       kzTabCommand(KzCustomerCommand::DeleteQuote, "CustomerForm_DeleteQuote"),
+                       kzAfterSeparator(kzTabCommand(KzCustomerCommand::ConvertSale, "CustomerForm_QuoteConvertSale")),
+                       kzAfterSeparator(kzTabCommand(KzCustomerCommand::ToQuote, "MainForm_NavigationQuote"))};
     quotes.commands << kzGridMenuCommands(QStringLiteral("Quote"), "CustomerForm_PrintQuote",
                                           "CustomerForm_ExportQuote");
     quotes.setRules = {
-        when(kzLatin1List({"ConvertSale"}), S::Rows | S::Reviewed, {edit("rcCustomerSales", roInsert)}),
-        when(kzLatin1List({"NewQuote"}), S::Open | S::CustomerRows, {edit("rcCustomerQuote", roInsert)}),
-        when(kzLatin1List({"EditQuote"}), S::Rows, {edit("rcCustomerQuote", roEdit)}),
-        when(kzLatin1List({"DeleteQuote"}), S::Rows | S::NotReviewed, {edit("rcCustomerQuote", roDelete)}),
-        when(kzLatin1List({"ToQuote"}), S::Rows, {systemRight("rcQuote")}),
+        when(kzLatin1List({KzCustomerCommand::ConvertSale}), S::Rows | S::Reviewed,
+             {edit("rcCustomerSales", roInsert)}),
+        when(kzLatin1List({KzCustomerCommand::NewQuote}), S::Open | S::CustomerRows,
+             {edit("rcCustomerQuote", roInsert)}),
+        when(kzLatin1List({KzCustomerCommand::EditQuote}), S::Rows, {edit("rcCustomerQuote", roEdit)}),
+        when(kzLatin1List({KzCustomerCommand::DeleteQuote}), S::Rows | S::NotReviewed,
+             {edit("rcCustomerQuote", roDelete)}),
+        when(kzLatin1List({KzCustomerCommand::ToQuote}), S::Rows, {systemRight("rcQuote")}),
     };
     rows << quotes;
 
     CustomerTabMenuRow consignments;
     consignments.name = QStringLiteral("ConsignmentPopupMenu");
     consignments.dataSet = &DM::ConsignmentDataSet;
-    consignments.commands = {kzTabCommand("NewConsignment_1", "ExpressageManagerForm_NewConsignment"),
-                             kzTabCommand("EditConsignment", "ExpressageManagerForm_EditConsignment"),
-                             kzTabCommand("DeleteConsignment", "ExpressageManagerForm_DeleteConsignment")};
+    consignments.commands = {
+        kzTabCommand(KzCustomerCommand::NewConsignment_1, "ExpressageManagerForm_NewConsignment"),
+        kzTabCommand(KzCustomerCommand::EditConsignment, "ExpressageManagerForm_EditConsignment"),
+        kzTabCommand(KzCustomerCommand::DeleteConsignment, "ExpressageManagerForm_DeleteConsignment")};
     consignments.commands << kzGridMenuCommands(QStringLiteral("Consignment"), "ExpressageManagerForm_Print",
                                                 "ExpressageManagerForm_Export");
-    consignments.setRules = {when(kzLatin1List({"NewConsignment_1"}), S::CustomerRows),
-                             when(kzLatin1List({"EditConsignment", "DeleteConsignment"}), S::Rows)};
-    consignments.doubleClick = QStringLiteral("EditConsignment");
+    consignments.setRules = {
+        when(kzLatin1List({KzCustomerCommand::NewConsignment_1}), S::CustomerRows),
+        when(kzLatin1List({KzCustomerCommand::EditConsignment, KzCustomerCommand::DeleteConsignment}), S::Rows)};
+    consignments.doubleClick = QString::fromLatin1(KzCustomerCommand::EditConsignment);
     consignments.doubleClickRunsStateRule = false;
     rows << consignments;
 
@@ -241,16 +266,17 @@ QList<CustomerTabMenuRow> buildMenuRows()
     salebacks.name = QStringLiteral("SalebackPopupMenu");
     salebacks.dataSet = &DM::SalebackDataSet;
     salebacks.reviewField = QStringLiteral("Saleback_Order_Review");
-    salebacks.commands = {kzTabCommand("NewSaleback", "CustomerForm_NewSaleback"),
-                          kzTabCommand("EditSaleback", "CustomerForm_EditSaleback"),
-                          kzTabCommand("DeleteSaleback", "CustomerForm_DeleteSaleback"),
-                          kzAfterSeparator(kzTabCommand("ToSaleback", "MainForm_NavigationSaleback"))};
+    salebacks.commands = {kzTabCommand(KzCustomerCommand::NewSaleback, "CustomerForm_NewSaleback"),
+                          kzTabCommand(KzCustomerCommand::EditSaleback, "CustomerForm_EditSaleback"),
+                          kzTabCommand(KzCustomerCommand::DeleteSaleback, "CustomerForm_DeleteSaleback"),
+                          kzAfterSeparator(kzTabCommand(KzCustomerCommand::ToSaleback, "MainForm_NavigationSaleback"))};
     salebacks.commands << kzGridMenuCommands(QStringLiteral("Saleback"), "MainForm_Print", "MainForm_Export");
     salebacks.setRules = {
-        when(kzLatin1List({"NewSaleback"}), S::Open, {edit("rcCustomerSaleback", roInsert)}),
-        when(kzLatin1List({"EditSaleback"}), S::Rows, {edit("rcCustomerSaleback", roEdit)}),
-        when(kzLatin1List({"DeleteSaleback"}), S::Rows | S::NotReviewed, {edit("rcCustomerSaleback", roDelete)}),
-        when(kzLatin1List({"ToSaleback"}), S::Rows, {systemRight("rcSaleback")}),
+        when(kzLatin1List({KzCustomerCommand::NewSaleback}), S::Open, {edit("rcCustomerSaleback", roInsert)}),
+        when(kzLatin1List({KzCustomerCommand::EditSaleback}), S::Rows, {edit("rcCustomerSaleback", roEdit)}),
+        when(kzLatin1List({KzCustomerCommand::DeleteSaleback}), S::Rows | S::NotReviewed,
+             {edit("rcCustomerSaleback", roDelete)}),
+        when(kzLatin1List({KzCustomerCommand::ToSaleback}), S::Rows, {systemRight("rcSaleback")}),
     };
     rows << salebacks;
 
@@ -270,7 +296,8 @@ QString projectKind(TCustomerTabSheetType type)
 // The commands of the activity menu that only the open activities offer.
 const QStringList &activityTabOnlyCommands()
 {
-    static const QStringList commands = {QStringLiteral("NewCust_Active"), QStringLiteral("Active_Done")};
+    static const QStringList commands = {QString::fromLatin1(KzCustomerCommand::NewCust_Active),
+                                         QString::fromLatin1(KzCustomerCommand::Active_Done)};
     return commands;
 }
 
@@ -349,11 +376,11 @@ const QList<KzTabMenuOperation<TCustomerTabMenus>> &TCustomerTabMenus::ownOperat
 {
     using M = TCustomerTabMenus;
     static const QList<KzTabMenuOperation<M>> operations = {
-        {"AddSchedulerEvent_1", &M::AddSchedulerEvent_1},
-        {"AddSchedulerEvent_2", &M::AddSchedulerEvent_2},
-        {"Contact_QQ", &M::Contact_QQ},
-        {"Contact_MSN", &M::Contact_MSN},
-        {"ChanceManager", &M::ChanceManager},
+        {KzCustomerCommand::AddSchedulerEvent_1, &M::AddSchedulerEvent_1},
+        {KzCustomerCommand::AddSchedulerEvent_2, &M::AddSchedulerEvent_2},
+        {KzCustomerCommand::Contact_QQ, &M::Contact_QQ},
+        {KzCustomerCommand::Contact_MSN, &M::Contact_MSN},
+        {KzCustomerCommand::ChanceManager, &M::ChanceManager},
     };
     return operations;
 }
@@ -384,9 +411,9 @@ void TCustomerTabMenus::applyModuleRights()
         for (const char *name : commands)
             setEnabled(QString::fromLatin1(name), false);
     };
-    disableWithout(contactInsert, {"NewContact", "NewContact_1"});
-    disableWithout(contactEdit, {"EditContact", "EditContact_1"});
-    disableWithout(contactDelete, {"DeleteContact", "DeleteContact_1"});
+    disableWithout(contactInsert, {KzCustomerCommand::NewContact, KzCustomerCommand::NewContact_1});
+    disableWithout(contactEdit, {KzCustomerCommand::EditContact, KzCustomerCommand::EditContact_1});
+    disableWithout(contactDelete, {KzCustomerCommand::DeleteContact, KzCustomerCommand::DeleteContact_1});
     if (TKzGrid *contacts = tabs().View(QStringLiteral("TabDetailContact")))
         contacts->navigator()->setButtonVisible(KzNavButton::Edit, contactEdit);
 

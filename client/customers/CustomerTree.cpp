@@ -13,6 +13,7 @@
 #include "client/core/KzScopeGuard.h"
 #include "client/core/KzSearchTemplate.h"
 #include "client/core/KzUiText.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/CustomerPresets.h"
 #include "client/widgets/KzCommand.h"
@@ -123,12 +124,13 @@ void TCustomerTree::createPopupMenu()
     m_popup = new QMenu(m_view);
     m_popup->setObjectName(QStringLiteral("TreePopupMenu"));
     // The groups editor runs behind the data module's command.
-    m_commands.create<TCustomerTree>(
-        this,
-        {{.name = "CustomerGroup", .captionKey = "CustomerManagerForm_MenuMyGroup", .forward = "SetCustomerGroup"}});
+    m_commands.create<TCustomerTree>(this,
+                                     {{.name = KzCustomerCommand::CustomerGroup,
+                                       .captionKey = "CustomerManagerForm_MenuMyGroup",
+                                       .forward = KzCustomerCommand::SetCustomerGroup}});
     m_commands.setCaptions();
     m_commands.forwardTo(this, [this](const QString &name) { return m_dm.Action(name); });
-    m_popup->addAction(m_commands.find(QStringLiteral("CustomerGroup")));
+    m_popup->addAction(m_commands.find(QLatin1String(KzCustomerCommand::CustomerGroup)));
 }
 
 QMenu *TCustomerTree::PopupMenu() const

@@ -12,6 +12,7 @@
 #include "client/core/KzDataSource.h"
 #include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/SetCustomerGroup.h"
 #include "client/kit/KzPreparedDialog.h"
@@ -234,7 +235,7 @@ void kzConnectCustomerShareCommands(TCustomerManagerDMForm &dm, QObject *context
         return std::make_unique<TCustomerGroupTreeHost>(*module, rebuildTree);
     });
 
-    dm.Commands().join(QStringLiteral("ShareCustomer"), context, [module, afterShare] {
+    dm.Commands().join(QLatin1String(KzCustomerCommand::ShareCustomer), context, [module, afterShare] {
         if (!module)
             return;
         KzDataSet &customers = module->CustomerDataSet;
@@ -250,7 +251,7 @@ void kzConnectCustomerShareCommands(TCustomerManagerDMForm &dm, QObject *context
             afterShare();
     });
 
-    dm.Commands().join(QStringLiteral("SetCustomerGroup"), context, [module, rebuildTree] {
+    dm.Commands().join(QLatin1String(KzCustomerCommand::SetCustomerGroup), context, [module, rebuildTree] {
         if (!module)
             return;
         if (!DM_ClientForm->IsSystemAccount())

@@ -17,6 +17,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/CustomerTreeNode.h"
 #include "client/faces/KzSchedulerServices.h"
@@ -135,8 +136,9 @@ TEST_P(CustomerManagerDMTest, OneRegisteredInstanceLoadsTodaysContactsAndTheCale
     // before the window allows it.
     EXPECT_TRUE(dm->CustomerTimer->isActive());
     EXPECT_FALSE(dm->DetailTimer->isActive());
-    ASSERT_NE(dm->Action(QStringLiteral("ToSaleback")), nullptr);
-    EXPECT_EQ(dm->Action(QStringLiteral("ConvertSale"))->property("category").toString(), QStringLiteral("Quote"));
+    ASSERT_NE(dm->Action(QLatin1String(KzCustomerCommand::ToSaleback)), nullptr);
+    EXPECT_EQ(dm->Action(QLatin1String(KzCustomerCommand::ConvertSale))->property("category").toString(),
+              QStringLiteral("Quote"));
     EXPECT_EQ(dm->Action(QStringLiteral("NoSuchCommand")), nullptr);
 
     // A new login frees the module with the others.

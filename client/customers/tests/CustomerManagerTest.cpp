@@ -25,6 +25,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/customers/CustomerDialogParts.h"
 #include "client/customers/CustomerManager.h"
 #include "client/customers/CustomerManagerDM.h"
@@ -536,9 +537,9 @@ TEST_P(CustomerManagerTest, TheListMenuInItsOrderWithSeparators)
               QStringLiteral("NewCustomer EditCustomer DeleteCustomer | BatchEdit | ShareCustomer | CustomerExport "
                              "CustomerPrint | SendNote SendMail | SearchMail | AddSchedulerEvent | SetGridCustomer | "
                              "FullExpandCustomer FullCollapseCustomer"));
-    EXPECT_EQ(w->Command(QStringLiteral("NewCustomer"))->text(), QStringLiteral("新增客户"));
-    EXPECT_EQ(w->Command(QStringLiteral("SendNote"))->text(), QStringLiteral("发送短信"));
-    EXPECT_EQ(w->Command(QStringLiteral("SetGridCustomer"))->text(), QStringLiteral("显示/隐藏列"));
+    EXPECT_EQ(w->Command(QLatin1String(KzCustomerCommand::NewCustomer))->text(), QStringLiteral("新增客户"));
+    EXPECT_EQ(w->Command(QLatin1String(KzCustomerCommand::SendNote))->text(), QStringLiteral("发送短信"));
+    EXPECT_EQ(w->Command(QLatin1String(KzCustomerCommand::SetGridCustomer))->text(), QStringLiteral("显示/隐藏列"));
 
     // Opening the menu applies the rights and posts the detail edits.
     dm()->calls.clear();
@@ -567,25 +568,25 @@ TEST_P(CustomerManagerTest, CommandsFollowTheRightsOfTheGroup)
         bool onOthers; // enabled on a customer of the data scope
         bool visible;
     } cases[] = {
-        {"share with the right", {}, "ShareCustomer", true, false, true},
-        {"share without", {{"rcShareCustomers", read}}, "ShareCustomer", false, false, true},
-        {"delete with the right", {}, "DeleteCustomer", true, false, true},
-        {"delete without", {{"rcCustomers", read | ins | edit}}, "DeleteCustomer", false, false, true},
-        {"print without", {{"rcPrint", read}}, "CustomerPrint", false, false, true},
-        {"export without", {{"rcDataOut", read}}, "CustomerExport", false, false, true},
-        {"print with", {{"rcPrint", sys}}, "CustomerPrint", true, true, true},
-        {"note without", {{"rcNoteSend", read}}, "SendNote", false, false, false},
-        {"calendar with", {}, "AddSchedulerEvent", true, true, true},
+        {"share with the right", {}, KzCustomerCommand::ShareCustomer, true, false, true},
+        {"share without", {{"rcShareCustomers", read}}, KzCustomerCommand::ShareCustomer, false, false, true},
+        {"delete with the right", {}, KzCustomerCommand::DeleteCustomer, true, false, true},
+        {"delete without", {{"rcCustomers", read | ins | edit}}, KzCustomerCommand::DeleteCustomer, false, false, true},
+        {"print without", {{"rcPrint", read}}, KzCustomerCommand::CustomerPrint, false, false, true},
+        {"export without", {{"rcDataOut", read}}, KzCustomerCommand::CustomerExport, false, false, true},
+        {"print with", {{"rcPrint", sys}}, KzCustomerCommand::CustomerPrint, true, true, true},
+        {"note without", {{"rcNoteSend", read}}, KzCustomerCommand::SendNote, false, false, false},
+        {"calendar with", {}, KzCustomerCommand::AddSchedulerEvent, true, true, true},
         // A hidden command cannot run either.
-        {"calendar without", {{"rcCalendar", read}}, "AddSchedulerEvent", false, false, false},
-        {"mail without", {{"rcMail", read}}, "SearchMail", false, false, true},
+        {"calendar without", {{"rcCalendar", read}}, KzCustomerCommand::AddSchedulerEvent, false, false, false},
+        {"mail without", {{"rcMail", read}}, KzCustomerCommand::SearchMail, false, false, true},
         {"new with one group's insert",
          {{"rcCustomersBase", read},
           {"rcCustomersDetail", read},
           {"rcCustomersFinance", read},
           {"rcCustomersDemand", read},
           {"rcCustomersCustom", read | ins}},
-         "NewCustomer",
+         KzCustomerCommand::NewCustomer,
          true,
          true,
          true},
@@ -595,7 +596,7 @@ TEST_P(CustomerManagerTest, CommandsFollowTheRightsOfTheGroup)
           {"rcCustomersFinance", read},
           {"rcCustomersDemand", read},
           {"rcCustomersCustom", read}},
-         "NewCustomer",
+         KzCustomerCommand::NewCustomer,
          false,
          false,
          true},
@@ -605,7 +606,7 @@ TEST_P(CustomerManagerTest, CommandsFollowTheRightsOfTheGroup)
           {"rcCustomersFinance", read},
           {"rcCustomersDemand", read},
           {"rcCustomersCustom", read}},
-         "BatchEdit",
+         KzCustomerCommand::BatchEdit,
          false,
          false,
          true},
@@ -694,8 +695,8 @@ TEST_P(CustomerManagerTest, FieldGroupsAreHandedTheirReadAndInsertRights)
     // message, no calendar entry.
     w->PopupCustomerMenu(w->CustomerGrid->mapToGlobal(QPoint(40, 40)));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(w->Command(QStringLiteral("CustomerPrint"))->isEnabled());
-    EXPECT_FALSE(w->Command(QStringLiteral("SendNote"))->isVisible());
+    EXPECT_FALSE(w->Command(QLatin1String(KzCustomerCommand::CustomerPrint))->isEnabled());
+    EXPECT_FALSE(w->Command(QLatin1String(KzCustomerCommand::SendNote))->isVisible());
     kzGrabWidget(w->CustomerPopupMenu, QStringLiteral("CustomerManagerForm_LimitedMenu"));
     w->CustomerPopupMenu->hide();
 }
@@ -728,7 +729,7 @@ TEST_P(CustomerManagerTest, TheListViewFollowsTheInsertRightAndGridEditing)
         EXPECT_EQ(w->CustomerGrid->cellSelect(), c.canGridEdit);
         EXPECT_EQ(w->CustomerGrid->navigator()->buttonVisible(KzNavButton::Insert), c.insertButton);
         EXPECT_EQ(w->CustomerGrid->navigator()->buttonVisible(KzNavButton::Edit),
-                  w->Command(QStringLiteral("EditCustomer"))->isEnabled());
+                  w->Command(QLatin1String(KzCustomerCommand::EditCustomer))->isEnabled());
     }
 }
 
@@ -741,7 +742,8 @@ TEST_P(CustomerManagerTest, DoubleClickEditsOnlyWhenEditingIsAllowed)
             loginLimited(8, {});
         TCustomerManagerForm *w = open();
         int edits = 0;
-        QObject::connect(w->Command(QStringLiteral("EditCustomer")), &QAction::triggered, [&edits] { ++edits; });
+        QObject::connect(w->Command(QLatin1String(KzCustomerCommand::EditCustomer)), &QAction::triggered,
+                         [&edits] { ++edits; });
         // The customer dialog opens and is left at once.
         kzSetCustomerDialogRunner([](QDialog *) { return int(QDialog::Rejected); });
         Q_EMIT w->CustomerGrid->doubleClicked();
@@ -986,9 +988,9 @@ TEST_P(CustomerManagerTest, ACalendarEntryNamesTheCurrentCustomer)
     KzSchedulerServices::setAddEvent([&seen](KzSchedulerServices::PartyKind, const QString &id, const QString &,
                                              const QString &, const QString &cust, const QString &,
                                              const QString &) { seen << QString::number(id.size()) << cust; });
-    w->Command(QStringLiteral("AddSchedulerEvent"))->trigger();
+    w->Command(QLatin1String(KzCustomerCommand::AddSchedulerEvent))->trigger();
     w->ShowCustomerByCust_ID(QStringLiteral("'NOBODY'"));
-    w->Command(QStringLiteral("AddSchedulerEvent"))->trigger();
+    w->Command(QLatin1String(KzCustomerCommand::AddSchedulerEvent))->trigger();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("36"), QStringLiteral("今天联系"), QStringLiteral("36"), QString()}));
 }
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "CustomerActivitiesFixture.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/customers/CustomerRecordings.h"
 
 namespace {
@@ -181,15 +182,15 @@ TEST_P(CustomerRecordingsTest, TheCommandsUseTheCurrentActivitysCallRecord)
             {QStringLiteral("Cust_ID"), QStringLiteral("C-ONE")},
             {QStringLiteral("Active_Type"), 0}});
     showTab(ctsActive);
-    dm->Action(QStringLiteral("RecordPlay"))->trigger();
-    dm->Action(QStringLiteral("RecordStop"))->trigger();
+    dm->Action(QLatin1String(KzCustomerCommand::RecordPlay))->trigger();
+    dm->Action(QLatin1String(KzCustomerCommand::RecordStop))->trigger();
     EXPECT_EQ(
         played,
         (QStringList{QStringLiteral("Close"), QStringLiteral("Open ") + stored.filePath(QStringLiteral("call.wav")),
                      QStringLiteral("Play"), QStringLiteral("Stop")}));
     QTemporaryDir out;
     chosen = out.filePath(QStringLiteral("saved"));
-    dm->Action(QStringLiteral("RecordSave"))->trigger();
+    dm->Action(QLatin1String(KzCustomerCommand::RecordSave))->trigger();
     EXPECT_EQ(readFile(out.filePath(QStringLiteral("saved.wav"))), QByteArray("stored file"));
 }
 

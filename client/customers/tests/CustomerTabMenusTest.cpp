@@ -18,6 +18,7 @@
 #include "client/core/KzDataSource.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/customers/CustomerDetailTabs.h"
 #include "client/customers/CustomerManager.h"
 #include "client/customers/CustomerTabMenus.h"
@@ -123,14 +124,14 @@ TEST(CustomerTabMenuRows, EveryCaptionOfEveryProjectKindAndReviewedRowHasItsText
         TCustomerTabSheetType tab;
         const char *text;
     } cases[] = {
-        {"NewProject", ctsAfterSale, "新建后期维护"},
-        {"EditProject", ctsAfterSale, "编辑后期维护"},
-        {"DeleteProject", ctsAfterSale, "删除后期维护"},
-        {"ChanceManager", ctsAfterSale, "后期维护管理器"},
-        {"ChanceManager", ctsChange, "机会管理器"},
-        {"ChanceManager", ctsProject, "项目管理器"},
-        {"NewProject", ctsProject, "新建项目"},
-        {"DeleteProject", ctsChange, "删除机会"},
+        {KzCustomerCommand::NewProject, ctsAfterSale, "新建后期维护"},
+        {KzCustomerCommand::EditProject, ctsAfterSale, "编辑后期维护"},
+        {KzCustomerCommand::DeleteProject, ctsAfterSale, "删除后期维护"},
+        {KzCustomerCommand::ChanceManager, ctsAfterSale, "后期维护管理器"},
+        {KzCustomerCommand::ChanceManager, ctsChange, "机会管理器"},
+        {KzCustomerCommand::ChanceManager, ctsProject, "项目管理器"},
+        {KzCustomerCommand::NewProject, ctsProject, "新建项目"},
+        {KzCustomerCommand::DeleteProject, ctsChange, "删除机会"},
         {"PrintProject", ctsProject, "打印"},
     };
     for (const auto &c : cases)

@@ -20,6 +20,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzSearchTemplate.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/CustomerTree.h"
 #include "client/widgets/KzControls.h"
@@ -587,7 +588,7 @@ TEST_P(CustomerTreeTest, PopupMenuOnlyWhereAllowed)
     }
 
     // Its one command runs the data module's groups editor.
-    QSignalSpy editor(dm->Action(QStringLiteral("SetCustomerGroup")), &QAction::triggered);
+    QSignalSpy editor(dm->Action(QLatin1String(KzCustomerCommand::SetCustomerGroup)), &QAction::triggered);
     group->trigger();
     EXPECT_EQ(editor.size(), 1);
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ShareTestSupport.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/SetCustomerGroup.h"
 #include "client/customers/ShareCustomer.h"
@@ -204,7 +205,7 @@ TEST_P(GroupsEditorTest, TheCustomerCommandEditsTheCustomerTreeForTheSystemGroup
             form->MyQuery->setChecked(1, true);
             form->OKButton->click();
         });
-        dm.Action(QStringLiteral("SetCustomerGroup"))->trigger();
+        dm.Action(QLatin1String(KzCustomerCommand::SetCustomerGroup))->trigger();
         EXPECT_EQ(opened, systemGroup);
         EXPECT_EQ(messages.errors,
                   systemGroup ? QStringList() : QStringList{QStringLiteral("你没有使用该功能的权限！")});

@@ -13,6 +13,7 @@
 
 #include "ShareTestSupport.h"
 #include "client/core/KzDataSource.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/ShareCustomer.h"
 #include "client/widgets/KzGrid.h"
@@ -264,7 +265,7 @@ protected:
             form->DM->AddTargetUser(QStringLiteral("U-C"), QStringLiteral("王五"));
             form->Button1->click();
         });
-        dm.Action(QStringLiteral("ShareCustomer"))->trigger();
+        dm.Action(QLatin1String(KzCustomerCommand::ShareCustomer))->trigger();
         return opened;
     }
 };
@@ -328,7 +329,7 @@ TEST_P(ShareCommandTest, TheOwnerOnTheListIsRefused)
         stayedOpen = form->isVisible();
         form->Button2->click();
     });
-    dm.Action(QStringLiteral("ShareCustomer"))->trigger();
+    dm.Action(QLatin1String(KzCustomerCommand::ShareCustomer))->trigger();
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(messages.errors,
               QStringList{QStringLiteral("客户本来就属于“张三”，不能再共享给“张三”，请从右边的列表中去掉！")});
