@@ -10,6 +10,7 @@
 #include "client/faces/KzGroupTreeHost.h"
 #include "client/kit/KzFieldGroupRights.h"
 #include "client/kit/KzGridCommands.h"
+#include "client/partners/PartnersCommandNames.h"
 #include "client/partners/SetChannelChangeRegion.h"
 #include "client/partners/SetChannelRegion.h"
 #include "client/widgets/KzCommand.h"
@@ -79,41 +80,41 @@ struct CommandRight
     TUserRightOper oper;
 };
 const CommandRight kCommandRights[] = {
-    {"NewChannel", "rcChannel", roInsert},
-    {"EditChannel", "rcChannel", roEdit},
-    {"ChangeRegion", "rcChannel", roEdit},
-    {"BatchEdit", "rcChannel", roEdit},
-    {"NewContact", "rcChannelContact", roInsert},
-    {"EditContact", "rcChannelContact", roEdit},
-    {"DeleteContact", "rcChannelContact", roDelete},
-    {"NewActive", "rcChannelActive", roInsert},
-    {"EditActive", "rcChannelActive", roEdit},
-    {"DoneActive", "rcChannelActive", roEdit},
-    {"DeleteActive", "rcChannelActive", roDelete},
-    {"EditActived", "rcChannelActived", roEdit},
-    {"DeleteActived", "rcChannelActived", roDelete},
-    {"SelectCustomer", "rcChannelCustomer", roInsert},
-    {"NewCustomer", "rcChannelCustomer", roInsert},
-    {"EditCustomer", "rcChannelCustomer", roEdit},
-    {"DeleteCustomer", "rcChannelCustomer", roDelete},
-    {"NewMarketActive", "rcChannelMarket", roInsert},
-    {"EditMarketActive", "rcChannelMarket", roEdit},
-    {"DeleteMarketActive", "rcChannelMarket", roDelete},
-    {"NewDocument", "rcChannelDocument", roInsert},
-    {"ViewDocument", "rcChannelDocument", roEdit},
-    {"DeleteDocument", "rcChannelDocument", roDelete},
-    {"NewSale", "rcChannelSale", roInsert},
-    {"EditSale", "rcChannelSale", roEdit},
-    {"DeleteSale", "rcChannelSale", roDelete},
-    {"NewSaleback", "rcCustomerSaleback", roInsert},
-    {"EditSaleback", "rcCustomerSaleback", roEdit},
-    {"DeleteSaleback", "rcCustomerSaleback", roDelete},
-    {"NewQuote", "rcChannelQuote", roInsert},
-    {"EditQuote", "rcChannelQuote", roEdit},
-    {"DeleteQuote", "rcChannelQuote", roDelete},
-    {"NewContract", "rcContract", roInsert},
-    {"EditContract", "rcContract", roEdit},
-    {"DeleteContract", "rcContract", roDelete},
+    {KzPartnersCommand::NewChannel, "rcChannel", roInsert},
+    {KzPartnersCommand::EditChannel, "rcChannel", roEdit},
+    {KzPartnersCommand::ChangeRegion, "rcChannel", roEdit},
+    {KzPartnersCommand::BatchEdit, "rcChannel", roEdit},
+    {KzPartnersCommand::NewContact, "rcChannelContact", roInsert},
+    {KzPartnersCommand::EditContact, "rcChannelContact", roEdit},
+    {KzPartnersCommand::DeleteContact, "rcChannelContact", roDelete},
+    {KzPartnersCommand::NewActive, "rcChannelActive", roInsert},
+    {KzPartnersCommand::EditActive, "rcChannelActive", roEdit},
+    {KzPartnersCommand::DoneActive, "rcChannelActive", roEdit},
+    {KzPartnersCommand::DeleteActive, "rcChannelActive", roDelete},
+    {KzPartnersCommand::EditActived, "rcChannelActived", roEdit},
+    {KzPartnersCommand::DeleteActived, "rcChannelActived", roDelete},
+    {KzPartnersCommand::SelectCustomer, "rcChannelCustomer", roInsert},
+    {KzPartnersCommand::NewCustomer, "rcChannelCustomer", roInsert},
+    {KzPartnersCommand::EditCustomer, "rcChannelCustomer", roEdit},
+    {KzPartnersCommand::DeleteCustomer, "rcChannelCustomer", roDelete},
+    {KzPartnersCommand::NewMarketActive, "rcChannelMarket", roInsert},
+    {KzPartnersCommand::EditMarketActive, "rcChannelMarket", roEdit},
+    {KzPartnersCommand::DeleteMarketActive, "rcChannelMarket", roDelete},
+    {KzPartnersCommand::NewDocument, "rcChannelDocument", roInsert},
+    {KzPartnersCommand::ViewDocument, "rcChannelDocument", roEdit},
+    {KzPartnersCommand::DeleteDocument, "rcChannelDocument", roDelete},
+    {KzPartnersCommand::NewSale, "rcChannelSale", roInsert},
+    {KzPartnersCommand::EditSale, "rcChannelSale", roEdit},
+    {KzPartnersCommand::DeleteSale, "rcChannelSale", roDelete},
+    {KzPartnersCommand::NewSaleback, "rcCustomerSaleback", roInsert},
+    {KzPartnersCommand::EditSaleback, "rcCustomerSaleback", roEdit},
+    {KzPartnersCommand::DeleteSaleback, "rcCustomerSaleback", roDelete},
+    {KzPartnersCommand::NewQuote, "rcChannelQuote", roInsert},
+    {KzPartnersCommand::EditQuote, "rcChannelQuote", roEdit},
+    {KzPartnersCommand::DeleteQuote, "rcChannelQuote", roDelete},
+    {KzPartnersCommand::NewContract, "rcContract", roInsert},
+    {KzPartnersCommand::EditContract, "rcContract", roEdit},
+    {KzPartnersCommand::DeleteContract, "rcContract", roDelete},
 };
 
 } // namespace
@@ -132,13 +133,18 @@ TChannelManagerForm::TChannelManagerForm(QWidget *owner)
     g_current = this;
 
     for (const char *name :
-         {"NewChannel", "EditChannel", "DeleteChannel", "ShareChannel", "AssignChannel", "ChangeRegion", "BatchEdit"})
+         {KzPartnersCommand::NewChannel, KzPartnersCommand::EditChannel, KzPartnersCommand::DeleteChannel,
+          KzPartnersCommand::ShareChannel, KzPartnersCommand::AssignChannel, KzPartnersCommand::ChangeRegion,
+          KzPartnersCommand::BatchEdit})
         addCommandButton(QString::fromLatin1(name), QStringLiteral("ChannelManagerForm_") + QString::fromLatin1(name));
-    buildListMenu({QStringLiteral("NewChannel"), QStringLiteral("EditChannel"), QStringLiteral("DeleteChannel"),
-                   QStringLiteral("BatchEdit"), QString(), QStringLiteral("ShareChannel"),
-                   QStringLiteral("AssignChannel"), QStringLiteral("ChangeRegion"), QString(),
-                   QStringLiteral("SendNote"), QStringLiteral("SendMail"), QStringLiteral("SearchMail"), QString(),
-                   QStringLiteral("AddSchedulerEvent")});
+    buildListMenu(
+        {QString::fromLatin1(KzPartnersCommand::NewChannel), QString::fromLatin1(KzPartnersCommand::EditChannel),
+         QString::fromLatin1(KzPartnersCommand::DeleteChannel), QString::fromLatin1(KzPartnersCommand::BatchEdit),
+         QString(), QString::fromLatin1(KzPartnersCommand::ShareChannel),
+         QString::fromLatin1(KzPartnersCommand::AssignChannel), QString::fromLatin1(KzPartnersCommand::ChangeRegion),
+         QString(), QString::fromLatin1(KzPartnersCommand::SendNote), QString::fromLatin1(KzPartnersCommand::SendMail),
+         QString::fromLatin1(KzPartnersCommand::SearchMail), QString(),
+         QString::fromLatin1(KzPartnersCommand::AddSchedulerEvent)});
     DM->ListGridView = KzGrid1;
     DM->NodeSelected = [this] { return KzTreeView1->currentItem() != nullptr; };
 
@@ -159,29 +165,30 @@ TChannelManagerForm::TChannelManagerForm(QWidget *owner)
         this, *tabs, TChannelManagerDMForm::menuRows(), window);
     Menus->InitUI();
 
-    DM->Commands().join(QStringLiteral("SetChannelGroup"), this, [] {
+    DM->Commands().join(QString::fromLatin1(KzPartnersCommand::SetChannelGroup), this, [] {
         if (std::unique_ptr<IKzGroupTreeHost> host = KzGroupTreeHosts::make(GTChannel))
             KzCustomersFace::get().ShowGroupsDialog(GTChannel, *host);
     });
-    DM->Commands().join(QStringLiteral("BatchEdit"), this, [this] { BatchEdit(); });
-    DM->Commands().join(QStringLiteral("NewRegion"), this, [this] { NewRegion(); });
-    DM->Commands().join(QStringLiteral("EditRegion"), this, [this] { EditRegion(); });
-    DM->Commands().join(QStringLiteral("DeleteRegion"), this, [this] { DeleteRegion(); });
-    DM->Commands().join(QStringLiteral("ChangeRegion"), this, [this] { ChangeRegion(); });
+    DM->Commands().join(QString::fromLatin1(KzPartnersCommand::BatchEdit), this, [this] { BatchEdit(); });
+    DM->Commands().join(QString::fromLatin1(KzPartnersCommand::NewRegion), this, [this] { NewRegion(); });
+    DM->Commands().join(QString::fromLatin1(KzPartnersCommand::EditRegion), this, [this] { EditRegion(); });
+    DM->Commands().join(QString::fromLatin1(KzPartnersCommand::DeleteRegion), this, [this] { DeleteRegion(); });
+    DM->Commands().join(QString::fromLatin1(KzPartnersCommand::ChangeRegion), this, [this] { ChangeRegion(); });
     DM->Commands().requireOperations();
 
     // The region commands on the region branch; the groups dialog for the
     // system group only.
     MenuRegion = new QMenu(this);
     MenuRegion->setObjectName(QStringLiteral("MenuRegion"));
-    for (const char *name : {"NewRegion", "EditRegion", "DeleteRegion"}) {
+    for (const char *name :
+         {KzPartnersCommand::NewRegion, KzPartnersCommand::EditRegion, KzPartnersCommand::DeleteRegion}) {
         QAction *command = DM->Action(QString::fromLatin1(name));
         command->setText(kzUiText(QStringLiteral("ChannelManagerForm_Menu_") + QString::fromLatin1(name)));
         MenuRegion->addAction(command);
     }
     auto *groupMenu = new QMenu(this);
     groupMenu->setObjectName(QStringLiteral("MenuChannelGroup"));
-    QAction *setGroup = DM->Action(QStringLiteral("SetChannelGroup"));
+    QAction *setGroup = DM->Action(QString::fromLatin1(KzPartnersCommand::SetChannelGroup));
     setGroup->setText(kzUiText(QStringLiteral("ChannelManagerForm_ChannelGroup")));
     groupMenu->addAction(setGroup);
     KzTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -218,10 +225,11 @@ void TChannelManagerForm::ApplyRight()
     const bool own = rows
         && (kzFieldText(DM->ChannelDataSet, QStringLiteral("User_ID")) == DM_ClientForm->User_ID()
             || DM_ClientForm->IsSystemAccount());
-    DM->Action(QStringLiteral("DeleteChannel"))->setEnabled(own && has("rcChannel", roDelete));
-    DM->Action(QStringLiteral("ShareChannel"))->setEnabled(own);
-    DM->Action(QStringLiteral("AssignChannel"))->setEnabled(own);
-    for (const char *name : {"EditChannel", "ChangeRegion", "BatchEdit"}) {
+    DM->Action(QString::fromLatin1(KzPartnersCommand::DeleteChannel))->setEnabled(own && has("rcChannel", roDelete));
+    DM->Action(QString::fromLatin1(KzPartnersCommand::ShareChannel))->setEnabled(own);
+    DM->Action(QString::fromLatin1(KzPartnersCommand::AssignChannel))->setEnabled(own);
+    for (const char *name :
+         {KzPartnersCommand::EditChannel, KzPartnersCommand::ChangeRegion, KzPartnersCommand::BatchEdit}) {
         QAction *command = DM->Action(QString::fromLatin1(name));
         command->setEnabled(command->isEnabled() && rows);
     }

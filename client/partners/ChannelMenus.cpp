@@ -1,6 +1,7 @@
 // The popup menus of the channel window's detail tabs: one row per menu,
 // its commands and the rules that enable them.
 #include "client/partners/ChannelManagerDM.h"
+#include "client/partners/PartnersCommandNames.h"
 #include "client/partners/PartyMenus.h"
 
 namespace {
@@ -15,7 +16,7 @@ const kzPartyMenus::Names &channelMenuNames()
         .newContact = "ChannelManagerForm_NewContact",
         .editContact = "ChannelManagerForm_EditContact",
         .deleteContact = "ChannelManagerForm_DeleteContact",
-        .phoneCommand = "ToPhone",
+        .phoneCommand = KzPartnersCommand::ToPhone,
         .phoneCaption = "ChannelManagerForm_ToPhone",
         .qqCaption = "ChannelManagerForm_ContactQQ",
         .msnCaption = "ChannelManagerForm_ContactMSN",
@@ -27,18 +28,18 @@ const kzPartyMenus::Names &channelMenuNames()
         .newActive = "ChannelManagerForm_NewActive",
         .editActive = "ChannelManagerForm_EditActive",
         .deleteActive = "ChannelManagerForm_DeleteActive",
-        .doneCommand = "DoneActive",
+        .doneCommand = KzPartnersCommand::DoneActive,
         .doneCaption = "ChannelManagerForm_DoneActive",
         .editActived = "ChannelManagerForm_EditActived",
         .deleteActived = "ChannelManagerForm_DeleteActived",
         .newDocument = "ChannelManagerForm_NewDocument",
-        .viewDocumentCommand = "ViewDocument",
+        .viewDocumentCommand = KzPartnersCommand::ViewDocument,
         .viewDocumentCaption = "ChannelManagerForm_ViewDocument",
         .deleteDocument = "ChannelManagerForm_DeleteDocument",
         .newQuote = "ChannelManagerForm_NewQuote",
         .editQuote = "ChannelManagerForm_EditQuote",
         .deleteQuote = "ChannelManagerForm_DeleteQuote",
-        .convertQuoteCommand = "ConvertSale",
+        .convertQuoteCommand = KzPartnersCommand::ConvertSale,
         .convertQuoteCaption = "ChannelManagerForm_QuoteConvertSale",
         .convertQuoteRights = {},
         .newContract = "ChannelManagerForm_NewContract",
@@ -56,19 +57,25 @@ QList<ChannelMenuRow> channelRows()
     QList<ChannelMenuRow> rows;
     rows << kzPartyMenus::simple<ChannelDM>(
         "MenuCustomer", &ChannelDM::CustomerDataSet,
-        {kzTabCommand("SelectCustomer", "ChannelManagerForm_SelectCustomer"),
-         kzTabCommand("NewCustomer", "ChannelManagerForm_NewCustomer"),
-         kzTabCommand("EditCustomer", "ChannelManagerForm_EditCustomer"),
-         kzTabCommand("DeleteCustomer", "ChannelManagerForm_DeleteCustomer"),
-         kzAfterSeparator(kzTabCommand("ViewCustomer", "ChannelManagerForm_ViewCustomer"))},
-        "Customer", kzPartyMenus::names({"EditCustomer", "DeleteCustomer", "ViewCustomer"}), "ViewCustomer");
+        {kzTabCommand(KzPartnersCommand::SelectCustomer, "ChannelManagerForm_SelectCustomer"),
+         kzTabCommand(KzPartnersCommand::NewCustomer, "ChannelManagerForm_NewCustomer"),
+         kzTabCommand(KzPartnersCommand::EditCustomer, "ChannelManagerForm_EditCustomer"),
+         kzTabCommand(KzPartnersCommand::DeleteCustomer, "ChannelManagerForm_DeleteCustomer"),
+         kzAfterSeparator(kzTabCommand(KzPartnersCommand::ViewCustomer, "ChannelManagerForm_ViewCustomer"))},
+        "Customer",
+        kzPartyMenus::names(
+            {KzPartnersCommand::EditCustomer, KzPartnersCommand::DeleteCustomer, KzPartnersCommand::ViewCustomer}),
+        KzPartnersCommand::ViewCustomer);
     rows << kzPartyMenus::simple<ChannelDM>(
         "MenuMarketActive", &ChannelDM::MarketActiveDataSet,
-        {kzTabCommand("NewMarketActive", "ChannelManagerForm_NewMarketActive"),
-         kzTabCommand("EditMarketActive", "ChannelManagerForm_EditMarketActive"),
-         kzTabCommand("DeleteMarketActive", "ChannelManagerForm_DeleteMarketActive"),
-         kzAfterSeparator(kzTabCommand("AddSchedulerEvent_3", "ChannelManagerForm_AddSchedulerEvent"))},
-        "MarketActive", kzPartyMenus::names({"EditMarketActive", "DeleteMarketActive"}), "EditMarketActive");
+        {kzTabCommand(KzPartnersCommand::NewMarketActive, "ChannelManagerForm_NewMarketActive"),
+         kzTabCommand(KzPartnersCommand::EditMarketActive, "ChannelManagerForm_EditMarketActive"),
+         kzTabCommand(KzPartnersCommand::DeleteMarketActive, "ChannelManagerForm_DeleteMarketActive"),
+         kzAfterSeparator(
+             kzTabCommand(KzPartnersCommand::AddSchedulerEvent_3, "ChannelManagerForm_AddSchedulerEvent"))},
+        "MarketActive",
+        kzPartyMenus::names({KzPartnersCommand::EditMarketActive, KzPartnersCommand::DeleteMarketActive}),
+        KzPartnersCommand::EditMarketActive);
     return rows;
 }
 
@@ -76,27 +83,33 @@ QList<ChannelMenuRow> channelSaleRows()
 {
     ChannelMenuRow sale = kzPartyMenus::simple<ChannelDM>(
         "MenuSale", &ChannelDM::SaleDataSet,
-        {kzTabCommand("NewSale", "ChannelManagerForm_NewSale"),
-         kzViewCaption(kzTabCommand("EditSale", "ChannelManagerForm_EditSale"), "ChannelManagerForm_ViewSale"),
-         kzTabCommand("DeleteSale", "ChannelManagerForm_DeleteSale"),
-         kzAfterSeparator(kzTabCommand("ConvertContract", "ChannelManagerForm_ConvertContract")),
-         kzTabCommand("NewConsignment_1", "ExpressageManagerForm_NewConsignment"),
-         kzAfterSeparator(kzTabCommand("ToSale", "MainForm_NavigationSalesManager"))},
-        "Sale", kzPartyMenus::names({"EditSale", "ConvertContract", "NewConsignment_1"}), "EditSale");
+        {kzTabCommand(KzPartnersCommand::NewSale, "ChannelManagerForm_NewSale"),
+         kzViewCaption(kzTabCommand(KzPartnersCommand::EditSale, "ChannelManagerForm_EditSale"),
+                       "ChannelManagerForm_ViewSale"),
+         kzTabCommand(KzPartnersCommand::DeleteSale, "ChannelManagerForm_DeleteSale"),
+         kzAfterSeparator(kzTabCommand(KzPartnersCommand::ConvertContract, "ChannelManagerForm_ConvertContract")),
+         kzTabCommand(KzPartnersCommand::NewConsignment_1, "ExpressageManagerForm_NewConsignment"),
+         kzAfterSeparator(kzTabCommand(KzPartnersCommand::ToSale, "MainForm_NavigationSalesManager"))},
+        "Sale",
+        kzPartyMenus::names(
+            {KzPartnersCommand::EditSale, KzPartnersCommand::ConvertContract, KzPartnersCommand::NewConsignment_1}),
+        KzPartnersCommand::EditSale);
     sale.reviewField = QStringLiteral("Sale_Order_Review");
-    sale.narrowRules << kzPartyMenus::when(kzPartyMenus::names({"DeleteSale"}), ChannelS::Rows | ChannelS::NotReviewed)
-                     << kzPartyMenus::when(kzPartyMenus::names({"ToSale"}), ChannelS::Rows,
+    sale.narrowRules << kzPartyMenus::when(kzPartyMenus::names({KzPartnersCommand::DeleteSale}),
+                                           ChannelS::Rows | ChannelS::NotReviewed)
+                     << kzPartyMenus::when(kzPartyMenus::names({KzPartnersCommand::ToSale}), ChannelS::Rows,
                                            {kzPartyMenus::module("rcSalesManager")});
 
     ChannelMenuRow saleback = kzPartyMenus::simple<ChannelDM>(
         "MenuSaleback", &ChannelDM::SalebackDataSet,
-        {kzTabCommand("NewSaleback", "ChannelManagerForm_NewSaleback"),
-         kzTabCommand("EditSaleback", "ChannelManagerForm_EditSaleback"),
-         kzTabCommand("DeleteSaleback", "ChannelManagerForm_DeleteSaleback"),
-         kzAfterSeparator(kzTabCommand("ToSaleback", "MainForm_NavigationSaleback"))},
-        "Saleback", kzPartyMenus::names({"EditSaleback", "ToSaleback"}), "EditSaleback");
+        {kzTabCommand(KzPartnersCommand::NewSaleback, "ChannelManagerForm_NewSaleback"),
+         kzTabCommand(KzPartnersCommand::EditSaleback, "ChannelManagerForm_EditSaleback"),
+         kzTabCommand(KzPartnersCommand::DeleteSaleback, "ChannelManagerForm_DeleteSaleback"),
+         kzAfterSeparator(kzTabCommand(KzPartnersCommand::ToSaleback, "MainForm_NavigationSaleback"))},
+        "Saleback", kzPartyMenus::names({KzPartnersCommand::EditSaleback, KzPartnersCommand::ToSaleback}),
+        KzPartnersCommand::EditSaleback);
     saleback.reviewField = QStringLiteral("Saleback_Order_Review");
-    saleback.narrowRules << kzPartyMenus::when(kzPartyMenus::names({"DeleteSaleback"}),
+    saleback.narrowRules << kzPartyMenus::when(kzPartyMenus::names({KzPartnersCommand::DeleteSaleback}),
                                                ChannelS::Rows | ChannelS::NotReviewed);
     return {sale, saleback};
 }
@@ -105,10 +118,11 @@ ChannelMenuRow channelConsignmentRow()
 {
     return kzPartyMenus::simple<ChannelDM>(
         "MenuConsignment", &ChannelDM::ConsignmentDataSet,
-        {kzTabCommand("NewConsignment", "ExpressageManagerForm_NewConsignment"),
-         kzTabCommand("EditConsignment", "ExpressageManagerForm_EditConsignment"),
-         kzTabCommand("DeleteConsignment", "ExpressageManagerForm_DeleteConsignment")},
-        "Consignment", kzPartyMenus::names({"EditConsignment", "DeleteConsignment"}), "EditConsignment");
+        {kzTabCommand(KzPartnersCommand::NewConsignment, "ExpressageManagerForm_NewConsignment"),
+         kzTabCommand(KzPartnersCommand::EditConsignment, "ExpressageManagerForm_EditConsignment"),
+         kzTabCommand(KzPartnersCommand::DeleteConsignment, "ExpressageManagerForm_DeleteConsignment")},
+        "Consignment", kzPartyMenus::names({KzPartnersCommand::EditConsignment, KzPartnersCommand::DeleteConsignment}),
+        KzPartnersCommand::EditConsignment);
 }
 
 QList<ChannelMenuRow> channelBuildRows()

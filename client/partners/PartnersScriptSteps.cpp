@@ -18,6 +18,7 @@
 #include "client/kit/KzScriptSteps.h"
 #include "client/partners/BatchUpdateFieldValue.h"
 #include "client/partners/ChannelManager.h"
+#include "client/partners/PartnersCommandNames.h"
 #include "client/partners/ProvideManager.h"
 #include "client/partners/SetChannelChangeRegion.h"
 #include "client/widgets/KzGrid.h"
@@ -100,10 +101,14 @@ void stepPartyDelete(KzScriptRun &run, TPartyManagerForm *window, const PartySte
     run.finishStep(KzScriptActions::outcome(QString::fromLatin1(names.step), why));
 }
 
-const PartyStepNames kSupplierAdd{"supplier-add", "NewProvide", "DeleteProvide", "ProvideEditForm"};
-const PartyStepNames kSupplierDelete{"supplier-delete", "NewProvide", "DeleteProvide", "ProvideEditForm"};
-const PartyStepNames kChannelAdd{"channel-add", "NewChannel", "DeleteChannel", "ChannelEditForm"};
-const PartyStepNames kChannelDelete{"channel-delete", "NewChannel", "DeleteChannel", "ChannelEditForm"};
+const PartyStepNames kSupplierAdd{"supplier-add", KzPartnersCommand::NewProvide, KzPartnersCommand::DeleteProvide,
+                                  "ProvideEditForm"};
+const PartyStepNames kSupplierDelete{"supplier-delete", KzPartnersCommand::NewProvide, KzPartnersCommand::DeleteProvide,
+                                     "ProvideEditForm"};
+const PartyStepNames kChannelAdd{"channel-add", KzPartnersCommand::NewChannel, KzPartnersCommand::DeleteChannel,
+                                 "ChannelEditForm"};
+const PartyStepNames kChannelDelete{"channel-delete", KzPartnersCommand::NewChannel, KzPartnersCommand::DeleteChannel,
+                                    "ChannelEditForm"};
 
 // The node of the move dialog's tree that REGION names: the root by its
 // text, a region by its name (the first of that name, depth first) or by
@@ -144,8 +149,8 @@ void stepRegionAdd(KzScriptRun &run, const QString &name)
     if (!window)
         return;
     const QString why = KzScriptActions::runInDialog(
-        run, window->DM->Action(QStringLiteral("NewRegion")), QStringLiteral("SetChannelRegionForm"),
-        [&name](QDialog &dialog) {
+        run, window->DM->Action(QString::fromLatin1(KzPartnersCommand::NewRegion)),
+        QStringLiteral("SetChannelRegionForm"), [&name](QDialog &dialog) {
             const QString problem = KzScriptActions::typeInto(dialog, QStringLiteral("RegionEdit"), name);
             return problem.isEmpty() ? KzScriptActions::press(dialog, QStringLiteral("KzButton1")) : problem;
         });
@@ -158,8 +163,8 @@ void stepChannelRegion(KzScriptRun &run, const QString &region)
     if (!window)
         return;
     QString why;
-    QAction *command =
-        KzScriptActions::gridCommand(run, window->KzGrid1, QStringLiteral("ChangeRegion"), window->DM, &why);
+    QAction *command = KzScriptActions::gridCommand(
+        run, window->KzGrid1, QString::fromLatin1(KzPartnersCommand::ChangeRegion), window->DM, &why);
     if (command)
         why = KzScriptActions::runInDialog(run, command, QStringLiteral("SetChannelChangeRegionForm"),
                                            [&region](QDialog &dialog) {
@@ -183,7 +188,7 @@ void stepChannelCustomer(KzScriptRun &run, const QString &name)
     QString why;
     if (!kzHasRows(window->DM->ChannelDataSet))
         why = QStringLiteral("no current channel");
-    QAction *command = window->DM->Action(QStringLiteral("SelectCustomer"));
+    QAction *command = window->DM->Action(QString::fromLatin1(KzPartnersCommand::SelectCustomer));
     if (why.isEmpty() && !command->isEnabled())
         why = QStringLiteral("SelectCustomer is disabled");
     if (why.isEmpty()) {
@@ -247,8 +252,8 @@ void stepBatchSet(KzScriptRun &run, const QStringList &args)
     const QString value = args.value(1);
     QString why;
     int changed = 0;
-    QAction *command =
-        KzScriptActions::gridCommand(run, window->KzGrid1, QStringLiteral("BatchEdit"), window->DM, &why);
+    QAction *command = KzScriptActions::gridCommand(
+        run, window->KzGrid1, QString::fromLatin1(KzPartnersCommand::BatchEdit), window->DM, &why);
     if (command) {
         run.answerQuestionsYes(true);
         run.messages().clear();
@@ -305,7 +310,7 @@ void stepMarketAdd(KzScriptRun &run, const QStringList &, const QString &rest)
     if (!window)
         return;
     QString why;
-    QAction *command = window->DM->Action(QStringLiteral("NewMarketActive"));
+    QAction *command = window->DM->Action(QString::fromLatin1(KzPartnersCommand::NewMarketActive));
     why = KzScriptActions::runInDialog(
         run, command, QStringLiteral("SetChannel_MarketActiveForm"), [&rest](QDialog &dialog) {
             const QString problem = KzScriptActions::typeInto(dialog, QStringLiteral("KzDBEdit1"), rest);

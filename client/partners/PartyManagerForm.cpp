@@ -19,6 +19,7 @@
 #include "client/core/KzUiText.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/kit/KzGridCommands.h"
+#include "client/partners/PartnersCommandNames.h"
 #include "client/widgets/KzCommand.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
@@ -139,8 +140,8 @@ void TPartyManagerForm::applyMessagingRights(bool rows)
     const auto module = [](const char *rightClass) {
         return DM_ClientForm->HasRight(QString::fromLatin1(rightClass), rtSystem, roReadOnly);
     };
-    action(QStringLiteral("SendNote"))->setEnabled(rows && module("rcNoteSend"));
-    for (const char *name : {"SendMail", "SearchMail"})
+    action(QString::fromLatin1(KzPartnersCommand::SendNote))->setEnabled(rows && module("rcNoteSend"));
+    for (const char *name : {KzPartnersCommand::SendMail, KzPartnersCommand::SearchMail})
         action(QString::fromLatin1(name))->setEnabled(rows && module("rcMail"));
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "client/kit/KzTabMenus.h"
+#include "client/partners/PartnersCommandNames.h"
 #include "common/util/KzUtils.h"
 
 namespace kzPartyMenus {
@@ -92,40 +93,55 @@ template <typename DM>
 QList<KzTabMenuRow<DM>> contactAndActivities(const Names &n)
 {
     namespace S = KzMenuState;
-    KzTabMenuRow<DM> contact = simple<DM>(
-        "MenuContact", &DM::ContactDataSet,
-        {kzTabCommand("NewContact", n.newContact), kzTabCommand("EditContact", n.editContact),
-         kzTabCommand("DeleteContact", n.deleteContact), kzAfterSeparator(kzTabCommand(n.phoneCommand, n.phoneCaption)),
-         kzAfterSeparator(kzTabCommand("Contact_QQ", n.qqCaption)), kzTabCommand("Contact_MSN", n.msnCaption),
-         kzAfterSeparator(kzTabCommand("SendNote_1", n.noteCaption)), kzTabCommand("SendMail_1", n.mailCaption),
-         kzAfterSeparator(kzTabCommand("SearchMail_1", n.searchMailCaption)),
-         kzAfterSeparator(kzTabCommand("AddSchedulerEvent_1", n.eventCaption)),
-         kzTabCommand("AddSchedulerEvent_2", n.remindCaption)},
-        "Contact",
-        QStringList{QStringLiteral("EditContact"), QStringLiteral("DeleteContact"), QString::fromLatin1(n.phoneCommand),
-                    QStringLiteral("Contact_QQ"), QStringLiteral("Contact_MSN"), QStringLiteral("SendMail_1"),
-                    QStringLiteral("SearchMail_1")},
-        "EditContact");
-    contact.narrowRules << when(names({"SendNote_1"}), S::Rows, {module("rcNoteSend")})
-                        << when(names({"SendMail_1", "SearchMail_1"}), S::Rows, {module("rcMail")});
+    KzTabMenuRow<DM> contact =
+        simple<DM>("MenuContact", &DM::ContactDataSet,
+                   {kzTabCommand(KzPartnersCommand::NewContact, n.newContact),
+                    kzTabCommand(KzPartnersCommand::EditContact, n.editContact),
+                    kzTabCommand(KzPartnersCommand::DeleteContact, n.deleteContact),
+                    kzAfterSeparator(kzTabCommand(n.phoneCommand, n.phoneCaption)),
+                    kzAfterSeparator(kzTabCommand(KzPartnersCommand::Contact_QQ, n.qqCaption)),
+                    kzTabCommand(KzPartnersCommand::Contact_MSN, n.msnCaption),
+                    kzAfterSeparator(kzTabCommand(KzPartnersCommand::SendNote_1, n.noteCaption)),
+                    kzTabCommand(KzPartnersCommand::SendMail_1, n.mailCaption),
+                    kzAfterSeparator(kzTabCommand(KzPartnersCommand::SearchMail_1, n.searchMailCaption)),
+                    kzAfterSeparator(kzTabCommand(KzPartnersCommand::AddSchedulerEvent_1, n.eventCaption)),
+                    kzTabCommand(KzPartnersCommand::AddSchedulerEvent_2, n.remindCaption)},
+                   "Contact",
+                   QStringList{QString::fromLatin1(KzPartnersCommand::EditContact),
+                               QString::fromLatin1(KzPartnersCommand::DeleteContact),
+                               QString::fromLatin1(n.phoneCommand), QString::fromLatin1(KzPartnersCommand::Contact_QQ),
+                               QString::fromLatin1(KzPartnersCommand::Contact_MSN),
+                               QString::fromLatin1(KzPartnersCommand::SendMail_1),
+                               QString::fromLatin1(KzPartnersCommand::SearchMail_1)},
+                   KzPartnersCommand::EditContact);
+    contact.narrowRules << when(names({KzPartnersCommand::SendNote_1}), S::Rows, {module("rcNoteSend")})
+                        << when(names({KzPartnersCommand::SendMail_1, KzPartnersCommand::SearchMail_1}), S::Rows,
+                                {module("rcMail")});
     KzTabMenuRow<DM> active = simple<DM>(
         "MenuActive", &DM::ActiveDataSet,
-        {kzTabCommand("NewActive", n.newActive), kzTabCommand("EditActive", n.editActive),
-         kzTabCommand("DeleteActive", n.deleteActive), kzTabCommand(n.doneCommand, n.doneCaption),
-         kzAfterSeparator(kzTabCommand("RecordPlay", "IncomingForm_PlayRecord")),
-         kzTabCommand("RecordStop", "IncomingForm_StopRecord"), kzTabCommand("RecordSave", "IncomingForm_SaveRecord")},
+        {kzTabCommand(KzPartnersCommand::NewActive, n.newActive),
+         kzTabCommand(KzPartnersCommand::EditActive, n.editActive),
+         kzTabCommand(KzPartnersCommand::DeleteActive, n.deleteActive), kzTabCommand(n.doneCommand, n.doneCaption),
+         kzAfterSeparator(kzTabCommand(KzPartnersCommand::RecordPlay, "IncomingForm_PlayRecord")),
+         kzTabCommand(KzPartnersCommand::RecordStop, "IncomingForm_StopRecord"),
+         kzTabCommand(KzPartnersCommand::RecordSave, "IncomingForm_SaveRecord")},
         "Active",
-        QStringList{QStringLiteral("EditActive"), QStringLiteral("DeleteActive"), QString::fromLatin1(n.doneCommand),
-                    QStringLiteral("RecordPlay"), QStringLiteral("RecordStop"), QStringLiteral("RecordSave")},
-        "EditActive");
-    KzTabMenuRow<DM> actived =
-        simple<DM>("MenuActived", &DM::ActivedDataSet,
-                   {kzTabCommand("EditActived", n.editActived), kzTabCommand("DeleteActived", n.deleteActived),
-                    kzAfterSeparator(kzTabCommand("RecordPlay_1", "IncomingForm_PlayRecord")),
-                    kzTabCommand("RecordStop_1", "IncomingForm_StopRecord"),
-                    kzTabCommand("RecordSave_1", "IncomingForm_SaveRecord")},
-                   "Actived", names({"EditActived", "DeleteActived", "RecordPlay_1", "RecordStop_1", "RecordSave_1"}),
-                   "EditActived");
+        QStringList{
+            QString::fromLatin1(KzPartnersCommand::EditActive), QString::fromLatin1(KzPartnersCommand::DeleteActive),
+            QString::fromLatin1(n.doneCommand), QString::fromLatin1(KzPartnersCommand::RecordPlay),
+            QString::fromLatin1(KzPartnersCommand::RecordStop), QString::fromLatin1(KzPartnersCommand::RecordSave)},
+        KzPartnersCommand::EditActive);
+    KzTabMenuRow<DM> actived = simple<DM>(
+        "MenuActived", &DM::ActivedDataSet,
+        {kzTabCommand(KzPartnersCommand::EditActived, n.editActived),
+         kzTabCommand(KzPartnersCommand::DeleteActived, n.deleteActived),
+         kzAfterSeparator(kzTabCommand(KzPartnersCommand::RecordPlay_1, "IncomingForm_PlayRecord")),
+         kzTabCommand(KzPartnersCommand::RecordStop_1, "IncomingForm_StopRecord"),
+         kzTabCommand(KzPartnersCommand::RecordSave_1, "IncomingForm_SaveRecord")},
+        "Actived",
+        names({KzPartnersCommand::EditActived, KzPartnersCommand::DeleteActived, KzPartnersCommand::RecordPlay_1,
+               KzPartnersCommand::RecordStop_1, KzPartnersCommand::RecordSave_1}),
+        KzPartnersCommand::EditActived);
     return {contact, active, actived};
 }
 
@@ -135,9 +151,11 @@ KzTabMenuRow<DM> documents(const Names &n)
 {
     return simple<DM>(
         "MenuDocument", &DM::DocumentDataSet,
-        {kzTabCommand("NewDocument", n.newDocument), kzTabCommand(n.viewDocumentCommand, n.viewDocumentCaption),
-         kzTabCommand("DeleteDocument", n.deleteDocument)},
-        "Document", QStringList{QString::fromLatin1(n.viewDocumentCommand), QStringLiteral("DeleteDocument")},
+        {kzTabCommand(KzPartnersCommand::NewDocument, n.newDocument),
+         kzTabCommand(n.viewDocumentCommand, n.viewDocumentCaption),
+         kzTabCommand(KzPartnersCommand::DeleteDocument, n.deleteDocument)},
+        "Document",
+        QStringList{QString::fromLatin1(n.viewDocumentCommand), QString::fromLatin1(KzPartnersCommand::DeleteDocument)},
         n.viewDocumentCommand);
 }
 
@@ -147,17 +165,18 @@ template <typename DM>
 KzTabMenuRow<DM> quotes(const Names &n)
 {
     namespace S = KzMenuState;
-    KzTabMenuRow<DM> row = simple<DM>("MenuQuote", &DM::QuoteDataSet,
-                                      {kzTabCommand("NewQuote", n.newQuote), kzTabCommand("EditQuote", n.editQuote),
-                                       kzTabCommand("DeleteQuote", n.deleteQuote),
-                                       kzAfterSeparator(kzTabCommand(n.convertQuoteCommand, n.convertQuoteCaption)),
-                                       kzAfterSeparator(kzTabCommand("ToQuote", "MainForm_NavigationQuote"))},
-                                      "Quote", names({"EditQuote"}), "EditQuote");
+    KzTabMenuRow<DM> row = simple<DM>(
+        "MenuQuote", &DM::QuoteDataSet,
+        {kzTabCommand(KzPartnersCommand::NewQuote, n.newQuote), kzTabCommand(KzPartnersCommand::EditQuote, n.editQuote),
+         kzTabCommand(KzPartnersCommand::DeleteQuote, n.deleteQuote),
+         kzAfterSeparator(kzTabCommand(n.convertQuoteCommand, n.convertQuoteCaption)),
+         kzAfterSeparator(kzTabCommand(KzPartnersCommand::ToQuote, "MainForm_NavigationQuote"))},
+        "Quote", names({KzPartnersCommand::EditQuote}), KzPartnersCommand::EditQuote);
     row.reviewField = QStringLiteral("Quote_Review");
-    row.narrowRules << when(names({"DeleteQuote"}), S::Rows | S::NotReviewed)
+    row.narrowRules << when(names({KzPartnersCommand::DeleteQuote}), S::Rows | S::NotReviewed)
                     << when(QStringList{QString::fromLatin1(n.convertQuoteCommand)}, S::Rows | S::Reviewed,
                             n.convertQuoteRights)
-                    << when(names({"ToQuote"}), S::Rows, {module("rcQuote")});
+                    << when(names({KzPartnersCommand::ToQuote}), S::Rows, {module("rcQuote")});
     return row;
 }
 
@@ -169,15 +188,19 @@ KzTabMenuRow<DM> contracts(const Names &n)
     const bool guard = n.contractDeleteNeedsUnreviewed;
     KzTabMenuRow<DM> row = simple<DM>(
         "MenuContract", &DM::ContractDataSet,
-        {kzTabCommand("NewContract", n.newContract), kzTabCommand("EditContract", n.editContract),
-         kzTabCommand("DeleteContract", n.deleteContract),
-         kzAfterSeparator(kzTabCommand("ToContract", "MainForm_NavigationContractManager"))},
-        "Contract", guard ? names({"EditContract"}) : names({"EditContract", "DeleteContract"}), "EditContract");
+        {kzTabCommand(KzPartnersCommand::NewContract, n.newContract),
+         kzTabCommand(KzPartnersCommand::EditContract, n.editContract),
+         kzTabCommand(KzPartnersCommand::DeleteContract, n.deleteContract),
+         kzAfterSeparator(kzTabCommand(KzPartnersCommand::ToContract, "MainForm_NavigationContractManager"))},
+        "Contract",
+        guard ? names({KzPartnersCommand::EditContract})
+              : names({KzPartnersCommand::EditContract, KzPartnersCommand::DeleteContract}),
+        KzPartnersCommand::EditContract);
     if (guard) {
         row.reviewField = QStringLiteral("Contract_Reviewed");
-        row.narrowRules << when(names({"DeleteContract"}), S::Rows | S::NotReviewed);
+        row.narrowRules << when(names({KzPartnersCommand::DeleteContract}), S::Rows | S::NotReviewed);
     }
-    row.narrowRules << when(names({"ToContract"}), S::Rows, {edit("rcContract", roReadOnly)});
+    row.narrowRules << when(names({KzPartnersCommand::ToContract}), S::Rows, {edit("rcContract", roReadOnly)});
     return row;
 }
 

@@ -10,6 +10,7 @@
 #include "client/faces/KzGroupTreeHost.h"
 #include "client/kit/KzFieldGroupRights.h"
 #include "client/kit/KzGridCommands.h"
+#include "client/partners/PartnersCommandNames.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
 namespace {
@@ -55,33 +56,33 @@ struct ProvideManagerCommandRight
     TUserRightOper oper;
 };
 const ProvideManagerCommandRight kProvideManagerCommandRights[] = {
-    {"NewProvide", "rcProvide", roInsert},
-    {"EditProvide", "rcProvide", roEdit},
-    {"DeleteProvide", "rcProvide", roDelete},
-    {"NewContact", "rcProvideContact", roInsert},
-    {"EditContact", "rcProvideContact", roEdit},
-    {"DeleteContact", "rcProvideContact", roDelete},
-    {"NewActive", "rcProviceActive", roInsert},
-    {"EditActive", "rcProviceActive", roEdit},
-    {"ActiveDone", "rcProviceActive", roEdit},
-    {"DeleteActive", "rcProviceActive", roDelete},
-    {"EditActived", "rcProviceActived", roEdit},
-    {"DeleteActived", "rcProviceActived", roDelete},
-    {"NewStock", "rcProvideStock", roInsert},
-    {"EditStock", "rcProvideStock", roEdit},
-    {"DeleteStock", "rcProvideStock", roDelete},
-    {"NewContract", "rcProvideContract", roInsert},
-    {"EditContract", "rcProvideContract", roEdit},
-    {"DeleteContract", "rcProvideContract", roDelete},
-    {"NewDocument", "rcProvideDocument", roInsert},
-    {"EditDocument", "rcProvideDocument", roEdit},
-    {"DeleteDocument", "rcProvideDocument", roDelete},
-    {"NewExpense", "rcProvideExpense", roInsert},
-    {"EditExpense", "rcProvideExpense", roEdit},
-    {"DeleteExpense", "rcProvideExpense", roDelete},
-    {"NewQuote", "rcProvideQuote", roInsert},
-    {"EditQuote", "rcProvideQuote", roEdit},
-    {"DeleteQuote", "rcProvideQuote", roDelete},
+    {KzPartnersCommand::NewProvide, "rcProvide", roInsert},
+    {KzPartnersCommand::EditProvide, "rcProvide", roEdit},
+    {KzPartnersCommand::DeleteProvide, "rcProvide", roDelete},
+    {KzPartnersCommand::NewContact, "rcProvideContact", roInsert},
+    {KzPartnersCommand::EditContact, "rcProvideContact", roEdit},
+    {KzPartnersCommand::DeleteContact, "rcProvideContact", roDelete},
+    {KzPartnersCommand::NewActive, "rcProviceActive", roInsert},
+    {KzPartnersCommand::EditActive, "rcProviceActive", roEdit},
+    {KzPartnersCommand::ActiveDone, "rcProviceActive", roEdit},
+    {KzPartnersCommand::DeleteActive, "rcProviceActive", roDelete},
+    {KzPartnersCommand::EditActived, "rcProviceActived", roEdit},
+    {KzPartnersCommand::DeleteActived, "rcProviceActived", roDelete},
+    {KzPartnersCommand::NewStock, "rcProvideStock", roInsert},
+    {KzPartnersCommand::EditStock, "rcProvideStock", roEdit},
+    {KzPartnersCommand::DeleteStock, "rcProvideStock", roDelete},
+    {KzPartnersCommand::NewContract, "rcProvideContract", roInsert},
+    {KzPartnersCommand::EditContract, "rcProvideContract", roEdit},
+    {KzPartnersCommand::DeleteContract, "rcProvideContract", roDelete},
+    {KzPartnersCommand::NewDocument, "rcProvideDocument", roInsert},
+    {KzPartnersCommand::EditDocument, "rcProvideDocument", roEdit},
+    {KzPartnersCommand::DeleteDocument, "rcProvideDocument", roDelete},
+    {KzPartnersCommand::NewExpense, "rcProvideExpense", roInsert},
+    {KzPartnersCommand::EditExpense, "rcProvideExpense", roEdit},
+    {KzPartnersCommand::DeleteExpense, "rcProvideExpense", roDelete},
+    {KzPartnersCommand::NewQuote, "rcProvideQuote", roInsert},
+    {KzPartnersCommand::EditQuote, "rcProvideQuote", roEdit},
+    {KzPartnersCommand::DeleteQuote, "rcProvideQuote", roDelete},
 };
 
 } // namespace
@@ -100,12 +101,17 @@ TProvideManagerForm::TProvideManagerForm(QWidget *owner)
     g_provideManagerCurrent = this;
 
     for (const char *name :
-         {"NewProvide", "EditProvide", "DeleteProvide", "ShareProvide", "AssignProvide", "BatchEdit"})
+         {KzPartnersCommand::NewProvide, KzPartnersCommand::EditProvide, KzPartnersCommand::DeleteProvide,
+          KzPartnersCommand::ShareProvide, KzPartnersCommand::AssignProvide, KzPartnersCommand::BatchEdit})
         addCommandButton(QString::fromLatin1(name), QStringLiteral("ProvideManagerForm_") + QString::fromLatin1(name));
-    buildListMenu({QStringLiteral("NewProvide"), QStringLiteral("EditProvide"), QStringLiteral("DeleteProvide"),
-                   QStringLiteral("BatchEdit"), QString(), QStringLiteral("ShareProvide"),
-                   QStringLiteral("AssignProvide"), QString(), QStringLiteral("SendNote"), QStringLiteral("SendMail"),
-                   QStringLiteral("SearchMail"), QString(), QStringLiteral("AddSchedulerEvent")});
+    buildListMenu(
+        {QString::fromLatin1(KzPartnersCommand::NewProvide), QString::fromLatin1(KzPartnersCommand::EditProvide),
+         QString::fromLatin1(KzPartnersCommand::DeleteProvide), QString::fromLatin1(KzPartnersCommand::BatchEdit),
+         QString(), QString::fromLatin1(KzPartnersCommand::ShareProvide),
+         QString::fromLatin1(KzPartnersCommand::AssignProvide), QString(),
+         QString::fromLatin1(KzPartnersCommand::SendNote), QString::fromLatin1(KzPartnersCommand::SendMail),
+         QString::fromLatin1(KzPartnersCommand::SearchMail), QString(),
+         QString::fromLatin1(KzPartnersCommand::AddSchedulerEvent)});
     DM->ListGridView = KzGrid1;
 
     auto *tabs = new ProvideDetailTabs(*DM, detailSplitter());
@@ -124,17 +130,17 @@ TProvideManagerForm::TProvideManagerForm(QWidget *owner)
         this, *tabs, TProvideManagerDMForm::menuRows(), window);
     Menus->InitUI();
 
-    DM->Commands().join(QStringLiteral("SetGroup"), this, [] {
+    DM->Commands().join(QString::fromLatin1(KzPartnersCommand::SetGroup), this, [] {
         if (std::unique_ptr<IKzGroupTreeHost> host = KzGroupTreeHosts::make(GTProvide))
             KzCustomersFace::get().ShowGroupsDialog(GTProvide, *host);
     });
-    DM->Commands().join(QStringLiteral("BatchEdit"), this, [this] { BatchEdit(); });
+    DM->Commands().join(QString::fromLatin1(KzPartnersCommand::BatchEdit), this, [this] { BatchEdit(); });
     DM->Commands().requireOperations();
     // Only the system group reaches the groups dialog from the tree.
     if (DM_ClientForm->IsSystemAccount()) {
         auto *treeMenu = new QMenu(this);
         treeMenu->setObjectName(QStringLiteral("MenuProvideGroup"));
-        QAction *setGroup = DM->Action(QStringLiteral("SetGroup"));
+        QAction *setGroup = DM->Action(QString::fromLatin1(KzPartnersCommand::SetGroup));
         setGroup->setText(kzUiText(QStringLiteral("ProvideManagerForm_SetGroup")));
         treeMenu->addAction(setGroup);
         KzTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -165,14 +171,14 @@ void TProvideManagerForm::ApplyRight()
     const bool own = rows
         && (kzFieldText(DM->ProvideDataSet, QStringLiteral("User_ID")) == DM_ClientForm->User_ID()
             || DM_ClientForm->IsSystemAccount());
-    QAction *editCommand = DM->Action(QStringLiteral("EditProvide"));
+    QAction *editCommand = DM->Action(QString::fromLatin1(KzPartnersCommand::EditProvide));
     editCommand->setEnabled(editCommand->isEnabled() && rows);
-    QAction *deleteCommand = DM->Action(QStringLiteral("DeleteProvide"));
+    QAction *deleteCommand = DM->Action(QString::fromLatin1(KzPartnersCommand::DeleteProvide));
     deleteCommand->setEnabled(deleteCommand->isEnabled() && rows);
-    DM->Action(QStringLiteral("ShareProvide"))->setEnabled(own);
-    DM->Action(QStringLiteral("AssignProvide"))->setEnabled(own);
-    DM->Action(QStringLiteral("BatchEdit"))->setEnabled(editCommand->isEnabled());
-    DM->Action(QStringLiteral("ToStockback"))
+    DM->Action(QString::fromLatin1(KzPartnersCommand::ShareProvide))->setEnabled(own);
+    DM->Action(QString::fromLatin1(KzPartnersCommand::AssignProvide))->setEnabled(own);
+    DM->Action(QString::fromLatin1(KzPartnersCommand::BatchEdit))->setEnabled(editCommand->isEnabled());
+    DM->Action(QString::fromLatin1(KzPartnersCommand::ToStockback))
         ->setEnabled(DM_ClientForm->HasRight(QStringLiteral("rcStockback"), rtEdit, roReadOnly));
     applyMessagingRights(rows);
     for (const char *rightClass : {"rcProvideBase", "rcProvideDetail", "rcProvideCustom"})

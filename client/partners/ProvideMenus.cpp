@@ -1,5 +1,6 @@
 // The popup menus of the supplier window's detail tabs: one row per menu,
 // its commands and the rules that enable them.
+#include "client/partners/PartnersCommandNames.h"
 #include "client/partners/PartyMenus.h"
 #include "client/partners/ProvideManagerDM.h"
 
@@ -15,7 +16,7 @@ const kzPartyMenus::Names &provideMenuNames()
         .newContact = "ProvideManagerForm_NewContact",
         .editContact = "ProvideManagerForm_EditContact",
         .deleteContact = "ProvideManagerForm_DeleteContact",
-        .phoneCommand = "Contact_ToPhone",
+        .phoneCommand = KzPartnersCommand::Contact_ToPhone,
         .phoneCaption = "ProvideManagerForm_Contact_ToPhone",
         .qqCaption = "ProvideManagerForm_Contact_QQ",
         .msnCaption = "ProvideManagerForm_Contact_MSN",
@@ -27,18 +28,18 @@ const kzPartyMenus::Names &provideMenuNames()
         .newActive = "ProvideManagerForm_NewActive",
         .editActive = "ProvideManagerForm_EditActive",
         .deleteActive = "ProvideManagerForm_DeleteActive",
-        .doneCommand = "ActiveDone",
+        .doneCommand = KzPartnersCommand::ActiveDone,
         .doneCaption = "ProvideManagerForm_ActiveDone",
         .editActived = "ProvideManagerForm_EditActived",
         .deleteActived = "ProvideManagerForm_DeleteActived",
         .newDocument = "ProvideManagerForm_NewDocument",
-        .viewDocumentCommand = "EditDocument",
+        .viewDocumentCommand = KzPartnersCommand::EditDocument,
         .viewDocumentCaption = "ProvideManagerForm_ViewDocument",
         .deleteDocument = "ProvideManagerForm_DeleteDocument",
         .newQuote = "ProvideManagerForm_NewQuote",
         .editQuote = "ProvideManagerForm_EditQuote",
         .deleteQuote = "ProvideManagerForm_DeleteQuote",
-        .convertQuoteCommand = "ConvertToQuote",
+        .convertQuoteCommand = KzPartnersCommand::ConvertToQuote,
         .convertQuoteCaption = "ProvideManagerForm_ConvertToQuote",
         .convertQuoteRights = {kzPartyMenus::edit("rcProvideStock", roInsert)},
         .newContract = "ProvideManagerForm_NewContract",
@@ -52,38 +53,43 @@ const kzPartyMenus::Names &provideMenuNames()
 // Purchase orders and returns.
 QList<ProvideMenuRow> provideStockRows()
 {
-    ProvideMenuRow stock =
-        kzPartyMenus::simple<ProvideDM>("MenuStock", &ProvideDM::StockDataSet,
-                                        {kzTabCommand("NewStock", "ProvideManagerForm_NewStock"),
-                                         kzTabCommand("EditStock", "ProvideManagerForm_EditStock"),
-                                         kzTabCommand("DeleteStock", "ProvideManagerForm_DeleteStock"),
-                                         kzAfterSeparator(kzTabCommand("ToStock", "MainForm_NavigationStock"))},
-                                        "Stock", kzPartyMenus::names({"EditStock", "DeleteStock"}), "EditStock");
+    ProvideMenuRow stock = kzPartyMenus::simple<ProvideDM>(
+        "MenuStock", &ProvideDM::StockDataSet,
+        {kzTabCommand(KzPartnersCommand::NewStock, "ProvideManagerForm_NewStock"),
+         kzTabCommand(KzPartnersCommand::EditStock, "ProvideManagerForm_EditStock"),
+         kzTabCommand(KzPartnersCommand::DeleteStock, "ProvideManagerForm_DeleteStock"),
+         kzAfterSeparator(kzTabCommand(KzPartnersCommand::ToStock, "MainForm_NavigationStock"))},
+        "Stock", kzPartyMenus::names({KzPartnersCommand::EditStock, KzPartnersCommand::DeleteStock}),
+        KzPartnersCommand::EditStock);
     stock.reviewField = QStringLiteral("Stock_Review");
-    stock.narrowRules << kzPartyMenus::when(kzPartyMenus::names({"ToStock"}), ProvideS::Rows,
+    stock.narrowRules << kzPartyMenus::when(kzPartyMenus::names({KzPartnersCommand::ToStock}), ProvideS::Rows,
                                             {kzPartyMenus::module("rcStock")})
-                      << kzPartyMenus::when(kzPartyMenus::names({"DeleteStock"}), ProvideS::NotReviewed);
+                      << kzPartyMenus::when(kzPartyMenus::names({KzPartnersCommand::DeleteStock}),
+                                            ProvideS::NotReviewed);
 
     // The returns' menu follows its own rules, not the window's rights.
     ProvideMenuRow stockback;
     stockback.name = QStringLiteral("MenuStockback");
     stockback.dataSet = &ProvideDM::StockbackDataSet;
     stockback.reviewField = QStringLiteral("Stockback_Review");
-    stockback.commands = {kzTabCommand("NewStockback", "ProvideManagerForm_NewStockback"),
-                          kzTabCommand("EditStockback", "ProvideManagerForm_EditStockback"),
-                          kzTabCommand("DeleteStockback", "ProvideManagerForm_DeleteStockback"),
-                          kzAfterSeparator(kzTabCommand("ToStockback", "MainForm_NavigationStockback"))};
+    stockback.commands = {
+        kzTabCommand(KzPartnersCommand::NewStockback, "ProvideManagerForm_NewStockback"),
+        kzTabCommand(KzPartnersCommand::EditStockback, "ProvideManagerForm_EditStockback"),
+        kzTabCommand(KzPartnersCommand::DeleteStockback, "ProvideManagerForm_DeleteStockback"),
+        kzAfterSeparator(kzTabCommand(KzPartnersCommand::ToStockback, "MainForm_NavigationStockback"))};
     stockback.commands << kzPartyMenus::grid("Stockback");
     stockback.setRules = {
-        kzPartyMenus::when(kzPartyMenus::names({"NewStockback"}), ProvideS::Open,
+        kzPartyMenus::when(kzPartyMenus::names({KzPartnersCommand::NewStockback}), ProvideS::Open,
                            {kzPartyMenus::edit("rcProvideStockback", roInsert)}),
-        kzPartyMenus::when(kzPartyMenus::names({"EditStockback"}), ProvideS::Rows,
+        kzPartyMenus::when(kzPartyMenus::names({KzPartnersCommand::EditStockback}), ProvideS::Rows,
                            {kzPartyMenus::edit("rcProvideStockback", roEdit)}),
-        kzPartyMenus::when(kzPartyMenus::names({"DeleteStockback"}), ProvideS::Rows | ProvideS::NotReviewed,
+        kzPartyMenus::when(kzPartyMenus::names({KzPartnersCommand::DeleteStockback}),
+                           ProvideS::Rows | ProvideS::NotReviewed,
                            {kzPartyMenus::edit("rcProvideStockback", roDelete)}),
-        kzPartyMenus::when(kzPartyMenus::names({"ToStockback"}), ProvideS::Rows, {kzPartyMenus::module("rcStockback")}),
+        kzPartyMenus::when(kzPartyMenus::names({KzPartnersCommand::ToStockback}), ProvideS::Rows,
+                           {kzPartyMenus::module("rcStockback")}),
     };
-    stockback.doubleClick = QStringLiteral("EditStockback");
+    stockback.doubleClick = QString::fromLatin1(KzPartnersCommand::EditStockback);
     return {stock, stockback};
 }
 
@@ -91,10 +97,12 @@ ProvideMenuRow provideExpenseRow()
 {
     ProvideMenuRow expense = kzPartyMenus::simple<ProvideDM>(
         "MenuExpense", &ProvideDM::ExpenseDataSet,
-        {kzTabCommand("NewExpense", "ProvideManagerForm_NewExpense"),
-         kzViewCaption(kzTabCommand("EditExpense", "ProvideManagerForm_EditExpense"), "ProvideManagerForm_ViewExpense"),
-         kzTabCommand("DeleteExpense", "ProvideManagerForm_DeleteExpense")},
-        "Expense", kzPartyMenus::names({"EditExpense", "DeleteExpense"}), "EditExpense");
+        {kzTabCommand(KzPartnersCommand::NewExpense, "ProvideManagerForm_NewExpense"),
+         kzViewCaption(kzTabCommand(KzPartnersCommand::EditExpense, "ProvideManagerForm_EditExpense"),
+                       "ProvideManagerForm_ViewExpense"),
+         kzTabCommand(KzPartnersCommand::DeleteExpense, "ProvideManagerForm_DeleteExpense")},
+        "Expense", kzPartyMenus::names({KzPartnersCommand::EditExpense, KzPartnersCommand::DeleteExpense}),
+        KzPartnersCommand::EditExpense);
     expense.reviewField = QStringLiteral("Expense_Reviewed");
     return expense;
 }

@@ -18,6 +18,7 @@
 #include "client/kit/KzScriptSteps.h"
 #include "client/partners/ChannelEdit.h"
 #include "client/partners/ChannelManager.h"
+#include "client/partners/PartnersCommandNames.h"
 #include "client/partners/PartnersModule.h"
 #include "client/partners/SetChannelChangeRegion.h"
 #include "client/partners/SetChannelRegion.h"
@@ -110,7 +111,7 @@ TEST_P(ChannelManagerWindowTest, RegionsAreAddedAndRenamedInTheirDialogAndAChann
         form->RegionEdit->setText(QStringLiteral(" 广州 "));
         form->KzButton1->click();
     });
-    window->DM->Action(QStringLiteral("NewRegion"))->trigger();
+    window->DM->Action(QString::fromLatin1(KzPartnersCommand::NewRegion))->trigger();
     EXPECT_EQ(dialogTexts,
               (QStringList{QStringLiteral("设置渠道等级"), QStringLiteral("等级名称"), QStringLiteral("确定(&O)"),
                            QStringLiteral("取消(&C)")}));
@@ -128,7 +129,7 @@ TEST_P(ChannelManagerWindowTest, RegionsAreAddedAndRenamedInTheirDialogAndAChann
         form->RegionEdit->setText(QStringLiteral("广州市"));
         form->KzButton1->click();
     });
-    window->DM->Action(QStringLiteral("EditRegion"))->trigger();
+    window->DM->Action(QString::fromLatin1(KzPartnersCommand::EditRegion))->trigger();
     EXPECT_EQ(shown, QStringLiteral("广州"));
     EXPECT_NE(node(QStringLiteral("广州市")), nullptr);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Lookup where Entry='广州市' and FieldValue='R-3'")), 1);
@@ -173,7 +174,7 @@ TEST_P(ChannelManagerWindowTest, DeletingOnTheRegionBranchDeletesEveryRegionOnce
     };
     // CH-1 stands in 上海 under 华东: refused before the question.
     messages.answer = KzClientMessages::Yes;
-    window->DM->Action(QStringLiteral("DeleteRegion"))->trigger();
+    window->DM->Action(QString::fromLatin1(KzPartnersCommand::DeleteRegion))->trigger();
     EXPECT_EQ(messages.errors, QStringList{QStringLiteral("该渠道等级下还有渠道资料,不能删除!")});
     EXPECT_TRUE(messages.questions.isEmpty());
     EXPECT_EQ(stored(), 3);
@@ -181,13 +182,13 @@ TEST_P(ChannelManagerWindowTest, DeletingOnTheRegionBranchDeletesEveryRegionOnce
 
     db().exec(QStringLiteral("update Channel set Channel_RegionID=null"));
     messages.answer = KzClientMessages::No;
-    window->DM->Action(QStringLiteral("DeleteRegion"))->trigger();
+    window->DM->Action(QString::fromLatin1(KzPartnersCommand::DeleteRegion))->trigger();
     EXPECT_EQ(messages.questions, QStringList{QStringLiteral("确实要删除该渠道等级吗?")});
     EXPECT_EQ(stored(), 3);
     EXPECT_EQ(regions->childCount(), 2);
 
     messages.answer = KzClientMessages::Yes;
-    window->DM->Action(QStringLiteral("DeleteRegion"))->trigger();
+    window->DM->Action(QString::fromLatin1(KzPartnersCommand::DeleteRegion))->trigger();
     EXPECT_EQ(stored(), 0);
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(node(QStringLiteral("渠道等级")), regions);
@@ -260,7 +261,7 @@ TEST_P(ChannelManagerWindowTest, TheMoveDialogFilesAChannelUnderTheChosenOfTwoRe
         form->KzTreeView1->setCurrentItem(south);
         form->Button_OK->click();
     });
-    window->DM->Action(QStringLiteral("ChangeRegion"))->trigger();
+    window->DM->Action(QString::fromLatin1(KzPartnersCommand::ChangeRegion))->trigger();
     // (The databases order Chinese names differently.)
     paths.sort();
     QStringList expected{QStringLiteral("全部"),           QStringLiteral("全部/华东"),
@@ -287,7 +288,7 @@ TEST_P(ChannelManagerWindowTest, TheMoveDialogFilesAChannelUnderTheChosenOfTwoRe
         stayed = form->isVisible();
         form->Button_Cancel->click();
     });
-    window->DM->Action(QStringLiteral("ChangeRegion"))->trigger();
+    window->DM->Action(QString::fromLatin1(KzPartnersCommand::ChangeRegion))->trigger();
     EXPECT_TRUE(stayed);
     EXPECT_EQ(messages.errors, QStringList{QStringLiteral("请先选择渠道等级！")});
     EXPECT_EQ(
@@ -312,8 +313,8 @@ TEST_P(ChannelManagerWindowTest, TheMarketTabsMenuFollowsItsRowsAndARefusedTitle
     window->Tabs->showTab(QStringLiteral("TabDetailMarketActive"));
     window->DM->LoadTab(ctsMarketActive, window->DM->CurrentPartyID());
     window->Menus->PrepareMenu(ctsMarketActive);
-    EXPECT_TRUE(window->DM->Action(QStringLiteral("NewMarketActive"))->isEnabled());
-    EXPECT_FALSE(window->DM->Action(QStringLiteral("EditMarketActive"))->isEnabled());
+    EXPECT_TRUE(window->DM->Action(QString::fromLatin1(KzPartnersCommand::NewMarketActive))->isEnabled());
+    EXPECT_FALSE(window->DM->Action(QString::fromLatin1(KzPartnersCommand::EditMarketActive))->isEnabled());
     // A blank title is refused; a titled one is stored.
     for (const QString &title : {QStringLiteral("   "), QStringLiteral("春季促销")}) {
         window->DM->MarketActiveDialog = [&title](TChannelManagerDMForm &dm) {
@@ -329,7 +330,7 @@ TEST_P(ChannelManagerWindowTest, TheMarketTabsMenuFollowsItsRowsAndARefusedTitle
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from Channel_MarketActive")), 1);
     window->Menus->PrepareMenu(ctsMarketActive);
-    EXPECT_TRUE(window->DM->Action(QStringLiteral("EditMarketActive"))->isEnabled());
+    EXPECT_TRUE(window->DM->Action(QString::fromLatin1(KzPartnersCommand::EditMarketActive))->isEnabled());
 }
 
 // The contract classes govern the contract tab's columns; the messaging
@@ -349,14 +350,14 @@ TEST_P(ChannelManagerWindowTest, ContractClassesHideTheContractColumnsAndMessagi
           {QStringLiteral("rcContractMemo"), 0},
           {QStringLiteral("rcNoteSend"), 0}},
          {QStringLiteral("Contract_SerialNO"), QStringLiteral("Contract_Money"), QStringLiteral("Contract_Memo")},
-         {QStringLiteral("SendNote")}},
+         {QString::fromLatin1(KzPartnersCommand::SendNote)}},
         {"no contract detail or describing read right, no mail",
          {{QStringLiteral("rcContractDetail"), 0},
           {QStringLiteral("rcContractDescribing"), 0},
           {QStringLiteral("rcMail"), 0}},
          {QStringLiteral("Contract_TextCustom1"), QStringLiteral("Contract_DateCustom2"),
           QStringLiteral("Contract_Describing")},
-         {QStringLiteral("SendMail"), QStringLiteral("SearchMail")}},
+         {QString::fromLatin1(KzPartnersCommand::SendMail), QString::fromLatin1(KzPartnersCommand::SearchMail)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -375,7 +376,8 @@ TEST_P(ChannelManagerWindowTest, ContractClassesHideTheContractColumnsAndMessagi
         }
         EXPECT_EQ(hidden, c.hidden);
         QStringList disabled;
-        for (const char *name : {"SendNote", "SendMail", "SearchMail"})
+        for (const char *name :
+             {KzPartnersCommand::SendNote, KzPartnersCommand::SendMail, KzPartnersCommand::SearchMail})
             if (!window->DM->Action(QString::fromLatin1(name))->isEnabled())
                 disabled << QString::fromLatin1(name);
         EXPECT_EQ(disabled, c.disabled);
@@ -395,8 +397,10 @@ TEST_P(ChannelManagerWindowTest, TheContactMenuOffersTheCommunicationCommands)
     window->Tabs->showTab(QStringLiteral("TabDetailContact"));
     window->DM->LoadTab(ctsContact, QStringLiteral("CH-1"));
     window->Menus->PrepareMenu(ctsContact);
-    for (const char *name : {"ToPhone", "Contact_QQ", "Contact_MSN", "SendNote_1", "SendMail_1", "SearchMail_1",
-                             "AddSchedulerEvent_1", "AddSchedulerEvent_2"})
+    for (const char *name :
+         {KzPartnersCommand::ToPhone, KzPartnersCommand::Contact_QQ, KzPartnersCommand::Contact_MSN,
+          KzPartnersCommand::SendNote_1, KzPartnersCommand::SendMail_1, KzPartnersCommand::SearchMail_1,
+          KzPartnersCommand::AddSchedulerEvent_1, KzPartnersCommand::AddSchedulerEvent_2})
         EXPECT_TRUE(window->DM->Action(QString::fromLatin1(name))->isEnabled()) << name;
     QMenu *menu = window->Menus->Menu(ctsContact);
     ASSERT_NE(menu, nullptr);
@@ -425,9 +429,10 @@ TEST_P(ChannelManagerWindowTest, TheCommandStripFollowsEveryListLoadAndRowChange
     const auto button = [this](const char *name) {
         return window->findChild<QToolButton *>(QStringLiteral("Button_") + QString::fromLatin1(name));
     };
-    const QStringList rowCommands{QStringLiteral("EditChannel"),  QStringLiteral("DeleteChannel"),
-                                  QStringLiteral("ShareChannel"), QStringLiteral("AssignChannel"),
-                                  QStringLiteral("ChangeRegion"), QStringLiteral("BatchEdit")};
+    const QStringList rowCommands{
+        QString::fromLatin1(KzPartnersCommand::EditChannel),  QString::fromLatin1(KzPartnersCommand::DeleteChannel),
+        QString::fromLatin1(KzPartnersCommand::ShareChannel), QString::fromLatin1(KzPartnersCommand::AssignChannel),
+        QString::fromLatin1(KzPartnersCommand::ChangeRegion), QString::fromLatin1(KzPartnersCommand::BatchEdit)};
     const auto enabled = [&] {
         QStringList on;
         for (const QString &name : rowCommands)
@@ -441,10 +446,10 @@ TEST_P(ChannelManagerWindowTest, TheCommandStripFollowsEveryListLoadAndRowChange
     ASSERT_TRUE(window->DM->ChannelDataSet.Locate(QStringLiteral("Channel_ID"), QStringLiteral("CH-3")));
     QTest::qWait(20);
     EXPECT_EQ(enabled(), rowCommands);
-    EXPECT_TRUE(button("NewChannel")->isEnabled());
+    EXPECT_TRUE(button(KzPartnersCommand::NewChannel)->isEnabled());
 
     // The delete button deletes the current channel.
-    button("DeleteChannel")->click();
+    button(KzPartnersCommand::DeleteChannel)->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from Channel where Channel_ID='CH-3'")), 0);
     EXPECT_EQ(listed().size(), 2);
     QTest::qWait(20);
@@ -479,10 +484,11 @@ TEST_P(ChannelManagerWindowTest, CaptionsReadTheirOwnKeys)
     const QList<Text> texts = {
         {"ChannelManagerForm_Search", "查询",
          [this] { return window->findChild<QPushButton *>(QStringLiteral("SearchButton"))->text(); }},
-        {"ChannelManagerForm_ShareChannel", "共享渠道", [&] { return command("ShareChannel"); }},
-        {"ChannelManagerForm_ChannelGroup", "设置我的分组", [&] { return command("SetChannelGroup"); }},
-        {"ChannelManagerForm_QuoteConvertSale", "生成销售单", [&] { return command("ConvertSale"); }},
-        {"ChannelManagerForm_ConvertContract", "生成合同", [&] { return command("ConvertContract"); }},
+        {"ChannelManagerForm_ShareChannel", "共享渠道", [&] { return command(KzPartnersCommand::ShareChannel); }},
+        {"ChannelManagerForm_ChannelGroup", "设置我的分组",
+         [&] { return command(KzPartnersCommand::SetChannelGroup); }},
+        {"ChannelManagerForm_QuoteConvertSale", "生成销售单", [&] { return command(KzPartnersCommand::ConvertSale); }},
+        {"ChannelManagerForm_ConvertContract", "生成合同", [&] { return command(KzPartnersCommand::ConvertContract); }},
         {"ChannelManagerForm_TabDetail_Sale", "销售记录", [&] { return tab("TabDetailSale"); }},
         {"ChannelManagerForm_TabDetail_Consignment", "发货记录", [&] { return tab("TabDetailConsignment"); }},
         {"ChannelEditForm_Caption", "编辑渠道信息", [&] { return editor->windowTitle(); }},

@@ -14,6 +14,7 @@
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzFieldGroupRights.h"
 #include "client/kit/KzScriptSteps.h"
+#include "client/partners/PartnersCommandNames.h"
 #include "client/partners/PartnersModule.h"
 #include "client/partners/ProvideManager.h"
 #include "client/widgets/KzGrid.h"
@@ -148,7 +149,7 @@ TEST_P(ProvideManagerWindowTest, TheKeywordBoxAndTheDeleteCommandWorkOnTheList)
     window->SearchEdit->setText(QStringLiteral(" 钢材 "));
     QTest::keyClick(window->SearchEdit, Qt::Key_Return);
     EXPECT_EQ(listed(), QStringList{QStringLiteral("P-3")});
-    window->DM->Action(QStringLiteral("DeleteProvide"))->trigger();
+    window->DM->Action(QString::fromLatin1(KzPartnersCommand::DeleteProvide))->trigger();
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from Provide where Provide_ID='P-3'")), 0);
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
@@ -174,8 +175,8 @@ TEST_P(ProvideManagerWindowTest, RightsHideColumnsAndDisableCommands)
          {{QStringLiteral("rcProvideContact"), KzRightBits::ReadOnly},
           {QStringLiteral("rcProvide"), 63 & ~KzRightBits::Delete}},
          {},
-         {QStringLiteral("DeleteProvide"), QStringLiteral("NewContact"), QStringLiteral("EditContact"),
-          QStringLiteral("DeleteContact")}},
+         {QString::fromLatin1(KzPartnersCommand::DeleteProvide), QString::fromLatin1(KzPartnersCommand::NewContact),
+          QString::fromLatin1(KzPartnersCommand::EditContact), QString::fromLatin1(KzPartnersCommand::DeleteContact)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,7 +193,8 @@ TEST_P(ProvideManagerWindowTest, RightsHideColumnsAndDisableCommands)
         EXPECT_EQ(hidden, c.hidden);
         QStringList disabled;
         for (const char *name :
-             {"NewProvide", "EditProvide", "DeleteProvide", "NewContact", "EditContact", "DeleteContact"})
+             {KzPartnersCommand::NewProvide, KzPartnersCommand::EditProvide, KzPartnersCommand::DeleteProvide,
+              KzPartnersCommand::NewContact, KzPartnersCommand::EditContact, KzPartnersCommand::DeleteContact})
             if (!window->DM->Action(QString::fromLatin1(name))->isEnabled())
                 disabled << QString::fromLatin1(name);
         EXPECT_EQ(disabled, c.disabled);
@@ -219,9 +221,10 @@ TEST_P(ProvideManagerWindowTest, TheCommandStripFollowsEveryListLoadAndRowChange
     const auto button = [this](const char *name) {
         return window->findChild<QToolButton *>(QStringLiteral("Button_") + QString::fromLatin1(name));
     };
-    const QStringList rowCommands{QStringLiteral("EditProvide"), QStringLiteral("DeleteProvide"),
-                                  QStringLiteral("ShareProvide"), QStringLiteral("AssignProvide"),
-                                  QStringLiteral("BatchEdit")};
+    const QStringList rowCommands{
+        QString::fromLatin1(KzPartnersCommand::EditProvide), QString::fromLatin1(KzPartnersCommand::DeleteProvide),
+        QString::fromLatin1(KzPartnersCommand::ShareProvide), QString::fromLatin1(KzPartnersCommand::AssignProvide),
+        QString::fromLatin1(KzPartnersCommand::BatchEdit)};
     const auto enabled = [&] {
         QStringList on;
         for (const QString &name : rowCommands) {
@@ -247,9 +250,10 @@ TEST_P(ProvideManagerWindowTest, TheCommandStripFollowsEveryListLoadAndRowChange
     // Another user's supplier: neither shared nor handed over by this user.
     ASSERT_TRUE(window->DM->ProvideDataSet.Locate(QStringLiteral("Provide_ID"), QStringLiteral("P-3")));
     QTest::qWait(20);
-    EXPECT_EQ(
-        enabled(),
-        (QStringList{QStringLiteral("EditProvide"), QStringLiteral("DeleteProvide"), QStringLiteral("BatchEdit")}));
+    EXPECT_EQ(enabled(),
+              (QStringList{QString::fromLatin1(KzPartnersCommand::EditProvide),
+                           QString::fromLatin1(KzPartnersCommand::DeleteProvide),
+                           QString::fromLatin1(KzPartnersCommand::BatchEdit)}));
     window->SearchEdit->setText(QStringLiteral("没有这个供应商"));
     QTest::keyClick(window->SearchEdit, Qt::Key_Return);
     QTest::qWait(20);

@@ -1,0 +1,102 @@
+#pragma once
+
+// The names of the partner module's commands (the channel and the supplier
+// windows share the names both have). Its command rows, the detail tabs'
+// menus, the windows that find them, its script verbs and its tests spell
+// them through these, so a misspelt name does not compile. The texts are
+// what stored menus, rights and scripts know: they never change.
+namespace KzPartnersCommand {
+inline constexpr char NewChannel[] = "NewChannel";
+inline constexpr char EditChannel[] = "EditChannel";
+inline constexpr char DeleteChannel[] = "DeleteChannel";
+inline constexpr char ShareChannel[] = "ShareChannel";
+inline constexpr char AssignChannel[] = "AssignChannel";
+inline constexpr char ChangeRegion[] = "ChangeRegion";
+inline constexpr char BatchEdit[] = "BatchEdit";
+inline constexpr char SetChannelGroup[] = "SetChannelGroup";
+inline constexpr char SendNote[] = "SendNote";
+inline constexpr char SendMail[] = "SendMail";
+inline constexpr char SearchMail[] = "SearchMail";
+inline constexpr char AddSchedulerEvent[] = "AddSchedulerEvent";
+inline constexpr char SendNote_1[] = "SendNote_1";
+inline constexpr char SendMail_1[] = "SendMail_1";
+inline constexpr char SearchMail_1[] = "SearchMail_1";
+inline constexpr char Contact_QQ[] = "Contact_QQ";
+inline constexpr char Contact_MSN[] = "Contact_MSN";
+inline constexpr char ToPhone[] = "ToPhone";
+inline constexpr char AddSchedulerEvent_1[] = "AddSchedulerEvent_1";
+inline constexpr char AddSchedulerEvent_2[] = "AddSchedulerEvent_2";
+inline constexpr char RecordPlay[] = "RecordPlay";
+inline constexpr char RecordStop[] = "RecordStop";
+inline constexpr char RecordSave[] = "RecordSave";
+inline constexpr char RecordPlay_1[] = "RecordPlay_1";
+inline constexpr char RecordStop_1[] = "RecordStop_1";
+inline constexpr char RecordSave_1[] = "RecordSave_1";
+inline constexpr char AddSchedulerEvent_3[] = "AddSchedulerEvent_3";
+inline constexpr char NewContact[] = "NewContact";
+inline constexpr char EditContact[] = "EditContact";
+inline constexpr char DeleteContact[] = "DeleteContact";
+inline constexpr char NewActive[] = "NewActive";
+inline constexpr char EditActive[] = "EditActive";
+inline constexpr char DeleteActive[] = "DeleteActive";
+inline constexpr char DoneActive[] = "DoneActive";
+inline constexpr char EditActived[] = "EditActived";
+inline constexpr char DeleteActived[] = "DeleteActived";
+inline constexpr char NewRegion[] = "NewRegion";
+inline constexpr char EditRegion[] = "EditRegion";
+inline constexpr char DeleteRegion[] = "DeleteRegion";
+inline constexpr char NewMarketActive[] = "NewMarketActive";
+inline constexpr char EditMarketActive[] = "EditMarketActive";
+inline constexpr char DeleteMarketActive[] = "DeleteMarketActive";
+inline constexpr char SelectCustomer[] = "SelectCustomer";
+inline constexpr char NewCustomer[] = "NewCustomer";
+inline constexpr char EditCustomer[] = "EditCustomer";
+inline constexpr char DeleteCustomer[] = "DeleteCustomer";
+inline constexpr char ViewCustomer[] = "ViewCustomer";
+inline constexpr char NewDocument[] = "NewDocument";
+inline constexpr char ViewDocument[] = "ViewDocument";
+inline constexpr char DeleteDocument[] = "DeleteDocument";
+inline constexpr char NewSale[] = "NewSale";
+inline constexpr char EditSale[] = "EditSale";
+inline constexpr char DeleteSale[] = "DeleteSale";
+inline constexpr char ToSale[] = "ToSale";
+inline constexpr char ConvertContract[] = "ConvertContract";
+inline constexpr char NewConsignment_1[] = "NewConsignment_1";
+inline constexpr char NewSaleback[] = "NewSaleback";
+inline constexpr char EditSaleback[] = "EditSaleback";
+inline constexpr char DeleteSaleback[] = "DeleteSaleback";
+inline constexpr char ToSaleback[] = "ToSaleback";
+inline constexpr char NewQuote[] = "NewQuote";
+inline constexpr char EditQuote[] = "EditQuote";
+inline constexpr char DeleteQuote[] = "DeleteQuote";
+inline constexpr char ConvertSale[] = "ConvertSale";
+inline constexpr char ToQuote[] = "ToQuote";
+inline constexpr char NewContract[] = "NewContract";
+inline constexpr char EditContract[] = "EditContract";
+inline constexpr char DeleteContract[] = "DeleteContract";
+inline constexpr char ToContract[] = "ToContract";
+inline constexpr char NewConsignment[] = "NewConsignment";
+inline constexpr char EditConsignment[] = "EditConsignment";
+inline constexpr char DeleteConsignment[] = "DeleteConsignment";
+inline constexpr char NewProvide[] = "NewProvide";
+inline constexpr char EditProvide[] = "EditProvide";
+inline constexpr char DeleteProvide[] = "DeleteProvide";
+inline constexpr char ShareProvide[] = "ShareProvide";
+inline constexpr char AssignProvide[] = "AssignProvide";
+inline constexpr char Contact_ToPhone[] = "Contact_ToPhone";
+inline constexpr char ActiveDone[] = "ActiveDone";
+inline constexpr char NewStock[] = "NewStock";
+inline constexpr char EditStock[] = "EditStock";
+inline constexpr char DeleteStock[] = "DeleteStock";
+inline constexpr char ToStock[] = "ToStock";
+inline constexpr char NewStockback[] = "NewStockback";
+inline constexpr char EditStockback[] = "EditStockback";
+inline constexpr char DeleteStockback[] = "DeleteStockback";
+inline constexpr char ToStockback[] = "ToStockback";
+inline constexpr char ConvertToQuote[] = "ConvertToQuote";
+inline constexpr char NewExpense[] = "NewExpense";
+inline constexpr char EditExpense[] = "EditExpense";
+inline constexpr char DeleteExpense[] = "DeleteExpense";
+inline constexpr char EditDocument[] = "EditDocument";
+inline constexpr char SetGroup[] = "SetGroup";
+} // namespace KzPartnersCommand
