@@ -10,6 +10,7 @@
 
 #include "client/core/DM_Client.h"
 #include "client/customers/Address_ListDM.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/kit/KzGridCommands.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
@@ -104,7 +105,7 @@ void TAddress_ListForm::createMenus()
 {
     Menu_Type = new QMenu(this);
     Menu_Type->setObjectName(QStringLiteral("Menu_Type"));
-    for (const char *name : {"Type_Add", "Type_Edit", "Type_Delete"})
+    for (const char *name : {KzCustomerCommand::Type_Add, KzCustomerCommand::Type_Edit, KzCustomerCommand::Type_Delete})
         Menu_Type->addAction(DM->Action(QString::fromLatin1(name)));
     connect(Menu_Type, &QMenu::aboutToShow, this, [this] { kzRunCommand([this] { UpdateTypeMenu(); }); });
     connect(TreeView1, &QWidget::customContextMenuRequested, this,
@@ -112,10 +113,12 @@ void TAddress_ListForm::createMenus()
 
     Menu_Detail = new QMenu(this);
     Menu_Detail->setObjectName(QStringLiteral("Menu_Detail"));
-    for (const char *name : {"Address_List_Add", "Address_List_Edit", "Address_List_Delete"})
+    for (const char *name : {KzCustomerCommand::Address_List_Add, KzCustomerCommand::Address_List_Edit,
+                             KzCustomerCommand::Address_List_Delete})
         Menu_Detail->addAction(DM->Action(QString::fromLatin1(name)));
     Menu_Detail->addSeparator();
-    for (const char *name : {"SendMail", "SendNote", "OpenQQ", "OpenMSN"})
+    for (const char *name : {KzCustomerCommand::SendMail, KzCustomerCommand::SendNote, KzCustomerCommand::OpenQQ,
+                             KzCustomerCommand::OpenMSN})
         Menu_Detail->addAction(DM->Action(QString::fromLatin1(name)));
     Menu_Detail->addSeparator();
     const KzGridCommands::Names names = {QStringLiteral("Print"), QStringLiteral("Export"),
@@ -145,11 +148,16 @@ void TAddress_ListForm::InitUI()
         KzGrid1->setColumnCaption(QStringLiteral("Column_") + field, kzUiText(field));
     }
     const std::pair<const char *, const char *> texts[] = {
-        {"Type_Add", "Address_List_TypeAdd"},       {"Type_Edit", "Address_List_TypeEdit"},
-        {"Type_Delete", "Address_List_TypeDelete"}, {"Address_List_Add", "Address_List_Add"},
-        {"Address_List_Edit", "Address_List_Edit"}, {"Address_List_Delete", "Address_List_Delete"},
-        {"SendMail", "Address_List_SendMail"},      {"SendNote", "Address_List_SendNote"},
-        {"OpenQQ", "Address_List_OpenQQ"},          {"OpenMSN", "Address_List_OpenMSN"},
+        {KzCustomerCommand::Type_Add, "Address_List_TypeAdd"},
+        {KzCustomerCommand::Type_Edit, "Address_List_TypeEdit"},
+        {KzCustomerCommand::Type_Delete, "Address_List_TypeDelete"},
+        {KzCustomerCommand::Address_List_Add, "Address_List_Add"},
+        {KzCustomerCommand::Address_List_Edit, "Address_List_Edit"},
+        {KzCustomerCommand::Address_List_Delete, "Address_List_Delete"},
+        {KzCustomerCommand::SendMail, "Address_List_SendMail"},
+        {KzCustomerCommand::SendNote, "Address_List_SendNote"},
+        {KzCustomerCommand::OpenQQ, "Address_List_OpenQQ"},
+        {KzCustomerCommand::OpenMSN, "Address_List_OpenMSN"},
     };
     for (const auto &[action, key] : texts)
         DM->Action(QString::fromLatin1(action))->setText(kzUiText(QString::fromLatin1(key)));
@@ -286,7 +294,7 @@ void TAddress_ListForm::UpdateTypeMenu()
     QTreeWidgetItem *node = TreeView1->currentItem();
     const bool severalNodes = RootNode() && RootNode()->childCount() > 0;
     const bool onCategory = node && node->parent();
-    for (const char *name : {"Type_Edit", "Type_Delete"}) {
+    for (const char *name : {KzCustomerCommand::Type_Edit, KzCustomerCommand::Type_Delete}) {
         QAction *action = DM->Action(QString::fromLatin1(name));
         action->setEnabled(severalNodes);
         action->setVisible(onCategory);
@@ -295,10 +303,10 @@ void TAddress_ListForm::UpdateTypeMenu()
 
 void TAddress_ListForm::UpdateDetailMenu()
 {
-    DM->Action(QStringLiteral("Address_List_Add"))->setEnabled(!DM->Address_List_Type.IsEmpty());
+    DM->Action(QString::fromLatin1(KzCustomerCommand::Address_List_Add))->setEnabled(!DM->Address_List_Type.IsEmpty());
     const bool hasRow = !DM->Address_List.IsEmpty();
-    DM->Action(QStringLiteral("Address_List_Edit"))->setEnabled(hasRow);
-    DM->Action(QStringLiteral("Address_List_Delete"))->setEnabled(hasRow);
+    DM->Action(QString::fromLatin1(KzCustomerCommand::Address_List_Edit))->setEnabled(hasRow);
+    DM->Action(QString::fromLatin1(KzCustomerCommand::Address_List_Delete))->setEnabled(hasRow);
     m_gridCommands->applyRights(
         [](const QString &rightClass) { return DM_ClientForm->HasRight(rightClass, rtSystem, roInsert); });
 }
@@ -306,6 +314,6 @@ void TAddress_ListForm::UpdateDetailMenu()
 void TAddress_ListForm::GridDoubleClick()
 {
     UpdateDetailMenu();
-    if (DM->Action(QStringLiteral("Address_List_Edit"))->isEnabled())
+    if (DM->Action(QString::fromLatin1(KzCustomerCommand::Address_List_Edit))->isEnabled())
         DM->Address_List_Edit();
 }

@@ -13,6 +13,7 @@
 #include "client/core/KzScopeGuard.h"
 #include "client/core/KzSilentAbort.h"
 #include "client/core/KzUiText.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/faces/KzMessagingServices.h"
 #include "client/kit/KzModuleDialogs.h"
 #include "client/widgets/KzCommand.h"
@@ -80,20 +81,20 @@ void TAddress_ListDMForm::createActions()
     using DM = TAddress_ListDMForm;
     m_commands.create<DM>(this,
                           {
-                              {"Type", "Type_Add", &DM::Type_Add},
-                              {"Type", "Type_Edit", &DM::Type_Edit},
-                              {"Type", "Type_Delete", &DM::Type_Delete},
-                              {"Type", "Type_Save", &DM::Type_Save},
-                              {"Type", "Type_Cancel", &DM::Type_Cancel},
-                              {"Address", "Address_List_Add", &DM::Address_List_Add},
-                              {"Address", "Address_List_Edit", &DM::Address_List_Edit},
-                              {"Address", "Address_List_Delete", &DM::Address_List_Delete},
-                              {"Address", "Address_List_Save", &DM::Address_List_Save},
-                              {"Address", "Address_List_Cancel", &DM::Address_List_Cancel},
-                              {"Other", "SendMail", &DM::SendMail},
-                              {"Other", "SendNote", &DM::SendNote},
-                              {"Other", "OpenQQ", &DM::OpenQQ},
-                              {"Other", "OpenMSN", &DM::OpenMSN},
+                              {"Type", KzCustomerCommand::Type_Add, &DM::Type_Add},
+                              {"Type", KzCustomerCommand::Type_Edit, &DM::Type_Edit},
+                              {"Type", KzCustomerCommand::Type_Delete, &DM::Type_Delete},
+                              {"Type", KzCustomerCommand::Type_Save, &DM::Type_Save},
+                              {"Type", KzCustomerCommand::Type_Cancel, &DM::Type_Cancel},
+                              {"Address", KzCustomerCommand::Address_List_Add, &DM::Address_List_Add},
+                              {"Address", KzCustomerCommand::Address_List_Edit, &DM::Address_List_Edit},
+                              {"Address", KzCustomerCommand::Address_List_Delete, &DM::Address_List_Delete},
+                              {"Address", KzCustomerCommand::Address_List_Save, &DM::Address_List_Save},
+                              {"Address", KzCustomerCommand::Address_List_Cancel, &DM::Address_List_Cancel},
+                              {"Other", KzCustomerCommand::SendMail, &DM::SendMail},
+                              {"Other", KzCustomerCommand::SendNote, &DM::SendNote},
+                              {"Other", KzCustomerCommand::OpenQQ, &DM::OpenQQ},
+                              {"Other", KzCustomerCommand::OpenMSN, &DM::OpenMSN},
                           });
 }
 

@@ -82,4 +82,17 @@ inline constexpr char FullCollapseCustomer[] = "FullCollapseCustomer";
 inline constexpr char ToAdmin[] = "ToAdmin";
 inline constexpr char CustomerGroup[] = "CustomerGroup";
 inline constexpr char SetGrid_Project[] = "SetGrid_Project";
+// The address book window.
+inline constexpr char Type_Add[] = "Type_Add";
+inline constexpr char Type_Edit[] = "Type_Edit";
+inline constexpr char Type_Delete[] = "Type_Delete";
+inline constexpr char Type_Save[] = "Type_Save";
+inline constexpr char Type_Cancel[] = "Type_Cancel";
+inline constexpr char Address_List_Add[] = "Address_List_Add";
+inline constexpr char Address_List_Edit[] = "Address_List_Edit";
+inline constexpr char Address_List_Delete[] = "Address_List_Delete";
+inline constexpr char Address_List_Save[] = "Address_List_Save";
+inline constexpr char Address_List_Cancel[] = "Address_List_Cancel";
+inline constexpr char OpenQQ[] = "OpenQQ";
+inline constexpr char OpenMSN[] = "OpenMSN";
 } // namespace KzCustomerCommand

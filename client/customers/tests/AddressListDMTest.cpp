@@ -11,6 +11,7 @@
 #include "client/core/KzSilentAbort.h"
 #include "client/customers/Address_ListEdit.h"
 #include "client/customers/Address_List_TypeEdit.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/widgets/KzControls.h"
 #include "common/types/KzError.h"
 
@@ -357,8 +358,8 @@ TEST_P(AddressListDMTest, ChatsOpenTheNumberAndAddressOfTheCurrentEntry)
         return true;
     });
     TAddress_ListDMForm *dm = TAddress_ListDMForm::Instance();
-    dm->Action(QStringLiteral("OpenQQ"))->trigger();
-    dm->Action(QStringLiteral("OpenMSN"))->trigger();
+    dm->Action(QString::fromLatin1(KzCustomerCommand::OpenQQ))->trigger();
+    dm->Action(QString::fromLatin1(KzCustomerCommand::OpenMSN))->trigger();
     TDM_ClientForm::setUrlOpener({});
     ASSERT_EQ(opened.size(), 2);
     EXPECT_TRUE(opened[0].toString().contains(QStringLiteral("10001"))) << opened[0].toString().toStdString();

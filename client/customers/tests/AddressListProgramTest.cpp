@@ -14,6 +14,7 @@
 #include "client/customers/Address_List.h"
 #include "client/customers/Address_ListEdit.h"
 #include "client/customers/Address_List_TypeEdit.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
 
@@ -80,10 +81,10 @@ TEST_P(AddressListRestartTest, ACategoryAndAnEntryOutliveARestart)
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     });
     window->UpdateTypeMenu();
-    window->DM->Action(QStringLiteral("Type_Add"))->trigger();
+    window->DM->Action(QString::fromLatin1(KzCustomerCommand::Type_Add))->trigger();
     window->UpdateDetailMenu();
-    ASSERT_TRUE(window->DM->Action(QStringLiteral("Address_List_Add"))->isEnabled());
-    window->DM->Action(QStringLiteral("Address_List_Add"))->trigger();
+    ASSERT_TRUE(window->DM->Action(QString::fromLatin1(KzCustomerCommand::Address_List_Add))->isEnabled());
+    window->DM->Action(QString::fromLatin1(KzCustomerCommand::Address_List_Add))->trigger();
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'|').toStdString();
     stop();
     // The window's opening and closing are in the system log.

@@ -14,6 +14,7 @@
 #include "client/customers/Address_List.h"
 #include "client/customers/Address_ListEdit.h"
 #include "client/customers/Address_List_TypeEdit.h"
+#include "client/customers/CustomerCommandNames.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
 
@@ -73,14 +74,14 @@ TEST_P(AddressListWindowTest, ANewUserSeesOnlyTheRootAndCannotAdd)
     EXPECT_EQ(treeTexts(), QStringList{QStringLiteral("通讯录")});
     EXPECT_EQ(window->windowTitle(), QStringLiteral("通讯录"));
     window->UpdateDetailMenu();
-    EXPECT_FALSE(action("Address_List_Add")->isEnabled());
-    EXPECT_FALSE(action("Address_List_Edit")->isEnabled());
-    EXPECT_FALSE(action("Address_List_Delete")->isEnabled());
+    EXPECT_FALSE(action(KzCustomerCommand::Address_List_Add)->isEnabled());
+    EXPECT_FALSE(action(KzCustomerCommand::Address_List_Edit)->isEnabled());
+    EXPECT_FALSE(action(KzCustomerCommand::Address_List_Delete)->isEnabled());
     select(window->RootNode());
     window->UpdateTypeMenu();
-    EXPECT_TRUE(action("Type_Add")->isVisible());
-    EXPECT_FALSE(action("Type_Edit")->isVisible());
-    EXPECT_FALSE(action("Type_Delete")->isVisible());
+    EXPECT_TRUE(action(KzCustomerCommand::Type_Add)->isVisible());
+    EXPECT_FALSE(action(KzCustomerCommand::Type_Edit)->isVisible());
+    EXPECT_FALSE(action(KzCustomerCommand::Type_Delete)->isVisible());
     // A double click with nothing to edit opens nothing.
     AddressListDialogs dialogs([](TSetForm &) { ADD_FAILURE() << "no dialog expected"; });
     window->GridDoubleClick();
@@ -101,8 +102,8 @@ TEST_P(AddressListWindowTest, TreeFollowsSavesAndDeletesByCategoryKey)
     select(a);
     EXPECT_EQ(window->KzGrid1->visibleRowCount(), 1);
     window->UpdateTypeMenu();
-    EXPECT_TRUE(action("Type_Edit")->isVisible());
-    EXPECT_TRUE(action("Type_Edit")->isEnabled());
+    EXPECT_TRUE(action(KzCustomerCommand::Type_Edit)->isVisible());
+    EXPECT_TRUE(action(KzCustomerCommand::Type_Edit)->isEnabled());
     // The root keeps the filter.
     select(window->RootNode());
     EXPECT_EQ(window->KzGrid1->visibleRowCount(), 1);
@@ -156,7 +157,7 @@ TEST_P(AddressListWindowTest, MailToThreeSelectedRowsGivesThreeRecipients)
         view->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     ASSERT_EQ(window->KzGrid1->selectedDataRows().size(), 3);
-    action("SendMail")->trigger();
+    action(KzCustomerCommand::SendMail)->trigger();
     KzMessagingServicesStandIn &standIn = KzMessagingFace::standIn();
     ASSERT_EQ(standIn.calls.size(), 1);
     EXPECT_EQ(standIn.calls[0].kind, KzMessagingServicesStandIn::Kind::Mail);
