@@ -177,6 +177,7 @@ QString lockSeries(TSocketConnection &client, const QString &series)
 
 } // namespace
 
+// Some 20 s on a quiet machine: the bystanders are watched for seconds on purpose.
 class UserShares : public ServerKindTest
 {
 };
