@@ -10,6 +10,7 @@
 #include <algorithm>
 
 std::atomic<quint64> KzProofCheck::s_generation{0};
+std::atomic<qint64> KzProofCheck::s_recheckMs{KzProofCheck::kRecheckMs};
 
 namespace {
 
@@ -48,9 +49,19 @@ void KzProofCheck::forget()
     m_unitWrote = false;
 }
 
+qint64 KzProofCheck::recheckMs()
+{
+    return s_recheckMs.load();
+}
+
+void KzProofCheck::setRecheckMs(qint64 ms)
+{
+    s_recheckMs.store(ms);
+}
+
 bool KzProofCheck::due() const
 {
-    return !m_lastRead.isValid() || m_seen != s_generation.load() || m_lastRead.hasExpired(kRecheckMs);
+    return !m_lastRead.isValid() || m_seen != s_generation.load() || m_lastRead.hasExpired(recheckMs());
 }
 
 KzProofCheck::Row KzProofCheck::readRow(TKzRemoteObject &ro, const KzSessionIdentity &who)

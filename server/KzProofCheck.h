@@ -19,6 +19,10 @@ class KzProofCheck
 {
 public:
     static constexpr qint64 kRecheckMs = 3000;
+    // The interval in force: kRecheckMs unless set (tests shorten it rather
+    // than sleep through it).
+    static qint64 recheckMs();
+    static void setRecheckMs(qint64 ms);
 
     // Whether a write to these tables (a delta's table names, or the tables
     // a statement writes) can change who a proven user is.
@@ -51,6 +55,7 @@ private:
     static void changed();
 
     static std::atomic<quint64> s_generation;
+    static std::atomic<qint64> s_recheckMs;
 
     QString m_hash;
     quint64 m_seen = 0;

@@ -290,6 +290,11 @@ void TestAppServer::stop()
         m_dispatcher->close();
 }
 
+KzLoginThrottle &TestAppServer::loginThrottle()
+{
+    return m_pooler->loginThrottle();
+}
+
 quint16 TestAppServer::port() const
 {
     return m_udp ? m_udp->port() : m_dispatcher->listeningPort();

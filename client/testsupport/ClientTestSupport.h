@@ -13,6 +13,7 @@
 #include "client/core/KzClientMessages.h"
 #include "common/engine/TKzDBType.h"
 #include "common/testsupport/TestDatabases.h"
+#include "server/KzLoginThrottle.h"
 
 class TKzDataBase;
 struct KzDataPacket;
@@ -129,6 +130,8 @@ public:
     // Stops answering (the UDP listener closes with its sessions).
     void stop();
     TestMainDb &db() { return m_sharing ? m_sharing->db() : *m_db; }
+    // The server's own failed-proof throttle (tests step its clock).
+    KzLoginThrottle &loginThrottle();
 
 private:
     void serve(const QHash<QString, QString> &settings, Transport transport);

@@ -77,6 +77,9 @@ protected:
         ServerKindTest::SetUp();
         if (IsSkipped())
             return;
+        // A short re-read interval: a change past the server is seen within
+        // it, and waiting out the program's own three seconds proves nothing more.
+        KzProofCheck::setRecheckMs(300);
         db = std::make_unique<ServerTestDb>(GetParam(), 3);
         db->exec(QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name, Right_Module_IsSystem) "
                                 "values (%1, %2, 0)")
@@ -85,6 +88,12 @@ protected:
         runtime = std::make_unique<KzServerRuntime>(db->config(), db->dataFolder(), kzLoopbackRuntimeOptions(5000));
         runtime->start();
         admin = connect(QString(kzSystemUserId), QString::fromLatin1(ServerTestDb::kSystemPassword));
+    }
+
+    void TearDown() override
+    {
+        KzProofCheck::setRecheckMs(KzProofCheck::kRecheckMs);
+        ServerKindTest::TearDown();
     }
 
     Operator addOperator(const QString &name)
@@ -239,7 +248,7 @@ TEST_P(ProofCheck, ChangesThroughTheServerEndTheProofAtTheNextCall)
 TEST_P(ProofCheck, ChangesPastTheServerEndTheProofWithinSeconds)
 {
     expectEverySessionDropped([&](const Change &change, const Operator &who) { change.outside(*db, who); },
-                              [] { QThread::msleep(KzProofCheck::kRecheckMs + 300); });
+                              [] { QThread::msleep(KzProofCheck::recheckMs() + 300); });
 }
 
 // A change inside an administrator's unit of work counts once it is committed;
@@ -287,7 +296,7 @@ TEST_P(ProofCheck, OwnPasswordChangeKeepsTheChangingSession)
     EXPECT_EQ(readRefusal(*elsewhere), kProofLost);
     EXPECT_EQ(readRefusal(*otherSession), QString());
     // The re-read past the interval agrees with what the session adopted.
-    QThread::msleep(KzProofCheck::kRecheckMs + 300);
+    QThread::msleep(KzProofCheck::recheckMs() + 300);
     EXPECT_EQ(readRefusal(*changing), QString());
 
     // The new password proves the user again.

@@ -177,6 +177,7 @@ QString lockSeries(TSocketConnection &client, const QString &series)
 
 } // namespace
 
+// Some 20 s on a quiet machine: the bystanders are watched for seconds on purpose.
 class UserShares : public ServerKindTest
 {
 };
@@ -233,7 +234,9 @@ TEST_P(UserShares, OneUserCannotTakeThePool)
     };
     for (const Case &c : {Case{{{"LockWait", "0.5"}}, 3}, Case{{{"LockWait", "0.5"}, {"UserWorkUnits", "1"}}, 1}}) {
         SCOPED_TRACE(c.units);
-        SharedServer server(GetParam(), 4, c.settings);
+        // A short pool wait: each refused unit's session waits that long for
+        // an engine before it is told, and nothing here turns on its length.
+        SharedServer server(GetParam(), 4, c.settings, 300);
         std::vector<std::unique_ptr<TSocketConnection>> hog;
         QStringList refusals, expected;
         // SQLite has one writer at a time: there the units after the first

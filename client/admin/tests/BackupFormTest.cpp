@@ -4,6 +4,7 @@
 // with the reason.
 #include <QCryptographicHash>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,22 +99,34 @@ TEST_P(BackupFormTest, ABackupThatWroteNothingSaysWhy)
 {
     if (!ready)
         return;
-    // Every name the day's backups may take is taken.
-    const QStringList names = TDM_ConnectionForm::backupFileNames(backups.path(), access->GetDateTime());
-    for (const QString &name : names) {
-        QFile taken(name);
-        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
-        taken.write("the user's own file");
+    // Every name the day's backups may take this second and the next is
+    // taken. The names carry the second the form reads its clock at: a form
+    // that read a later one wrote a name left free, and goes again.
+    QSet<QString> taken;
+    const auto take = [&](const QDateTime &when) {
+        for (const QString &name : TDM_ConnectionForm::backupFileNames(backups.path(), when)) {
+            QFile file(name);
+            if (!file.exists() && file.open(QIODevice::WriteOnly))
+                file.write("the user's own file");
+            taken.insert(name);
+        }
+    };
+    QStringList names;
+    std::unique_ptr<TBackupForm> form;
+    QStringList told;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QDateTime now = access->GetDateTime();
+        names = TDM_ConnectionForm::backupFileNames(backups.path(), now);
+        take(now);
+        take(now.addSecs(1));
+        form = open();
+        form->KzEdit1->setText(backups.path());
+        told = pressOk(*form);
+        const QString written = form->BackupFile();
+        if (!form->Backed() || written.isEmpty() || taken.contains(written))
+            break;
+        ASSERT_TRUE(QFile::remove(written));
     }
-    // The clock may pass a second meanwhile: those names are taken too.
-    for (const QString &name : TDM_ConnectionForm::backupFileNames(backups.path(), access->GetDateTime().addSecs(1))) {
-        QFile taken(name);
-        if (!taken.exists() && taken.open(QIODevice::WriteOnly))
-            taken.write("the user's own file");
-    }
-    auto form = open();
-    form->KzEdit1->setText(backups.path());
-    const QStringList told = pressOk(*form);
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].startsWith(QStringLiteral("备份时发生错误！\n备份数据库失败：备份文件 ")))
         << told[0].toStdString();

@@ -1,6 +1,6 @@
 #include <QLineEdit>
-#include <QThread>
 
+#include <atomic>
 #include <memory>
 
 #include "AdminFixture.h"
@@ -96,13 +96,16 @@ TEST_P(ChangePasswordTest, AWrongOldPasswordChangesNothingAndCaseCounts)
         return;
     const QString system(kzSystemUserId);
     const QString current = QString::fromLatin1(kTestSystemPassword);
+    // The server lets the next proof of this user wait after a wrong one:
+    // its throttle's clock is stepped past that wait instead of slept through.
+    auto now = std::make_shared<std::atomic<qint64>>(0);
+    if (server)
+        server->loginThrottle().setClock([now] { return now->load(); });
     for (const QString &old : {QStringLiteral("wrong"), current.toUpper()}) {
         SCOPED_TRACE(old.toStdString());
         EXPECT_EQ(change(system, false, old, QStringLiteral("Neu-Pass2"), QStringLiteral("Neu-Pass2")), kOldError);
         EXPECT_TRUE(storedProves(system, current));
-        // The server lets the next proof of this user wait after a wrong one.
-        if (server)
-            QThread::msleep(KzLoginThrottle::waitAfter(1) + 200);
+        *now += KzLoginThrottle::waitAfter(1) + 1;
     }
 }
 

@@ -153,6 +153,11 @@ service pop3-login {
 }
 service anvil {
   chroot =
+  # No growing wait for this address after a wrong password: the tests'
+  # next logins would sleep through it.
+  unix_listener anvil-auth-penalty {
+    mode = 0
+  }
 }
 )")
                        .arg(dir.path(), internal, login, me)

@@ -24,6 +24,7 @@ QByteArray fixtureMail(int n, const QByteArray &from = "buyer@example.com")
           "AAECAw==\r\n--b--\r\n";
 }
 
+// Some 20 s on a quiet machine: every case starts its own Dovecot and database.
 class Pop3Receive : public CommunicationFixture
 {
 protected:

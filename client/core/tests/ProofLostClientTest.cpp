@@ -62,6 +62,11 @@ protected:
 
 TEST_P(ProofLostClient, ANewPasswordAsksForTheLoginOnceAndProvesTheUserAgain)
 {
+    // A short re-read interval: the change is seen within it, and waiting out
+    // the program's own three seconds proves nothing more.
+    KzProofCheck::setRecheckMs(300);
+    const std::shared_ptr<void> restoreRecheck(nullptr,
+                                               [](void *) { KzProofCheck::setRecheckMs(KzProofCheck::kRecheckMs); });
     TestMainDb &db = server->db();
     const QString user = QString(kzSystemUserId);
     ASSERT_TRUE(dm->VerifyUserPassword(user, QString::fromLatin1(kTestSystemPassword)));
@@ -70,7 +75,7 @@ TEST_P(ProofLostClient, ANewPasswordAsksForTheLoginOnceAndProvesTheUserAgain)
     db.exec(QStringLiteral("update Right_UserRight set Right_UserRight_PassWord = %1 where User_ID = %2")
                 .arg(db.p(1), db.p(2)),
             {kzHashPassword(QStringLiteral("new-Pass2")), user});
-    QThread::msleep(KzProofCheck::kRecheckMs + 300);
+    QThread::msleep(KzProofCheck::recheckMs() + 300);
     EXPECT_EQ(readRefusal(), kzProofLostMessage());
     EXPECT_EQ(loginsAsked, 0); // not inside the failed call
     QCoreApplication::processEvents();

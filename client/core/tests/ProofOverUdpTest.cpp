@@ -146,6 +146,11 @@ std::string udpProofKindName(const ::testing::TestParamInfo<TKzDBType> &info)
 
 TEST_P(ProofOverUdp, AForbiddenUserLosesTheProofAndTheOthersGoOn)
 {
+    // A short re-read interval: the change is seen within it, and waiting out
+    // the program's own three seconds proves nothing more.
+    KzProofCheck::setRecheckMs(300);
+    const std::shared_ptr<void> restoreRecheck(nullptr,
+                                               [](void *) { KzProofCheck::setRecheckMs(KzProofCheck::kRecheckMs); });
     const UdpProofOperator victim = addOperator(QStringLiteral("张三"));
     const UdpProofOperator bystanderUser = addOperator(QStringLiteral("李四"));
     auto session = proved(victim);
@@ -154,7 +159,7 @@ TEST_P(ProofOverUdp, AForbiddenUserLosesTheProofAndTheOthersGoOn)
 
     // Past the server: within the re-read interval.
     forbid(victim);
-    QThread::msleep(KzProofCheck::kRecheckMs + 300);
+    QThread::msleep(KzProofCheck::recheckMs() + 300);
     EXPECT_EQ(readRefusal(*session), kUdpProofLost);
     EXPECT_EQ(readRefusal(*session), kzNotLoggedInRefusal);
     EXPECT_EQ(readRefusal(*bystander), QString());

@@ -914,13 +914,14 @@ TEST(UdpRoad, LateCopiesOfEarlierRecordsAreNeverTakenForNewOnes)
 TEST_P(UdpRoadKinds, EverythingArrivesIntactUnderLoss)
 {
     UdpTestServer server(GetParam());
-    // About 3 MB of rows (hundreds of chunks), generated in the database.
+    // About 1 MB of rows (some 700 chunks, enough for every loss, repeat and
+    // overtaking the plan makes), generated in the database.
     const bool pg = GetParam() == TKzDBType::ADO;
     const QString entry = pg
         ? QStringLiteral("(select string_agg(md5(i::text || '-' || j::text), '') from generate_series(1, 313) j)")
         : QStringLiteral("hex(randomblob(5000))");
     server.db().exec(QStringLiteral("insert into Lookup (Lookup_ID, FieldName, FieldValue, Entry) "
-                                    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+                                    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 100) "
                                     "select 'UDPBIG-' || i, 'UdpBig', '' || i, %1 from n")
                          .arg(entry));
 
@@ -952,7 +953,7 @@ TEST_P(UdpRoadKinds, EverythingArrivesIntactUnderLoss)
     const QByteArray inProcess =
         direct.GetData(QStringLiteral("LookupForm_GetData"), names, values, QString(), QVariantList{kzNull()})
             .toByteArray();
-    EXPECT_GE(overUdp.size(), 3'000'000);
+    EXPECT_GE(overUdp.size(), 1'000'000);
     if (GetParam() == TKzDBType::Jet) {
         EXPECT_TRUE(overUdp == inProcess);
     } else {
