@@ -7,18 +7,17 @@
 // embedded default, against a real Dovecot and SMTP server.
 #include "CommunicationFixture.h"
 #include "LimitedUserRun.h"
+#include "PlaceProgramRun.h"
 #include "SmtpServer.h"
 #include "StockTestSupport.h"
 
 namespace {
 
-class LimitedUserMailRun : public ::testing::TestWithParam<ProgramPlace>
+class LimitedUserMailRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         if (!KzDovecot::available())
             GTEST_SKIP() << "dovecot is not installed (scripts/install-deps.sh)";
         if (!KzSmtpServer::available())
@@ -44,9 +43,6 @@ protected:
                      {QStringLiteral("Contact_Name"), QStringLiteral("卡罗尔")},
                      {QStringLiteral("Contact_Mail"), QStringLiteral("carol@example.com")}});
     }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 INSTANTIATE_TEST_SUITE_P(Places, LimitedUserMailRun,

@@ -12,16 +12,13 @@
 // embedded default, and the review he may not make meets him the same way.
 namespace {
 
-class LimitedUserOfficeRun : public OfficeProgramTest
+class LimitedUserOfficeRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        OfficeProgramTest::SetUp();
-        if (IsSkipped())
-            return;
         using namespace LimitedBits;
-        kzInsertLimitedUser(folder.db(),
+        kzInsertLimitedUser(place.db(),
                             {{QStringLiteral("rcAffiche"), All},
                              {QStringLiteral("rcRepository"), All},
                              {QStringLiteral("rcCalendar"), All},
@@ -29,7 +26,7 @@ protected:
                              {QStringLiteral("rcDocument"), All},
                              {QStringLiteral("rcService"), All},
                              {QStringLiteral("rcServiceLog"), All}});
-        kzInsertRow(folder.db(), QStringLiteral("Customers"),
+        kzInsertRow(place.db(), QStringLiteral("Customers"),
                     {{QStringLiteral("Cust_ID"), QStringLiteral("C-LI")},
                      {QStringLiteral("Cust_Name"), QStringLiteral("华星贸易")},
                      {QStringLiteral("User_ID"), kLimitedUser}});
@@ -46,7 +43,7 @@ TEST_P(LimitedUserOfficeRun, PostsWritesPlansAndMeetsTheReviewHeMayNotMake)
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.write("<html><body><p>安装步骤</p></body></html>");
     page.close();
-    const ProgramRun r = client.run(folder.path(),
+    const ProgramRun r = client.run(place.path(),
                                     {
                                         kLimitedLogin,
                                         QStringLiteral("command 5"),
@@ -102,7 +99,7 @@ TEST_P(LimitedUserOfficeRun, PostsWritesPlansAndMeetsTheReviewHeMayNotMake)
                   QStringLiteral("script: quit"),
               }))
         << r.log.toStdString();
-    TestMainDb &db = folder.db();
+    TestMainDb &db = place.db();
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Bulletin")), 1);
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Cust_Active where User_ID = 'U-LI'")), 1);
     EXPECT_EQ(queryTexts(db, QStringLiteral("select WorkPlan_Title, WorkPlan_Review from WorkPlan")),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LimitedUserRun.h"
+#include "PlaceProgramRun.h"
 #include "StockTestSupport.h"
 
 // A project man whose group holds the project and task rights but not the
@@ -11,13 +12,11 @@
 // same way on both.
 namespace {
 
-class LimitedUserProjectRun : public ::testing::TestWithParam<ProgramPlace>
+class LimitedUserProjectRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         using namespace LimitedBits;
         kzInsertLimitedUser(db(), {{QStringLiteral("rcProject"), All}, {QStringLiteral("rcProjectTask"), All}});
         kzInsertRow(db(), QStringLiteral("Customers"),
@@ -25,11 +24,6 @@ protected:
                      {QStringLiteral("Cust_Name"), QStringLiteral("华星贸易")},
                      {QStringLiteral("User_ID"), kLimitedUser}});
     }
-
-    TestMainDb &db() { return place.db(); }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(LimitedUserProjectRun, AddsAProjectWithATaskFindsAndDeletesIt)

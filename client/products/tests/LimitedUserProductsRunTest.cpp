@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LimitedUserRun.h"
+#include "PlaceProgramRun.h"
 #include "StockTestSupport.h"
 
 // Users whose groups hold only some of the product and purchase rights, with
@@ -12,13 +13,11 @@
 // as on the embedded default, and where the rights end both show the same.
 namespace {
 
-class LimitedUserProductsRun : public ::testing::TestWithParam<ProgramPlace>
+class LimitedUserProductsRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         kzInsertRow(db(), QStringLiteral("Product_Storage_Right"),
                     {{QStringLiteral("Product_Storage_Right_ID"), QStringLiteral("SR-LI")},
                      {QStringLiteral("User_ID"), kLimitedUser},
@@ -30,17 +29,12 @@ protected:
                      {QStringLiteral("User_ID"), kLimitedUser}});
     }
 
-    TestMainDb &db() { return place.db(); }
-
     ProgramRun run(const QStringList &steps)
     {
         QStringList all{kLimitedLogin};
         all << steps << QStringLiteral("quit");
         return client.run(place.path(), all);
     }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(LimitedUserProductsRun, AStorekeeperKeepsProductsAndEntersAPurchaseHeMayNotReview)
