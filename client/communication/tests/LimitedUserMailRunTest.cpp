@@ -77,22 +77,19 @@ TEST_P(LimitedUserMailRun, SendsFilesAndReceivesOnHisOwnAccount)
                                         QStringLiteral("mail-folder-add 客户来信"),
                                         QStringLiteral("quit"),
                                     });
-    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
-    EXPECT_FALSE(kzRunMetACallRefusal(r)) << r.log.toStdString();
-    EXPECT_EQ(limitedRunLines(r),
-              (QStringList{
-                  QStringLiteral("script: login ok"),
-                  QStringLiteral("script: mail-account ok"),
-                  QStringLiteral("script: mail-compose ok"),
-                  QStringLiteral("script: mail-send -> 1 sent, 0 failed"),
-                  QStringLiteral("script: mail-folder -> 1 rows"),
-                  QStringLiteral("script: mail-receive -> 2 new"),
-                  QStringLiteral("script: mail-folder -> 2 rows"),
-                  QStringLiteral("script: mail-open -> 0 attachments"),
-                  QStringLiteral("script: mail-folder-add ok"),
-                  QStringLiteral("script: quit"),
-              }))
-        << r.log.toStdString();
+    const QStringList expected{
+        QStringLiteral("script: login ok"),
+        QStringLiteral("script: mail-account ok"),
+        QStringLiteral("script: mail-compose ok"),
+        QStringLiteral("script: mail-send -> 1 sent, 0 failed"),
+        QStringLiteral("script: mail-folder -> 1 rows"),
+        QStringLiteral("script: mail-receive -> 2 new"),
+        QStringLiteral("script: mail-folder -> 2 rows"),
+        QStringLiteral("script: mail-open -> 0 attachments"),
+        QStringLiteral("script: mail-folder-add ok"),
+        QStringLiteral("script: quit"),
+    };
+    ASSERT_NO_FATAL_FAILURE(kzExpectLimitedRunPrinted(r, expected));
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Mail_Config where User_ID = 'U-LI'")), 1);
     // His folder under his inbox, of his account.
     EXPECT_EQ(queryTexts(db,

@@ -16,7 +16,6 @@ namespace {
 
 class StoredMarkupRun : public PlaceProgramRun
 {
-protected:
 };
 
 TEST_P(StoredMarkupRun, AWelcomeTextOfNestedTablesLeavesTheLoginDialogUsable)

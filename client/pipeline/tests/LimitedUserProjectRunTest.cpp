@@ -41,23 +41,20 @@ TEST_P(LimitedUserProjectRun, AddsAProjectWithATaskFindsAndDeletesIt)
                                         QStringLiteral("command 30"),
                                         QStringLiteral("quit"),
                                     });
-    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
-    EXPECT_FALSE(kzRunMetACallRefusal(r)) << r.log.toStdString();
-    EXPECT_EQ(limitedRunLines(r),
-              (QStringList{
-                  QStringLiteral("script: login ok"),
-                  QStringLiteral("script: command 31 -> window TProjectManagerForm_1"),
-                  QStringLiteral("script: project-add ok"),
-                  QStringLiteral("script: task-add ok"),
-                  QStringLiteral("script: project-find -> 1 rows"),
-                  QStringLiteral("script: task-add ok"),
-                  QStringLiteral("script: project-delete ok"),
-                  QStringLiteral("script: project-find -> 0 rows"),
-                  // The opportunities are not his.
-                  QStringLiteral("script: command 30 -> hidden"),
-                  QStringLiteral("script: quit"),
-              }))
-        << r.log.toStdString();
+    const QStringList expected{
+        QStringLiteral("script: login ok"),
+        QStringLiteral("script: command 31 -> window TProjectManagerForm_1"),
+        QStringLiteral("script: project-add ok"),
+        QStringLiteral("script: task-add ok"),
+        QStringLiteral("script: project-find -> 1 rows"),
+        QStringLiteral("script: task-add ok"),
+        QStringLiteral("script: project-delete ok"),
+        QStringLiteral("script: project-find -> 0 rows"),
+        // The opportunities are not his.
+        QStringLiteral("script: command 30 -> hidden"),
+        QStringLiteral("script: quit"),
+    };
+    ASSERT_NO_FATAL_FAILURE(kzExpectLimitedRunPrinted(r, expected));
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Project")), 0);
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Project_Task")), 0);
 }

@@ -13,7 +13,6 @@ namespace {
 
 class CheckProductStorageRun : public PlaceProgramRun
 {
-protected:
 };
 
 TEST_P(CheckProductStorageRun, TheCheckListsBothPagesAndCloses)

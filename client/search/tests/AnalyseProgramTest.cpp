@@ -14,12 +14,6 @@
 
 class AnalyseProgramRun : public PlaceProgramRun
 {
-protected:
-    void insert(const char *table, const KzTestRow &row) { kzInsertRow(place.db(), QString::fromLatin1(table), row); }
-    static QPair<QString, QVariant> v(const char *column, const QVariant &value)
-    {
-        return {QString::fromLatin1(column), value};
-    }
 };
 
 TEST_P(AnalyseProgramRun, AClassificationWithItsChartATrendAndAMonthOfChannels)

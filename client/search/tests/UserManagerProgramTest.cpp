@@ -10,12 +10,6 @@
 
 class UserManagerProgramRun : public PlaceProgramRun
 {
-protected:
-    void insert(const char *table, const KzTestRow &row) { kzInsertRow(place.db(), QString::fromLatin1(table), row); }
-    static QPair<QString, QVariant> v(const char *column, const QVariant &value)
-    {
-        return {QString::fromLatin1(column), value};
-    }
 };
 
 TEST_P(UserManagerProgramRun, TheWeeksFiguresOfTwoSalespeople)
