@@ -12,6 +12,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
+#include "client/core/KzHeldRights.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
@@ -23,11 +24,6 @@ namespace {
 const QLatin1String kIndividuationLog("InsertLog_Individuation");
 const QLatin1String kUILog("InsertLog_UI");
 const QLatin1String kUISetting("UISetting");
-
-bool holdsSystemRight(const QString &rightClass)
-{
-    return DM_ClientForm && DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
-}
 
 } // namespace
 
@@ -83,7 +79,7 @@ void TIndividuationForm::InitUI()
     Showbbs->setText(kzUiText(QStringLiteral("IndividuationForm_Showbbs")));
     Button_OK->setText(kzUiText(QStringLiteral("IndividuationForm_OK")));
     Button_Cancel->setText(kzUiText(QStringLiteral("IndividuationForm_Cancel")));
-    InComing->setVisible(holdsSystemRight(QStringLiteral("rcIncoming")));
+    InComing->setVisible(kzHoldsSystemRight(QStringLiteral("rcIncoming")));
 }
 
 void TIndividuationForm::InitData()

@@ -10,6 +10,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzHeldRights.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzSearchPeriods.h"
 #include "client/core/KzUiText.h"
@@ -178,9 +179,7 @@ void TSystemLogForm::bn_SearchClick()
 
 void TSystemLogForm::dxBarPopupMenu1Popup()
 {
-    GridCommands->applyRights([](const QString &rightClass) {
-        return DM_ClientForm && DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
-    });
+    GridCommands->applyRights(kzHoldsSystemRight);
 }
 
 void TSystemLogForm::StoreUI()

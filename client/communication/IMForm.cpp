@@ -30,6 +30,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzHeldRights.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzWhereParams.h"
 #include "client/core/UDPConnection.h"
@@ -369,9 +370,7 @@ void TIMForm::FormCreate(QObject *Sender)
 void TIMForm::ApplyRight()
 {
     TMDIForm::ApplyRight();
-    m_gridCommands->applyRights([](const QString &rightClass) {
-        return DM_ClientForm && DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
-    });
+    m_gridCommands->applyRights(kzHoldsSystemRight);
 }
 
 void TIMForm::InitData()

@@ -16,6 +16,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzDataModule.h"
+#include "client/core/KzHeldRights.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzWhereParams.h"
 #include "client/faces/KzCustomersServices.h"
@@ -204,9 +205,7 @@ void TIncomingManagerForm::ApplyRight()
     TMDIForm::ApplyRight();
     // The note shows only while no telephone box is open.
     Label_Info->setVisible(!DM_ClientForm || DM_ClientForm->CPE_ID == kzNoTelephoneBox);
-    m_gridCommands->applyRights([](const QString &rightClass) {
-        return DM_ClientForm && DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
-    });
+    m_gridCommands->applyRights(kzHoldsSystemRight);
 }
 
 void TIncomingManagerForm::RefreshData()

@@ -10,6 +10,7 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/KzDataModule.h"
+#include "client/core/KzHeldRights.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
 #include "client/kit/KzGridCommands.h"
@@ -184,8 +185,7 @@ void TBulletinForm::ApplyRight()
     DM->Action(QLatin1String(KzOfficeCommand::Bulletin_Delete))
         ->setEnabled(DM->Action(QLatin1String(KzOfficeCommand::Bulletin_Delete))->isEnabled()
                      && DM_ClientForm->HasRight(rc, rtEdit, roDelete));
-    GridCommands->applyRights(
-        [](const QString &rightClass) { return DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly); });
+    GridCommands->applyRights(kzHoldsSystemRight);
 }
 
 void TBulletinForm::dxBarPopupMenu1Popup()

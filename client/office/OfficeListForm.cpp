@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "client/core/DM_Client.h"
+#include "client/core/KzHeldRights.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
 #include "client/kit/KzGridCommands.h"
@@ -112,11 +113,8 @@ void TOfficeListForm::triggerIfOffered(QAction *action)
 
 void TOfficeListForm::applyGridRights()
 {
-    const auto granted = [](const QString &rightClass) {
-        return DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
-    };
     for (KzGridCommands *commands : m_gridCommands)
-        commands->applyRights(granted);
+        commands->applyRights(kzHoldsSystemRight);
 }
 
 void TOfficeListForm::fillPeriods(QComboBox *periods)

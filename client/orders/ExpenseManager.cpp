@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "client/core/DM_Client.h"
+#include "client/core/KzHeldRights.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzPartnersServices.h"
@@ -193,9 +194,7 @@ void TExpenseManagerForm::InitUI()
 void TExpenseManagerForm::ApplyRight()
 {
     TMDIForm::ApplyRight();
-    m_gridCommands->applyRights([](const QString &rightClass) {
-        return DM_ClientForm && DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
-    });
+    m_gridCommands->applyRights(kzHoldsSystemRight);
 }
 
 void TExpenseManagerForm::RefreshData()

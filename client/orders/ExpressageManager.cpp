@@ -10,6 +10,7 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzHeldRights.h"
 #include "client/core/KzUiText.h"
 #include "client/kit/KzGridCommands.h"
 #include "client/orders/OrdersCommandNames.h"
@@ -289,9 +290,7 @@ void TExpressageManagerForm::ApplyRight()
 {
     TMDIForm::ApplyRight();
     for (KzGridCommands *commands : std::as_const(m_gridCommands))
-        commands->applyRights([](const QString &rightClass) {
-            return DM_ClientForm && DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
-        });
+        commands->applyRights(kzHoldsSystemRight);
 }
 
 void TExpressageManagerForm::RefreshData()

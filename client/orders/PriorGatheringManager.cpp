@@ -11,6 +11,7 @@
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzHeldRights.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzMessagingServices.h"
@@ -460,9 +461,7 @@ void TPriorGatheringManagerForm::ApplyRight()
     Command(QStringLiteral("AddSchedulerEvent"))->setVisible(calendar);
     Command(QStringLiteral("AddSchedulerEvent_1"))->setVisible(calendar);
     for (KzGridCommands *commands : std::as_const(m_gridCommands))
-        commands->applyRights([](const QString &rightClass) {
-            return DM_ClientForm && DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
-        });
+        commands->applyRights(kzHoldsSystemRight);
 }
 
 void TPriorGatheringManagerForm::StoreUI()

@@ -8,7 +8,7 @@
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzDocumentServices.h"
-#include "client/kit/KzDocumentFiles.h"
+#include "client/kit/KzLinkedDocuments.h"
 #include "client/partners/PartyManagerDM.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
@@ -302,17 +302,7 @@ void TPartyManagerDMForm::NewDocument()
 
 void TPartyManagerDMForm::ViewDocument()
 {
-    if (!kzHasRows(DocumentDataSet))
-        return;
-    KzDataSet file;
-    file.setData(DM_DataAccessForm->GetData(QStringLiteral("DocumentManagerTemplateDM_GetFile"),
-                                            {QStringLiteral("Document_File_ID")},
-                                            {kzFieldText(DocumentDataSet, QStringLiteral("Document_ID"))}));
-    if (file.IsEmpty())
-        return;
-    KzDocumentFiles::View(DM_ClientForm->GetTempDir(),
-                          kzFieldText(DocumentDataSet, QStringLiteral("Document_File_Name")),
-                          file.FieldByName(QStringLiteral("Document_File_Body")).Value().toByteArray());
+    kzViewLinkedDocument(DocumentDataSet);
 }
 
 void TPartyManagerDMForm::DeleteDocument()

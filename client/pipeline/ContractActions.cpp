@@ -17,7 +17,7 @@
 #include "client/faces/KzDocumentServices.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzSalesServices.h"
-#include "client/kit/KzDocumentFiles.h"
+#include "client/kit/KzLinkedDocuments.h"
 #include "client/pipeline/QuoteManagerDM.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -486,8 +486,7 @@ void TContractManagerDMForm::NewDocument()
     if (fileID.isEmpty())
         return;
     KzDataSet file;
-    file.setData(DM_DataAccessForm->GetData(QStringLiteral("DocumentManagerTemplateDM_GetFileList"),
-                                            {QStringLiteral("Document_File_ID")}, {fileID}));
+    kzLoadDocumentFile(file, fileID);
     // A file that left the store meanwhile is not attached.
     if (file.IsEmpty())
         return;
@@ -499,11 +498,7 @@ void TContractManagerDMForm::NewDocument()
         ContractDocumentDataSet.FieldByName(kDocumentListID).setValue(id);
         kzSetIfPresent(ContractDocumentDataSet, kCust_ID, kzFieldValue(ContractDataSet, kCust_ID));
         ContractDocumentDataSet.FieldByName(kContract_ID).setValue(currentContractID());
-        ContractDocumentDataSet.FieldByName(QStringLiteral("Document_ID"))
-            .setValue(file.FieldByName(QStringLiteral("Document_File_ID")).Value());
-        for (const char *name : {"Document_File_Name", "Document_File_Size", "Document_ModifyTime", "User_Name"})
-            kzSetIfPresent(ContractDocumentDataSet, QString::fromLatin1(name),
-                           kzFieldValue(file, QString::fromLatin1(name)));
+        kzLinkDocumentFile(ContractDocumentDataSet, file);
         ContractDocumentDataSet.Post();
         DM_DataAccessForm->UpdateData(QStringLiteral("Contract_DocumentList"), kDocumentListID,
                                       {&ContractDocumentDataSet}, kDocumentLog);
@@ -513,17 +508,7 @@ void TContractManagerDMForm::NewDocument()
 
 void TContractManagerDMForm::ViewDocument()
 {
-    if (!kzHasRows(ContractDocumentDataSet))
-        return;
-    KzDataSet file;
-    file.setData(DM_DataAccessForm->GetData(QStringLiteral("DocumentManagerTemplateDM_GetFile"),
-                                            {QStringLiteral("Document_File_ID")},
-                                            {kzFieldText(ContractDocumentDataSet, QStringLiteral("Document_ID"))}));
-    if (file.IsEmpty())
-        return;
-    KzDocumentFiles::View(DM_ClientForm->GetTempDir(),
-                          kzFieldText(ContractDocumentDataSet, QStringLiteral("Document_File_Name")),
-                          file.FieldByName(QStringLiteral("Document_File_Body")).Value().toByteArray());
+    kzViewLinkedDocument(ContractDocumentDataSet);
 }
 
 void TContractManagerDMForm::DeleteDocument()

@@ -15,7 +15,7 @@
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzDocumentServices.h"
 #include "client/faces/KzSalesServices.h"
-#include "client/kit/KzDocumentFiles.h"
+#include "client/kit/KzLinkedDocuments.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -305,8 +305,7 @@ void TProjectManagerDMForm::NewDocument()
     if (fileID.isEmpty())
         return;
     KzDataSet file;
-    file.setData(DM_DataAccessForm->GetData(QStringLiteral("DocumentManagerTemplateDM_GetFileList"),
-                                            {QStringLiteral("Document_File_ID")}, {fileID}));
+    kzLoadDocumentFile(file, fileID);
     // A file that left the store meanwhile is not attached.
     if (file.IsEmpty())
         return;
@@ -319,11 +318,7 @@ void TProjectManagerDMForm::NewDocument()
         kzSetIfPresent(ProjectDocumentDataSet, kProjectLinkedRecordsCust_ID,
                        kzFieldValue(ProjectDataSet, kProjectLinkedRecordsCust_ID));
         ProjectDocumentDataSet.FieldByName(kProject_ID).setValue(kzFieldValue(ProjectDataSet, kProject_ID));
-        ProjectDocumentDataSet.FieldByName(QStringLiteral("Document_ID"))
-            .setValue(file.FieldByName(QStringLiteral("Document_File_ID")).Value());
-        for (const char *name : {"Document_File_Name", "Document_File_Size", "Document_ModifyTime", "User_Name"})
-            kzSetIfPresent(ProjectDocumentDataSet, QString::fromLatin1(name),
-                           file.FieldByName(QString::fromLatin1(name)).Value());
+        kzLinkDocumentFile(ProjectDocumentDataSet, file);
         ProjectDocumentDataSet.Post();
         DM_DataAccessForm->UpdateData(QStringLiteral("Project_Document_List"), kProjectLinkedRecordsDocumentListID,
                                       {&ProjectDocumentDataSet}, logName("document"));
@@ -333,17 +328,7 @@ void TProjectManagerDMForm::NewDocument()
 
 void TProjectManagerDMForm::ViewDocument()
 {
-    if (!kzHasRows(ProjectDocumentDataSet))
-        return;
-    KzDataSet file;
-    file.setData(DM_DataAccessForm->GetData(QStringLiteral("DocumentManagerTemplateDM_GetFile"),
-                                            {QStringLiteral("Document_File_ID")},
-                                            {kzFieldText(ProjectDocumentDataSet, QStringLiteral("Document_ID"))}));
-    if (file.IsEmpty())
-        return;
-    KzDocumentFiles::View(DM_ClientForm->GetTempDir(),
-                          kzFieldText(ProjectDocumentDataSet, QStringLiteral("Document_File_Name")),
-                          file.FieldByName(QStringLiteral("Document_File_Body")).Value().toByteArray());
+    kzViewLinkedDocument(ProjectDocumentDataSet);
 }
 
 void TProjectManagerDMForm::DeleteDocument()

@@ -10,6 +10,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzDataSource.h"
+#include "client/core/KzHeldRights.h"
 #include "client/core/KzSearchPeriods.h"
 #include "client/core/KzSystemOptions.h"
 #include "client/core/KzUiText.h"
@@ -182,9 +183,7 @@ void TUserManagerForm::InitUI()
 void TUserManagerForm::ApplyRight()
 {
     TMDIForm::ApplyRight();
-    m_gridCommands->applyRights([](const QString &rightClass) {
-        return DM_ClientForm && DM_ClientForm->HasRight(rightClass, rtSystem, roReadOnly);
-    });
+    m_gridCommands->applyRights(kzHoldsSystemRight);
 }
 
 void TUserManagerForm::StoreUI()

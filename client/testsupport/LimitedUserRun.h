@@ -76,3 +76,13 @@ inline bool kzRunMetACallRefusal(const ProgramRun &r)
 {
     return r.log.contains(QStringLiteral("没有执行此操作的权限"));
 }
+
+// The limited user's run ended normally, met no refusal from the server, and
+// printed `expected` (see limitedRunLines). A test wraps the call in
+// ASSERT_NO_FATAL_FAILURE: a run that did not end normally stops it there.
+inline void kzExpectLimitedRunPrinted(const ProgramRun &r, const QStringList &expected)
+{
+    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_FALSE(kzRunMetACallRefusal(r)) << r.log.toStdString();
+    EXPECT_EQ(limitedRunLines(r), expected) << r.log.toStdString();
+}

@@ -43,6 +43,11 @@ protected:
 
     TestMainDb &db() { return *folder.db; }
 
+    // What a suite adds to its module fixture's set-up (its rows, its data
+    // module); a fixture calls it last, once its own set-up succeeded, so a
+    // skipped or failed set-up never reaches it.
+    virtual void prepareSuite() {}
+
     MessageRecorder messages;
     ClientFolder folder;
     std::unique_ptr<TDM_DataAccessForm> access;

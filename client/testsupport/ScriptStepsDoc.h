@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -32,4 +34,18 @@ std::pair<QStringList, QStringList> kzRegisteredAndDocumentedVerbs(const Steps &
     std::sort(registered.begin(), registered.end());
     std::sort(documented.begin(), documented.end());
     return {registered, documented};
+}
+
+// A module's test of its document: registers the module's verbs through each
+// of `addSteps` and expects the document to list exactly those, none missing,
+// none extra, and at least one. A verb added, renamed or dropped on one side
+// fails here.
+template <typename Steps, typename... AddSteps>
+void kzExpectTheDocumentListsTheRegisteredVerbs(const QString &module, AddSteps... addSteps)
+{
+    Steps steps;
+    (addSteps(steps), ...);
+    const auto [registered, documented] = kzRegisteredAndDocumentedVerbs(steps, module);
+    ASSERT_FALSE(registered.isEmpty()) << module.toStdString();
+    EXPECT_EQ(documented, registered) << module.toStdString();
 }

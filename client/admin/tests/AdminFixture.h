@@ -49,6 +49,8 @@ protected:
         kzAddRightDialogs(kzModuleDialogs());
         if (!roadIsNetwork(GetParam())) {
             ready = logInAsSystemUser();
+            if (ready)
+                prepareSuite();
             return;
         }
         if (roadNeedsPostgres(GetParam()) && !TestPgServer::available())
@@ -63,6 +65,7 @@ protected:
         client->setRight_Module_ID(QString(kzSystemGroupId));
         client->setUser_ID(QString(kzSystemUserId));
         ready = true;
+        prepareSuite();
     }
     void TearDown() override
     {

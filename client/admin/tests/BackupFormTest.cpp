@@ -24,11 +24,8 @@ namespace {
 class BackupFormTest : public AdminClientTest
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        AdminClientTest::SetUp();
-        if (!ready)
-            return;
         KzMainWindowServices::setRestored(false);
         KzMainWindowServices::setRestartProgram([this] { ++restarts; });
     }

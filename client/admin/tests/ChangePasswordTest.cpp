@@ -18,11 +18,8 @@ const QString kNewError = QStringLiteral("两次输入的密码不一致，请�
 class ChangePasswordTest : public AdminClientTest
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        AdminClientTest::SetUp();
-        if (!ready)
-            return;
         kzInsertLookup(base(), kAdminDepartment, QStringLiteral("Department"), QStringLiteral("销售部"));
         kzInsertUser(base(), kOther, QStringLiteral("王五"), kAdminDepartment);
         kzInsertLogin(base(), kOther, QString(kzSystemGroupId), QStringLiteral("wang-Pass1"));

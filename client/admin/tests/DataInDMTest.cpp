@@ -18,11 +18,8 @@ namespace {
 class DataInDMTest : public AdminClientTest
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        AdminClientTest::SetUp();
-        if (!ready)
-            return;
         dm = kzDataModule<TDataInDMForm>();
         ASSERT_NE(dm, nullptr);
         dm->OwnerName = QStringLiteral("admin");

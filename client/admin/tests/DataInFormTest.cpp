@@ -19,11 +19,8 @@ const QString kCustomers = importWorkbook(QStringLiteral("customers.xls"));
 class DataInFormTest : public AdminClientTest
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        AdminClientTest::SetUp();
-        if (!ready)
-            return;
         form.reset(CreateForm<TDataInForm>());
         form->resize(1000, 640);
         form->show();

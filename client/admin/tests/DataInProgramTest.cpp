@@ -1,9 +1,9 @@
 #include <QStringList>
 
 #include "ClientTestSupport.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "client/admin/tests/ImportWorkbooks.h"
-#include "client/admin/tests/PlaceProgramRun.h"
 #include "common/engine/TKzRemoteObject.h"
 
 namespace {

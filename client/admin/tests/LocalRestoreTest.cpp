@@ -27,11 +27,8 @@ const QString kInvalid = QStringLiteral("该文件不是一个有效的备份文
 class LocalRestoreTest : public AdminClientTest
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        AdminClientTest::SetUp();
-        if (!ready)
-            return;
         kzInsertLookup(base(), QStringLiteral("D-1"), QStringLiteral("Department"), QStringLiteral("销售部"));
         kzInsertUser(base(), QStringLiteral("U-KEPT"), QStringLiteral("张三"), QStringLiteral("D-1"));
     }

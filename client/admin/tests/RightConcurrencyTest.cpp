@@ -16,11 +16,8 @@ namespace {
 class RightConcurrencyTest : public AdminClientTest
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        AdminClientTest::SetUp();
-        if (!ready)
-            return;
         kzInsertLookup(base(), kSales, QStringLiteral("Department"), QStringLiteral("销售部"));
         kzInsertUser(base(), kZhang, QStringLiteral("张三"), kSales);
         kzInsertGroupLikeSystem(base(), kNormal, QStringLiteral("普通"));

@@ -8,11 +8,8 @@ namespace {
 class RightDMTest : public AdminClientTest
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        AdminClientTest::SetUp();
-        if (!ready)
-            return;
         kzInsertLookup(base(), kSales, QStringLiteral("Department"), QStringLiteral("销售部"));
         kzInsertUser(base(), kZhang, QStringLiteral("张三"), kSales);
         kzInsertUser(base(), kLi, QStringLiteral("李四"), kSales);

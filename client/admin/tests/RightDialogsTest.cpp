@@ -30,11 +30,8 @@ void choose(QComboBox *box, const QString &text)
 class RightDialogsTest : public AdminClientTest
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        AdminClientTest::SetUp();
-        if (!ready)
-            return;
         kzInsertLookup(base(), QStringLiteral("D-SALES"), QStringLiteral("Department"), QStringLiteral("销售部"));
         kzInsertLookup(base(), QStringLiteral("D-TECH"), QStringLiteral("Department"), QStringLiteral("技术部"));
         kzInsertUser(base(), QStringLiteral("U-ZHANG"), QStringLiteral("张三"), QStringLiteral("D-SALES"));

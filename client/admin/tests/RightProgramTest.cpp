@@ -1,8 +1,8 @@
 #include <QStringList>
 
 #include "ClientTestSupport.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
-#include "client/admin/tests/PlaceProgramRun.h"
 
 namespace {
 

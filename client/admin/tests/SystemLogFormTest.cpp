@@ -17,11 +17,8 @@ const QDate kTo(2026, 3, 12);
 class SystemLogFormTest : public AdminClientTest
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        AdminClientTest::SetUp();
-        if (!ready)
-            return;
         // Around the edges of the period 10 to 12 March, and one of today.
         entry(QStringLiteral("L1"), QStringLiteral("张三"), QDateTime(kFrom.addDays(-1), QTime(23, 59, 59)));
         entry(QStringLiteral("L2"), QStringLiteral("张三"), QDateTime(kFrom, QTime(0, 0, 0)));

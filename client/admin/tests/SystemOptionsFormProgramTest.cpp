@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 
 #include "ClientTestSupport.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
-#include "client/admin/tests/PlaceProgramRun.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/schema/KzSchema.h"
 

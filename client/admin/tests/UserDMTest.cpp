@@ -14,11 +14,8 @@ namespace {
 class UserDMTest : public AdminClientTest
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        AdminClientTest::SetUp();
-        if (!ready)
-            return;
         kzInsertLookup(base(), kSales, QStringLiteral("Department"), QStringLiteral("销售部"));
         kzInsertUser(base(), kZhang, QStringLiteral("张三"), kSales);
         dm = std::make_unique<TUser_DM>();

@@ -21,11 +21,8 @@ const QString kTech = QStringLiteral("D-TECH");
 class UserFormTest : public AdminClientTest
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        AdminClientTest::SetUp();
-        if (!ready)
-            return;
         kzInsertLookup(base(), kSales, QStringLiteral("Department"), QStringLiteral("销售部"));
         kzInsertLookup(base(), kTech, QStringLiteral("Department"), QStringLiteral("技术部"));
         kzInsertUser(base(), QStringLiteral("U-ZHANG"), QStringLiteral("张三"), kSales);

@@ -3,6 +3,7 @@
 // is recorded and logged with its recording, and turned into an activity.
 #include <QDir>
 
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "TestRows.h"
 #include "client/core/KzClientFiles.h"
@@ -11,24 +12,20 @@
 
 namespace {
 
-class CallCenterProgram : public ::testing::TestWithParam<ProgramPlace>
+class CallCenterProgram : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!folder.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         // This workstation has the simulated box and takes incoming calls.
         TKzDataBase config(KzDialect::SQLite);
-        config.ConnectDB(QDir(folder.path()).filePath(QString::fromLatin1(kzUserConfigFileName)));
+        config.ConnectDB(QDir(place.path()).filePath(QString::fromLatin1(kzUserConfigFileName)));
         for (const auto &[name, value] : {std::pair{"InComing", "yes"}, std::pair{"TelephoneBox", "simulated"}}) {
             config.exec(QStringLiteral("delete from userconfig where configname = ?1"), {QString::fromLatin1(name)});
             config.exec(QStringLiteral("insert into userconfig (configname, configvalue) values (?1, ?2)"),
                         {QString::fromLatin1(name), QString::fromLatin1(value)});
         }
     }
-    ProgramPlaceFolder folder;
-    ScriptedClientRun client;
 };
 
 INSTANTIATE_TEST_SUITE_P(Places, CallCenterProgram,
@@ -39,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Places, CallCenterProgram,
 
 TEST_P(CallCenterProgram, ARecordedCallIsLoggedAndBecomesAnActivity)
 {
-    TestMainDb &db = folder.db();
+    TestMainDb &db = place.db();
     kzInsertRow(db, QStringLiteral("Customers"),
                 {{QStringLiteral("Cust_ID"), QStringLiteral("C-1")},
                  {QStringLiteral("Cust_Name"), QStringLiteral("华北客户")},
@@ -55,7 +52,7 @@ TEST_P(CallCenterProgram, ARecordedCallIsLoggedAndBecomesAnActivity)
         QStringLiteral("call-in 88886666"),
         QStringLiteral("quit"),
     };
-    const ProgramRun run = client.run(folder.path(), steps);
+    const ProgramRun run = client.run(place.path(), steps);
     const QStringList lines = ScriptedClientRun::scriptLines(run);
     const QStringList expected{
         QStringLiteral("script: login ok"),

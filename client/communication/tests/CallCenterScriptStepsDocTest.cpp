@@ -4,17 +4,8 @@
 #include "client/communication/CommunicationScriptSteps.h"
 #include "client/kit/KzScriptSteps.h"
 
-namespace {
-
-// The module's script-steps document (script-steps.md beside its code)
-// lists exactly the verbs the module registers: a verb added, renamed or dropped on one side fails here.
 TEST(CallCenterScriptSteps, TheTableListsTheVerbsTheCommunicationModuleRegisters)
 {
-    KzScriptSteps steps;
-    kzAddCommunicationScriptSteps(steps);
-    const auto [registered, documented] = kzRegisteredAndDocumentedVerbs(steps, QStringLiteral("communication"));
-    ASSERT_FALSE(registered.isEmpty());
-    EXPECT_EQ(documented, registered);
+    kzExpectTheDocumentListsTheRegisteredVerbs<KzScriptSteps>(QStringLiteral("communication"),
+                                                              kzAddCommunicationScriptSteps);
 }
-
-} // namespace

@@ -36,6 +36,7 @@ protected:
         me = DM_ClientForm->User_ID();
         dm = std::make_unique<TMailManagerDMForm>();
         ready = true;
+        prepareSuite();
     }
     void TearDown() override { dm.reset(); }
 

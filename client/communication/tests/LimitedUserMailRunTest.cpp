@@ -7,18 +7,17 @@
 // embedded default, against a real Dovecot and SMTP server.
 #include "CommunicationFixture.h"
 #include "LimitedUserRun.h"
+#include "PlaceProgramRun.h"
 #include "SmtpServer.h"
 #include "StockTestSupport.h"
 
 namespace {
 
-class LimitedUserMailRun : public ::testing::TestWithParam<ProgramPlace>
+class LimitedUserMailRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         if (!KzDovecot::available())
             GTEST_SKIP() << "dovecot is not installed (scripts/install-deps.sh)";
         if (!KzSmtpServer::available())
@@ -44,9 +43,6 @@ protected:
                      {QStringLiteral("Contact_Name"), QStringLiteral("卡罗尔")},
                      {QStringLiteral("Contact_Mail"), QStringLiteral("carol@example.com")}});
     }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 INSTANTIATE_TEST_SUITE_P(Places, LimitedUserMailRun,
@@ -81,22 +77,19 @@ TEST_P(LimitedUserMailRun, SendsFilesAndReceivesOnHisOwnAccount)
                                         QStringLiteral("mail-folder-add 客户来信"),
                                         QStringLiteral("quit"),
                                     });
-    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
-    EXPECT_FALSE(kzRunMetACallRefusal(r)) << r.log.toStdString();
-    EXPECT_EQ(limitedRunLines(r),
-              (QStringList{
-                  QStringLiteral("script: login ok"),
-                  QStringLiteral("script: mail-account ok"),
-                  QStringLiteral("script: mail-compose ok"),
-                  QStringLiteral("script: mail-send -> 1 sent, 0 failed"),
-                  QStringLiteral("script: mail-folder -> 1 rows"),
-                  QStringLiteral("script: mail-receive -> 2 new"),
-                  QStringLiteral("script: mail-folder -> 2 rows"),
-                  QStringLiteral("script: mail-open -> 0 attachments"),
-                  QStringLiteral("script: mail-folder-add ok"),
-                  QStringLiteral("script: quit"),
-              }))
-        << r.log.toStdString();
+    const QStringList expected{
+        QStringLiteral("script: login ok"),
+        QStringLiteral("script: mail-account ok"),
+        QStringLiteral("script: mail-compose ok"),
+        QStringLiteral("script: mail-send -> 1 sent, 0 failed"),
+        QStringLiteral("script: mail-folder -> 1 rows"),
+        QStringLiteral("script: mail-receive -> 2 new"),
+        QStringLiteral("script: mail-folder -> 2 rows"),
+        QStringLiteral("script: mail-open -> 0 attachments"),
+        QStringLiteral("script: mail-folder-add ok"),
+        QStringLiteral("script: quit"),
+    };
+    ASSERT_NO_FATAL_FAILURE(kzExpectLimitedRunPrinted(r, expected));
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Mail_Config where User_ID = 'U-LI'")), 1);
     // His folder under his inbox, of his account.
     EXPECT_EQ(queryTexts(db,

@@ -37,11 +37,8 @@ const QString IS10 = QString(10, QChar(0x3000));
 class MailCompose : public CommunicationFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        CommunicationFixture::SetUp();
-        if (!ready)
-            return;
         dm->Mail_InfoDataSet.setData(DM_DataAccessForm->GetData(
             QStringLiteral("MailManagerDM_MailInfo"), {QStringLiteral("Mail_Info_ID")}, {QStringLiteral("none")}));
     }

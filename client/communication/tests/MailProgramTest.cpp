@@ -3,6 +3,7 @@
 // the fixture mails received (a customer's contact gets the activity and the
 // last contact), a second receive fetching nothing.
 #include "CommunicationFixture.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "SmtpServer.h"
 #include "TestRows.h"
@@ -10,18 +11,14 @@
 
 namespace {
 
-class MailProgram : public ::testing::TestWithParam<ProgramPlace>
+class MailProgram : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!folder.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         if (!KzDovecot::available())
             GTEST_SKIP() << "dovecot is not installed (scripts/install-deps.sh)";
     }
-    ProgramPlaceFolder folder;
-    ScriptedClientRun client;
 };
 
 INSTANTIATE_TEST_SUITE_P(Places, MailProgram,
@@ -32,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(Places, MailProgram,
 
 TEST_P(MailProgram, AnAccountIsAddedAndItsMailsReceivedOnce)
 {
-    TestMainDb &db = folder.db();
+    TestMainDb &db = place.db();
     kzInsertRow(db, QStringLiteral("Customers"),
                 {{QStringLiteral("Cust_ID"), QStringLiteral("C-1")},
                  {QStringLiteral("Cust_Name"), QStringLiteral("甲公司")},
@@ -60,7 +57,7 @@ TEST_P(MailProgram, AnAccountIsAddedAndItsMailsReceivedOnce)
         QStringLiteral("mail-receive"),
         QStringLiteral("quit"),
     };
-    const ProgramRun run = client.run(folder.path(), steps);
+    const ProgramRun run = client.run(place.path(), steps);
     const QStringList lines = ScriptedClientRun::scriptLines(run);
     const QStringList expected{
         QStringLiteral("script: login ok"),
@@ -89,7 +86,7 @@ TEST_P(MailProgram, AMailWithAnAttachmentGoesFromOneAccountToAnotherAndARefusedO
 {
     if (!KzSmtpServer::available())
         GTEST_SKIP() << "aiosmtpd is not installed (scripts/install-deps.sh)";
-    TestMainDb &db = folder.db();
+    TestMainDb &db = place.db();
     kzInsertRow(db, QStringLiteral("Customers"),
                 {{QStringLiteral("Cust_ID"), QStringLiteral("C-2")},
                  {QStringLiteral("Cust_Name"), QStringLiteral("乙公司")},
@@ -103,7 +100,7 @@ TEST_P(MailProgram, AMailWithAnAttachmentGoesFromOneAccountToAnotherAndARefusedO
     ASSERT_TRUE(pop.running()) << pop.log().toStdString();
     KzSmtpServer smtp({{QStringLiteral("bob@example.com"), pop.maildir(QStringLiteral("bob"))}});
     ASSERT_TRUE(smtp.running()) << smtp.log().toStdString();
-    QFile attachment(QDir(folder.path()).filePath(QStringLiteral("报价单.txt")));
+    QFile attachment(QDir(place.path()).filePath(QStringLiteral("报价单.txt")));
     attachment.open(QIODevice::WriteOnly);
     attachment.write("price list\n");
     attachment.close();
@@ -130,7 +127,7 @@ TEST_P(MailProgram, AMailWithAnAttachmentGoesFromOneAccountToAnotherAndARefusedO
         QStringLiteral("mail-send"),
         QStringLiteral("quit"),
     };
-    const ProgramRun run = client.run(folder.path(), steps);
+    const ProgramRun run = client.run(place.path(), steps);
     const QStringList expected{
         QStringLiteral("script: login ok"),
         QStringLiteral("script: mail-account ok"),

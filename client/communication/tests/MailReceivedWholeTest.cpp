@@ -21,11 +21,8 @@ namespace {
 class MailReceivedWhole : public CommunicationFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        CommunicationFixture::SetUp();
-        if (!ready)
-            return;
         if (!KzDovecot::available())
             GTEST_SKIP() << "dovecot is not installed";
         server = std::make_unique<KzDovecot>(QStringList{QStringLiteral("bob")});

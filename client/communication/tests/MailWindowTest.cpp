@@ -39,11 +39,8 @@ namespace {
 class MailWindow : public CommunicationFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        CommunicationFixture::SetUp();
-        if (!ready)
-            return;
         account = insertAccount(QStringLiteral("主帐户"), QStringLiteral("me@example.com"), 110, QStringLiteral("me"),
                                 QStringLiteral("pw"));
         second = insertAccount(QStringLiteral("备用帐户"), QStringLiteral("me2@example.com"), 110,

@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include "NoteServiceStub.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "TestRows.h"
 #include "client/core/KzClientFiles.h"
@@ -16,15 +17,13 @@ namespace {
 
 using Stub = KzNoteServiceStub;
 
-class NoteProgram : public ::testing::TestWithParam<ProgramPlace>
+class NoteProgram : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!folder.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         TKzDataBase config(KzDialect::SQLite);
-        config.ConnectDB(QDir(folder.path()).filePath(QString::fromLatin1(kzUserConfigFileName)));
+        config.ConnectDB(QDir(place.path()).filePath(QString::fromLatin1(kzUserConfigFileName)));
         for (const auto &[name, value] :
              {std::pair{QStringLiteral("NoteServiceURL"), stub.url()},
               std::pair{QStringLiteral("NoteServiceNamespace"), QStringLiteral("http://kz.test/")}}) {
@@ -50,8 +49,6 @@ protected:
     }
     Stub stub;
     QStringList numbers;
-    ProgramPlaceFolder folder;
-    ScriptedClientRun client;
 };
 
 INSTANTIATE_TEST_SUITE_P(Places, NoteProgram,
@@ -62,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Places, NoteProgram,
 
 TEST_P(NoteProgram, ACustomersContactsGetTheMessageAndItsActivities)
 {
-    TestMainDb &db = folder.db();
+    TestMainDb &db = place.db();
     kzInsertRow(db, QStringLiteral("Customers"),
                 {{QStringLiteral("Cust_ID"), QStringLiteral("C-1")},
                  {QStringLiteral("Cust_Name"), QStringLiteral("华北客户")},
@@ -87,7 +84,7 @@ TEST_P(NoteProgram, ACustomersContactsGetTheMessageAndItsActivities)
         QStringLiteral("grab ") + client.file(QStringLiteral("kz-note-program.png")),
         QStringLiteral("quit"),
     };
-    const ProgramRun run = client.run(folder.path(), steps);
+    const ProgramRun run = client.run(place.path(), steps);
     const QStringList lines = ScriptedClientRun::scriptLines(run);
     for (const QString &expected :
          {QStringLiteral("script: sms-account ok"), QStringLiteral("script: sms-customer -> 3 recipients"),
@@ -111,7 +108,7 @@ TEST_P(NoteProgram, ACustomersContactsGetTheMessageAndItsActivities)
 // recipients at once, and each gets its activity.
 TEST_P(NoteProgram, TwoCustomersSelectedInTheSearchCentreAreBothRecipients)
 {
-    TestMainDb &db = folder.db();
+    TestMainDb &db = place.db();
     for (const auto &[id, mobile] : {std::pair{QStringLiteral("A"), QStringLiteral("13800138001")},
                                      std::pair{QStringLiteral("B"), QStringLiteral("13800138002")}}) {
         kzInsertRow(db, QStringLiteral("Customers"),
@@ -133,7 +130,7 @@ TEST_P(NoteProgram, TwoCustomersSelectedInTheSearchCentreAreBothRecipients)
         QStringLiteral("sms-activity"),
         QStringLiteral("quit"),
     };
-    const ProgramRun run = client.run(folder.path(), steps);
+    const ProgramRun run = client.run(place.path(), steps);
     const QStringList lines = ScriptedClientRun::scriptLines(run);
     for (const QString &expected : {QStringLiteral("script: search-select -> 2 rows"),
                                     QStringLiteral("script: sms-activity ok"), QStringLiteral("script: quit")})

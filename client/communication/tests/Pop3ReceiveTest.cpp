@@ -28,11 +28,8 @@ QByteArray fixtureMail(int n, const QByteArray &from = "buyer@example.com")
 class Pop3Receive : public CommunicationFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        CommunicationFixture::SetUp();
-        if (!ready)
-            return;
         // The stand-in tests need no Dovecot; the others return without one.
         if (!KzDovecot::available())
             return;

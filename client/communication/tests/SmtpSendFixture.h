@@ -19,11 +19,8 @@ class SmtpSendFixture : public CommunicationFixture
 protected:
     virtual QString accountName() const = 0;
 
-    void SetUp() override
+    void prepareSuite() override
     {
-        CommunicationFixture::SetUp();
-        if (!ready)
-            return;
         if (!KzSmtpServer::available())
             GTEST_SKIP() << "aiosmtpd is not installed";
         server = std::make_unique<KzSmtpServer>();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "TestRows.h"
 #include "common/schema/KzSchema.h"
@@ -20,13 +21,11 @@ namespace {
 const QString kDepartment = QStringLiteral("5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13"); // 管理部 of the seeds
 const QString kBystander = QStringLiteral("C-OTHER");
 
-class CustomerScenarioRun : public ::testing::TestWithParam<ProgramPlace>
+class CustomerScenarioRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         // A group with the system group's rights but no view of others'
         // customers: its users see their own and those shared with them.
         kzInsertGroupLikeSystem(db(), QStringLiteral("G-SALES"), QStringLiteral("销售组"));
@@ -43,8 +42,6 @@ protected:
                       .arg(db().p(1)),
                   {kBystander});
     }
-
-    TestMainDb &db() { return place.db(); }
 
     // A user of the seeds' department in the sales group.
     void user(const QString &id, const QString &name, const QString &password)
@@ -82,9 +79,6 @@ protected:
                 line = QStringLiteral("script: customer-add ok N");
         return lines;
     }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 const QString kAdminLogin = QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 
 // A UI text is a row of the database, which every user who may edit texts
@@ -13,17 +14,8 @@
 // an application server.
 namespace {
 
-class StoredMarkupRun : public ::testing::TestWithParam<ProgramPlace>
+class StoredMarkupRun : public PlaceProgramRun
 {
-protected:
-    void SetUp() override
-    {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-    }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(StoredMarkupRun, AWelcomeTextOfNestedTablesLeavesTheLoginDialogUsable)

@@ -18,14 +18,9 @@ namespace {
 // verb added, renamed or dropped on one side fails here.
 TEST(ScriptStepsDoc, TheTableListsTheVerbsOfTheKitsSharedSteps)
 {
-    KzScriptSteps steps;
-    kzAddDocumentScriptSteps(steps);
-    kzAddPartyScriptSteps(steps);
-    for (const QString &module : {kzDocumentStepsModule(), kzPartyStepsModule()}) {
-        const auto [registered, documented] = kzRegisteredAndDocumentedVerbs(steps, module);
-        ASSERT_FALSE(registered.isEmpty()) << module.toStdString();
-        EXPECT_EQ(documented, registered) << module.toStdString();
-    }
+    for (const QString &module : {kzDocumentStepsModule(), kzPartyStepsModule()})
+        kzExpectTheDocumentListsTheRegisteredVerbs<KzScriptSteps>(module, kzAddDocumentScriptSteps,
+                                                                  kzAddPartyScriptSteps);
 }
 
 // The general document of scripted runs keeps the frame's steps only: a

@@ -8,15 +8,12 @@
 
 namespace {
 
-class BulletinProgram : public OfficeProgramTest
+class BulletinProgram : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        OfficeProgramTest::SetUp();
-        if (IsSkipped())
-            return;
-        TestMainDb &db = folder.db();
+        TestMainDb &db = place.db();
         // The poll is on; 李四 of the administrators' department may log in.
         db.exec(
             QStringLiteral("delete from Lookup where FieldName='SystemOptions' and FieldValue='CanReceiveAffiche'"));
@@ -34,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Places, BulletinProgram, kOfficeProgramPlaces, programP
 
 TEST_P(BulletinProgram, ABulletinToASecondUserIsReadAfterTheSwitch)
 {
-    const ProgramRun posted = client.run(folder.path(),
+    const ProgramRun posted = client.run(place.path(),
                                          {
                                              QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword),
                                              QStringLiteral("command 5"),
@@ -54,7 +51,7 @@ TEST_P(BulletinProgram, ABulletinToASecondUserIsReadAfterTheSwitch)
     };
     EXPECT_EQ(ScriptedClientRun::scriptLines(posted), expectedPost) << posted.log.toStdString();
 
-    const ProgramRun read = client.run(folder.path(),
+    const ProgramRun read = client.run(place.path(),
                                        {
                                            QStringLiteral("login 管理部 李四 li-Pass1"),
                                            QStringLiteral("bulletin-read"),
@@ -68,7 +65,7 @@ TEST_P(BulletinProgram, ABulletinToASecondUserIsReadAfterTheSwitch)
         QStringLiteral("script: quit"),
     };
     EXPECT_EQ(ScriptedClientRun::scriptLines(read), expectedRead) << read.log.toStdString();
-    TestMainDb &db = folder.db();
+    TestMainDb &db = place.db();
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Bulletin_List where Bulletin_List_Readed <> 0")), 2);
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Bulletin where Bulletin_Title = '停电通知' and "
                                       "User_Name = 'admin'")),

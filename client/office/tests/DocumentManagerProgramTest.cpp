@@ -14,7 +14,7 @@
 
 namespace {
 
-class DocumentManagerProgram : public OfficeProgramTest
+class DocumentManagerProgram : public PlaceProgramRun
 {
 };
 
@@ -31,7 +31,7 @@ void writeFile(const QString &path, qint64 size)
 
 TEST_P(DocumentManagerProgram, FoldersImportsAndAHostileNameOpenedInAPrivateFolder)
 {
-    TestMainDb &db = folder.db();
+    TestMainDb &db = place.db();
     // Stored by somebody else: a name that climbs out of any folder.
     kzInsertRow(db, QStringLiteral("Document_Folder"),
                 {{QStringLiteral("Folder_ID"), QStringLiteral("HOSTILE")},
@@ -63,7 +63,7 @@ TEST_P(DocumentManagerProgram, FoldersImportsAndAHostileNameOpenedInAPrivateFold
         QStringLiteral("file-open ../../.bashrc"),
         QStringLiteral("quit"),
     };
-    const ProgramRun run = client.run(folder.path(), steps);
+    const ProgramRun run = client.run(place.path(), steps);
     const QStringList lines = ScriptedClientRun::scriptLines(run);
     const QStringList expected{
         QStringLiteral("script: login ok"),

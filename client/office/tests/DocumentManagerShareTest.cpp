@@ -16,11 +16,8 @@ namespace {
 class DocumentManagerShare : public OfficeFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        OfficeFixture::SetUp();
-        if (!ready)
-            return;
         kzInsertUser(db(), QStringLiteral("U-C"), QStringLiteral("王五"), QString());
         insertFolder(QStringLiteral("MINE"), QStringLiteral("ftMy"), QStringLiteral("我的项目"), 0, me);
         insertFolder(QStringLiteral("MINE-SUB"), QStringLiteral("MINE"), QStringLiteral("子目录"), 0, me);

@@ -26,11 +26,8 @@ namespace {
 class DocumentManagerWindow : public OfficeFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        OfficeFixture::SetUp();
-        if (!ready)
-            return;
         insertFolder(QStringLiteral("MINE"), QStringLiteral("ftMy"), QStringLiteral("我的项目"), 0, me);
         insertFolder(QStringLiteral("THEIRS"), QStringLiteral("ftMy"), QStringLiteral("李四的资料"), 0, userB);
         insertShare(QStringLiteral("THEIRS"), me, frRead);

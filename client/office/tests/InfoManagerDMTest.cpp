@@ -17,13 +17,7 @@ namespace {
 class InfoManagerDM : public OfficeFixture
 {
 protected:
-    void SetUp() override
-    {
-        OfficeFixture::SetUp();
-        if (!ready)
-            return;
-        info = std::make_unique<TInfoManagerDMForm>();
-    }
+    void prepareSuite() override { info = std::make_unique<TInfoManagerDMForm>(); }
     void TearDown() override
     {
         info.reset();

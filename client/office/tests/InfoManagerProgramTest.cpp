@@ -12,14 +12,11 @@
 
 namespace {
 
-class InfoManagerProgram : public OfficeProgramTest
+class InfoManagerProgram : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        OfficeProgramTest::SetUp();
-        if (IsSkipped())
-            return;
         QObject::connect(&remote, &QTcpServer::newConnection, [this] {
             while (QTcpSocket *socket = remote.nextPendingConnection()) {
                 ++connections;
@@ -60,7 +57,7 @@ TEST_P(InfoManagerProgram, AnArticleWithALocalAndARemotePictureIsStoredViewedAnd
         QStringLiteral("info-find 没有这个"),
         QStringLiteral("quit"),
     };
-    const ProgramRun run = client.run(folder.path(), steps);
+    const ProgramRun run = client.run(place.path(), steps);
     const QStringList expected{
         QStringLiteral("script: login ok"),
         QStringLiteral("script: command 9 -> window TInfoManagerForm"),
@@ -74,7 +71,7 @@ TEST_P(InfoManagerProgram, AnArticleWithALocalAndARemotePictureIsStoredViewedAnd
     };
     EXPECT_EQ(ScriptedClientRun::scriptLines(run), expected) << run.log.toStdString();
     EXPECT_EQ(connections, 0);
-    TestMainDb &db = folder.db();
+    TestMainDb &db = place.db();
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Document_Folder where Folder_Type = 2")), 2);
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Document_Attachment where Document_Attachment_Name = "
                                       "'local.png'")),

@@ -12,16 +12,13 @@
 // embedded default, and the review he may not make meets him the same way.
 namespace {
 
-class LimitedUserOfficeRun : public OfficeProgramTest
+class LimitedUserOfficeRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        OfficeProgramTest::SetUp();
-        if (IsSkipped())
-            return;
         using namespace LimitedBits;
-        kzInsertLimitedUser(folder.db(),
+        kzInsertLimitedUser(place.db(),
                             {{QStringLiteral("rcAffiche"), All},
                              {QStringLiteral("rcRepository"), All},
                              {QStringLiteral("rcCalendar"), All},
@@ -29,7 +26,7 @@ protected:
                              {QStringLiteral("rcDocument"), All},
                              {QStringLiteral("rcService"), All},
                              {QStringLiteral("rcServiceLog"), All}});
-        kzInsertRow(folder.db(), QStringLiteral("Customers"),
+        kzInsertRow(place.db(), QStringLiteral("Customers"),
                     {{QStringLiteral("Cust_ID"), QStringLiteral("C-LI")},
                      {QStringLiteral("Cust_Name"), QStringLiteral("华星贸易")},
                      {QStringLiteral("User_ID"), kLimitedUser}});
@@ -46,7 +43,7 @@ TEST_P(LimitedUserOfficeRun, PostsWritesPlansAndMeetsTheReviewHeMayNotMake)
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.write("<html><body><p>安装步骤</p></body></html>");
     page.close();
-    const ProgramRun r = client.run(folder.path(),
+    const ProgramRun r = client.run(place.path(),
                                     {
                                         kLimitedLogin,
                                         QStringLiteral("command 5"),
@@ -72,37 +69,34 @@ TEST_P(LimitedUserOfficeRun, PostsWritesPlansAndMeetsTheReviewHeMayNotMake)
                                         QStringLiteral("service-log-add 上门检查"),
                                         QStringLiteral("quit"),
                                     });
-    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
-    EXPECT_FALSE(kzRunMetACallRefusal(r)) << r.log.toStdString();
-    EXPECT_EQ(limitedRunLines(r),
-              (QStringList{
-                  QStringLiteral("script: login ok"),
-                  QStringLiteral("script: command 5 -> window TBulletinForm"),
-                  QStringLiteral("script: bulletin-add ok"),
-                  QStringLiteral("script: command 9 -> window TInfoManagerForm"),
-                  QStringLiteral("script: info-category ok"),
-                  QStringLiteral("script: info-article ok"),
-                  QStringLiteral("script: info-find -> 1 rows"),
-                  QStringLiteral("script: command 2 -> window TSchedulerForm"),
-                  QStringLiteral("script: event-add ok"),
-                  QStringLiteral("script: calendar-count -> 1 rows"),
-                  QStringLiteral("script: command 59 -> window TWorkPlanForm"),
-                  QStringLiteral("script: plan-add ok"),
-                  QStringLiteral("script: plan-progress-add ok"),
-                  // The plans' review is the reviewer's.
-                  QStringLiteral("script: plan-review failed: the command ReviewWorkPlan is disabled"),
-                  QStringLiteral("script: command 7 -> window TDocumentManagerForm"),
-                  QStringLiteral("script: folder-add ok"),
-                  QStringLiteral("script: folder-select -> 0 rows"),
-                  QStringLiteral("script: file-import ok"),
-                  QStringLiteral("script: folder-select -> 1 rows"),
-                  QStringLiteral("script: command 61 -> window TServiceManagerForm"),
-                  QStringLiteral("script: service-add ok"),
-                  QStringLiteral("script: service-log-add ok"),
-                  QStringLiteral("script: quit"),
-              }))
-        << r.log.toStdString();
-    TestMainDb &db = folder.db();
+    const QStringList expected{
+        QStringLiteral("script: login ok"),
+        QStringLiteral("script: command 5 -> window TBulletinForm"),
+        QStringLiteral("script: bulletin-add ok"),
+        QStringLiteral("script: command 9 -> window TInfoManagerForm"),
+        QStringLiteral("script: info-category ok"),
+        QStringLiteral("script: info-article ok"),
+        QStringLiteral("script: info-find -> 1 rows"),
+        QStringLiteral("script: command 2 -> window TSchedulerForm"),
+        QStringLiteral("script: event-add ok"),
+        QStringLiteral("script: calendar-count -> 1 rows"),
+        QStringLiteral("script: command 59 -> window TWorkPlanForm"),
+        QStringLiteral("script: plan-add ok"),
+        QStringLiteral("script: plan-progress-add ok"),
+        // The plans' review is the reviewer's.
+        QStringLiteral("script: plan-review failed: the command ReviewWorkPlan is disabled"),
+        QStringLiteral("script: command 7 -> window TDocumentManagerForm"),
+        QStringLiteral("script: folder-add ok"),
+        QStringLiteral("script: folder-select -> 0 rows"),
+        QStringLiteral("script: file-import ok"),
+        QStringLiteral("script: folder-select -> 1 rows"),
+        QStringLiteral("script: command 61 -> window TServiceManagerForm"),
+        QStringLiteral("script: service-add ok"),
+        QStringLiteral("script: service-log-add ok"),
+        QStringLiteral("script: quit"),
+    };
+    ASSERT_NO_FATAL_FAILURE(kzExpectLimitedRunPrinted(r, expected));
+    TestMainDb &db = place.db();
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Bulletin")), 1);
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Cust_Active where User_ID = 'U-LI'")), 1);
     EXPECT_EQ(queryTexts(db, QStringLiteral("select WorkPlan_Title, WorkPlan_Review from WorkPlan")),

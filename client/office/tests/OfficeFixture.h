@@ -40,6 +40,7 @@ protected:
             return true;
         });
         ready = true;
+        prepareSuite();
     }
 
     void TearDown() override

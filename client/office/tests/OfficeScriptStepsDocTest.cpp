@@ -4,17 +4,7 @@
 #include "client/kit/KzScriptSteps.h"
 #include "client/office/OfficeScriptSteps.h"
 
-namespace {
-
-// The module's script-steps document (script-steps.md beside its code)
-// lists exactly the verbs the module registers: a verb added, renamed or dropped on one side fails here.
 TEST(ScriptStepsDoc, TheTableListsTheVerbsTheOfficeModuleRegisters)
 {
-    KzScriptSteps steps;
-    kzAddOfficeScriptSteps(steps);
-    const auto [registered, documented] = kzRegisteredAndDocumentedVerbs(steps, QStringLiteral("office"));
-    ASSERT_FALSE(registered.isEmpty());
-    EXPECT_EQ(documented, registered);
+    kzExpectTheDocumentListsTheRegisteredVerbs<KzScriptSteps>(QStringLiteral("office"), kzAddOfficeScriptSteps);
 }
-
-} // namespace

@@ -20,11 +20,8 @@ inline const QString kProvide = QStringLiteral("P1");
 class SchedulerFixture : public OfficeFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        OfficeFixture::SetUp();
-        if (!ready)
-            return;
         kzInsertCustomer(db(), kCust, me); // 客户C1
         kzInsertRow(
             db(), QStringLiteral("Channel"),

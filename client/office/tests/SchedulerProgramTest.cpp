@@ -7,7 +7,7 @@
 
 namespace {
 
-class SchedulerProgram : public OfficeProgramTest
+class SchedulerProgram : public PlaceProgramRun
 {
 };
 
@@ -17,12 +17,12 @@ INSTANTIATE_TEST_SUITE_P(Places, SchedulerProgram, kOfficeProgramPlaces, program
 
 TEST_P(SchedulerProgram, AWeeklySeriesLosesOneOccurrenceAndKeepsTheRestAfterARestart)
 {
-    TestMainDb &db = folder.db();
+    TestMainDb &db = place.db();
     const QString login = QStringLiteral("login 管理部 admin ") + QLatin1String(kTestSystemPassword);
     const QString admin = db.value(QStringLiteral("select User_ID from Users where User_Name = 'admin'")).toString();
     kzInsertCustomer(db, QStringLiteral("C1"), admin); // 客户C1
 
-    ProgramRun run = client.run(folder.path(),
+    ProgramRun run = client.run(place.path(),
                                 {
                                     login,
                                     QStringLiteral("command 2"),
@@ -54,7 +54,7 @@ TEST_P(SchedulerProgram, AWeeklySeriesLosesOneOccurrenceAndKeepsTheRestAfterARes
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Cust_Active_List where Cust_ID = 'C1'")), 1);
     EXPECT_EQ(db.count(QStringLiteral("select count(*) from Cust_Active where Cust_Name = ''")), 1);
 
-    run = client.run(folder.path(),
+    run = client.run(place.path(),
                      {
                          login,
                          QStringLiteral("command 2"),

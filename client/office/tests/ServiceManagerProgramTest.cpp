@@ -11,7 +11,7 @@
 
 namespace {
 
-class ServiceManagerProgram : public OfficeProgramTest
+class ServiceManagerProgram : public PlaceProgramRun
 {
 };
 
@@ -21,7 +21,7 @@ INSTANTIATE_TEST_SUITE_P(Places, ServiceManagerProgram, kOfficeProgramPlaces, pr
 
 TEST_P(ServiceManagerProgram, ACaseWithALogEntryIsCountedAndOpensItsWindow)
 {
-    TestMainDb &db = folder.db();
+    TestMainDb &db = place.db();
     kzInsertRow(db, QStringLiteral("Customers"),
                 {{QStringLiteral("Cust_ID"), QStringLiteral("C-SERVICE")},
                  {QStringLiteral("Cust_Name"), QStringLiteral("某公司")},
@@ -38,7 +38,7 @@ TEST_P(ServiceManagerProgram, ACaseWithALogEntryIsCountedAndOpensItsWindow)
         QStringLiteral("worktable-open 今天新增的服务"),
         QStringLiteral("quit"),
     };
-    const ProgramRun run = client.run(folder.path(), steps);
+    const ProgramRun run = client.run(place.path(), steps);
     const QStringList lines = ScriptedClientRun::scriptLines(run);
     for (const char *line :
          {"script: service-add ok", "script: service-log-add ok", "script: worktable node 今天新增的服务(1)条记录",

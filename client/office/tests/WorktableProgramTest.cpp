@@ -9,7 +9,7 @@
 
 namespace {
 
-class WorktableProgram : public OfficeProgramTest
+class WorktableProgram : public PlaceProgramRun
 {
 };
 
@@ -19,7 +19,7 @@ INSTANTIATE_TEST_SUITE_P(Places, WorktableProgram, kOfficeProgramPlaces, program
 
 TEST_P(WorktableProgram, TodaysRecordsAreCountedAndOpenTheirWindow)
 {
-    TestMainDb &db = folder.db();
+    TestMainDb &db = place.db();
     const QDateTime now = QDateTime::currentDateTime();
     kzInsertRow(db, QStringLiteral("Customers"),
                 {{QStringLiteral("Cust_ID"), QStringLiteral("C-TODAY")},
@@ -46,7 +46,7 @@ TEST_P(WorktableProgram, TodaysRecordsAreCountedAndOpenTheirWindow)
         QStringLiteral("worktable-open 今天新增客户"),
         QStringLiteral("quit"),
     };
-    const ProgramRun run = client.run(folder.path(), steps);
+    const ProgramRun run = client.run(place.path(), steps);
     const QStringList lines = ScriptedClientRun::scriptLines(run);
     const auto node = [](const char *text) {
         return QStringLiteral("script: worktable node ") + QString::fromUtf8(text);

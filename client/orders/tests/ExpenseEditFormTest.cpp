@@ -15,13 +15,7 @@ namespace {
 class ExpenseEditFormTest : public ExpenseTestClient
 {
 protected:
-    void SetUp() override
-    {
-        ExpenseTestClient::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        search();
-    }
+    void prepareSuite() override { search(); }
 
     // Appends an expense as the window's Add does, opens the dialog of the
     // kind on it, lets `act` fill it and presses OK; a dialog still open

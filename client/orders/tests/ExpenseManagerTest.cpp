@@ -29,11 +29,8 @@ const QString kExpenseLimitedGroup = QStringLiteral("0A0A0A0A-0000-0000-0000-000
 class ExpenseManagerTest : public ExpenseTestClient
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        ExpenseTestClient::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         // 李四 (U-B) is in the data scope of the user's group.
         kzInsertRow(db(), QStringLiteral("Right_QueryRight"),
                     {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("Q-B")},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -12,21 +13,17 @@
 // an application server on PostgreSQL over TCP.
 namespace {
 
-class ExpenseScenarioRun : public ::testing::TestWithParam<ProgramPlace>
+class ExpenseScenarioRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         // A customer of the system user, so that the user may name it.
         kzInsertRow(db(), QStringLiteral("Customers"),
                     {{QStringLiteral("Cust_ID"), QStringLiteral("C-SCRIPT")},
                      {QStringLiteral("Cust_Name"), QStringLiteral("华星公司")},
                      {QStringLiteral("User_ID"), QStringLiteral("A6D6E0E5-3F1C-4C53-9F0E-5B1A3C2D7E41")}});
     }
-
-    TestMainDb &db() { return place.db(); }
 
     // The stored expenses: customer/amount/memo/reviewed/reviewer.
     QStringList stored()
@@ -44,9 +41,6 @@ protected:
                        .arg(rows.rows[r][4].toString());
         return out;
     }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(ExpenseScenarioRun, AddReviewRestartStillReviewed)

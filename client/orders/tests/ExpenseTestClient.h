@@ -50,6 +50,8 @@ protected:
         KzSalesFace::install(&services);
         kzAddOrdersDialogs(kzModuleDialogs());
         KzCustomersFace::standIn().calls.clear();
+        if (!HasFatalFailure())
+            prepareSuite();
     }
     void TearDown() override
     {

@@ -15,11 +15,8 @@
 class ExpressageTestClient : public ExpenseTestClient
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        ExpenseTestClient::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         courier(QStringLiteral("EA"), QStringLiteral("A顺丰"));
         courier(QStringLiteral("EB"), QStringLiteral("B圆通"));
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -18,13 +19,11 @@ namespace {
 const QString kGroup = QStringLiteral("6B1E6C52-3C1B-4F0B-9E55-2E7A11A0B021");
 const QString kUser = QStringLiteral("0D7F1B7E-58C0-4E43-9A52-0A1B2C3D4E21");
 
-class LimitedUserRun : public ::testing::TestWithParam<ProgramPlace>
+class LimitedUserRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         kzInsertRow(db(), QStringLiteral("Right_Module"),
                     {{QStringLiteral("Right_Module_ID"), kGroup},
                      {QStringLiteral("Right_Module_Name"), QStringLiteral("销售组")},
@@ -71,11 +70,6 @@ protected:
         addProduct(db(), QStringLiteral("P-EAR"), QStringLiteral("耳机"), money("2"));
         addStock(db(), QStringLiteral("N-EAR"), QStringLiteral("P-EAR"), QStringLiteral("1"), money("20"));
     }
-
-    TestMainDb &db() { return place.db(); }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(LimitedUserRun, CustomerContactActivityAndAReviewedOrderOfHisOwn)

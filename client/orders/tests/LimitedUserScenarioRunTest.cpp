@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -26,13 +27,11 @@ const QStringList kSalesClasses{
     QStringLiteral("rcSearch"),           QStringLiteral("rcCustomerAnalyse"), QStringLiteral("rcContract"),
 };
 
-class LimitedUserScenarioRun : public ::testing::TestWithParam<ProgramPlace>
+class LimitedUserScenarioRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         kzInsertRow(db(), QStringLiteral("Right_Module"),
                     {{QStringLiteral("Right_Module_ID"), QStringLiteral("G-SALES")},
                      {QStringLiteral("Right_Module_Name"), QStringLiteral("销售组")},
@@ -66,16 +65,11 @@ protected:
                      {QStringLiteral("User_ID"), QString(kzSystemUserId)}});
     }
 
-    TestMainDb &db() { return place.db(); }
-
     QString single(const QString &sql)
     {
         const KzDataPacket rows = queryDb(db(), sql);
         return rows.rows.size() == 1 ? rows.rows.first()[0].toString() : QString();
     }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(LimitedUserScenarioRun, DoesHisDailyWorkWithoutARefusal)

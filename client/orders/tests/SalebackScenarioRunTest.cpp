@@ -5,6 +5,7 @@
 
 #include "ClientTestSupport.h"
 #include "PdfText.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -15,13 +16,11 @@ namespace {
 const QString kDepartment = QStringLiteral("5E0C1A47-2B8D-4F3A-9C61-7D2E4B9F0A13"); // 管理部 of the seeds
 const QString kUserLogin = QStringLiteral("login 管理部 李四 li-Pass1");
 
-class SalebackScenarioRun : public ::testing::TestWithParam<ProgramPlace>
+class SalebackScenarioRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         // A sales group with the system group's rights; its new user sees his
         // own customers and the warehouse he was granted.
         kzInsertGroupLikeSystem(db(), QStringLiteral("G-SALES"), QStringLiteral("销售组"));
@@ -42,8 +41,6 @@ protected:
         addProduct(db(), QStringLiteral("P-EAR"), QStringLiteral("耳机"), money("2"));
         addStock(db(), QStringLiteral("N-EAR"), QStringLiteral("P-EAR"), QStringLiteral("1"), money("20"));
     }
-
-    TestMainDb &db() { return place.db(); }
 
     QStringList rowsOf(const QString &sql) { return queryTexts(db(), sql); }
 
@@ -72,8 +69,6 @@ protected:
         return client.run(place.path(), all);
     }
 
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
     QString number;
 };
 

@@ -6,6 +6,7 @@
 
 #include "ClientTestSupport.h"
 #include "PdfText.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -16,13 +17,11 @@ namespace {
 
 const QString kAdminID = QStringLiteral("A6D6E0E5-3F1C-4C53-9F0E-5B1A3C2D7E41");
 
-class SalesManagerScenarioRun : public ::testing::TestWithParam<ProgramPlace>
+class SalesManagerScenarioRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         kzInsertRow(db(), QStringLiteral("Customers"),
                     {{QStringLiteral("Cust_ID"), QStringLiteral("C-SCRIPT")},
                      {QStringLiteral("Cust_Name"), QStringLiteral("华星公司")},
@@ -34,8 +33,6 @@ protected:
         addProduct(db(), QStringLiteral("P-EAR"), QStringLiteral("耳机"), money("2"));
         addStock(db(), QStringLiteral("N-EAR"), QStringLiteral("P-EAR"), QStringLiteral("1"), money("20"));
     }
-
-    TestMainDb &db() { return place.db(); }
 
     QStringList rowsOf(const QString &sql) { return queryTexts(db(), sql); }
 
@@ -65,8 +62,6 @@ protected:
         return client.run(place.path(), all);
     }
 
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
     QString number;
 };
 

@@ -22,11 +22,8 @@ namespace {
 class BatchUpdateTest : public PartnersFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        PartnersFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         const struct
         {
             const char *id, *address;

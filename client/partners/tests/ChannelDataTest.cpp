@@ -43,11 +43,8 @@ const QString C2 = QStringLiteral("C2");
 class ChannelDataTest : public PartnersFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        PartnersFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         region(QStringLiteral("R-TOP"), QStringLiteral("1"), QStringLiteral("华东"));
         region(QStringLiteral("R-SUB"), QStringLiteral("R-TOP"), QStringLiteral("上海"));
         addChannel(C1, QStringLiteral("渠道一"), QStringLiteral("R-SUB"));

@@ -34,6 +34,8 @@ protected:
             return;
         KzStandardCustomers::insertInto(db());
         messages.answer = KzClientMessages::Yes;
+        if (!HasFatalFailure())
+            prepareSuite();
     }
 
     TProvideManagerDMForm *dm() { return TProvideManagerDMForm::Instance(); }

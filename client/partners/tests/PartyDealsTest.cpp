@@ -53,11 +53,8 @@ const QString PartyName = QStringLiteral("华东电子");
 class PartyDealsTest : public PartnersFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        PartnersFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         KzMainWindowServices::setCommandClick([this](int tag) { clicked << tag; });
         KzMainWindowServices::setCommandShown([this](int tag) { return shownCommands.contains(tag); });
     }

@@ -17,11 +17,8 @@ template <typename Window>
 class PartyWindowFixture : public PartnersFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        PartnersFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         kzFormRegistry().clear();
         kzScriptSteps().removeModule(QStringLiteral("partners"));
         kzRegisterPartnersModule();

@@ -8,11 +8,8 @@ namespace {
 class ProvideActivityTest : public PartnersFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        PartnersFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         addProvide(QStringLiteral("S-1"), me(), QStringLiteral("供应商一"));
         dm()->GetProvideList(1, {}, {});
         dm()->LoadTab(ptsActive, QStringLiteral("S-1"));

@@ -11,11 +11,8 @@ namespace {
 class ProvideContactTest : public PartnersFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        PartnersFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         addProvide(QStringLiteral("S-1"), me(), QStringLiteral("供应商一"));
         addProvide(QStringLiteral("S-2"), me(), QStringLiteral("供应商二"));
         kzInsertRow(db(), QStringLiteral("Contact"),

@@ -47,11 +47,8 @@ constexpr HeldTable kHeld[] = {
 class ProvideDeleteTest : public PartnersFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        PartnersFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         for (const QString &s : {S1, S2})
             populate(s);
         dm()->GetProvideList(1, {}, {});

@@ -13,11 +13,8 @@ const QString Other = QStringLiteral("S-2");
 class ProvideDetailTest : public PartnersFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        PartnersFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         addProvide(Supplier, me(), QStringLiteral("供应商一"));
         addProvide(Other, me(), QStringLiteral("供应商二"));
     }

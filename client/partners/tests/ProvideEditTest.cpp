@@ -15,13 +15,7 @@ namespace {
 class ProvideEditTest : public PartnersFixture
 {
 protected:
-    void SetUp() override
-    {
-        PartnersFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        setNumbering(QStringLiteral("GYS"), 5, false);
-    }
+    void prepareSuite() override { setNumbering(QStringLiteral("GYS"), 5, false); }
     void TearDown() override
     {
         if (form)

@@ -13,11 +13,8 @@ const QString Foreign = QStringLiteral("S-FOREIGN");
 class ProvideListTest : public PartnersFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        PartnersFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         // Owned: a quote in the name, region 华东 (never searched).
         addProvide(Own, me(), QStringLiteral("O'Neil 供应商"),
                    {{QStringLiteral("Provide_Rate"), QStringLiteral("A")},

@@ -9,11 +9,8 @@ namespace {
 class ProvideOrderDeleteTest : public PartnersFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        PartnersFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         addProvide(QStringLiteral("S-1"), me(), QStringLiteral("供应商一"));
         dm()->GetProvideList(1, {}, {});
     }

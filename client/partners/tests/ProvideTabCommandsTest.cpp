@@ -14,11 +14,8 @@ const QString P1 = QStringLiteral("P1");
 class ProvideTabCommandsTest : public PartnersFixture
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        PartnersFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         addProvide(P1, me(), QStringLiteral("华东电子"));
         for (const char *c : {"CO-1", "CO-2"})
             kzInsertRow(db(), QStringLiteral("Contract"),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "common/engine/PasswordHash.h"
 #include "common/schema/KzSchema.h"
@@ -14,13 +15,11 @@
 // over TCP.
 namespace {
 
-class ContractScenarioRun : public ::testing::TestWithParam<ProgramPlace>
+class ContractScenarioRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         // A sales group with the system group's rights and its new user.
         db().exec(QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name, Right_Module_IsSystem) "
                                  "values ('G-SALES', '销售组', 0)"));
@@ -58,11 +57,6 @@ protected:
                       {QStringLiteral("L-") + id, id});
         }
     }
-
-    TestMainDb &db() { return place.db(); }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(ContractScenarioRun, AddReviewRefusedDeleteAndASaleOrderDeleted)

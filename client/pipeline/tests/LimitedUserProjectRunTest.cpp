@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LimitedUserRun.h"
+#include "PlaceProgramRun.h"
 #include "StockTestSupport.h"
 
 // A project man whose group holds the project and task rights but not the
@@ -11,13 +12,11 @@
 // same way on both.
 namespace {
 
-class LimitedUserProjectRun : public ::testing::TestWithParam<ProgramPlace>
+class LimitedUserProjectRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         using namespace LimitedBits;
         kzInsertLimitedUser(db(), {{QStringLiteral("rcProject"), All}, {QStringLiteral("rcProjectTask"), All}});
         kzInsertRow(db(), QStringLiteral("Customers"),
@@ -25,11 +24,6 @@ protected:
                      {QStringLiteral("Cust_Name"), QStringLiteral("华星贸易")},
                      {QStringLiteral("User_ID"), kLimitedUser}});
     }
-
-    TestMainDb &db() { return place.db(); }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(LimitedUserProjectRun, AddsAProjectWithATaskFindsAndDeletesIt)
@@ -47,23 +41,20 @@ TEST_P(LimitedUserProjectRun, AddsAProjectWithATaskFindsAndDeletesIt)
                                         QStringLiteral("command 30"),
                                         QStringLiteral("quit"),
                                     });
-    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
-    EXPECT_FALSE(kzRunMetACallRefusal(r)) << r.log.toStdString();
-    EXPECT_EQ(limitedRunLines(r),
-              (QStringList{
-                  QStringLiteral("script: login ok"),
-                  QStringLiteral("script: command 31 -> window TProjectManagerForm_1"),
-                  QStringLiteral("script: project-add ok"),
-                  QStringLiteral("script: task-add ok"),
-                  QStringLiteral("script: project-find -> 1 rows"),
-                  QStringLiteral("script: task-add ok"),
-                  QStringLiteral("script: project-delete ok"),
-                  QStringLiteral("script: project-find -> 0 rows"),
-                  // The opportunities are not his.
-                  QStringLiteral("script: command 30 -> hidden"),
-                  QStringLiteral("script: quit"),
-              }))
-        << r.log.toStdString();
+    const QStringList expected{
+        QStringLiteral("script: login ok"),
+        QStringLiteral("script: command 31 -> window TProjectManagerForm_1"),
+        QStringLiteral("script: project-add ok"),
+        QStringLiteral("script: task-add ok"),
+        QStringLiteral("script: project-find -> 1 rows"),
+        QStringLiteral("script: task-add ok"),
+        QStringLiteral("script: project-delete ok"),
+        QStringLiteral("script: project-find -> 0 rows"),
+        // The opportunities are not his.
+        QStringLiteral("script: command 30 -> hidden"),
+        QStringLiteral("script: quit"),
+    };
+    ASSERT_NO_FATAL_FAILURE(kzExpectLimitedRunPrinted(r, expected));
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Project")), 0);
     EXPECT_EQ(db().count(QStringLiteral("select count(*) from Project_Task")), 0);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "TestRows.h"
 
@@ -11,13 +12,11 @@
 // and against an application server on PostgreSQL over TCP.
 namespace {
 
-class ProjectScenarioRun : public ::testing::TestWithParam<ProgramPlace>
+class ProjectScenarioRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         // A sales group with the system group's rights; its new user sees
         // his own customers and projects.
         kzInsertGroupLikeSystem(db(), QStringLiteral("G-SALES"), QStringLiteral("销售组"));
@@ -27,8 +26,6 @@ protected:
                       .arg(db().p(1)),
                   {QStringLiteral("华星贸易")});
     }
-
-    TestMainDb &db() { return place.db(); }
 
     // Rows left in each table that holds a project's records.
     QStringList projectRows()
@@ -41,9 +38,6 @@ protected:
         }
         return found;
     }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(ProjectScenarioRun, AddConvertFindAndDeleteLeaveNoRow)

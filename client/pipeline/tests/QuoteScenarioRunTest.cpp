@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -14,13 +15,11 @@
 // on PostgreSQL over TCP.
 namespace {
 
-class QuoteScenarioRun : public ::testing::TestWithParam<ProgramPlace>
+class QuoteScenarioRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         // A sales group with the system group's rights; its new user sees his
         // own customer and the warehouse he was granted.
         kzInsertGroupLikeSystem(db(), QStringLiteral("G-SALES"), QStringLiteral("销售组"));
@@ -43,8 +42,6 @@ protected:
         addStock(db(), QStringLiteral("N-PRN"), QStringLiteral("P-PRN"), QStringLiteral("W-MAIN"), money(5));
     }
 
-    TestMainDb &db() { return place.db(); }
-
     QStringList rowsOf(const QString &sql) { return queryTexts(db(), sql); }
     // The one value a query returns, as stored (numbers keep their zeros).
     QString single(const QString &sql)
@@ -55,9 +52,6 @@ protected:
             values << row[0].toString();
         return values.size() == 1 ? values.first() : QString();
     }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(QuoteScenarioRun, AddFindReviewConvertAndCheckTheStockLimits)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "StockTestSupport.h"
 
@@ -10,19 +11,8 @@
 // an application server on PostgreSQL over TCP.
 namespace {
 
-class CheckProductStorageRun : public ::testing::TestWithParam<ProgramPlace>
+class CheckProductStorageRun : public PlaceProgramRun
 {
-protected:
-    void SetUp() override
-    {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-    }
-
-    TestMainDb &db() { return place.db(); }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(CheckProductStorageRun, TheCheckListsBothPagesAndCloses)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -17,13 +18,11 @@
 // PostgreSQL over TCP.
 namespace {
 
-class CostManagerScenarioRun : public ::testing::TestWithParam<ProgramPlace>
+class CostManagerScenarioRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         kzInsertRow(db(), QStringLiteral("Customers"),
                     {{QStringLiteral("Cust_ID"), QStringLiteral("C-SCRIPT")},
                      {QStringLiteral("Cust_Name"), QStringLiteral("华星公司")},
@@ -49,11 +48,6 @@ protected:
                      {QStringLiteral("Product_Num"), QVariant::fromValue(money("3"))},
                      {QStringLiteral("Product_Total"), QVariant::fromValue(money("36"))}});
     }
-
-    TestMainDb &db() { return place.db(); }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(CostManagerScenarioRun, TheSummaryListsAProductOfTwoWarehousesOnce)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LimitedUserRun.h"
+#include "PlaceProgramRun.h"
 #include "StockTestSupport.h"
 
 // Users whose groups hold only some of the product and purchase rights, with
@@ -12,13 +13,11 @@
 // as on the embedded default, and where the rights end both show the same.
 namespace {
 
-class LimitedUserProductsRun : public ::testing::TestWithParam<ProgramPlace>
+class LimitedUserProductsRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         kzInsertRow(db(), QStringLiteral("Product_Storage_Right"),
                     {{QStringLiteral("Product_Storage_Right_ID"), QStringLiteral("SR-LI")},
                      {QStringLiteral("User_ID"), kLimitedUser},
@@ -30,17 +29,12 @@ protected:
                      {QStringLiteral("User_ID"), kLimitedUser}});
     }
 
-    TestMainDb &db() { return place.db(); }
-
     ProgramRun run(const QStringList &steps)
     {
         QStringList all{kLimitedLogin};
         all << steps << QStringLiteral("quit");
         return client.run(place.path(), all);
     }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(LimitedUserProductsRun, AStorekeeperKeepsProductsAndEntersAPurchaseHeMayNotReview)
@@ -66,28 +60,25 @@ TEST_P(LimitedUserProductsRun, AStorekeeperKeepsProductsAndEntersAPurchaseHeMayN
         QStringLiteral("doc-find 华星供应"),
         QStringLiteral("doc-review"),
     });
-    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
-    EXPECT_FALSE(kzRunMetACallRefusal(r)) << r.log.toStdString();
-    EXPECT_EQ(limitedRunLines(r),
-              (QStringList{
-                  QStringLiteral("script: login ok"),
-                  QStringLiteral("script: command 35 -> window TProductManagerForm"),
-                  QStringLiteral("script: product-type-add ok"),
-                  QStringLiteral("script: product-add ok N"),
-                  QStringLiteral("script: product-edit ok 9"),
-                  QStringLiteral("script: stock-in ok 10"),
-                  QStringLiteral("script: stock-out ok 8"),
-                  QStringLiteral("script: product-find -> 1 rows"),
-                  QStringLiteral("script: command 53 -> window TStockManagerForm"),
-                  QStringLiteral("script: doc-new ok"),
-                  QStringLiteral("script: doc-line ok 50"),
-                  QStringLiteral("script: doc-save ok N"),
-                  QStringLiteral("script: doc-find -> 1 rows"),
-                  // Reviews are the reviewer's: the window closes the command.
-                  QStringLiteral("script: doc-review failed: the command MenuReview is disabled"),
-                  QStringLiteral("script: quit"),
-              }))
-        << r.log.toStdString();
+    const QStringList expected{
+        QStringLiteral("script: login ok"),
+        QStringLiteral("script: command 35 -> window TProductManagerForm"),
+        QStringLiteral("script: product-type-add ok"),
+        QStringLiteral("script: product-add ok N"),
+        QStringLiteral("script: product-edit ok 9"),
+        QStringLiteral("script: stock-in ok 10"),
+        QStringLiteral("script: stock-out ok 8"),
+        QStringLiteral("script: product-find -> 1 rows"),
+        QStringLiteral("script: command 53 -> window TStockManagerForm"),
+        QStringLiteral("script: doc-new ok"),
+        QStringLiteral("script: doc-line ok 50"),
+        QStringLiteral("script: doc-save ok N"),
+        QStringLiteral("script: doc-find -> 1 rows"),
+        // Reviews are the reviewer's: the window closes the command.
+        QStringLiteral("script: doc-review failed: the command MenuReview is disabled"),
+        QStringLiteral("script: quit"),
+    };
+    ASSERT_NO_FATAL_FAILURE(kzExpectLimitedRunPrinted(r, expected));
     EXPECT_EQ(queryTexts(db(),
                          QStringLiteral("select Product_Type_Name from Product_Type where Product_Type_ID in "
                                         "(select Product_Type_ID from Product where Product_Name = '订书机')")),
@@ -148,33 +139,30 @@ TEST_P(LimitedUserProductsRun, ABuyerWithoutTheProductRightReviewsPurchasesRetur
         QStringLiteral("doc-find 总仓"),
         QStringLiteral("doc-review"),
     });
-    ASSERT_EQ(r.exitCode, 0) << r.log.toStdString();
-    EXPECT_FALSE(kzRunMetACallRefusal(r)) << r.log.toStdString();
-    EXPECT_EQ(limitedRunLines(r),
-              (QStringList{
-                  QStringLiteral("script: login ok"),
-                  QStringLiteral("script: command 53 -> window TStockManagerForm"),
-                  QStringLiteral("script: doc-new ok"),
-                  QStringLiteral("script: doc-line ok 80"),
-                  QStringLiteral("script: doc-save ok N"),
-                  QStringLiteral("script: doc-find -> 1 rows"),
-                  QStringLiteral("script: doc-review ok"),
-                  QStringLiteral("script: doc-delete failed: the command MenuDeleteStock is disabled"),
-                  QStringLiteral("script: command 58 -> window TStockbackManagerform"),
-                  QStringLiteral("script: doc-new ok"),
-                  QStringLiteral("script: doc-line ok 45"),
-                  QStringLiteral("script: doc-save ok N"),
-                  QStringLiteral("script: doc-find -> 1 rows"),
-                  QStringLiteral("script: doc-review ok"),
-                  QStringLiteral("script: command 68 -> window TProduct_RedressalManagerForm"),
-                  QStringLiteral("script: doc-new ok"),
-                  QStringLiteral("script: doc-line ok "),
-                  QStringLiteral("script: doc-save ok N"),
-                  QStringLiteral("script: doc-find -> 1 rows"),
-                  QStringLiteral("script: doc-review ok"),
-                  QStringLiteral("script: quit"),
-              }))
-        << r.log.toStdString();
+    const QStringList expected{
+        QStringLiteral("script: login ok"),
+        QStringLiteral("script: command 53 -> window TStockManagerForm"),
+        QStringLiteral("script: doc-new ok"),
+        QStringLiteral("script: doc-line ok 80"),
+        QStringLiteral("script: doc-save ok N"),
+        QStringLiteral("script: doc-find -> 1 rows"),
+        QStringLiteral("script: doc-review ok"),
+        QStringLiteral("script: doc-delete failed: the command MenuDeleteStock is disabled"),
+        QStringLiteral("script: command 58 -> window TStockbackManagerform"),
+        QStringLiteral("script: doc-new ok"),
+        QStringLiteral("script: doc-line ok 45"),
+        QStringLiteral("script: doc-save ok N"),
+        QStringLiteral("script: doc-find -> 1 rows"),
+        QStringLiteral("script: doc-review ok"),
+        QStringLiteral("script: command 68 -> window TProduct_RedressalManagerForm"),
+        QStringLiteral("script: doc-new ok"),
+        QStringLiteral("script: doc-line ok "),
+        QStringLiteral("script: doc-save ok N"),
+        QStringLiteral("script: doc-find -> 1 rows"),
+        QStringLiteral("script: doc-review ok"),
+        QStringLiteral("script: quit"),
+    };
+    ASSERT_NO_FATAL_FAILURE(kzExpectLimitedRunPrinted(r, expected));
     // Each review in his name; 10 + 10 in, 5 back, 4 moved to the second
     // warehouse; the average cost of the purchase; the supplier's account
     // owed 80 and paid back 45.

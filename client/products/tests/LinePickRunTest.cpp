@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -13,13 +14,11 @@
 // on PostgreSQL over TCP.
 namespace {
 
-class LinePickRun : public ::testing::TestWithParam<ProgramPlace>
+class LinePickRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         // Kept in the default warehouse "1", cost 6, price 10.125.
         kzInsertRow(place.db(), QStringLiteral("Product"),
                     {{QStringLiteral("Product_ID"), QStringLiteral("P-KB")},
@@ -32,9 +31,6 @@ protected:
                      {QStringLiteral("Product_UseSerial"), 0}});
         addStock(place.db(), QStringLiteral("N-KB"), QStringLiteral("P-KB"), QStringLiteral("1"), money("10"));
     }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(LinePickRun, ASaleRoundsTheTypedPriceAndAPurchaseTakesTheCost)

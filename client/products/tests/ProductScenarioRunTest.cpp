@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "StockTestSupport.h"
 
@@ -14,17 +15,9 @@
 // application server on PostgreSQL over TCP.
 namespace {
 
-class ProductScenarioRun : public ::testing::TestWithParam<ProgramPlace>
+class ProductScenarioRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
-    {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-    }
-
-    TestMainDb &db() { return place.db(); }
-
     // The steps' lines, the new product's number replaced by "N".
     static QStringList linesOf(const ProgramRun &r)
     {
@@ -58,9 +51,6 @@ protected:
         });
         return out;
     }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(ProductScenarioRun, ReceiveTwiceShipOnceAndFindItAgain)

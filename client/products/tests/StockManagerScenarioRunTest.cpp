@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -10,13 +11,11 @@
 
 namespace {
 
-class StockManagerScenarioRun : public ::testing::TestWithParam<ProgramPlace>
+class StockManagerScenarioRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
+    void seed() override
     {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
         kzInsertRow(db(), QStringLiteral("Provide"),
                     {{QStringLiteral("Provide_ID"), QStringLiteral("V-SCRIPT")},
                      {QStringLiteral("Provide_SerialNO"), QStringLiteral("GY0001")},
@@ -25,8 +24,6 @@ protected:
         addProduct(db(), QStringLiteral("P-PAPER"), QStringLiteral("打印纸"), money("5"));
         addStock(db(), QStringLiteral("N-PAPER"), QStringLiteral("P-PAPER"), QStringLiteral("1"), money("10"));
     }
-
-    TestMainDb &db() { return place.db(); }
 
     QStringList rowsOf(const QString &sql) { return queryTexts(db(), sql); }
 
@@ -63,8 +60,6 @@ protected:
         return client.run(place.path(), all);
     }
 
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
     QStringList numbers;
 };
 

@@ -8,19 +8,15 @@
 
 #include "ClientTestSupport.h"
 #include "PdfText.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "TestRows.h"
 #include "client/core/KzUiText.h"
 #include "common/schema/KzSchema.h"
 
-class SearchProgramRun : public ::testing::TestWithParam<ProgramPlace>
+class SearchProgramRun : public PlaceProgramRun
 {
 protected:
-    void SetUp() override
-    {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-    }
     void customer(const QString &id, int contacts, int mainAt)
     {
         kzInsertRow(place.db(), QStringLiteral("Customers"),
@@ -35,9 +31,6 @@ protected:
                          {QStringLiteral("Contact_IsMain"), n == mainAt ? 1 : 0}});
     }
     qint64 count(const QString &sql, const QVariantList &binds = {}) { return place.db().count(sql, binds); }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(SearchProgramRun, SearchKeepOneContactTemplatesAndDeletes)

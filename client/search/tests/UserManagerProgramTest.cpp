@@ -3,26 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "ClientTestSupport.h"
+#include "PlaceProgramRun.h"
 #include "ScriptedClientRun.h"
 #include "TestRows.h"
 #include "common/schema/KzSchema.h"
 
-class UserManagerProgramRun : public ::testing::TestWithParam<ProgramPlace>
+class UserManagerProgramRun : public PlaceProgramRun
 {
-protected:
-    void SetUp() override
-    {
-        if (!place.open(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test cluster (run through scripts/with-postgres.sh)";
-    }
-    void insert(const char *table, const KzTestRow &row) { kzInsertRow(place.db(), QString::fromLatin1(table), row); }
-    static QPair<QString, QVariant> v(const char *column, const QVariant &value)
-    {
-        return {QString::fromLatin1(column), value};
-    }
-
-    ProgramPlaceFolder place;
-    ScriptedClientRun client;
 };
 
 TEST_P(UserManagerProgramRun, TheWeeksFiguresOfTwoSalespeople)

@@ -23,11 +23,8 @@ const QString kSystemName = QStringLiteral("系统管理员");
 class RightFormTest : public AdminClientTest
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        AdminClientTest::SetUp();
-        if (!ready)
-            return;
         kzInsertGroupLikeSystem(base(), kNormal, kNormalName);
         setRight(kNormal, QStringLiteral("rcCustomersBase"), 8 | 32);
         setRight(kNormal, QStringLiteral("rcGoods"), 0);

@@ -65,11 +65,8 @@ QStringList allKeys()
 class SystemOptionsFormTest : public AdminClientTest
 {
 protected:
-    void SetUp() override
+    void prepareSuite() override
     {
-        AdminClientTest::SetUp();
-        if (!ready)
-            return;
         // The orders module's dialogs, as the main window would open them.
         KzMainWindowServices::setRunDialog(
             [](const QString &className, const KzMainWindowServices::DialogSetupFn &setup) {
