@@ -25,8 +25,7 @@ public:
         auto *grid = new TKzGrid(page);
         auto *bar = new QHBoxLayout;
         Lines = KzDocumentLines::addCommands(this, grid, bar);
-        gridOf(page)->addLayout(bar, 0, 0);
-        gridOf(page)->addWidget(grid, 1, 0);
+        layOutPage(page, KzLayouting::Grid{bar, KzLayouting::br, grid});
     }
     void InitUI() override
     {
