@@ -1,7 +1,6 @@
 #include "client/admin/RightQueryGroup.h"
 #include "client/core/KzWhereParams.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 

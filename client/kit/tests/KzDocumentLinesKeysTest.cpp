@@ -1,6 +1,5 @@
 // Document editors' buttons follow the field dialogs' one rule for their
 // keys: OK Alt+O, Cancel Alt+C, and the kit's line commands Alt+A/E/D.
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QTest>
 #include <QToolButton>
