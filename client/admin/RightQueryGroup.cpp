@@ -1,7 +1,6 @@
 #include "client/admin/RightQueryGroup.h"
 #include "client/core/KzWhereParams.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -63,7 +62,7 @@ TRightQueryGroupForm::TRightQueryGroupForm(TRightDMForm *module, QWidget *AOwner
     row->addWidget(KzGrid1, 1);
     row->addLayout(buttons);
     row->addWidget(KzGrid2, 1);
-    gridOf(page)->addLayout(row, 0, 0);
+    layOutPage(page, KzLayouting::Grid{row});
     kzConnectCommand(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     kzConnectCommand(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
     kzConnectCommand(SpeedButton3, &QPushButton::clicked, this, [this] { SpeedButton3Click(); });

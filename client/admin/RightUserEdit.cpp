@@ -1,12 +1,11 @@
 #include "client/admin/RightUserEdit.h"
 
-#include <QGridLayout>
-
 #include "client/admin/RightDM.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzScopedFlag.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
@@ -17,24 +16,25 @@ TRightUserEditForm::TRightUserEditForm(TRightDMForm *module, QWidget *AOwner) : 
     DataSource1->setDataSet(&DM->UserDataSet);
     QWidget *page = addPage(QStringLiteral("TabBase"));
     PageControl1->setTabBarAutoHide(true);
-    QGridLayout *grid = gridOf(page);
-    const auto combo = [&](const char *name, int row, const char *captionKey) {
-        auto *box = new TKzComboBox;
+    const auto combo = [](const char *name, const char *captionKey, TKzComboBox *&box) {
+        box = new TKzComboBox;
         box->setObjectName(QString::fromLatin1(name));
         box->setMinimumWidth(220);
         auto *label = new TKzLabel(kzUiText(QString::fromLatin1(captionKey)));
         label->setObjectName(QStringLiteral("Label_") + QString::fromLatin1(name));
-        grid->addWidget(label, row, 0, Qt::AlignRight);
-        grid->addWidget(box, row, 1);
-        return box;
+        return KzLayouting::Field(KzLayouting::align(label, Qt::AlignRight), box);
     };
-    KzComboBox1 = combo("KzComboBox1", 0, "RightForm_UserEditDepartment");
-    KzComboBox2 = combo("KzComboBox2", 1, "RightForm_UserEditUserName");
-    KzComboBox3 = combo("KzComboBox3", 2, "RightForm_UserEditRightGroup");
     KzDBCheckBox1 = new TKzDBCheckBox;
     KzDBCheckBox1->setObjectName(QStringLiteral("KzDBCheckBox1"));
-    addCheckField(grid, 3, 1, QStringLiteral("Right_UserRight_IsForbid"), KzDBCheckBox1,
-                  QStringLiteral("RightForm_UserEditIsForbid"));
+    // The tick box stands under the boxes, its caption on itself.
+    layOutPage(page,
+               KzLayouting::Grid{combo("KzComboBox1", "RightForm_UserEditDepartment", KzComboBox1),
+                                 combo("KzComboBox2", "RightForm_UserEditUserName", KzComboBox2),
+                                 combo("KzComboBox3", "RightForm_UserEditRightGroup", KzComboBox3),
+                                 KzLayouting::Stretch{},
+                                 tickBox(QStringLiteral("Right_UserRight_IsForbid"), KzDBCheckBox1,
+                                         QStringLiteral("RightForm_UserEditIsForbid"))}
+                   .wrap(2));
     bindFields();
 
     // The department and group names, in row order; nothing chosen yet.

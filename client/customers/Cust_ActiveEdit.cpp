@@ -1,7 +1,6 @@
 #include "client/customers/Cust_ActiveEdit.h"
 #include "client/widgets/KzFormUtils.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 
@@ -140,29 +139,34 @@ void TCust_ActiveEditForm::placeBaseTab(QWidget *tabBase)
     // mode), contact, state and colour on the right; the content below. The
     // start and end pairs and the two pictured lists are bound here, the
     // other boxes by their fields.
-    m_base = gridOf(tabBase);
+    m_tabBase = tabBase;
     auto pair = [](QWidget *a, QWidget *b) {
         auto *box = new QWidget;
         KzLayouting::Row{a, b}.margins(0).attachTo(box);
         return box;
     };
     const auto field = [](const char *name) { return QString::fromLatin1(name); };
-    addField(m_base, 0, 0, field("Cust_Active_Name"), BE_Cust_Active_Name, fieldKeyOf("Cust_Active_Name"));
-    addField(m_base, 1, 0, QString(), pair(DBDateTime_Start, DBDate_Start), fieldKeyOf("Cust_Active_Start"));
-    addField(m_base, 2, 0, QString(), pair(DBDateTime_End, DBDate_End), fieldKeyOf("Cust_Active_End"));
-    addField(m_base, 3, 0, field("Cust_Active_Location"), BE_Cust_Active_Location, fieldKeyOf("Cust_Active_Location"));
-    Label_Cust_Name =
-        addField(m_base, 0, 2, field("Cust_Name"), BE_Cust_Name, QStringLiteral("CustomerForm_Cust_Name"));
+    m_startPair = pair(DBDateTime_Start, DBDate_Start);
+    m_endPair = pair(DBDateTime_End, DBDate_End);
+    m_labelName = addFieldOutsideGrid(field("Cust_Active_Name"), BE_Cust_Active_Name, fieldKeyOf("Cust_Active_Name"));
+    m_labelStart = addFieldOutsideGrid(QString(), m_startPair, fieldKeyOf("Cust_Active_Start"));
+    m_labelEnd = addFieldOutsideGrid(QString(), m_endPair, fieldKeyOf("Cust_Active_End"));
+    m_labelLocation =
+        addFieldOutsideGrid(field("Cust_Active_Location"), BE_Cust_Active_Location, fieldKeyOf("Cust_Active_Location"));
+    Label_Cust_Name = addFieldOutsideGrid(field("Cust_Name"), BE_Cust_Name, QStringLiteral("CustomerForm_Cust_Name"));
     m_labelContact =
-        addField(m_base, 1, 2, field("Contact_Name"), Combo_Contact_Name, QStringLiteral("ContactForm_Contact_Name"));
-    m_labelState = addField(m_base, 2, 2, QString(), Combo_State, fieldKeyOf("Cust_Active_State"));
-    m_labelColor = addField(m_base, 3, 2, QString(), Combo_Color, fieldKeyOf("Cust_Active_Color"));
-    QLabel *msgLabel =
-        addField(m_base, 4, 0, field("Cust_Active_Msg"), DBMemo_Cust_Active_Msg, fieldKeyOf("Cust_Active_Msg"), 0, 3);
-    m_base->setAlignment(msgLabel, Qt::AlignTop | Qt::AlignRight);
-    m_base->setRowStretch(4, 1);
-    m_base->setColumnStretch(1, 1);
-    m_base->setColumnStretch(3, 1);
+        addFieldOutsideGrid(field("Contact_Name"), Combo_Contact_Name, QStringLiteral("ContactForm_Contact_Name"));
+    m_labelState = addFieldOutsideGrid(QString(), Combo_State, fieldKeyOf("Cust_Active_State"));
+    m_labelColor = addFieldOutsideGrid(QString(), Combo_Color, fieldKeyOf("Cust_Active_Color"));
+    m_labelMsg = addFieldOutsideGrid(field("Cust_Active_Msg"), DBMemo_Cust_Active_Msg, fieldKeyOf("Cust_Active_Msg"));
+    // Tab goes down the left column, then down the right one, whatever the
+    // rows they share: the page takes its boxes in that order before the
+    // layout places them row by row.
+    for (QWidget *box : {static_cast<QWidget *>(BE_Cust_Active_Name), m_startPair, m_endPair,
+                         static_cast<QWidget *>(BE_Cust_Active_Location), static_cast<QWidget *>(BE_Cust_Name),
+                         static_cast<QWidget *>(Combo_Contact_Name), static_cast<QWidget *>(Combo_State),
+                         static_cast<QWidget *>(Combo_Color), static_cast<QWidget *>(DBMemo_Cust_Active_Msg)})
+        box->setParent(tabBase);
 }
 
 void TCust_ActiveEditForm::placeCustomTab(QWidget *tabCustom)
@@ -183,25 +187,25 @@ void TCust_ActiveEditForm::placeCustomTab(QWidget *tabCustom)
 
 void TCust_ActiveEditForm::arrangeRightColumn()
 {
+    using namespace KzLayouting;
+    // The customer shows in party mode only; the boxes below it move up
+    // into its row.
     const bool party = FActive_Type == 1;
-    QList<QPair<QLabel *, QWidget *>> rows;
+    QList<Item> right;
     if (party)
-        rows.append({Label_Cust_Name, BE_Cust_Name});
-    rows.append({m_labelContact, Combo_Contact_Name});
-    rows.append({m_labelState, Combo_State});
-    rows.append({m_labelColor, Combo_Color});
-    for (const auto &[label, editor] :
-         {qMakePair(static_cast<QLabel *>(Label_Cust_Name), static_cast<QWidget *>(BE_Cust_Name)),
-          qMakePair(m_labelContact, static_cast<QWidget *>(Combo_Contact_Name)),
-          qMakePair(m_labelState, static_cast<QWidget *>(Combo_State)),
-          qMakePair(m_labelColor, static_cast<QWidget *>(Combo_Color))}) {
-        m_base->removeWidget(label);
-        m_base->removeWidget(editor);
+        right.append(Field(Item(Label_Cust_Name), BE_Cust_Name));
+    right.append(Field(Item(m_labelContact), Combo_Contact_Name));
+    right.append(Field(Item(m_labelState), Combo_State));
+    right.append(Field(Item(m_labelColor), Combo_Color));
+    const Item left[] = {Field(Item(m_labelName), BE_Cust_Active_Name), Field(Item(m_labelStart), m_startPair),
+                         Field(Item(m_labelEnd), m_endPair), Field(Item(m_labelLocation), BE_Cust_Active_Location)};
+    Grid base{};
+    for (int row = 0; row < 4; ++row) {
+        base.addItem(left[row]);
+        base.addItem(row < right.size() ? right.at(row) : Item(br));
     }
-    for (int i = 0; i < rows.size(); ++i) {
-        m_base->addWidget(rows[i].first, i, 2);
-        m_base->addWidget(rows[i].second, i, 3);
-    }
+    base.addItem(Field(align(m_labelMsg, Qt::AlignTop | Qt::AlignRight), span(DBMemo_Cust_Active_Msg, 3)));
+    layOutPage(m_tabBase, base.wrap(4).rowStretch(4, 1).columnStretch(1, 1).columnStretch(3, 1));
     Label_Cust_Name->setVisible(party);
     BE_Cust_Name->setVisible(party);
 }

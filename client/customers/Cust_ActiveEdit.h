@@ -10,7 +10,6 @@
 #include "client/widgets/KzFieldForm.h"
 
 class KzDataSet;
-class QGridLayout;
 class TKzDBDateTimeEdit;
 class TKzDBImageComboBox;
 class TKzDropDownComboBox;
@@ -98,7 +97,14 @@ private:
     int FActive_Type = 0;
     // A stored lead time that the list does not hold; kept on save.
     std::optional<int> m_keptLeadMinutes;
-    QGridLayout *m_base = nullptr;
+    QWidget *m_tabBase = nullptr;
+    QWidget *m_startPair = nullptr;
+    QWidget *m_endPair = nullptr;
+    QLabel *m_labelName = nullptr;
+    QLabel *m_labelStart = nullptr;
+    QLabel *m_labelEnd = nullptr;
+    QLabel *m_labelLocation = nullptr;
+    QLabel *m_labelMsg = nullptr;
     QLabel *m_labelContact = nullptr;
     QLabel *m_labelState = nullptr;
     QLabel *m_labelColor = nullptr;

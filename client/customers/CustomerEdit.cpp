@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QShowEvent>
@@ -107,13 +106,6 @@ TCustomerEditForm::TCustomerEditForm(QWidget *AOwner) : KzFieldForm(AOwner)
     PageControl1->setCurrentIndex(0);
 }
 
-void TCustomerEditForm::addControl(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor,
-                                   Tab tab, int columnSpan)
-{
-    // The custom fields carry the names the administrator gave them.
-    addField(grid, row, column, field, editor, kzCustomerFieldCaptionKey(field), tab, columnSpan);
-}
-
 KzLayouting::Item TCustomerEditForm::control(const QString &field, QWidget *editor, Tab tab, int columnSpan)
 {
     return labelled(field, editor, kzCustomerFieldCaptionKey(field), tab, columnSpan);
@@ -145,7 +137,6 @@ TKzDBMemo *memoBox(const QString &field)
 
 void TCustomerEditForm::buildBaseTab()
 {
-    QGridLayout *grid = gridOf(TabBase);
     DBEdit_Cust_SerialNO = textBox(QStringLiteral("Cust_SerialNO"));
     DBEdit_Cust_Name = textBox(QStringLiteral("Cust_Name"));
     DBEdit_Cust_HomePage = textBox(QStringLiteral("Cust_HomePage"));
@@ -159,26 +150,26 @@ void TCustomerEditForm::buildBaseTab()
     Button_FindLikeCustomer = kzNewNamed<QToolButton>(QStringLiteral("Button_FindLikeCustomer"));
     Button_FindLikeCustomer->setText(QStringLiteral("..."));
 
-    int row = 0;
-    addControl(grid, row, 0, QStringLiteral("Cust_SerialNO"), DBEdit_Cust_SerialNO, TabBaseIndex);
-    addControl(grid, row, 2, QStringLiteral("Cust_Name"), DBEdit_Cust_Name, TabBaseIndex);
-    grid->addWidget(Button_FindLikeCustomer, row++, 4);
-    addControl(grid, row, 0, QStringLiteral("Cust_PostCode"), textBox(QStringLiteral("Cust_PostCode")), TabBaseIndex);
-    addControl(grid, row++, 2, QStringLiteral("Cust_Country"), lookupBox(QStringLiteral("BE_Country")), TabBaseIndex,
-               2);
-    addControl(grid, row, 0, QStringLiteral("Cust_Province"), lookupBox(QStringLiteral("BE_Province")), TabBaseIndex);
-    addControl(grid, row++, 2, QStringLiteral("Cust_City"), lookupBox(QStringLiteral("BE_City")), TabBaseIndex, 2);
-    addControl(grid, row, 0, QStringLiteral("Cust_RegTime"), DBDate_Cust_RegTime, TabBaseIndex);
-    addControl(grid, row++, 2, QStringLiteral("Cust_NextTime"), DBDate_Cust_NextTime, TabBaseIndex, 2);
-    addControl(grid, row, 0, QStringLiteral("Cust_LastTime"), DBDate_Cust_LastTime, TabBaseIndex);
-    addControl(grid, row++, 2, QStringLiteral("Cust_Integral"), DBEdit_Cust_Integral, TabBaseIndex, 2);
-    addControl(grid, row++, 0, QStringLiteral("Cust_Address"), textBox(QStringLiteral("Cust_Address")), TabBaseIndex,
-               4);
-    addControl(grid, row++, 0, QStringLiteral("Cust_HomePage"), DBEdit_Cust_HomePage, TabBaseIndex, 4);
+    using namespace KzLayouting;
+    const Item serial = control(QStringLiteral("Cust_SerialNO"), DBEdit_Cust_SerialNO, TabBaseIndex);
+    m_nameLabel = addFieldOutsideGrid(QStringLiteral("Cust_Name"), DBEdit_Cust_Name,
+                                      kzCustomerFieldCaptionKey(QStringLiteral("Cust_Name")), TabBaseIndex);
+    m_baseRows = {
+        serial,
+        control(QStringLiteral("Cust_PostCode"), textBox(QStringLiteral("Cust_PostCode")), TabBaseIndex),
+        control(QStringLiteral("Cust_Country"), lookupBox(QStringLiteral("BE_Country")), TabBaseIndex, 2),
+        control(QStringLiteral("Cust_Province"), lookupBox(QStringLiteral("BE_Province")), TabBaseIndex),
+        control(QStringLiteral("Cust_City"), lookupBox(QStringLiteral("BE_City")), TabBaseIndex, 2),
+        control(QStringLiteral("Cust_RegTime"), DBDate_Cust_RegTime, TabBaseIndex),
+        control(QStringLiteral("Cust_NextTime"), DBDate_Cust_NextTime, TabBaseIndex, 2),
+        control(QStringLiteral("Cust_LastTime"), DBDate_Cust_LastTime, TabBaseIndex),
+        control(QStringLiteral("Cust_Integral"), DBEdit_Cust_Integral, TabBaseIndex, 2),
+        control(QStringLiteral("Cust_Address"), textBox(QStringLiteral("Cust_Address")), TabBaseIndex, 4),
+        control(QStringLiteral("Cust_HomePage"), DBEdit_Cust_HomePage, TabBaseIndex, 4),
+    };
 
     Label_LikeCustomer = kzNewNamed<TKzLabel>(QStringLiteral("Label_LikeCustomer"));
     Label_LikeCustomer->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    grid->addWidget(Label_LikeCustomer, row++, 0, 1, 5);
     LikeCustomerGrid = kzNewNamed<TKzGrid>(QStringLiteral("LikeCustomerGrid"));
     LikeCustomerGrid->setDataSource(LikeCustomerDataSource);
     for (const char *field : {"Cust_Name", "User_Name", "Cust_Address"})
@@ -187,10 +178,7 @@ void TCustomerEditForm::buildBaseTab()
     LikeCustomerGrid->setCellSelect(false);
     LikeCustomerGrid->setNavigatorVisible(false);
     LikeCustomerGrid->setNewItemRowVisible(false);
-    grid->addWidget(LikeCustomerGrid, row, 0, 1, 5);
-    grid->setRowStretch(row, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    layOutBaseTab(true);
 
     LikeCustomerMenu = new QMenu(this);
     LikeCustomerMenu->setObjectName(QStringLiteral("LikeCustomerMenu"));
@@ -205,6 +193,19 @@ void TCustomerEditForm::buildBaseTab()
         if (canHandToAdmin())
             LikeCustomerMenu->popup(LikeCustomerGrid->view()->viewport()->mapToGlobal(pos));
     });
+}
+
+void TCustomerEditForm::layOutBaseTab(bool withSearch)
+{
+    using namespace KzLayouting;
+    Grid grid{m_baseRows.first(),
+              Field(Item(m_nameLabel), withSearch ? Item(DBEdit_Cust_Name) : span(DBEdit_Cust_Name, 2)),
+              withSearch ? Item(Button_FindLikeCustomer) : Item(Nothing{})};
+    for (qsizetype i = 1; i < m_baseRows.size(); ++i)
+        grid.addItem(m_baseRows.at(i));
+    grid.addItem(span(Label_LikeCustomer, 5)).addItem(span(LikeCustomerGrid, 5));
+    const int likeCustomerRow = 8;
+    layOutPage(TabBase, grid.wrap(5).rowStretch(likeCustomerRow, 1).columnStretch(1, 1).columnStretch(3, 1));
 }
 
 void TCustomerEditForm::buildDetailTab()
@@ -248,21 +249,29 @@ void TCustomerEditForm::buildDemandTab()
 
 void TCustomerEditForm::buildCustomTab()
 {
-    QGridLayout *grid = gridOf(TabCustom);
-    // Texts, lists, then the three numbers above the three dates.
+    // Texts and lists side by side, then the three numbers above the three
+    // dates.
+    QList<KzLayouting::Item> texts;
+    QList<KzLayouting::Item> selects;
+    QList<KzLayouting::Item> numbersThenDates;
     for (int i = 1; i <= 6; ++i) {
         const QString text = QStringLiteral("Cust_TextCustom%1").arg(i);
         const QString select = QStringLiteral("Cust_Select%1").arg(i);
-        addControl(grid, i - 1, 0, text, textBox(text), TabCustomIndex);
-        addControl(grid, i - 1, 2, select, lookupBox(QStringLiteral("BE_") + select), TabCustomIndex);
+        texts << control(text, textBox(text), TabCustomIndex);
+        selects << control(select, lookupBox(QStringLiteral("BE_") + select), TabCustomIndex);
     }
+    QList<KzLayouting::Item> dates;
     for (int i = 1; i <= 3; ++i) {
         const QString number = QStringLiteral("Cust_NumberCustom%1").arg(i);
         const QString date = QStringLiteral("Cust_DateCustom%1").arg(i);
-        addControl(grid, i - 1, 4, number, textBox(number), TabCustomIndex);
-        addControl(grid, i + 2, 4, date, dateBox(date), TabCustomIndex);
+        numbersThenDates << control(number, textBox(number), TabCustomIndex);
+        dates << control(date, dateBox(date), TabCustomIndex);
     }
-    grid->setRowStretch(6, 1);
+    numbersThenDates << dates;
+    KzLayouting::Grid grid = KzLayouting::Grid{};
+    for (int row = 0; row < 6; ++row)
+        grid.addItem(texts.at(row)).addItem(selects.at(row)).addItem(numbersThenDates.at(row));
+    layOutPage(TabCustom, grid.wrap(6).rowStretch(6, 1));
 }
 
 void TCustomerEditForm::buildMemoCustomTab()
@@ -364,10 +373,7 @@ void TCustomerEditForm::InitUI()
         Label_LikeCustomer->hide();
         LikeCustomerGrid->hide();
         Button_FindLikeCustomer->hide();
-        // The name box takes the button's place.
-        auto *grid = static_cast<QGridLayout *>(TabBase->layout());
-        grid->removeWidget(DBEdit_Cust_Name);
-        grid->addWidget(DBEdit_Cust_Name, 0, 3, 1, 2);
+        layOutBaseTab(false);
     }
 }
 

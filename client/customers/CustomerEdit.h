@@ -13,7 +13,6 @@
 #include "common/dataset/KzDataSet.h"
 
 class KzDataSource;
-class QGridLayout;
 class QMenu;
 class QToolButton;
 class TCustomerManagerDMForm;
@@ -105,11 +104,12 @@ protected:
 
 private:
     KzModuleCommands m_commands; // the similar customers' menu
-    void addControl(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor, Tab tab,
-                    int columnSpan = 1);
-    // The same for the layout builder.
+    // A labelled box of the tab, captioned by its field.
     KzLayouting::Item control(const QString &field, QWidget *editor, Tab tab, int columnSpan = 1);
     void buildBaseTab();
+    // The base tab's layout; without the search for similar customers the
+    // name box takes the search button's place.
+    void layOutBaseTab(bool withSearch);
     void buildDetailTab();
     void buildFinanceTab();
     void buildDemandTab();
@@ -119,4 +119,6 @@ private:
     TCustomerManagerDMForm *customerModule() const;
 
     TCustomerEditType FEditOperate = cetEditCustomer;
+    QLabel *m_nameLabel = nullptr;
+    QList<KzLayouting::Item> m_baseRows; // the base tab below the name
 };

@@ -91,7 +91,8 @@ KzDocumentEditor::KzDocumentEditor(const KzDocumentKind &kind, QWidget *AOwner)
     createHeadBoxes();
 
     QWidget *page = addPage(QStringLiteral("TabBase"));
-    QGridLayout *grid = gridOf(page);
+    // The kinds' placement tables give each box its cell.
+    auto *grid = new QGridLayout(page);
     m_headGrid = grid;
     const KzDocumentLayout places = kind.layout ? *kind.layout : standardLayout(kind.quoteLines);
     placeHead(grid, places);
@@ -174,11 +175,11 @@ void KzDocumentEditor::placeHead(QGridLayout *grid, const KzDocumentLayout &plac
     // Each box is captioned by its place's key, or by <form>_<its field>.
     const auto place = [this, grid](const KzDocumentPlace &at, const char *name, QWidget *box) {
         const QString f = latin(name);
-        return addField(grid, at.row, at.column, f, box, at.caption ? latin(at.caption) : textKey(f), 0, at.span);
+        return placeField(grid, at.row, at.column, f, box, at.caption ? latin(at.caption) : textKey(f), at.span);
     };
     if (hasParty()) {
-        m_partyLabel = addField(grid, places.party.row, places.party.column, latin(m_kind.partyNameField), Edit_Party,
-                                latin(m_kind.partyCaption), 0, places.party.span);
+        m_partyLabel = placeField(grid, places.party.row, places.party.column, latin(m_kind.partyNameField), Edit_Party,
+                                  latin(m_kind.partyCaption), places.party.span);
     }
     place(places.serial, m_kind.serialField, Edit_SerialNO);
     place(places.date, m_kind.dateField, Edit_Date);
@@ -194,8 +195,8 @@ void KzDocumentEditor::placeHead(QGridLayout *grid, const KzDocumentLayout &plac
         m_storageLabel = place(places.storage, m_kind.storageField, Edit_StorageName);
     } else {
         m_storageLabel =
-            addField(grid, places.storage.row, places.storage.column, QString(), Edit_StorageName,
-                     places.storage.caption ? latin(places.storage.caption) : textKey(QStringLiteral("StorageName")));
+            placeField(grid, places.storage.row, places.storage.column, QString(), Edit_StorageName,
+                       places.storage.caption ? latin(places.storage.caption) : textKey(QStringLiteral("StorageName")));
         m_storageLabel->setObjectName(QStringLiteral("Label_StorageName"));
     }
     if (!Edit_CurrencyFormat) {
@@ -203,8 +204,8 @@ void KzDocumentEditor::placeHead(QGridLayout *grid, const KzDocumentLayout &plac
         m_currencyLabel = place(places.currency, "CurrencyFormat", Edit_CurrencyFormat);
         m_currencyLabel->setObjectName(QStringLiteral("Label_CurrencyFormat"));
     } else {
-        m_currencyLabel = addField(grid, places.currency.row, places.currency.column, QString(), Edit_CurrencyFormat,
-                                   textKey(QStringLiteral("CurrencyFormat")));
+        m_currencyLabel = placeField(grid, places.currency.row, places.currency.column, QString(), Edit_CurrencyFormat,
+                                     textKey(QStringLiteral("CurrencyFormat")));
         m_currencyLabel->setObjectName(QStringLiteral("Label_CurrencyFormat"));
     }
     place(places.maker, m_kind.makerField, Edit_Maker);
@@ -233,8 +234,10 @@ void KzDocumentEditor::placeHead(QGridLayout *grid, const KzDocumentLayout &plac
     Edit_Memo->setFixedHeight(54);
     if (Edit_Review) {
         const QString reviewField = latin(m_kind.reviewField);
-        addCheckField(grid, places.review.row, places.review.column, reviewField, Edit_Review,
-                      places.review.caption ? latin(places.review.caption) : textKey(reviewField));
+        addFieldOutsideGrid(reviewField, Edit_Review,
+                            places.review.caption ? latin(places.review.caption) : textKey(reviewField))
+            ->hide();
+        grid->addWidget(Edit_Review, places.review.row, places.review.column);
     }
     for (int column : {1, 3, 5})
         grid->setColumnStretch(column, 1);
@@ -303,8 +306,8 @@ void KzDocumentEditor::refuseEntry(const QString &key, QWidget *box)
 
 QLabel *KzDocumentEditor::addHeadBox(const KzDocumentPlace &place, const QString &field, QWidget *box)
 {
-    QLabel *caption = addField(m_headGrid, place.row, place.column, field, box,
-                               place.caption ? latin(place.caption) : textKey(field), 0, place.span);
+    QLabel *caption = placeField(m_headGrid, place.row, place.column, field, box,
+                                 place.caption ? latin(place.caption) : textKey(field), place.span);
     // The standard boxes were bound with the editor; a kind's own box is
     // bound as it is added.
     if (auto *aware = dynamic_cast<KzDataAware *>(box))
@@ -312,6 +315,15 @@ QLabel *KzDocumentEditor::addHeadBox(const KzDocumentPlace &place, const QString
     else
         new KzFieldBinding(box, DataSource1, field);
     showBindingErrors(box);
+    return caption;
+}
+
+QLabel *KzDocumentEditor::placeField(QGridLayout *grid, int row, int column, const QString &field, QWidget *box,
+                                     const QString &captionKey, int columnSpan)
+{
+    QLabel *caption = addFieldOutsideGrid(field, box, captionKey);
+    grid->addWidget(caption, row, column);
+    grid->addWidget(box, row, column + 1, 1, columnSpan);
     return caption;
 }
 

@@ -416,6 +416,10 @@ private:
     // Each box at its place, captioned by the place's key or by
     // <form>_<its field>.
     void placeHead(QGridLayout *grid, const KzDocumentLayout &places);
+    // A captioned box at its place: the caption at row and column, the box
+    // right of it over columnSpan columns.
+    QLabel *placeField(QGridLayout *grid, int row, int column, const QString &field, QWidget *box,
+                       const QString &captionKey, int columnSpan = 1);
     // The lines' grid and the bar of its commands below the head.
     void createLines(QWidget *page, QGridLayout *grid, const KzDocumentLayout &places);
     void buildPrintMenu();

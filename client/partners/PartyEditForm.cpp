@@ -1,10 +1,10 @@
 #include "client/partners/PartyEditForm.h"
 
 #include <QDesktopServices>
-#include <QGridLayout>
 #include <QLabel>
 
 #include <memory>
+#include <vector>
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -16,6 +16,7 @@
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/KzWhereParams.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzLayouting.h"
 #include "client/widgets/KzWebAddress.h"
 #include "client/widgets/LookupForm.h"
 #include "common/dataset/KzDataSet.h"
@@ -49,7 +50,8 @@ TPartyEditForm::TPartyEditForm(const KzPartyEditNames &names, const QList<KzPart
     setButtonKeys(names.OkKey, names.CancelKey);
     for (const KzPartyEditNames::Page &page : names.Pages)
         m_pages << addPage(page.name);
-    QList<int> rows(m_pages.size(), 0);
+    std::vector<KzLayouting::Grid> pages(m_pages.size(), KzLayouting::Grid{});
+    std::vector<int> columns(m_pages.size(), 0);
     for (const KzPartyEditField &f : m_fields) {
         QWidget *editor = nullptr;
         switch (f.kind) {
@@ -75,16 +77,27 @@ TPartyEditForm::TPartyEditForm(const KzPartyEditNames &names, const QList<KzPart
         editor->setObjectName(f.kind == KzPartyEditField::Lookup
                                   ? QStringLiteral("BE_") + f.field.mid(f.field.indexOf(QLatin1Char('_')) + 1)
                                   : QStringLiteral("Edit_") + f.field);
-        // Two columns of editors per page, a memo across both.
-        QGridLayout *grid = gridOf(m_pages.at(f.page));
-        const int at = rows[f.page]++;
+        // Two columns of editors per page; a memo starts a row of its own,
+        // one row further down, across both.
+        KzLayouting::Grid &page = pages[f.page];
+        int &column = columns[f.page];
         if (f.kind == KzPartyEditField::Memo) {
-            rows[f.page] += (at % 2) ? 1 : 2;
-            addField(grid, (at + 1) / 2 + 1, 0, f.field, editor, m_names.FieldCaptionPrefix + f.field, f.page, 3);
+            if (column > 0)
+                page.addItem(KzLayouting::br);
+            page.addItem(KzLayouting::br);
+            page.addItem(labelled(f.field, editor, m_names.FieldCaptionPrefix + f.field, f.page, 3));
+            page.addItem(KzLayouting::br);
+            column = 0;
         } else {
-            addField(grid, at / 2, (at % 2) * 2, f.field, editor, m_names.FieldCaptionPrefix + f.field, f.page);
+            page.addItem(labelled(f.field, editor, m_names.FieldCaptionPrefix + f.field, f.page));
+            if (++column == 2) {
+                page.addItem(KzLayouting::br);
+                column = 0;
+            }
         }
     }
+    for (int i = 0; i < m_pages.size(); ++i)
+        layOutPage(m_pages.at(i), pages.at(i));
     bindFields();
     KzButton1->setDefault(true);
     resize(640, 420);

@@ -157,7 +157,7 @@ void TSetProductForm::buildImagePage()
 {
     TabSheet_Image = addPage(QStringLiteral("TabSheet_Image"));
     Edit_Product_Image = kzNamed(new KzProductImageBox(TabSheet_Image), QStringLiteral("Edit_Product_Image"));
-    gridOf(TabSheet_Image)->addWidget(Edit_Product_Image, 0, 0);
+    layOutPage(TabSheet_Image, KzLayouting::Grid{Edit_Product_Image});
 }
 
 void TSetProductForm::InitUI()

@@ -1,7 +1,6 @@
 #include "client/widgets/KzFieldForm.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,14 +127,8 @@ QWidget *KzFieldForm::addPage(const QString &objectName)
 {
     auto *page = new QWidget;
     page->setObjectName(objectName);
-    new QGridLayout(page);
     PageControl1->addTab(page, QString());
     return page;
-}
-
-QGridLayout *KzFieldForm::gridOf(QWidget *page)
-{
-    return static_cast<QGridLayout *>(page->layout());
 }
 
 void KzFieldForm::layOutPage(QWidget *page, const KzLayouting::Layout &layout)
@@ -156,24 +149,6 @@ KzLayouting::Item KzFieldForm::tickBox(const QString &field, QWidget *box, const
 {
     addFieldOutsideGrid(field, box, captionKey, group)->hide();
     return box;
-}
-
-QLabel *KzFieldForm::addField(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor,
-                              const QString &captionKey, int group, int columnSpan)
-{
-    QLabel *caption = addFieldOutsideGrid(field, editor, captionKey, group);
-    grid->addWidget(caption, row, column);
-    grid->addWidget(editor, row, column + 1, 1, columnSpan);
-    return caption;
-}
-
-QLabel *KzFieldForm::addCheckField(QGridLayout *grid, int row, int column, const QString &field, QWidget *box,
-                                   const QString &captionKey, int group)
-{
-    QLabel *caption = addFieldOutsideGrid(field, box, captionKey, group);
-    caption->hide();
-    grid->addWidget(box, row, column);
-    return caption;
 }
 
 QLabel *KzFieldForm::addFieldOutsideGrid(const QString &field, QWidget *editor, const QString &captionKey, int group)

@@ -11,7 +11,6 @@ class KzDataSet;
 class KzDataSource;
 class KzField;
 class QAbstractButton;
-class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -73,29 +72,20 @@ protected:
     // buttons and boxes before them.
     QHBoxLayout *buttonRow() const { return m_buttonRow; }
 
-    // A new page with a grid for its fields.
+    // A new page, without a layout yet.
     QWidget *addPage(const QString &objectName);
-    static QGridLayout *gridOf(QWidget *page);
-    // Lays the page out as the builder's `layout` says, in place of its
-    // grid.
+    // Lays the page out as the builder's `layout` says, in place of the
+    // layout it had.
     static void layOutPage(QWidget *page, const KzLayouting::Layout &layout);
     // A labelled editor for the builder: its label ("Label_" + field, or
     // unnamed for an empty field), aligned as said, then the editor over
-    // columnSpan columns. The field is registered as by addField, in the
-    // order the items are written.
+    // columnSpan columns. The field is registered as by
+    // addFieldOutsideGrid, in the order the items are written.
     KzLayouting::Item labelled(const QString &field, QWidget *editor, const QString &captionKey, int group = 0,
                                int columnSpan = 1, Qt::Alignment captionAlignment = {});
     // A tick box that carries its caption itself, for the builder; its
     // label stays hidden.
     KzLayouting::Item tickBox(const QString &field, QWidget *box, const QString &captionKey, int group = 0);
-    // A labelled editor: the label ("Label_" + field) at row and column of
-    // the grid, the editor right of it over columnSpan columns.
-    QLabel *addField(QGridLayout *grid, int row, int column, const QString &field, QWidget *editor,
-                     const QString &captionKey, int group = 0, int columnSpan = 1);
-    // A tick box that carries its caption itself, alone at row and column;
-    // its label ("Label_" + field) stays hidden.
-    QLabel *addCheckField(QGridLayout *grid, int row, int column, const QString &field, QWidget *box,
-                          const QString &captionKey, int group = 0);
     // A field whose label and editor the dialog places itself.
     QLabel *addFieldOutsideGrid(const QString &field, QWidget *editor, const QString &captionKey, int group = 0);
     // A box that takes fewer characters than its column (checked on OK too).

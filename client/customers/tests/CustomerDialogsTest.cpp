@@ -981,6 +981,14 @@ TEST_P(CustomerDialogsTest, DialogsAsTheUserSeesThem)
         form->show();
         EXPECT_EQ(form->Combo_State->currentText(), QStringLiteral("忙"));
         EXPECT_EQ(form->Combo_Color->currentText(), QStringLiteral("重要"));
+        // The customer heads the right column in party mode only; otherwise
+        // the contact moves up into its row.
+        const int firstRow = form->labelOf(QStringLiteral("Cust_Active_Name"))->y();
+        EXPECT_EQ(form->BE_Cust_Name->isVisibleTo(form.get()), mode == 1);
+        EXPECT_EQ(form->labelOf(QStringLiteral("Contact_Name"))->y() == firstRow, mode == 0);
+        if (mode == 1) {
+            EXPECT_EQ(form->labelOf(QStringLiteral("Cust_Name"))->y(), firstRow);
+        }
         kzGrabWidget(form.get(),
                      mode ? QStringLiteral("Cust_ActiveEditForm_Party") : QStringLiteral("Cust_ActiveEditForm"));
         form->close();

@@ -455,6 +455,11 @@ TEST_P(CustomerEditTest, SimilarNamesListAtMostFiftyOfAnyOwner)
     dm->GetCustomerList(KzCustomerListKind::Standard, {}, {});
     auto form = dialog(cetEditCustomer);
     EXPECT_TRUE(form->LikeCustomerGrid->isVisibleTo(form.get()));
+    // The search button stands right of the name box, where the country box
+    // below it still goes on.
+    EXPECT_LT(form->DBEdit_Cust_Name->geometry().right(), form->Button_FindLikeCustomer->geometry().left());
+    EXPECT_EQ(form->Button_FindLikeCustomer->geometry().right(),
+              form->editorOf(QStringLiteral("Cust_Country"))->geometry().right());
 
     search(*form, QStringLiteral("  华东贸易 "));
     const QStringList found = likeNames(*form);
@@ -497,6 +502,10 @@ TEST_P(CustomerEditTest, WithoutTheOptionThereIsNoSearch)
     EXPECT_FALSE(form->LikeCustomerGrid->isVisibleTo(form.get()));
     EXPECT_FALSE(form->Button_FindLikeCustomer->isVisibleTo(form.get()));
     EXPECT_FALSE(form->Label_LikeCustomer->isVisibleTo(form.get()));
+    // The name box takes the search button's place: it ends where the
+    // country box below it does.
+    EXPECT_EQ(form->DBEdit_Cust_Name->geometry().right(),
+              form->editorOf(QStringLiteral("Cust_Country"))->geometry().right());
     search(*form, QStringLiteral("华东"));
     EXPECT_FALSE(form->LikeCustomerDataSet.Active());
 }

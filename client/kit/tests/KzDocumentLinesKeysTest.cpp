@@ -1,6 +1,5 @@
 // Document editors' buttons follow the field dialogs' one rule for their
 // keys: OK Alt+O, Cancel Alt+C, and the kit's line commands Alt+A/E/D.
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QTest>
 #include <QToolButton>
@@ -25,8 +24,7 @@ public:
         auto *grid = new TKzGrid(page);
         auto *bar = new QHBoxLayout;
         Lines = KzDocumentLines::addCommands(this, grid, bar);
-        gridOf(page)->addLayout(bar, 0, 0);
-        gridOf(page)->addWidget(grid, 1, 0);
+        layOutPage(page, KzLayouting::Grid{bar, KzLayouting::br, grid});
     }
     void InitUI() override
     {
