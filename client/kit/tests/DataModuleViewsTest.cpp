@@ -104,12 +104,7 @@ QStringList viewIncludesOfDataModules(const QString &root, const QSet<QString> &
 }
 
 // Data modules whose views have not moved out yet.
-const QSet<QString> kNotYetMoved = {
-    QStringLiteral("client/products/ProductManagerDM.cpp"),
-    QStringLiteral("client/products/Product_RedressalManagerDM.cpp"),
-    QStringLiteral("client/products/StockManagerDM.cpp"),
-    QStringLiteral("client/search/SearchCenterDM.cpp"),
-};
+const QSet<QString> kNotYetMoved = {};
 
 } // namespace
 
