@@ -14,3 +14,16 @@ std::unique_ptr<QDialog> kzPopUpProgress(const QString &text)
     popup->popup();
     return popup;
 }
+
+std::unique_ptr<QDialog> kzPopUpDocumentProgress(const QString &text)
+{
+    auto progress = std::make_unique<TDocumentProgressForm>(text);
+    progress->popup();
+    return progress;
+}
+
+void kzSetProgressText(QDialog &progress, const QString &text)
+{
+    if (auto *popup = qobject_cast<KzProgressPopup *>(&progress))
+        popup->setText(text);
+}

@@ -16,3 +16,7 @@ std::unique_ptr<QDialog> kzMakeDocumentProgress(const QString &text, QWidget *ow
 
 // The busy popup with its text, centred and painted at once.
 std::unique_ptr<QDialog> kzPopUpProgress(const QString &text);
+// The document store's progress window, centred and painted at once.
+std::unique_ptr<QDialog> kzPopUpDocumentProgress(const QString &text);
+// A new text for a progress window made above.
+void kzSetProgressText(QDialog &progress, const QString &text);

@@ -7,21 +7,9 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzDataSource.h"
 #include "client/core/KzWhereParams.h"
-#include "client/kit/KzPreparedDialog.h"
 #include "client/products/ProductManagerDMNames.h"
-#include "client/widgets/TSetForm.h"
 #include "common/dataset/KzField.h"
 #include "common/util/KzUtils.h"
-
-namespace {
-
-TProductManagerDMForm::DialogRunner &dialogRunner()
-{
-    static TProductManagerDMForm::DialogRunner runner;
-    return runner;
-}
-
-} // namespace
 
 TProductManagerDMForm::TProductManagerDMForm(QObject *owner) : TDM_RootForm(owner)
 {
@@ -37,23 +25,6 @@ TProductManagerDMForm::~TProductManagerDMForm()
 {
     for (KzDataSet *ds : {&Product_DataSet, &ProductStorageDataSet, &Product_NumDataSet, &Multi_StorageDataSet})
         ds->AfterScroll = nullptr;
-}
-
-void TProductManagerDMForm::setDialogRunner(DialogRunner runner)
-{
-    dialogRunner() = std::move(runner);
-}
-
-void TProductManagerDMForm::showDialog(TSetForm *dialog, const std::function<void(TSetForm &)> &after)
-{
-    const auto free = [](TSetForm *form) { kzFreeForm(form); };
-    const std::unique_ptr<TSetForm, decltype(free)> owned(dialog, free);
-    if (dialogRunner())
-        dialogRunner()(*dialog);
-    else
-        dialog->exec();
-    if (after)
-        after(*dialog);
 }
 
 QAction *TProductManagerDMForm::Action(const QString &name) const

@@ -16,11 +16,53 @@
 
 class KzDataSource;
 class QAction;
-class TSetForm;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TKzGrid;
+
+enum TChangeStorageType { CSTStock = 0, CSTShipment = 1 };
+
+// The dialogs the product data module asks for (kzModuleDialogs().ask); the
+// products module's registration answers them (kzAddProductsDialogs).
+// A product type on the type list's row being inserted or edited; `saved`
+// says whether the editor saved it.
+struct KzProductTypeEditing
+{
+    bool saved = false;
+};
+// A new product of the type, or the stored product (only looked at with
+// `view`); the saved row is copied into `list`.
+struct KzProductEditing
+{
+    KzDataSet &list;
+    QString productID; // empty: a new product
+    QString typeID;
+    QString typeName;
+    bool view = false;
+};
+// Stock taken into or shipped out of a warehouse for the listed product.
+struct KzStockChangeEditing
+{
+    TChangeStorageType kind = CSTStock;
+};
+// The warehouse list's row being inserted or edited.
+struct KzWarehouseEditing
+{
+    KzDataSet &warehouses;
+};
+// Who may use the warehouse, into the rights list.
+struct KzWarehouseRightsEditing
+{
+    QString warehouseID;
+    KzDataSet &rights;
+};
+// The products over and under their stock limits, shown.
+struct KzStockLimitShowing
+{
+    KzDataSet &upper;
+    KzDataSet &lower;
+};
 
 // The data module behind the product window: the type tree's rows, the
 // products of the chosen type, the current product's stock rows and the
@@ -99,11 +141,6 @@ public:
     static KzDataSet &UpperlimitRows();
     static KzDataSet &LowerlimitRows();
 
-    // Runs the module's modal dialogs; tests install a runner that acts in
-    // the dialog instead of waiting for a user (empty: exec()).
-    using DialogRunner = std::function<void(TSetForm &)>;
-    static void setDialogRunner(DialogRunner runner);
-
     // The command of the name ("NewType"); null for an unknown name.
     QAction *Action(const QString &name) const;
     KzModuleCommands &Commands() { return m_commands; }
@@ -148,9 +185,6 @@ private:
     void createTimers();
     void createCommands();
     void connectScrollEvents();
-    // Shows the dialog modally (or hands it to the test's runner), lets
-    // `after` read it, and frees it.
-    static void showDialog(TSetForm *dialog, const std::function<void(TSetForm &)> &after = {});
 
     // ---- scrolling and the delayed detail loads
     void productScrolled(KzDataSet &products);

@@ -7,13 +7,10 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzScopeGuard.h"
 #include "client/core/KzWhereParams.h"
-#include "client/faces/KzMainWindowServices.h"
-#include "client/products/CheckProductStorage.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/products/ProductManagerDM.h"
 #include "client/products/ProductManagerDMNames.h"
-#include "client/products/Product_ChangeStorage.h"
 #include "client/products/Product_TypeAttribute.h"
-#include "client/products/SetProduct.h"
 #include "client/widgets/KzGrid.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzVariant.h"
@@ -26,8 +23,12 @@ void TProductManagerDMForm::NewProduct()
         return;
     }
     const TProduct_TypeAttribute *attribute = kzTypeAttribute(node);
-    TSetProductForm::AddProduct(kzTypeId(node), attribute ? attribute->Product_TypeName() : node->text(0), QString(),
-                                Product_DataSet);
+    KzProductEditing editing{.list = Product_DataSet,
+                             .productID = QString(),
+                             .typeID = kzTypeId(node),
+                             .typeName = attribute ? attribute->Product_TypeName() : node->text(0),
+                             .view = false};
+    kzModuleDialogs().ask(editing);
 }
 
 void TProductManagerDMForm::EditProduct()
@@ -37,8 +38,12 @@ void TProductManagerDMForm::EditProduct()
     // The window takes the grid's menu away from users who may not change
     // products: they only look.
     const bool view = ProductGrid && ProductGrid->contextMenuPolicy() == Qt::NoContextMenu;
-    TSetProductForm::EditProduct(Product_DataSet.FieldByName(KzProductNames::kProductID).AsString(), Product_DataSet,
-                                 view);
+    KzProductEditing editing{.list = Product_DataSet,
+                             .productID = Product_DataSet.FieldByName(KzProductNames::kProductID).AsString(),
+                             .typeID = QString(),
+                             .typeName = QString(),
+                             .view = view};
+    kzModuleDialogs().ask(editing);
 }
 
 void TProductManagerDMForm::DeleteProduct()
@@ -79,11 +84,10 @@ void TProductManagerDMForm::runChangeStorage(int kind)
     if (!Product_DataSet.Active() || Product_DataSet.IsEmpty())
         return;
     const QVariant productID = Product_DataSet.FieldByName(KzProductNames::kProductID).Value();
-    auto *dialog = CreateForm<TProduct_ChangeStorageForm>();
-    dialog->ChangeStorageType = TChangeStorageType(kind);
+    KzStockChangeEditing editing{TChangeStorageType(kind)};
     {
         const KzRestoreOnExit onExit([&] { refreshListedTotal(productID); });
-        showDialog(dialog);
+        kzModuleDialogs().ask(editing);
     }
 }
 
@@ -136,8 +140,6 @@ void TProductManagerDMForm::CheckProductStateEx(bool IsShowMessage)
             KzClientMessages::showInformation(kzUiText(QStringLiteral("CheckProductStorage_CheckStoragenatural")));
         return;
     }
-    KzMainWindowServices::RunDialog(QStringLiteral("TCheckProductStorageForm"), [&upper, &lower](QWidget *dialog) {
-        if (auto *form = qobject_cast<TCheckProductStorageForm *>(dialog))
-            form->setLists(upper, lower);
-    });
+    KzStockLimitShowing showing{upper, lower};
+    kzModuleDialogs().ask(showing);
 }

@@ -5,10 +5,9 @@
 #include "client/core/KzScopeGuard.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/KzWhereParams.h"
-#include "client/products/Multi_StorageEdit.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/products/ProductManagerDM.h"
 #include "client/products/ProductManagerDMNames.h"
-#include "client/products/StorageRightEdit.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -20,9 +19,8 @@ void TProductManagerDMForm::AddMulti_Storage()
         return;
     Multi_StorageDataSet.Append();
     Multi_StorageDataSet.FieldByName(KzProductNames::kStorageID).setAsString(NewGUIDText());
-    auto *dialog = CreateForm<TMulti_StorageEditForm>();
-    dialog->setDataSet(&Multi_StorageDataSet);
-    showDialog(dialog);
+    KzWarehouseEditing editing{Multi_StorageDataSet};
+    kzModuleDialogs().ask(editing);
 }
 
 void TProductManagerDMForm::EditMulti_Storage()
@@ -30,9 +28,8 @@ void TProductManagerDMForm::EditMulti_Storage()
     if (!Multi_StorageDataSet.Active() || Multi_StorageDataSet.IsEmpty())
         return;
     Multi_StorageDataSet.Edit();
-    auto *dialog = CreateForm<TMulti_StorageEditForm>();
-    dialog->setDataSet(&Multi_StorageDataSet);
-    showDialog(dialog);
+    KzWarehouseEditing editing{Multi_StorageDataSet};
+    kzModuleDialogs().ask(editing);
 }
 
 void TProductManagerDMForm::DeleteMulti_Storage()
@@ -68,8 +65,7 @@ void TProductManagerDMForm::StorageRight()
 {
     if (!Multi_StorageDataSet.Active() || Multi_StorageDataSet.IsEmpty())
         return;
-    auto *dialog = CreateForm<TStorageRightEditForm>();
-    dialog->Product_Storage_ID = Multi_StorageDataSet.FieldByName(KzProductNames::kStorageID).AsString();
-    dialog->setTargetDataSet(&Storage_RightDataSet);
-    showDialog(dialog);
+    KzWarehouseRightsEditing editing{Multi_StorageDataSet.FieldByName(KzProductNames::kStorageID).AsString(),
+                                     Storage_RightDataSet};
+    kzModuleDialogs().ask(editing);
 }

@@ -7,10 +7,10 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/KzWhereParams.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/products/ProductManagerDM.h"
 #include "client/products/ProductManagerDMNames.h"
 #include "client/products/Product_TypeAttribute.h"
-#include "client/products/SetProductType.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -56,10 +56,9 @@ void TProductManagerDMForm::NewType()
     Product_TypeDataSet.FieldByName(KzProductNames::kTypeID).setAsString(NewGUIDText());
     Product_TypeDataSet.FieldByName(KzProductNames::kTypeParentID).setAsString(parentID);
 
-    bool saved = false;
-    showDialog(CreateForm<TSetProductTypeForm>(),
-               [&saved](TSetForm &dialog) { saved = static_cast<TSetProductTypeForm &>(dialog).Successed; });
-    if (!saved) {
+    KzProductTypeEditing editing;
+    kzModuleDialogs().ask(editing);
+    if (!editing.saved) {
         CancelTypeData(); // whatever closed the editor, nothing of it stays pending
         return;
     }
@@ -89,10 +88,9 @@ void TProductManagerDMForm::EditType()
     if (!Product_TypeDataSet.Locate(KzProductNames::kTypeID, typeID))
         return;
     Product_TypeDataSet.Edit();
-    bool saved = false;
-    showDialog(CreateForm<TSetProductTypeForm>(),
-               [&saved](TSetForm &dialog) { saved = static_cast<TSetProductTypeForm &>(dialog).Successed; });
-    if (!saved) {
+    KzProductTypeEditing editing;
+    kzModuleDialogs().ask(editing);
+    if (!editing.saved) {
         CancelTypeData();
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "client/products/ProductManagerDM.h"
 #include "client/widgets/KzStoragePicker.h"
 #include "client/widgets/TSetForm.h"
 #include "common/dataset/KzDataSet.h"
@@ -16,8 +17,6 @@ class TKzComboBox;
 class TKzDBCurrencyEdit;
 class TKzEdit;
 class TKzMemo;
-
-enum TChangeStorageType { CSTStock = 0, CSTShipment = 1 };
 
 // The manual stock dialog: a quantity of the product module's current
 // product into or out of one warehouse at a price, with its serials.

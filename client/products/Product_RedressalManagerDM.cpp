@@ -9,8 +9,8 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUiText.h"
 #include "client/core/KzWhereParams.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/products/Product_RedressalReview.h"
-#include "client/products/SetProduct_Redressal.h"
 #include "client/widgets/KzCommand.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -84,7 +84,8 @@ void TProduct_RedressalManagerDMForm::NewExecute()
     MainDataSet.FieldByName(QStringLiteral("Product_Redressal_Maker")).setAsString(DM_ClientForm->User_Name());
     MainDataSet.FieldByName(QStringLiteral("Product_Redressal_User")).setAsString(DM_ClientForm->User_Name());
     MainDataSet.FieldByName(QStringLiteral("Product_Redressal_Review")).setAsBoolean(false);
-    kzShowProduct_RedressalEditor(MainDataSet);
+    KzProduct_RedressalEditing editing{MainDataSet};
+    kzModuleDialogs().ask(editing);
     LoadDetail();
 }
 
@@ -93,7 +94,8 @@ void TProduct_RedressalManagerDMForm::EditExecute()
     if (!kzHasRows(MainDataSet))
         return;
     MainDataSet.Edit();
-    kzShowProduct_RedressalEditor(MainDataSet);
+    KzProduct_RedressalEditing editing{MainDataSet};
+    kzModuleDialogs().ask(editing);
     LoadDetail();
 }
 

@@ -18,6 +18,13 @@ class QAction;
 class QTimer;
 class TProduct_RedressalManagerForm;
 
+// The transfer editor asked for (kzModuleDialogs().ask), on the list's row
+// being inserted or edited, which the editor leaves saved or cancelled.
+struct KzProduct_RedressalEditing
+{
+    KzDataSet &list;
+};
+
 // The storage transfers' data module: the list of the transfer window with
 // the lines of its current transfer, and the five actions on the current
 // transfer: new, edit, delete, and the review that moves the stock from the

@@ -1,6 +1,7 @@
 #include "client/products/ProductsModule.h"
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/products/CheckProductStorage.h"
 #include "client/products/CheckProductStorageScriptSteps.h"
@@ -11,6 +12,7 @@
 #include "client/products/ProductScriptSteps.h"
 #include "client/products/Product_RedressalManager.h"
 #include "client/products/Product_RedressalScriptSteps.h"
+#include "client/products/ProductsDialogs.h"
 #include "client/products/ProductsServices.h"
 #include "client/products/Select_ProductType.h"
 #include "client/products/Select_Storage.h"
@@ -34,6 +36,7 @@ void kzRegisterProductsModule()
     forms.window<TProduct_RedressalManagerForm>();
     forms.dialog<TSetProduct_RedressalForm>();
     kzAddRedressalDocumentRow();
+    kzAddProductsDialogs(kzModuleDialogs());
 
     // The purchase-order and purchase-return windows, with their rows of
     // the document steps.

@@ -8,7 +8,6 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzWhereParams.h"
 #include "client/faces/KzProductsServices.h"
-#include "client/products/SetStock_Order.h"
 #include "client/products/StockOrderReview.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"

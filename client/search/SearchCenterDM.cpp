@@ -17,11 +17,10 @@
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzMessagingServices.h"
 #include "client/faces/KzPartnersServices.h"
-#include "client/search/EnvelopePrint.h"
-#include "client/search/SearchTemplate.h"
-#include "client/widgets/DocumentProgress.h"
+#include "client/kit/KzModuleDialogs.h"
+#include "client/kit/KzProgressWindows.h"
+#include "client/kit/KzUserPicker.h"
 #include "client/widgets/KzGrid.h"
-#include "client/widgets/Select_User.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/sql/KzWhereBuilder.h"
 #include "common/types/KzVariant.h"
@@ -290,12 +289,12 @@ void TSearchCenterDMForm::deleteParties(int kind)
         return;
     if (QueryMessage(kzUiText(QStringLiteral("SearchCenterForm_DeleteQuery"))) != KzClientMessages::Yes)
         return;
-    const auto progress = std::make_unique<TDocumentProgressForm>(QString());
-    progress->popup();
+    const std::unique_ptr<QDialog> progress = kzPopUpDocumentProgress(QString());
     QStringList deleted;
     std::exception_ptr failure;
     for (int i = 0; i < ids.size(); ++i) {
-        progress->setText(kzFormatS(kzUiText(QStringLiteral("SearchCenterForm_DeleteProcess")),
+        kzSetProgressText(*progress,
+                          kzFormatS(kzUiText(QStringLiteral("SearchCenterForm_DeleteProcess")),
                                     {QString::number(ids.size()), QString::number(i + 1)}));
         try {
             // Each through its own module, in a unit of its own with that
@@ -312,7 +311,7 @@ void TSearchCenterDMForm::deleteParties(int kind)
         }
         deleted << ids.at(i);
     }
-    progress->setText(kzUiText(QStringLiteral("SearchCenterForm_DeleteClearInfo")));
+    kzSetProgressText(*progress, kzUiText(QStringLiteral("SearchCenterForm_DeleteClearInfo")));
     // what was deleted leaves the list, also when a later one was refused
     dropRows(ds, idField, deleted);
     if (failure)
@@ -500,22 +499,8 @@ void TSearchCenterDMForm::EnvelopePrint()
     const QList<int> rows = selectedRows(party(1));
     if (!kzHasRows(SearchResultDataSet) || rows.isEmpty())
         return;
-    std::unique_ptr<TEnvelopePrintForm> dialog(CreateForm<TEnvelopePrintForm>());
-    // the selected rows, as the grid lists them
-    const KzDataSet &from = SearchResultDataSet;
-    dialog->CustomerDataSet.CreateDataSet(from.FieldDefs());
-    for (int row : rows) {
-        QVariantMap values;
-        for (int f = 0; f < from.FieldDefs().size(); ++f)
-            values.insert(from.FieldDefs().at(f).name, from.valueAt(row, f));
-        dialog->CustomerDataSet.AppendUnlogged(values);
-    }
-    dialog->CustomerDataSet.First();
-    dialog->Report_ID = EnvelopeReport_ID;
-    if (OnEnvelopeDialog)
-        OnEnvelopeDialog(*dialog);
-    else
-        dialog->exec();
+    KzEnvelopePrinting printing{SearchResultDataSet, rows, EnvelopeReport_ID};
+    kzModuleDialogs().ask(printing);
 }
 
 // ---------------------------------------------------------------- details
@@ -588,17 +573,15 @@ void TSearchCenterDMForm::cancelShareRows(bool byUser)
     QString user;
     if (byUser) {
         // no user chosen: the empty ID matches no share row
-        std::unique_ptr<TSelect_UserForm> picker(CreateForm<TSelect_UserForm>());
-        picker->exec();
-        user = picker->SelectedUser_ID;
+        user = kzPickUser().id;
     }
     QStringList ids;
     for (int row : ShareGrid->selectedDataRows())
         ids << text(ShareDataSet, row, QString::fromLatin1(kShareKeys[kind]));
-    const auto progress = std::make_unique<TDocumentProgressForm>(QString());
-    progress->popup();
+    const std::unique_ptr<QDialog> progress = kzPopUpDocumentProgress(QString());
     for (int i = 0; i < ids.size(); ++i) {
-        progress->setText(kzFormatS(kzUiText(QStringLiteral("SearchCenterForm_DeleteProcess")),
+        kzSetProgressText(*progress,
+                          kzFormatS(kzUiText(QStringLiteral("SearchCenterForm_DeleteProcess")),
                                     {QString::number(ids.size()), QString::number(i + 1)}));
         QString names = QStringLiteral("&table,&fieldname,&fieldvalue");
         QVariantList values{QString::fromLatin1(kShareTables[kind]), QString::fromLatin1(kShareKeys[kind]),

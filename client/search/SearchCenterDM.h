@@ -15,6 +15,15 @@
 class KzDataSource;
 class TKzGrid;
 
+// The envelope dialog asked for (kzModuleDialogs().ask): the rows of the
+// search result selected, printed with the report.
+struct KzEnvelopePrinting
+{
+    const KzDataSet &result;
+    const QList<int> &rows;
+    QString reportID;
+};
+
 // The search centre's result lists and the actions on the rows selected in
 // them: share and cancel sharing, change the owner, delete, keep one row per
 // party, mail, short messages, envelopes, and opening the records in their
@@ -90,9 +99,6 @@ public:
     QPointer<TKzGrid> CustomerGrid, ActiveGrid, ChannelGrid, ProvideGrid, ShareGrid, ShareDetailGrid;
     std::function<int()> ShareKind;
     QString EnvelopeReport_ID;
-    // Runs the envelope dialog in place of its modal showing (scripted runs
-    // and tests act in it so).
-    std::function<void(class TEnvelopePrintForm &)> OnEnvelopeDialog;
 
 private:
     struct PartyList;

@@ -1,6 +1,7 @@
 #include "client/search/SearchModule.h"
 
 #include "client/faces/KzFormRegistry.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/search/AnalyseForm.h"
 #include "client/search/EditSearchTemplate.h"
@@ -8,6 +9,7 @@
 #include "client/search/ReportManager.h"
 #include "client/search/SaveSearchTemplate.h"
 #include "client/search/SearchCenter.h"
+#include "client/search/SearchDialogs.h"
 #include "client/search/SearchRights.h"
 #include "client/search/SearchScriptSteps.h"
 #include "client/search/SetReport.h"
@@ -23,6 +25,7 @@ void kzRegisterSearchModule()
     forms.window<TUserManagerForm>();
     forms.window<TAnalyseForm>();
     forms.dialog<TEnvelopePrintForm>();
+    kzAddSearchDialogs(kzModuleDialogs());
     forms.dialog<TReportManagerForm>();
     forms.dialog<TSetReportForm>();
     kzAddSearchRights(kzRightRows());

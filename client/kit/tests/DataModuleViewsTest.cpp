@@ -68,8 +68,8 @@ bool isView(const QString &className, const Declarations &declarations, QSet<QSt
 }
 
 // "FILE:LINE includes HEADER (CLASS)" for every include of a view header by a
-// data module below `root` (tests and benchmarks aside), less the allowed.
-QStringList viewIncludesOfDataModules(const QString &root, const QSet<QString> &allowed = {})
+// data module below `root` (tests and benchmarks aside).
+QStringList viewIncludesOfDataModules(const QString &root)
 {
     static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*[<"](client/[^">]+)[">])"));
     static const QRegularExpression skipped(QStringLiteral("/(tests|bench)/"));
@@ -80,7 +80,7 @@ QStringList viewIncludesOfDataModules(const QString &root, const QSet<QString> &
     while (files.hasNext()) {
         const QString path = files.next();
         const QString relative = QStringLiteral("client/") + path.mid(root.size() + 1);
-        if (skipped.match(relative).hasMatch() || allowed.contains(relative))
+        if (skipped.match(relative).hasMatch())
             continue;
         const QStringList lines = textOf(path).split(u'\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -102,14 +102,6 @@ QStringList viewIncludesOfDataModules(const QString &root, const QSet<QString> &
     found.sort();
     return found;
 }
-
-// Data modules whose views have not moved out yet.
-const QSet<QString> kNotYetMoved = {
-    QStringLiteral("client/products/ProductManagerDM.cpp"),
-    QStringLiteral("client/products/Product_RedressalManagerDM.cpp"),
-    QStringLiteral("client/products/StockManagerDM.cpp"),
-    QStringLiteral("client/search/SearchCenterDM.cpp"),
-};
 
 } // namespace
 
@@ -174,7 +166,7 @@ TEST(DataModuleViews, NoDataModuleIncludesAWindowOrDialog)
 {
     const QString client = kzSourcePath(QStringLiteral("client"));
     ASSERT_TRUE(QFile::exists(client + QStringLiteral("/CMakeLists.txt"))) << qPrintable(client);
-    EXPECT_EQ(viewIncludesOfDataModules(client, kNotYetMoved), QStringList())
+    EXPECT_EQ(viewIncludesOfDataModules(client), QStringList())
         << "open the dialog through kzModuleDialogs() and reach the window through an interface "
            "(docs/adding-a-module.md)";
 }

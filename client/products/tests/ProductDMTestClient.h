@@ -10,12 +10,14 @@
 
 #include "ClientTestSupport.h"
 #include "ModuleClientTest.h"
+#include "ProductDialogPlays.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/products/ProductManagerDM.h"
 #include "client/products/Product_TypeAttribute.h"
+#include "client/products/ProductsDialogs.h"
 #include "common/schema/KzSchema.h"
 #include "common/types/KzError.h"
 
@@ -29,16 +31,20 @@ protected:
 
     void SetUp() override
     {
+        kzAddProductsDialogs(kzModuleDialogs());
         if (!logInAsSystemUser(QDateTime(today(), QTime(10, 0))))
             return;
     }
     void TearDown() override
     {
-        TProductManagerDMForm::setDialogRunner({});
+        dialogs.set({});
         dm.reset();
         client.reset();
         access.reset();
     }
+
+    // Acts in the module's dialogs in place of a user.
+    ProductDialogPlays dialogs;
 
     QString p(int n) { return db().p(n); }
     void exec(const QString &sql, const QVariantList &binds = {}) { db().exec(sql, binds); }

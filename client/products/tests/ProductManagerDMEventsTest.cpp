@@ -97,7 +97,7 @@ TEST_P(ProductManagerDMEventsTest, TheStockCommandsRefreshTheListedTotal)
     addStorage(db(), QStringLiteral("W-B"), QStringLiteral("乙仓库"));
     ASSERT_TRUE(module().Product_DataSet.Locate(QStringLiteral("Product_ID"), QStringLiteral("P-STOCK")));
     QList<TChangeStorageType> kinds;
-    TProductManagerDMForm::setDialogRunner([&](TSetForm &dialog) {
+    dialogs.set([&](TSetForm &dialog) {
         auto &stock = static_cast<TProduct_ChangeStorageForm &>(dialog);
         kinds << stock.ChangeStorageType;
         module().PositionOnStorage(QStringLiteral("W-B"));

@@ -486,7 +486,7 @@ TEST_P(ProductManagerDMTest, NewTypeGoesUnderTheSelectedNodeOrTheRoot)
     t.add(QStringLiteral("A"), QStringLiteral("电脑"), QStringLiteral("1"));
     module().TypeTree = &t.tree;
     QString typed;
-    TProductManagerDMForm::setDialogRunner([&](TSetForm &dialog) {
+    dialogs.set([&](TSetForm &dialog) {
         auto &editor = static_cast<TSetProductTypeForm &>(dialog);
         module().Product_TypeDataSet.FieldByName(QStringLiteral("Product_Type_Name")).setAsString(typed);
         module().SaveTypeData();
@@ -516,7 +516,7 @@ TEST_P(ProductManagerDMTest, NewTypeGoesUnderTheSelectedNodeOrTheRoot)
         EXPECT_TRUE(children.contains(typed)) << children.join(u',').toStdString();
     }
     // Closed without saving: nothing stays pending for the next save.
-    TProductManagerDMForm::setDialogRunner([](TSetForm &) {});
+    dialogs.set([](TSetForm &) {});
     module().NewType();
     EXPECT_EQ(module().Product_TypeDataSet.ChangeCount(), 0);
     EXPECT_EQ(module().Product_TypeDataSet.State(), KzDataSetState::Browse);

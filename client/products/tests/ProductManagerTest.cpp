@@ -144,13 +144,13 @@ TEST_P(ProductWindowTest, TreeNodesShowTheirImages)
     }
     // A type the data module adds under a node gets the same images.
     w->KzTreeView1->setCurrentItem(root->child(0));
-    TProductManagerDMForm::setDialogRunner([this](TSetForm &dialog) {
+    dialogs.set([this](TSetForm &dialog) {
         dm()->Product_TypeDataSet.FieldByName(QStringLiteral("Product_Type_Name")).setAsString(QStringLiteral("New"));
         dm()->SaveTypeData();
         static_cast<TSetProductTypeForm &>(dialog).Successed = true;
     });
     dm()->NewType();
-    TProductManagerDMForm::setDialogRunner(nullptr);
+    dialogs.set({});
     QTreeWidgetItem *added = root->child(0)->child(root->child(0)->childCount() - 1);
     ASSERT_EQ(added->text(0), QStringLiteral("New"));
     EXPECT_EQ(TProductManagerForm::NodeImage(added), TProductManagerForm::TypeImage);

@@ -14,6 +14,7 @@
 
 #include "ClientTestSupport.h"
 #include "ModuleClientTest.h"
+#include "ProductDialogPlays.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
 #include "client/core/DM_Client.h"
@@ -21,6 +22,7 @@
 #include "client/core/KzDataSource.h"
 #include "client/products/ProductManager.h"
 #include "client/products/ProductManagerDM.h"
+#include "client/products/ProductsDialogs.h"
 #include "client/widgets/TRootForm.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/schema/KzSchema.h"
@@ -30,14 +32,19 @@ class ProductWindowTest : public KzModuleClientTest
 protected:
     static constexpr const char *LimitedGroup = "0A0A0A0A-0000-0000-0000-00000000A11D";
 
+    // Acts in the data module's dialogs in place of a user.
+    ProductDialogPlays dialogs;
+
     void SetUp() override
     {
+        kzAddProductsDialogs(kzModuleDialogs());
         if (!logInAsSystemUser(QDateTime(QDate(2026, 12, 14), QTime(10, 0))))
             return;
     }
 
     void TearDown() override
     {
+        dialogs.set({});
         closeWindow();
         client.reset();
         access.reset();

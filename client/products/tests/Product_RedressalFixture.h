@@ -7,7 +7,9 @@
 
 #include "DatabaseSnapshot.h"
 #include "ReviewDocumentTest.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/products/Product_RedressalManagerDM.h"
+#include "client/products/ProductsDialogs.h"
 #include "common/dataset/KzField.h"
 
 // The storage transfers' tests: a client logged in as the built-in system
@@ -23,6 +25,7 @@ protected:
     {
         if (!startReviewTest())
             return;
+        kzAddProductsDialogs(kzModuleDialogs());
         KzReviewStock::insertInto(db(), true);
         KzReviewStock::setStock(db(), "N-A", "10");
         KzReviewStock::setStock(db(), "N-C", "5");

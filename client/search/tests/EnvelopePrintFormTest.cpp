@@ -10,6 +10,7 @@
 
 #include "SearchFixture.h"
 #include "client/faces/KzReportServices.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/search/EnvelopePrint.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
@@ -41,7 +42,7 @@ TEST_P(EnvelopePrintForm, TheSelectedRowsPrintThroughTheChosenTemplate)
     KzReportServicesStandIn &report = KzReportFace::standIn();
     report.calls.clear();
     int shown = 0;
-    w.DM()->OnEnvelopeDialog = [&](TEnvelopePrintForm &d) {
+    const KzDialogPlay<TEnvelopePrintForm> envelope([&](TEnvelopePrintForm &d) {
         ++shown;
         EXPECT_EQ(d.Report_ID, QStringLiteral("R-ENV"));
         EXPECT_EQ(SearchClientTest::column(d.CustomerDataSet, QStringLiteral("Cust_ID")), (QStringList{"C1", "C2"}));
@@ -57,10 +58,9 @@ TEST_P(EnvelopePrintForm, TheSelectedRowsPrintThroughTheChosenTemplate)
             d.show();
             kzGrabWidget(&d, QStringLiteral("envelope-dialog"));
         }
-    };
+    });
     w.DM()->EnvelopeReport_ID = QStringLiteral("R-ENV");
     w.DM()->EnvelopePrint();
-    w.DM()->OnEnvelopeDialog = nullptr;
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(report.calls, (QStringList{"PrintEnvelopes 2 R-ENV", "PrintEnvelopes 2 R-ENV"}));
     EXPECT_EQ(result.RecordCount(), 4) << "the search's rows are untouched";

@@ -11,8 +11,10 @@
 
 #include "ModuleClientTest.h"
 #include "TestRows.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/search/SearchCenter.h"
 #include "client/search/SearchCenterDM.h"
+#include "client/search/SearchDialogs.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzGridModel.h"
 #include "client/widgets/KzGridParts.h"
@@ -34,7 +36,11 @@ inline QString s(const char *text)
 class SearchClientTest : public KzModuleClientTest
 {
 protected:
-    void SetUp() override { ready = logInAsSystemUser(); }
+    void SetUp() override
+    {
+        kzAddSearchDialogs(kzModuleDialogs());
+        ready = logInAsSystemUser();
+    }
     void TearDown() override
     {
         window.reset();

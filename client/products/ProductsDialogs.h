@@ -1,0 +1,7 @@
+#pragma once
+
+class KzModuleDialogs;
+
+// The dialogs the products module's data modules ask for, as the kit's
+// dialogs answer them; the module's registration and its tests add them.
+void kzAddProductsDialogs(KzModuleDialogs &dialogs);
