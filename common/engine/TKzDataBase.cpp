@@ -1251,14 +1251,17 @@ struct TKzDataBase::Pg
             types.append(f.type);
         p.rows.beginColumns(types, rows);
         KzRowColumn *columns = p.rows.columnsForFilling();
-        // The result holds every value already: each text column's room is
+        // The result holds every value already: each bytes column's room is
         // set aside at once from its values' lengths, so no column grows.
         // Summed row by row, as libpq keeps them: column by column the pass
         // went through every row's memory once per column, mostly missing
-        // the cache on a large answer.
+        // the cache on a large answer. Text columns are left out: they start
+        // by holding each distinct text once, and one that gives that up
+        // sets its room aside itself, so room counted here for them went
+        // unused while the pass cost a look at every one of their cells.
         std::vector<int> textColumns;
         for (int c = 0; c < cols; ++c)
-            if (columns[c].kind == KzCellKind::Text || columns[c].kind == KzCellKind::Bytes)
+            if (columns[c].kind == KzCellKind::Bytes)
                 textColumns.push_back(c);
         std::vector<qsizetype> textBytes(textColumns.size(), 0);
         for (int i = 0; i < rows; ++i)
