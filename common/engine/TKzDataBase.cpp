@@ -32,6 +32,7 @@
 #include "common/engine/KzLiteStatements.h"
 #include "common/engine/KzPgBinary.h"
 #include "common/engine/KzPgStatements.h"
+#include "common/engine/KzPgTextValue.h"
 #include "common/engine/KzSqlSplit.h"
 #include "common/packet/KzPacketStream.h"
 #include "common/packet/PacketCodec.h"
@@ -254,6 +255,26 @@ bool appendDecimalText(Sink &column, const char *p, int len)
     return true;
 }
 
+// A plain decimal double (what the server sends for a finite value) straight
+// into its column; false for anything else (NaN, Infinity, spaces, a leading
+// '+', a value out of range), which pgValue reads as before. Both reads round
+// to the nearest double, so the value is the same either way.
+template <typename Sink>
+bool appendFloatText(Sink &column, const char *p, int len)
+{
+    for (int i = 0; i < len; ++i) {
+        const char ch = p[i];
+        if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == 'e' || ch == 'E'))
+            return false;
+    }
+    double v = 0;
+    const auto [end, ec] = std::from_chars(p, p + len, v);
+    if (ec != std::errc() || end != p + len)
+        return false;
+    column.template appendFixed<double>(v);
+    return true;
+}
+
 // The common PostgreSQL values straight into their column, holding what
 // pgValue's value would be held as; false for every other text, which
 // pgValue then reads (or refuses) as before.
@@ -265,10 +286,13 @@ bool appendPgValue(Sink &column, KzFieldType type, const char *p, int len)
     case KzFieldType::Integer: return appendDecimalText<qint32>(column, p, len);
     case KzFieldType::Largeint: return appendDecimalText<qint64>(column, p, len);
     case KzFieldType::Boolean:
-        if (len != 1 || (p[0] != 't' && p[0] != 'f'))
+        // 't'/'f' from a boolean column, '1'/'0' from the smallint flags
+        // the schema reads as booleans.
+        if (len != 1 || (p[0] != 't' && p[0] != 'f' && p[0] != '1' && p[0] != '0'))
             return false;
-        column.template appendFixed<quint8>(p[0] == 't' ? 1 : 0);
+        column.template appendFixed<quint8>(p[0] == 't' || p[0] == '1' ? 1 : 0);
         return true;
+    case KzFieldType::Float: return appendFloatText(column, p, len);
     case KzFieldType::Currency: {
         KzMoney m;
         if (!kzParseMoney(p, len, &m))
@@ -1227,14 +1251,17 @@ struct TKzDataBase::Pg
             types.append(f.type);
         p.rows.beginColumns(types, rows);
         KzRowColumn *columns = p.rows.columnsForFilling();
-        // The result holds every value already: each text column's room is
+        // The result holds every value already: each bytes column's room is
         // set aside at once from its values' lengths, so no column grows.
         // Summed row by row, as libpq keeps them: column by column the pass
         // went through every row's memory once per column, mostly missing
-        // the cache on a large answer.
+        // the cache on a large answer. Text columns are left out: they start
+        // by holding each distinct text once, and one that gives that up
+        // sets its room aside itself, so room counted here for them went
+        // unused while the pass cost a look at every one of their cells.
         std::vector<int> textColumns;
         for (int c = 0; c < cols; ++c)
-            if (columns[c].kind == KzCellKind::Text || columns[c].kind == KzCellKind::Bytes)
+            if (columns[c].kind == KzCellKind::Bytes)
                 textColumns.push_back(c);
         std::vector<qsizetype> textBytes(textColumns.size(), 0);
         for (int i = 0; i < rows; ++i)
@@ -2392,6 +2419,11 @@ void TKzDataBase::traceSql(const QString &sql) const
 {
     if (m_trace)
         m_trace(sql);
+}
+
+QVariant kzPgTextValue(const KzFieldDef &field, const char *text, int length)
+{
+    return pgValue(field, text, length);
 }
 
 QString kzPgConnectionString(const QString &server, const QString &database, const QString &user,
