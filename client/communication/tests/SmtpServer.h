@@ -52,47 +52,14 @@ public:
                                   | QFileDevice::ExeGroup | QFileDevice::ExeOther);
         dir.mkpath(QStringLiteral("capture"));
         kzMakeTestCertificates(dir, QStringLiteral("KzTest SMTP CA"));
-        plainPort = kzFreeLoopbackPort();
-        startTlsPort = kzFreeLoopbackPort();
-        tlsPort = kzFreeLoopbackPort();
-        noAuthPort = kzFreeLoopbackPort();
-        QJsonObject boxes;
-        for (auto it = maildirs.begin(); it != maildirs.end(); ++it)
-            boxes.insert(it.key(), it.value());
-        QJsonObject config{{"plain", plainPort},
-                           {"starttls", startTlsPort},
-                           {"tls", tlsPort},
-                           {"noauth", noAuthPort},
-                           {"cert", dir.filePath(QStringLiteral("server.crt"))},
-                           {"key", dir.filePath(QStringLiteral("server.key"))},
-                           {"capture", dir.filePath(QStringLiteral("capture"))},
-                           {"state", dir.filePath(QStringLiteral("state.json"))},
-                           {"maildirs", boxes},
-                           {"auth_required", authRequired}};
-        QFile conf(dir.filePath(QStringLiteral("config.json")));
-        conf.open(QIODevice::WriteOnly);
-        conf.write(QJsonDocument(config).toJson());
-        conf.close();
-        QFile script(dir.filePath(QStringLiteral("server.py")));
-        script.open(QIODevice::WriteOnly);
-        script.write(kScript);
-        script.close();
-        const bool root = ::getuid() == 0;
-        if (root)
-            QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("mail:mail"), dir.path()});
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        if (root)
-            m_process.start(QStringLiteral("runuser"),
-                            {QStringLiteral("-u"), QStringLiteral("mail"), QStringLiteral("--"), python(),
-                             script.fileName(), conf.fileName()});
-        else
-            m_process.start(python(), {script.fileName(), conf.fileName()});
-        m_process.waitForStarted(5000);
-        for (int i = 0; i < 150
-             && !(kzLoopbackAccepting(plainPort) && kzLoopbackAccepting(tlsPort) && kzLoopbackAccepting(startTlsPort)
-                  && kzLoopbackAccepting(noAuthPort));
-             ++i)
-            QThread::msleep(100);
+        // Free ports are only free when asked: another test may take one
+        // before the server binds it, and the server then never comes up.
+        // Fresh ports, a few times, before the test is told.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (launch(dir, maildirs, authRequired))
+                break;
+            stop();
+        }
     }
 
     ~KzSmtpServer() { stop(); }
@@ -218,6 +185,53 @@ print('ready', flush=True)
 sys.stdin.read()
 os._exit(0)
 )PY";
+
+    bool launch(const QDir &dir, const QHash<QString, QString> &maildirs, bool authRequired)
+    {
+        plainPort = kzFreeLoopbackPort();
+        startTlsPort = kzFreeLoopbackPort();
+        tlsPort = kzFreeLoopbackPort();
+        noAuthPort = kzFreeLoopbackPort();
+        QJsonObject boxes;
+        for (auto it = maildirs.begin(); it != maildirs.end(); ++it)
+            boxes.insert(it.key(), it.value());
+        QJsonObject config{{"plain", plainPort},
+                           {"starttls", startTlsPort},
+                           {"tls", tlsPort},
+                           {"noauth", noAuthPort},
+                           {"cert", dir.filePath(QStringLiteral("server.crt"))},
+                           {"key", dir.filePath(QStringLiteral("server.key"))},
+                           {"capture", dir.filePath(QStringLiteral("capture"))},
+                           {"state", dir.filePath(QStringLiteral("state.json"))},
+                           {"maildirs", boxes},
+                           {"auth_required", authRequired}};
+        QFile conf(dir.filePath(QStringLiteral("config.json")));
+        conf.open(QIODevice::WriteOnly);
+        conf.write(QJsonDocument(config).toJson());
+        conf.close();
+        QFile script(dir.filePath(QStringLiteral("server.py")));
+        script.open(QIODevice::WriteOnly);
+        script.write(kScript);
+        script.close();
+        const bool root = ::getuid() == 0;
+        if (root)
+            QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("mail:mail"), dir.path()});
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        if (root)
+            m_process.start(QStringLiteral("runuser"),
+                            {QStringLiteral("-u"), QStringLiteral("mail"), QStringLiteral("--"), python(),
+                             script.fileName(), conf.fileName()});
+        else
+            m_process.start(python(), {script.fileName(), conf.fileName()});
+        m_process.waitForStarted(5000);
+        const auto listening = [this] {
+            return kzLoopbackAccepting(plainPort) && kzLoopbackAccepting(tlsPort) && kzLoopbackAccepting(startTlsPort)
+                && kzLoopbackAccepting(noAuthPort);
+        };
+        for (int i = 0; i < 150 && m_process.state() == QProcess::Running && !listening(); ++i)
+            QThread::msleep(100);
+        return m_process.state() == QProcess::Running && listening();
+    }
 
     std::unique_ptr<QTemporaryDir> m_root;
     QProcess m_process;
