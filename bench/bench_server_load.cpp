@@ -8,7 +8,6 @@
 // the server's resident memory after the run. No figure is asserted. Beyond
 // 64 clients the server's per-address cap is raised in its settings.
 
-#include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/protocol/SocketConnection.h"
 #include "common/schema/KzSchema.h"
@@ -16,6 +15,7 @@
 #include "common/types/KzError.h"
 
 #include "bench/bench_roads_support.h"
+#include "bench/bench_server_database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,20 +28,6 @@
 #include <cstdio>
 #include <thread>
 #include <vector>
-
-namespace {
-
-QString residentMemory(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    const QString text = QString::fromLatin1(status.readAll());
-    const auto m = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+ kB)")).match(text);
-    return m.hasMatch() ? m.captured(1) : QStringLiteral("?");
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -57,18 +43,8 @@ int main(int argc, char **argv)
     const QString dbName = pg.createDatabase(QStringLiteral("kz_load"));
     const char *password = "load-Pass1";
 
-    try {
-        kzCreateDatabase(TKzDBType::ADO, pg.connectionString(dbName), QString::fromLatin1(password));
-        TKzDataBase db(KzDialect::PostgreSQL);
-        db.ConnectDB(pg.connectionString(dbName));
-        db.exec(
-            QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values ('Bench_Small', "
-                           "'select Lookup_ID, FieldName, FieldValue from Lookup where FieldName = ''Department''', "
-                           "'select Lookup_ID, FieldName, FieldValue from Lookup where FieldName = ''Department''')"));
-    } catch (const KzError &e) {
-        std::fprintf(stderr, "cannot prepare the database: %s\n", e.message().toUtf8().constData());
+    if (!kzbench::prepareServerDatabase(pg, dbName, password))
         return 1;
-    }
 
     auto server = std::make_unique<kzbench::AppServer>();
     server->start(pg, dbName, clients + 16, QString(), poolSize);
@@ -114,7 +90,7 @@ int main(int argc, char **argv)
     for (auto &t : threads)
         t.join();
     const double elapsed = double(timer.elapsed()) / 1000.0;
-    const QString rss = residentMemory(server->process.processId());
+    const double rssMegabytes = kzbench::residentMegabytes(server->process.processId());
     server.reset();
 
     // The plain tool on the same database, same client count and duration.
@@ -146,6 +122,6 @@ int main(int argc, char **argv)
     std::printf("  server CPU per call: %.0f us\n", calls.load() > 0 ? cpu / double(calls.load()) * 1e6 : 0.0);
     std::printf("  pgbench -S -c %d: %s tps\n", clients, pgbenchTps.toUtf8().constData());
     std::printf("  %s\n", kzLoadAverageText().c_str());
-    std::printf("  server resident memory after the run: %s\n", rss.toUtf8().constData());
+    std::printf("  server resident memory after the run: %.1f MB\n", rssMegabytes);
     return errors.load() == 0 ? 0 : 1;
 }

@@ -10,7 +10,6 @@
 // KZ_SOAK_CALLS (10 per client and round), KZ_SOAK_POOLSIZE (16),
 // KZ_SOAK_SERVER (another KzAppServer program, to compare two builds).
 
-#include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/protocol/SocketConnection.h"
 #include "common/schema/KzSchema.h"
@@ -18,10 +17,9 @@
 #include "common/types/KzError.h"
 
 #include "bench/bench_roads_support.h"
+#include "bench/bench_server_database.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QRegularExpression>
 
 #include <atomic>
 #include <cstdio>
@@ -33,16 +31,6 @@ namespace {
 const kzbench::Goal kGoals[] = {
     {"growth after the soak", kzbench::GoalDirection::AtMost, 15, "MB"},
 };
-
-double residentMegabytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QString text = QString::fromLatin1(status.readAll());
-    const auto m = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(text);
-    return m.hasMatch() ? m.captured(1).toDouble() / 1024.0 : 0;
-}
 
 // Catalogued reads (added to the database's catalogue): a quick one, and
 // one that holds its engine a moment, so that the calls of many clients
@@ -95,21 +83,12 @@ int main(int argc, char **argv)
     const TestPgServer pg = TestPgServer::fromEnvironment();
     const QString dbName = pg.createDatabase(QStringLiteral("kz_soak"));
     const char *password = "soak-Pass1";
-    try {
-        kzCreateDatabase(TKzDBType::ADO, pg.connectionString(dbName), QString::fromLatin1(password));
-        TKzDataBase db(KzDialect::PostgreSQL);
-        db.ConnectDB(pg.connectionString(dbName));
-        db.exec(
-            QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values ('Bench_Small', "
-                           "'select Lookup_ID, FieldName, FieldValue from Lookup where FieldName = ''Department''', "
-                           "'select Lookup_ID, FieldName, FieldValue from Lookup where FieldName = ''Department''')"));
-        db.exec(QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values ('Bench_Held', "
-                               "'select 1 as One from (select pg_sleep(0.02)) held', "
-                               "'select 1 as One')"));
-    } catch (const KzError &e) {
-        std::fprintf(stderr, "cannot prepare the database: %s\n", e.message().toUtf8().constData());
+    if (!kzbench::prepareServerDatabase(
+            pg, dbName, password,
+            {QStringLiteral("insert into SQLText (QueryName, SQLText, AccessText) values "
+                            "('Bench_Held', 'select 1 as One from (select pg_sleep(0.02)) held', "
+                            "'select 1 as One')")}))
         return 1;
-    }
 
     double cold = 0, first = 0, settled = 0;
     qint64 engines = 0;
@@ -119,9 +98,9 @@ int main(int argc, char **argv)
         server.start(pg, dbName, 4 * clients + 16, QString::fromLocal8Bit(qgetenv("KZ_SOAK_SERVER")), poolSize);
         const qint64 pid = server.process.processId();
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        cold = residentMegabytes(pid);
+        cold = kzbench::residentMegabytes(pid);
         clientRound(server.port, -1, 1, password);
-        first = residentMegabytes(pid);
+        first = kzbench::residentMegabytes(pid);
         for (int round = 0; round < rounds; ++round) {
             std::vector<std::thread> threads;
             for (int c = 0; c < clients; ++c)
@@ -131,7 +110,7 @@ int main(int argc, char **argv)
         }
         // The server hands freed heap back after a quiet while.
         std::this_thread::sleep_for(std::chrono::seconds(8));
-        settled = residentMegabytes(pid);
+        settled = kzbench::residentMegabytes(pid);
         engines = serverSessions(pg, dbName);
     }
     pg.dropDatabase(dbName);
