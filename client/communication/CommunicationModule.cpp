@@ -1,4 +1,5 @@
 #include "client/communication/CommunicationModule.h"
+#include "client/communication/CommunicationDialogs.h"
 
 #include "client/communication/CommunicationRights.h"
 #include "client/communication/CommunicationScriptSteps.h"
@@ -6,15 +7,13 @@
 #include "client/communication/IMForm.h"
 #include "client/communication/IncomingForm.h"
 #include "client/communication/IncomingManager.h"
-#include "client/communication/MailConfig.h"
 #include "client/communication/MailEdit.h"
-#include "client/communication/MailFailList.h"
 #include "client/communication/MailManager.h"
 #include "client/communication/MailManagerDM.h"
-#include "client/communication/Mail_ProxyConfig.h"
 #include "client/communication/MessagingServices.h"
 #include "client/communication/NoteManager.h"
 #include "client/faces/KzFormRegistry.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/kit/KzScriptSteps.h"
 
 void kzRegisterCommunicationModule()
@@ -22,10 +21,8 @@ void kzRegisterCommunicationModule()
     // Receiving for the main window's command 28 and its mail timers.
     static KzCommunicationServices services;
     KzCommunicationFace::install(&services);
-    // The account dialog the store's actions open.
-    TMailManagerDMForm::accountDialog = kzRunMailConfigForm;
-    TMailManagerDMForm::proxyDialog = kzRunMailProxyConfigForm;
-    TMailManagerDMForm::failListDialog = kzRunMailFailListForm;
+    // The account, proxy and failed-lines dialogs the store opens.
+    kzAddCommunicationDialogs(kzModuleDialogs());
     // The composer: command 27 opens it on a new mail; other modules through
     // the messaging face.
     kzFormRegistry().registerForm(KzFormRegistry::classNameOf<TMailEditForm>(), KzFormKind::Dialog,

@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <optional>
 
 #include "client/communication/IMForm.h"
 #include "client/communication/IncomingForm.h"
@@ -39,6 +40,7 @@
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzMainWindowServices.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/widgets/KzDHTMLEdit.h"
 #include "common/types/KzError.h"
@@ -74,7 +76,8 @@ struct SendWatch
     int sent = 0, failed = 0;
     bool started = false;
     QMetaObject::Connection connection;
-    std::function<QStringList(TMailManagerDMForm &, const QStringList &, const QStringList &)> dialog;
+    // The failure list, answered with Cancel while the send runs.
+    std::optional<KzRequestPlay<KzMailFailedLinesAsking>> failedLines;
 };
 
 // A window as its command opens it: the open one named `name`, or a new one
@@ -584,10 +587,7 @@ void addMailComposeSteps(KzScriptSteps &steps)
                  run.messages().clear();
                  watch->dm = TMailManagerDMForm::instance();
                  watch->sent = watch->failed = 0;
-                 // The failure list is answered with Cancel.
-                 watch->dialog = TMailManagerDMForm::failListDialog;
-                 TMailManagerDMForm::failListDialog = [](TMailManagerDMForm &, const QStringList &,
-                                                         const QStringList &) { return QStringList(); };
+                 watch->failedLines.emplace([](KzMailFailedLinesAsking &asking) { asking.again.clear(); });
                  watch->connection = QObject::connect(watch->dm, &TMailManagerDMForm::sendFinished, watch->dm,
                                                       [w = watch.get()](const QString &, int sent, int failed, bool) {
                                                           w->sent += sent;
@@ -598,7 +598,7 @@ void addMailComposeSteps(KzScriptSteps &steps)
                  if (watch->dm->SendingCount() == before) {
                      // The save refused the mail: its message.
                      QObject::disconnect(watch->connection);
-                     TMailManagerDMForm::failListDialog = watch->dialog;
+                     watch->failedLines.reset();
                      run.finishStep(KzScriptActions::outcome(QStringLiteral("mail-send"),
                                                              run.messages().isEmpty() ? QStringLiteral("not sent")
                                                                                       : run.messages().last()));
@@ -611,7 +611,7 @@ void addMailComposeSteps(KzScriptSteps &steps)
                  return;
              }
              QObject::disconnect(watch->connection);
-             TMailManagerDMForm::failListDialog = watch->dialog;
+             watch->failedLines.reset();
              watch->started = false;
              run.finishStep(
                  QStringLiteral("script: mail-send -> %1 sent, %2 failed").arg(watch->sent).arg(watch->failed));

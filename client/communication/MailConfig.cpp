@@ -126,9 +126,3 @@ void TMailConfigForm::done(int result)
         m_dm.MailConfig_Cancel();
     QDialog::done(result);
 }
-
-bool kzRunMailConfigForm(TMailManagerDMForm &dm)
-{
-    TMailConfigForm form(dm);
-    return form.exec() == QDialog::Accepted;
-}

@@ -14,6 +14,7 @@ class TMailManagerDMForm;
 // unseal is asked for again.
 class TMailConfigForm : public QDialog
 {
+    Q_OBJECT
 public:
     explicit TMailConfigForm(TMailManagerDMForm &dm, QWidget *owner = nullptr);
 
@@ -31,7 +32,3 @@ private:
     TMailManagerDMForm &m_dm;
     bool m_saved = false;
 };
-
-// Opens the account dialog on the store's current account row; true when
-// the account was saved.
-bool kzRunMailConfigForm(TMailManagerDMForm &dm);

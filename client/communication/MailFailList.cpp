@@ -67,10 +67,3 @@ bool TMailFailListForm::SaveToFile(const QString &path)
     }
     return true;
 }
-
-QStringList kzRunMailFailListForm(TMailManagerDMForm &, const QStringList &lines, const QStringList &reasons)
-{
-    TMailFailListForm form(lines, reasons);
-    form.exec();
-    return form.Lines();
-}

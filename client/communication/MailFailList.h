@@ -6,7 +6,6 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class TMailManagerDMForm;
 
 // The recipients a send could not reach, one a line, with why: the user
 // edits them and sends again, saves them to a text file, or gives up.
@@ -32,6 +31,3 @@ public:
 private:
     QStringList m_lines;
 };
-
-// The dialog as the store's failure list shows it.
-QStringList kzRunMailFailListForm(TMailManagerDMForm &dm, const QStringList &lines, const QStringList &reasons);

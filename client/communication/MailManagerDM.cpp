@@ -20,6 +20,7 @@
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzPartnersServices.h"
 #include "client/kit/KzDocumentFiles.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/settings/KzSecretBox.h"
@@ -418,8 +419,7 @@ void TMailManagerDMForm::MailConfig_New()
     MailConfigDataSet.FieldByName(QStringLiteral("Mail_Config_POPDelete")).setValue(true);
     MailConfigDataSet.FieldByName(QStringLiteral("Mail_Config_SSL")).setValue(false);
     MailConfigDataSet.FieldByName(QStringLiteral("Mail_Config_Selected")).setValue(false);
-    if (accountDialog)
-        accountDialog(*this);
+    kzModuleDialogs().run(QString::fromLatin1(AccountDialog), this);
 }
 
 void TMailManagerDMForm::MailConfig_Edit()
@@ -427,8 +427,7 @@ void TMailManagerDMForm::MailConfig_Edit()
     if (MailConfigDataSet.IsEmpty())
         return;
     MailConfigDataSet.Edit();
-    if (accountDialog)
-        accountDialog(*this);
+    kzModuleDialogs().run(QString::fromLatin1(AccountDialog), this);
 }
 
 bool TMailManagerDMForm::CheckMailConfig()
@@ -504,8 +503,7 @@ void TMailManagerDMForm::MailConfig_Delete()
 
 void TMailManagerDMForm::SetProxyConfig()
 {
-    if (proxyDialog)
-        proxyDialog(*this);
+    kzModuleDialogs().run(QString::fromLatin1(ProxyDialog), this);
 }
 
 void TMailManagerDMForm::UsedProxyConfig(bool Used)

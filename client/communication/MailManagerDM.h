@@ -30,6 +30,16 @@ class QAction;
 // to the deleted folder, the account actions and receiving. One instance,
 // "MailManagerDMForm"; every operation runs on the main thread. The receive
 // and send threads reach it only as their store interfaces.
+// The failed recipients after a send pass, with why each failed, asked for
+// (kzModuleDialogs().ask): `again` are the lines to send again (none: the
+// user gave up).
+struct KzMailFailedLinesAsking
+{
+    const QStringList &lines;
+    const QStringList &reasons;
+    QStringList again;
+};
+
 class TMailManagerDMForm : public TDM_RootForm, public IKzMailReceiveStore, public IKzMailSendStore
 {
     Q_OBJECT
@@ -188,12 +198,6 @@ public:
     int SendingCount() const;
     // Asks every send thread to stop, and waits for them.
     void CancelSending();
-    // The failed recipients after a pass, with why each failed: the lines
-    // to send again (none: the user gave up). The registration installs the
-    // dialog; none: nothing is sent again.
-    static inline std::function<QStringList(TMailManagerDMForm &, const QStringList &lines, const QStringList &reasons)>
-        failListDialog;
-
     // The notice after a receive or send: the count, or the connection's
     // failure (count -1); an automatic receive's notice waits for the user.
     // A send with failed lines names their number.
@@ -201,10 +205,10 @@ public:
     // The last notice shown (tests look at it).
     QPointer<TKzMSNPopForm> LastNotice;
 
-    // The account and proxy dialogs the actions open; the module's
-    // registration installs them (none: the actions only prepare the row).
-    static inline std::function<bool(TMailManagerDMForm &)> accountDialog;
-    static inline std::function<bool(TMailManagerDMForm &)> proxyDialog;
+    // The account and proxy dialogs the actions open through the kit's
+    // dialogs (kzModuleDialogs), on the row the action prepared.
+    static constexpr const char *AccountDialog = "TMailConfigForm";
+    static constexpr const char *ProxyDialog = "TMail_ProxyConfigForm";
 
     QAction *Action(const QString &name) const { return m_commands.find(name); }
 

@@ -68,10 +68,12 @@ void TMailManagerDMForm::MailSent(const TMail_Info &mail)
 
 QStringList TMailManagerDMForm::MailSendFailed(const QStringList &lines, const QStringList &reasons)
 {
-    if (lines.isEmpty() || !failListDialog)
+    if (lines.isEmpty())
         return {};
+    KzMailFailedLinesAsking asking{lines, reasons, {}};
+    kzModuleDialogs().ask(asking);
     QStringList kept;
-    for (const QString &line : failListDialog(*this, lines, reasons))
+    for (const QString &line : asking.again)
         if (!line.trimmed().isEmpty())
             kept << line.trimmed();
     return kept;

@@ -101,9 +101,3 @@ void TMail_ProxyConfigForm::done(int result)
         m_dm.ProxyConfig_Cancel();
     QDialog::done(result);
 }
-
-bool kzRunMailProxyConfigForm(TMailManagerDMForm &dm)
-{
-    TMail_ProxyConfigForm form(dm);
-    return form.exec() == QDialog::Accepted;
-}

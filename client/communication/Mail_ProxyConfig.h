@@ -14,6 +14,7 @@ class TMailManagerDMForm;
 // every unsaved change, a row the box added or removed included.
 class TMail_ProxyConfigForm : public QDialog
 {
+    Q_OBJECT
 public:
     explicit TMail_ProxyConfigForm(TMailManagerDMForm &dm, QWidget *owner = nullptr);
 
@@ -30,5 +31,3 @@ private:
     TMailManagerDMForm &m_dm;
     bool m_saved = false;
 };
-
-bool kzRunMailProxyConfigForm(TMailManagerDMForm &dm);

@@ -236,7 +236,8 @@ public:
     static void setScreenWidthSource(std::function<int()> source);
     // Opens a link in the desktop's program for it; false when it could not.
     static void setUrlOpener(std::function<bool(const QUrl &)> opener);
-    // The city picker (a dialog, so the widget side installs it).
+    // The city picker (a dialog, so the widget side installs it): it stays a
+    // hook because the core links no widgets and lies below the kit's dialogs.
     using CityPicker = std::function<void(KzField *Country, KzField *Province, KzField *City, QObject *owner)>;
     static void setCityPicker(CityPicker picker);
     // Lets the user pick country, province and city into the fields given

@@ -32,6 +32,18 @@ enum TCust_ActiveState { csDeleteCust_Active, csInsertCust_Active, csEditCust_Ac
 enum TProjectState { csDeleteProject, csInsertProject, csEditProject, csProjectNull };
 enum TSalesForecastState { csDeleteSalesForecast, csInsertSalesForecast, csEditSalesForecast, csSalesForecastNull };
 
+class TCustomerManagerDMForm;
+
+// The contact dialog asked for (kzModuleDialogs().ask) on the module's
+// ContactDataSet for a customer's contact: a new one (appended already) or
+// the current one.
+struct KzCustomerContactEditing
+{
+    TCustomerManagerDMForm &dm;
+    QString parentName;
+    bool newContact = false;
+};
+
 // The data module behind the customer window: the list of customers the user
 // may see, one dataset per detail tab, the window's commands as actions, and
 // the default entries of the customer tree. One instance per login, kept in
@@ -240,12 +252,6 @@ public:
     static QStringList defaultSystemQueryList();
 
     // ---- saving
-    // The contact dialog (TContactEditForm) as the window side installs it:
-    // shown modally on the module's ContactDataSet for a customer's contact,
-    // a new one (appended already) or the current one.
-    using ContactDialog = std::function<void(TCustomerManagerDMForm &dm, const QString &ParentName, bool NewContact)>;
-    static void setContactDialog(ContactDialog dialog);
-
     // The next customer number; inside a unit of work it claims the number.
     QString GetCust_SerialNO();
     // Raises the first failed check of the current customer row.
@@ -375,13 +381,11 @@ public:
     void SalesForecastDataSetAfterDelete(KzDataSet &DataSet);
 
     // The window's player of call recordings, made on first use by the
-    // installed maker (Qt Multimedia unless a test installs its own).
+    // installed maker (Qt Multimedia unless a test installs its own). A sound
+    // device, not a view: it stays a hook, so tests run without audio.
     class KzRecordPlayer *recordPlayer();
     using RecordPlayerMaker = std::function<std::unique_ptr<class KzRecordPlayer>()>;
     static void setRecordPlayerMaker(RecordPlayerMaker maker);
-    // Asks where to save a recording; an empty answer means cancelled.
-    using RecordFileChooser = std::function<QString()>;
-    static void setRecordFileChooser(RecordFileChooser chooser);
 
 private:
     void connectActivityEvents();
@@ -514,10 +518,6 @@ private:
     KzModuleCommands m_commands;
     int m_savingDepth = 0;
 };
-
-// Makes NewContact and EditContact open the contact dialog (the program does
-// this at start; tests install their own).
-void kzInstallCustomerContactDialog();
 
 // ---- a customer row of any dataset (the customer list, or another module's
 // list of customers through the face's customer dialog)

@@ -5,7 +5,6 @@
 
 #include <QAudioOutput>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QSaveFile>
@@ -17,6 +16,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUiText.h"
 #include "client/customers/CustomerManagerDM.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 #include "common/util/KzUtils.h"
@@ -47,19 +47,11 @@ TCustomerManagerDMForm::RecordPlayerMaker &playerMaker()
     return maker;
 }
 
-TCustomerManagerDMForm::RecordFileChooser &fileChooser()
-{
-    static TCustomerManagerDMForm::RecordFileChooser chooser;
-    return chooser;
-}
-
 QString chooseRecordFile()
 {
-    if (fileChooser())
-        return fileChooser()();
-    // The filter's pattern part ("*.wav").
-    const QString pattern = QString::fromLatin1(TCustomerManagerDMForm::RecordFileFilter).section(u'|', 1);
-    return QFileDialog::getSaveFileName(nullptr, QString(), QString(), pattern);
+    KzRecordFileChoosing choosing;
+    kzModuleDialogs().ask(choosing);
+    return choosing.fileName;
 }
 
 KzError notFound()
@@ -118,11 +110,6 @@ QString kzRecordFileName(const QString &chosen)
 void TCustomerManagerDMForm::setRecordPlayerMaker(RecordPlayerMaker maker)
 {
     playerMaker() = std::move(maker);
-}
-
-void TCustomerManagerDMForm::setRecordFileChooser(RecordFileChooser chooser)
-{
-    fileChooser() = std::move(chooser);
 }
 
 KzRecordPlayer *TCustomerManagerDMForm::recordPlayer()

@@ -23,6 +23,13 @@ public:
 // audio output.
 std::unique_ptr<KzRecordPlayer> kzMakeMediaRecordPlayer();
 
+// Where a recording is saved, asked for (kzModuleDialogs().ask); an empty
+// name means cancelled.
+struct KzRecordFileChoosing
+{
+    QString fileName;
+};
+
 // The name a saved recording gets: ".wav" appended unless the chosen name
 // already ends so (in any case).
 QString kzRecordFileName(const QString &chosen);

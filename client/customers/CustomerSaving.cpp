@@ -17,6 +17,7 @@
 #include "client/core/KzWhereParams.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/CustomerTreeNode.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -25,12 +26,6 @@
 namespace {
 
 const QString kCustomerNO = QStringLiteral("CustomerNO");
-
-TCustomerManagerDMForm::ContactDialog &contactDialog()
-{
-    static TCustomerManagerDMForm::ContactDialog dialog;
-    return dialog;
-}
 
 // A name is stored without surrounding blanks, so that "甲公司 " and "甲公司"
 // are one name to the checks as to the user.
@@ -61,11 +56,6 @@ QString nextCustomerNumber()
 }
 
 } // namespace
-
-void TCustomerManagerDMForm::setContactDialog(ContactDialog dialog)
-{
-    contactDialog() = std::move(dialog);
-}
 
 void TCustomerManagerDMForm::connectSavingEvents()
 {
@@ -391,16 +381,16 @@ void TCustomerManagerDMForm::NewContact()
     if (!kzHasRows(CustomerDataSet))
         return;
     AddContact();
-    if (contactDialog())
-        contactDialog()(*this, kzFieldText(CustomerDataSet, "Cust_Name"), true);
+    KzCustomerContactEditing editing{*this, kzFieldText(CustomerDataSet, "Cust_Name"), true};
+    kzModuleDialogs().ask(editing);
 }
 
 void TCustomerManagerDMForm::EditContact()
 {
     if (!kzHasRows(CustomerDataSet) || !kzHasRows(ContactDataSet))
         return;
-    if (contactDialog())
-        contactDialog()(*this, kzFieldText(CustomerDataSet, "Cust_Name"), false);
+    KzCustomerContactEditing editing{*this, kzFieldText(CustomerDataSet, "Cust_Name"), false};
+    kzModuleDialogs().ask(editing);
 }
 
 void TCustomerManagerDMForm::ContactDataSetAfterInsert(KzDataSet &DataSet)

@@ -1,9 +1,8 @@
 #include "client/customers/CustomersModule.h"
 
 #include "client/customers/Address_List.h"
-#include "client/customers/Address_ListEdit.h"
-#include "client/customers/Address_List_TypeEdit.h"
 #include "client/customers/CustomerAssign.h"
+#include "client/customers/CustomerDialogs.h"
 #include "client/customers/CustomerManager.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/CustomerRights.h"
@@ -23,13 +22,12 @@ void kzRegisterCustomersModule()
         forms.looksUpDataModule(partner, QStringLiteral("customers"));
     forms.window<TCustomerManagerForm>();
     forms.window<TAddress_ListForm>();
-    kzModuleDialogs().dialog<TAddress_List_TypeEditForm>().dialog<TAddress_ListEditFom>();
+    kzAddCustomerDialogs(kzModuleDialogs());
     // Sharing, hand-over and the groups editor, opened by name by the
     // channel, supplier and search windows (set up through Prepare / Init).
     forms.dialog<TShareCustomerForm>();
     forms.dialog<TCustomerAssignForm>();
     forms.dialog<TSetCustomerGroupForm>();
-    kzInstallCustomerContactDialog();
     static KzCustomersServices services;
     KzCustomersFace::install(&services);
     kzAddCustomerRights(kzRightRows());

@@ -54,10 +54,13 @@ void registerCalendar()
     // The calendar window (command 2), its data module and entry editor.
     kzFormRegistry().window<TSchedulerForm>(KzFormCompletion::AtOnce);
     KzSchedulerServices::setMakeDataModule([] { return new TSchedulerDMForm(nullptr); });
-    TSchedulerDMForm::setEditor(&kzShowSchedulerEditor);
-    TSchedulerDMForm::setReminderWindow([](TSchedulerDMForm &dm, const QList<KzReminders::Reminder> &due) {
-        TSchedulerReminderForm::instance(&dm)->showReminders(due);
-    });
+    kzModuleDialogs()
+        .answer<KzSchedulerEntryEditing>([](KzSchedulerEntryEditing &editing) {
+            editing.saved = kzShowSchedulerEditor(editing.dm, editing.dataSet, editing.info);
+        })
+        .answer<KzDueRemindersShowing>([](KzDueRemindersShowing &showing) {
+            TSchedulerReminderForm::instance(&showing.dm)->showReminders(showing.due);
+        });
     // The caller's ID never reaches the entry.
     KzSchedulerServices::setAddEvent([](KzSchedulerServices::PartyKind kind, const QString &, const QString &ATitle,
                                         const QString &AMSG, const QString &APartyName, const QString &AContact_Name,

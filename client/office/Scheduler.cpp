@@ -429,8 +429,7 @@ void TSchedulerForm::EditShown(int shownIndex)
     }
     info.ReadOnly =
         ds != &DM->SchedulerDataSet && !DM_ClientForm->HasRight(QStringLiteral("rcCalendarOther"), rtSystem, roEdit);
-    if (const auto &edit = TSchedulerDMForm::editor())
-        edit(*DM, *ds, info);
+    DM->EditEntry(*ds, info);
 }
 
 bool TSchedulerForm::NewEntry(const QDateTime &start, const QDateTime &finish)
@@ -453,9 +452,7 @@ bool TSchedulerForm::NewEntry(const QDateTime &start, const QDateTime &finish)
     // A new entry has no party: it becomes a customer entry with empty names.
     ds->FieldByName(QStringLiteral("Cust_Name")).setAsString(QString(""));
     ds->FieldByName(QStringLiteral("Contact_Name")).setAsString(QString(""));
-    TSchedulerEditInfo info;
-    const auto &edit = TSchedulerDMForm::editor();
-    return edit && edit(*DM, *ds, info);
+    return DM->EditEntry(*ds, TSchedulerEditInfo());
 }
 
 int TSchedulerForm::CountOccurrences(const QDateTime &from, const QDateTime &to) const

@@ -13,6 +13,7 @@
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzMessagingServices.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/office/scheduling/SchedulerRecurrence.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
@@ -28,18 +29,6 @@ Q_LOGGING_CATEGORY(lcScheduler, "kz.office.scheduler")
 constexpr int kReminderCheckMs = 30000;
 // The lead time a new entry's reminder takes.
 constexpr int kDefaultLeadMinutes = 15;
-
-TSchedulerDMForm::EditorFn &editorFn()
-{
-    static TSchedulerDMForm::EditorFn fn;
-    return fn;
-}
-
-TSchedulerDMForm::ReminderWindowFn &reminderWindowFn()
-{
-    static TSchedulerDMForm::ReminderWindowFn fn;
-    return fn;
-}
 
 KzField *field(const KzDataSet &ds, const char *name)
 {
@@ -81,19 +70,11 @@ TSchedulerDMForm::TSchedulerDMForm(QObject *owner)
 
 TSchedulerDMForm::~TSchedulerDMForm() = default;
 
-void TSchedulerDMForm::setEditor(EditorFn fn)
+bool TSchedulerDMForm::EditEntry(KzDataSet &dataSet, const TSchedulerEditInfo &info)
 {
-    editorFn() = std::move(fn);
-}
-
-const TSchedulerDMForm::EditorFn &TSchedulerDMForm::editor()
-{
-    return editorFn();
-}
-
-void TSchedulerDMForm::setReminderWindow(ReminderWindowFn fn)
-{
-    reminderWindowFn() = std::move(fn);
+    KzSchedulerEntryEditing editing{*this, dataSet, info};
+    kzModuleDialogs().ask(editing);
+    return editing.saved;
 }
 
 void TSchedulerDMForm::InitData()
@@ -437,12 +418,12 @@ void TSchedulerDMForm::openNewEvent(const std::function<void(KzDataSet &)> &fill
     TSchedulerEditInfo info;
     info.AllowDelete = false;
     info.AllowOverlap = true;
-    const EditorFn &edit = editor();
-    if (!edit) {
-        ds.Cancel();
-        return;
-    }
-    if (!edit(*this, ds, info) && ds.State() != KzDataSetState::Browse)
+    // The entry appended above never outlives an editor that failed.
+    const KzRestoreOnFailure cancel([&ds] {
+        if (ds.State() != KzDataSetState::Browse)
+            ds.Cancel();
+    });
+    if (!EditEntry(ds, info) && ds.State() != KzDataSetState::Browse)
         ds.Cancel();
 }
 
@@ -667,7 +648,8 @@ void TSchedulerDMForm::CheckReminders()
     if (SchedulerDataSet.State() != KzDataSetState::Browse)
         return;
     const QList<KzReminders::Reminder> due = DueReminders(DM_ClientForm->GetDateTime());
-    if (due.isEmpty() || !reminderWindowFn())
+    if (due.isEmpty())
         return;
-    reminderWindowFn()(*this, due);
+    KzDueRemindersShowing showing{*this, due};
+    kzModuleDialogs().ask(showing);
 }

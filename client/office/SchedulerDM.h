@@ -34,6 +34,27 @@ struct TSchedulerEditInfo
     QString Pattern;
 };
 
+class TSchedulerDMForm;
+
+// The entry editor asked for (kzModuleDialogs().ask) on the current row of a
+// calendar dataset (appended or in edit): it posts the row on OK and cancels
+// it otherwise; `saved` is true on OK.
+struct KzSchedulerEntryEditing
+{
+    TSchedulerDMForm &dm;
+    KzDataSet &dataSet;
+    const TSchedulerEditInfo &info;
+    bool saved = false;
+};
+
+// The reminder window asked for (kzModuleDialogs().ask) with the reminders
+// that fell due.
+struct KzDueRemindersShowing
+{
+    TSchedulerDMForm &dm;
+    const QList<KzReminders::Reminder> &due;
+};
+
 // The calendar's data module: a calendar entry is a row of the activity
 // table Cust_Active. Loads the signed-in user's entries (SchedulerDataSet)
 // and another user's (ClientDataSet1), saves each change with the entry's
@@ -93,12 +114,9 @@ public:
     void AddPartyBirthdayEvent(KzScheduling::PartyKind kind, const QString &ATitle, const QString &AMSG,
                                const QString &APartyName, const QString &AContact_Name, const QDate &Birthday);
 
-    // The entry editor, installed by the calendar module (tests install
-    // their own): shown on the current row of the dataset (appended or in
-    // edit), it posts the row on OK and cancels it otherwise; true on OK.
-    using EditorFn = std::function<bool(TSchedulerDMForm &dm, KzDataSet &dataSet, const TSchedulerEditInfo &info)>;
-    static void setEditor(EditorFn fn);
-    static const EditorFn &editor();
+    // Opens the entry editor (KzSchedulerEntryEditing) on the current row of
+    // the dataset; true when it saved the row.
+    bool EditEntry(KzDataSet &dataSet, const TSchedulerEditInfo &info);
 
     // Deletes the entry of the key from a calendar dataset, with its link
     // rows and, for a pattern, its changed and deleted occurrences, in one
@@ -125,12 +143,9 @@ public:
     void AlertReminder(const QString &Cust_Active_ID);
     // The reminder window's open command: the windows of the entry's parties.
     void OpenEvent(KzDataSet &dataSet, const QString &Cust_Active_ID);
-    // Checks the reminders now: what is due goes to the reminder window.
+    // Checks the reminders now: what is due goes to the reminder window
+    // (KzDueRemindersShowing).
     void CheckReminders();
-    // Shows due reminders; installed by the calendar module (the reminder
-    // window), nothing by default.
-    using ReminderWindowFn = std::function<void(TSchedulerDMForm &dm, const QList<KzReminders::Reminder> &due)>;
-    static void setReminderWindow(ReminderWindowFn fn);
 
     // Writes the party columns of a new entry by kind; the other two stay
     // null. Names are trimmed.

@@ -34,12 +34,6 @@ QStringList lines(const QString &memo)
     return out;
 }
 
-TServiceManagerDMForm::UserPicker &userPicker()
-{
-    static TServiceManagerDMForm::UserPicker p;
-    return p;
-}
-
 const QString kService = QStringLiteral("Service");
 const QString kServiceKey = QStringLiteral("Service_ID");
 const QString kLog = QStringLiteral("ServiceLog");
@@ -59,11 +53,6 @@ TServiceManagerDMForm::TServiceManagerDMForm(QObject *owner) : TOfficeListDMForm
     DocumentDataSource = new KzDataSource(&DocumentDataSet, this);
     followList(ServiceDataSet);
     createCommands();
-}
-
-void TServiceManagerDMForm::setUserPicker(UserPicker picker)
-{
-    userPicker() = std::move(picker);
 }
 
 bool TServiceManagerDMForm::hasCases() const
@@ -269,31 +258,13 @@ void TServiceManagerDMForm::AddUserList()
     const QString id = CurrentService_ID();
     if (id.isEmpty())
         return;
-    QString userId, userName;
-    const QString existed = kzUiText("ServiceManagerForm_UserExisted");
-    if (userPicker()) {
-        // A user already on the staff keeps the picker open for another choice.
-        QString refusal;
-        for (;;) {
-            if (!userPicker()(userId, userName, refusal) || userId.isEmpty())
-                return;
-            if (!onStaff(userId))
-                break;
-            refusal = existed;
-            KzClientMessages::showError(existed);
-        }
-    } else {
-        bool refused = false;
-        const KzPickedUser picked = kzPickUser([&](const QString &chosen) {
-            refused = onStaff(chosen);
-            if (refused)
-                throw KzError(existed);
-        });
-        userId = picked.id;
-        userName = picked.name;
-        if (refused)
-            return;
-    }
+    // A user already on the staff keeps the picker open for another choice.
+    const KzPickedUser picked = kzPickUser([this](const QString &chosen) {
+        if (onStaff(chosen))
+            throw KzError(kzUiText("ServiceManagerForm_UserExisted"));
+    });
+    const QString &userId = picked.id;
+    const QString &userName = picked.name;
     if (userId.isEmpty())
         return; // the picker was cancelled
     if (DetailTab != 0 || !UserListDataSet.Active()) {

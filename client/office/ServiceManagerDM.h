@@ -108,15 +108,9 @@ public:
     void SaveLog();
 
     // The case and log dialogs it opens through the kit's dialogs
-    // (kzModuleDialogs).
+    // (kzModuleDialogs); staff come from the kit's user picker.
     static constexpr const char *EditDialog = "TServiceEditForm";
     static constexpr const char *LogDialog = "TService_LogEditForm";
-    // Tests and scripted runs answer the user picker instead of its modal
-    // loop.
-    // Writes the chosen user; called again while it answers false with the
-    // message of a refused choice, ends with false when cancelled.
-    using UserPicker = std::function<bool(QString &User_ID, QString &User_Name, const QString &refusal)>;
-    static void setUserPicker(UserPicker picker);
 
 private:
     void createCommands();

@@ -18,12 +18,6 @@
 
 namespace {
 
-TWorkPlanDMForm::UserPicker &workPlanDMUserPicker()
-{
-    static TWorkPlanDMForm::UserPicker p;
-    return p;
-}
-
 const QString kPlan = QStringLiteral("WorkPlan");
 const QString kPlanKey = QStringLiteral("WorkPlan_ID");
 const QString kProgress = QStringLiteral("WorkPlanProgress");
@@ -41,11 +35,6 @@ TWorkPlanDMForm::TWorkPlanDMForm(QObject *owner) : TOfficeListDMForm(owner)
     ProgressDataSource = new KzDataSource(&ProgressDataSet, this);
     followList(WorkPlanDataSet);
     createCommands();
-}
-
-void TWorkPlanDMForm::setUserPicker(UserPicker picker)
-{
-    workPlanDMUserPicker() = std::move(picker);
 }
 
 QString TWorkPlanDMForm::CurrentWorkPlan_ID() const
@@ -281,14 +270,9 @@ void TWorkPlanDMForm::AddUserList()
     const QString plan = CurrentWorkPlan_ID();
     if (plan.isEmpty())
         return;
-    QString userId, userName;
-    if (workPlanDMUserPicker()) {
-        workPlanDMUserPicker()(userId, userName);
-    } else {
-        const KzPickedUser picked = kzPickUser();
-        userId = picked.id;
-        userName = picked.name;
-    }
+    const KzPickedUser picked = kzPickUser();
+    const QString &userId = picked.id;
+    const QString &userName = picked.name;
     if (userId.isEmpty())
         return; // the picker was cancelled
     KzDataSet listed;

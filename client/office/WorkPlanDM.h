@@ -5,8 +5,6 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <functional>
-
 #include "client/kit/KzModuleCommands.h"
 #include "client/office/OfficeListDM.h"
 #include "common/dataset/KzDataSet.h"
@@ -75,13 +73,9 @@ public:
     void SaveProgress();
 
     // The plan and progress dialogs it opens through the kit's dialogs
-    // (kzModuleDialogs).
+    // (kzModuleDialogs); an executor comes from the kit's user picker.
     static constexpr const char *EditDialog = "TWorkPlanEditForm";
     static constexpr const char *ProgressDialog = "TWorkPlanProgressForm";
-    // Tests and scripted runs answer the user picker instead of its modal
-    // loop; the picker writes the chosen user's id and name.
-    using UserPicker = std::function<bool(QString &User_ID, QString &User_Name)>;
-    static void setUserPicker(UserPicker picker);
 
 private:
     void createCommands();

@@ -13,6 +13,7 @@
 #include "client/communication/MailConfig.h"
 #include "client/communication/Mail_ProxyConfig.h"
 #include "client/faces/KzCustomersServices.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/settings/KzSecretBox.h"
@@ -49,6 +50,9 @@ protected:
     }
     QTemporaryDir scratch;
     QString account = QStringLiteral("A-1");
+    // The account dialog an action opens does nothing: a test prepares the
+    // row through the action and works in a dialog of its own.
+    KzDialogPlay<TMailConfigForm, TMailManagerDMForm> accountDialog{[](TMailConfigForm &) {}};
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, MailStore, ::testing::Values(TestRoad::LocalSqlite, TestRoad::LocalPostgres),

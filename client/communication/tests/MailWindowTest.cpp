@@ -23,6 +23,7 @@
 
 #include "CommunicationFixture.h"
 #include "ModalDialogs.h"
+#include "client/communication/MailConfig.h"
 #include "client/communication/MailManager.h"
 #include "client/communication/MailSmallDialogs.h"
 #include "client/communication/MessagingServices.h"
@@ -31,6 +32,7 @@
 #include "client/core/KzUiText.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzMessagingServices.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/widgets/KzWebBrowser.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 
@@ -756,13 +758,11 @@ TEST_P(MailWindow, EditingAnAccountKeepsTheFolderAndItsCounts)
         mail(account, QStringLiteral("1"), QStringLiteral("来信%1").arg(i), QStringLiteral("li@example.com"), i);
     open();
     ASSERT_TRUE(window->SelectFolder(QStringLiteral("主帐户"), QStringLiteral("1")));
-    const auto saved = TMailManagerDMForm::accountDialog;
-    TMailManagerDMForm::accountDialog = [](TMailManagerDMForm &dm) {
-        dm.MailConfigDataSet.Cancel();
-        return false;
-    };
-    window->MenuConfig_Edit->trigger();
-    TMailManagerDMForm::accountDialog = saved;
+    {
+        KzDialogPlay<TMailConfigForm, TMailManagerDMForm> accountDialog(
+            [](TMailConfigForm &dialog) { dialog.reject(); });
+        window->MenuConfig_Edit->trigger();
+    }
     // The folder is listed again once the window's timer comes round.
     EXPECT_TRUE(waitUntil([&] { return window->lb_Status->text() == QStringLiteral("共：6，未读6"); }, 3000))
         << window->lb_Status->text().toStdString();

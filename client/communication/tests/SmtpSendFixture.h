@@ -3,12 +3,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include <functional>
 #include <memory>
+#include <optional>
 
 #include "CommunicationFixture.h"
 #include "SmtpServer.h"
 #include "client/communication/MailSendThread.h"
+#include "client/kit/KzModuleDialogs.h"
 
 // The mail client with an account (ann@example.com, named by accountName())
 // on a real aiosmtpd's plain port, and the send's failure list answered by
@@ -28,19 +29,15 @@ protected:
         TMailSendThread::setServerTimeoutMs(15000);
         account = insertAccount(accountName(), QStringLiteral("ann@example.com"), 110, QStringLiteral("ann"),
                                 QStringLiteral("secret-ann"), true, false, QString(), server->plainPort);
-        savedDialog = TMailManagerDMForm::failListDialog;
-        TMailManagerDMForm::failListDialog = [this](TMailManagerDMForm &, const QStringList &lines,
-                                                    const QStringList &reasons) {
-            dialogLines << lines;
-            dialogReasons << reasons;
-            return answers.isEmpty() ? QStringList() : answers.takeFirst();
-        };
-        m_dialogHooked = true;
+        failedLinesDialog.emplace([this](KzMailFailedLinesAsking &asking) {
+            dialogLines << asking.lines;
+            dialogReasons << asking.reasons;
+            asking.again = answers.isEmpty() ? QStringList() : answers.takeFirst();
+        });
     }
     void TearDown() override
     {
-        if (m_dialogHooked)
-            TMailManagerDMForm::failListDialog = savedDialog;
+        failedLinesDialog.reset();
         CommunicationFixture::TearDown();
         server.reset();
     }
@@ -74,9 +71,6 @@ protected:
     QString account;
     QList<QStringList> answers; // what the failure list gives back, pass by pass
     QList<QStringList> dialogLines, dialogReasons;
-    std::function<QStringList(TMailManagerDMForm &, const QStringList &, const QStringList &)> savedDialog;
+    std::optional<KzRequestPlay<KzMailFailedLinesAsking>> failedLinesDialog;
     MessageRecorder messages;
-
-private:
-    bool m_dialogHooked = false;
 };

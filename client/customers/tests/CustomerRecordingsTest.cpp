@@ -8,9 +8,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include "CustomerActivitiesFixture.h"
 #include "client/customers/CustomerCommandNames.h"
 #include "client/customers/CustomerRecordings.h"
+#include "client/kit/KzModuleDialogs.h"
 
 namespace {
 
@@ -46,7 +49,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         TCustomerManagerDMForm::setRecordPlayerMaker([this] { return std::make_unique<FakePlayer>(played, failing); });
-        TCustomerManagerDMForm::setRecordFileChooser([this] { return chosen; });
+        fileChooser.emplace([this](KzRecordFileChoosing &choosing) { choosing.fileName = chosen; });
         ASSERT_TRUE(writeFile(stored.filePath(QStringLiteral("call.wav")), QByteArray("stored file")));
         record(QStringLiteral("R-BODY"), kBody, QString());
         record(QStringLiteral("R-PATH"), QByteArray(), stored.filePath(QStringLiteral("call.wav")));
@@ -57,7 +60,7 @@ protected:
     void TearDown() override
     {
         TCustomerManagerDMForm::setRecordPlayerMaker({});
-        TCustomerManagerDMForm::setRecordFileChooser({});
+        fileChooser.reset();
         CustomerActivityModuleTest::TearDown();
     }
     static bool writeFile(const QString &name, const QByteArray &bytes)
@@ -85,6 +88,7 @@ protected:
     QStringList played;
     bool failing = false;
     QString chosen;
+    std::optional<KzRequestPlay<KzRecordFileChoosing>> fileChooser;
     QTemporaryDir stored;
 };
 

@@ -24,6 +24,7 @@
 #include "client/customers/CustomerManagerDM.h"
 #include "client/customers/CustomerTree.h"
 #include "client/customers/CustomerTreeNode.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/widgets/KzControls.h"
 #include "common/dataset/KzDataSetObserver.h"
 #include "common/dataset/KzField.h"
@@ -596,11 +597,12 @@ TEST_P(CustomerSavingTest, ContactsAreCheckedSavedAndDeleted)
     ASSERT_TRUE(dm->CustomerDataSet.Locate(QStringLiteral("Cust_ID"), QStringLiteral("C-1")));
 
     QStringList dialogs;
-    TCustomerManagerDMForm::setContactDialog([&](TCustomerManagerDMForm &, const QString &parent, bool isNew) {
-        dialogs << parent + (isNew ? QStringLiteral(":new") : QStringLiteral(":edit"));
-    });
-    dm->NewContact();
-    TCustomerManagerDMForm::setContactDialog({});
+    {
+        KzRequestPlay<KzCustomerContactEditing> contactDialog([&](KzCustomerContactEditing &editing) {
+            dialogs << editing.parentName + (editing.newContact ? QStringLiteral(":new") : QStringLiteral(":edit"));
+        });
+        dm->NewContact();
+    }
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("甲:new")});
     EXPECT_EQ(dm->FContactState, csInsertContact);
     EXPECT_EQ(contact("Cust_ID").AsString(), QStringLiteral("C-1"));

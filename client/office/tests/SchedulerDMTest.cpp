@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "SchedulerFixture.h"
+#include "client/core/DM_Client.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUiText.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzMessagingServices.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/office/SchedulerDM.h"
 #include "client/office/scheduling/SchedulerRecurrence.h"
 #include "common/dataset/KzField.h"
@@ -314,6 +317,35 @@ TEST_P(SchedulerDM, RemindersAlertAndDismiss)
     sched->GetData(me);
     EXPECT_TRUE(sched->DueReminders(now.addDays(1)).isEmpty());
     EXPECT_EQ(stored(QStringLiteral("Cust_Active_Option")).toInt(), 2);
+}
+
+// A check finds what fell due and hands it to the reminder window; with
+// nothing due the window is not asked for.
+TEST_P(SchedulerDM, DueRemindersGoToTheReminderWindow)
+{
+    KzDataSet &ds = sched->SchedulerDataSet;
+    const QString id = draw(ds, QStringLiteral("r"), QStringLiteral("客户C1"));
+    edit(ds, id, "Cust_Active_Option", 6);
+    edit(ds, id, "ReminderMinutesBeforeStart", 15);
+    edit(ds, id, "Duration", QDateTime(QDate(2024, 5, 6), QTime(8, 45)));
+    QList<QStringList> shown;
+    KzRequestPlay<KzDueRemindersShowing> reminderWindow([&](KzDueRemindersShowing &showing) {
+        EXPECT_EQ(&showing.dm, sched.get());
+        const QList<KzScheduling::Entry> entries = showing.dm.Entries();
+        QStringList ids;
+        for (const KzReminders::Reminder &due : showing.due)
+            ids << entries.value(due.entry).id;
+        shown << ids;
+    });
+    QDateTime now(QDate(2024, 5, 6), QTime(8, 40));
+    DM_ClientForm->setDateTimeSource([&now] { return now; });
+    const KzRestoreOnExit clock([] { DM_ClientForm->setDateTimeSource({}); });
+    sched->CheckReminders(); // not yet due
+    now = QDateTime(QDate(2024, 5, 6), QTime(8, 50));
+    sched->CheckReminders();
+    sched->DismissReminder(id, now);
+    sched->CheckReminders();
+    EXPECT_EQ(shown, QList<QStringList>{QStringList{id}});
 }
 
 // The reminder's open command shows the window of every named party.

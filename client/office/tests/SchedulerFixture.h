@@ -5,11 +5,13 @@
 // data module, and an entry editor that confirms (or cancels) what it is
 // given.
 #include <functional>
+#include <optional>
 
 #include "OfficeFixture.h"
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzMessagingServices.h"
 #include "client/faces/KzPartnersServices.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/office/SchedulerDM.h"
 #include "common/dataset/KzField.h"
 
@@ -30,14 +32,14 @@ protected:
             db(), QStringLiteral("Provide"),
             {{QStringLiteral("Provide_ID"), kProvide}, {QStringLiteral("Provide_Name"), QStringLiteral("供应商甲")}});
         // The editor confirms what it was given.
-        TSchedulerDMForm::setEditor([this](TSchedulerDMForm &, KzDataSet &ds, const TSchedulerEditInfo &info) {
-            editInfos << info;
+        editor.emplace([this](KzSchedulerEntryEditing &editing) {
+            editInfos << editing.info;
             if (!confirm) {
-                ds.Cancel();
-                return false;
+                editing.dataSet.Cancel();
+                return;
             }
-            ds.Post();
-            return true;
+            editing.dataSet.Post();
+            editing.saved = true;
         });
         KzCustomersFace::standIn().calls.clear();
         KzMessagingFace::standIn().calls.clear();
@@ -47,7 +49,7 @@ protected:
     void TearDown() override
     {
         sched.reset();
-        TSchedulerDMForm::setEditor({});
+        editor.reset();
         OfficeFixture::TearDown();
     }
 
@@ -82,5 +84,6 @@ protected:
 
     std::unique_ptr<TSchedulerDMForm> sched;
     QList<TSchedulerEditInfo> editInfos;
+    std::optional<KzRequestPlay<KzSchedulerEntryEditing>> editor;
     bool confirm = true;
 };

@@ -6,10 +6,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 
@@ -34,6 +36,7 @@
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzDateEdit.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/Select_User.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 
 namespace {
@@ -61,11 +64,7 @@ protected:
         dm = std::make_unique<TServiceManagerDMForm>();
         ready = true;
     }
-    void TearDown() override
-    {
-        TServiceManagerDMForm::setUserPicker({});
-        dm.reset();
-    }
+    void TearDown() override { dm.reset(); }
     qint64 rows(const QString &table, const QString &where = QStringLiteral("1=1"))
     {
         return db().count(QStringLiteral("select count(*) from %1 where %2").arg(table, where), {});
@@ -229,12 +228,23 @@ TEST_P(ServiceManager, CasesLogAndStaffAreSavedWithTheirChecks)
     // taken; then 李四 refused and the picker cancelled: nothing added.
     QStringList choices{userB, userB, userC, userB};
     QStringList refusals;
-    TServiceManagerDMForm::setUserPicker([&](QString &uid, QString &, const QString &why) {
-        refusals << why;
-        if (choices.isEmpty())
-            return false;
-        uid = choices.takeFirst();
-        return true;
+    // The picker as a user works it: each choice confirmed with OK; a
+    // refused one leaves the picker open with its message shown.
+    KzDialogPlay<TSelect_UserForm> picker([&](TSelect_UserForm &dialog) {
+        QString why;
+        for (;;) {
+            refusals << why;
+            if (choices.isEmpty()) {
+                dialog.KzButton2->click();
+                return;
+            }
+            dialog.LocateByUserID(choices.takeFirst());
+            const qsizetype shown = messages.errors.size();
+            dialog.KzButton1->click();
+            if (dialog.result() == QDialog::Accepted)
+                return;
+            why = messages.errors.value(shown);
+        }
     });
     dm->AddUserList();
     dm->AddUserList();

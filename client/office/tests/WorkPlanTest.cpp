@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "client/office/WorkPlanDM.h"
 #include "client/office/WorkPlanEdit.h"
 #include "client/widgets/KzGrid.h"
+#include "client/widgets/Select_User.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 #include "common/schema/KzSchema.h"
 
@@ -37,11 +39,7 @@ protected:
         dm = std::make_unique<TWorkPlanDMForm>();
         ready = true;
     }
-    void TearDown() override
-    {
-        TWorkPlanDMForm::setUserPicker({});
-        dm.reset();
-    }
+    void TearDown() override { dm.reset(); }
     qint64 rows(const QString &table, const QString &where = QStringLiteral("1=1"), const QVariantList &binds = {})
     {
         return db().count(QStringLiteral("select count(*) from %1 where %2").arg(table, where), binds);
@@ -143,10 +141,9 @@ TEST_P(WorkPlan, PlansAndEntriesAreSavedWithTheirChecks)
         rows(QStringLiteral("WorkPlanProgress"), QStringLiteral("coalesce(WorkPlanProgress_EstimateUser, '') = ''")),
         1);
 
-    TWorkPlanDMForm::setUserPicker([](QString &id, QString &name) {
-        id = userB;
-        name = QStringLiteral("李四");
-        return true;
+    KzDialogPlay<TSelect_UserForm> picker([](TSelect_UserForm &dialog) {
+        dialog.LocateByUserName(QStringLiteral("李四"));
+        dialog.KzButton1->click();
     });
     dm->AddUserList();
     EXPECT_EQ(errorOf([&] { dm->AddUserList(); }), QStringLiteral("该执行人已经存在！"));
