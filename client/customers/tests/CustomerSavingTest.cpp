@@ -16,6 +16,7 @@
 
 #include "ClientTestSupport.h"
 #include "CustomerClientTest.h"
+#include "OtherClientClaims.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzLocalRoad.h"
@@ -184,35 +185,16 @@ TEST_P(CustomerSavingTest, TwoClientsSavingAtOnceNeverShareANumber)
 
     // The other client: its own engine on the same database, claiming and
     // inserting in units of work of its own.
-    std::atomic<bool> otherFailed{false};
-    std::string otherError;
-    // Joined also when this side fails and leaves early: a thread left
-    // running would end the whole test program.
-    std::jthread other([&] {
-        try {
-            TKzRemoteObject engine;
-            engine.setDataBaseType(isPg() ? TKzDBType::ADO : TKzDBType::Jet);
-            engine.ConnectDB(folder.db->connStr());
-            KzLocalRoad road(engine, nullptr);
-            for (int i = 0; i < kEach; ++i) {
-                road.BeginWork();
-                KzSerialClaim claim(KzSerialCalls::of(road), QStringLiteral("CustomerNO"), QStringLiteral("KH"), 6);
-                const QString no = claim.claim(QString());
-                engine.ExecSQL(QStringLiteral("insert into Customers (Cust_ID, Cust_Name, Cust_SerialNO) values "
-                                              "('OTHER-%1', '别的客户%1', '%2')\ngo")
-                                   .arg(i)
-                                   .arg(no));
-                road.CommitWork();
-            }
-        } catch (const std::exception &e) {
-            otherError = e.what();
-            otherFailed = true;
-        }
-    });
+    KzOtherClientClaims other(
+        *folder.db, {QStringLiteral("CustomerNO"), QStringLiteral("KH"), 6}, kEach, [](int i, const QString &no) {
+            return QStringLiteral("insert into Customers (Cust_ID, Cust_Name, Cust_SerialNO) values "
+                                  "('OTHER-%1', '别的客户%1', '%2')")
+                .arg(i)
+                .arg(no);
+        });
     for (int i = 0; i < kEach; ++i)
         addCustomer(QStringLiteral("本客户%1").arg(i));
-    other.join();
-    ASSERT_FALSE(otherFailed) << otherError;
+    ASSERT_TRUE(other.join()) << other.error();
 
     EXPECT_EQ(count(QStringLiteral("select count(*) from Customers")), 2 * kEach);
     EXPECT_EQ(count(QStringLiteral("select count(distinct Cust_SerialNO) from Customers")), 2 * kEach);
