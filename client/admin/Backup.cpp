@@ -46,9 +46,7 @@ TBackupForm::TBackupForm(QWidget *AOwner) : TSetForm(AOwner)
     cxLabel2 = kzNamed(new TKzLabel, QStringLiteral("cxLabel2"));
     KzEdit1 = kzNamed(new TKzEdit, QStringLiteral("KzEdit1"));
     KzEdit2 = kzNamed(new TKzEdit, QStringLiteral("KzEdit2"));
-    KzButton1 = kzNamed(new TKzButton, QStringLiteral("KzButton1"));
-    KzButton1->setDefault(true);
-    KzButton2 = kzNamed(new TKzButton, QStringLiteral("KzButton2"));
+    kzMakeOkCancel(nullptr, KzButton1, KzButton2);
     KzButton3 = kzNamed(new TKzButton, QStringLiteral("KzButton3"));
     KzButton4 = kzNamed(new TKzButton, QStringLiteral("KzButton4"));
     // What the last backup wrote, or why the last restore failed.

@@ -3,6 +3,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/schema/KzSchema.h"
@@ -34,11 +35,7 @@ TChangePasswordForm::TChangePasswordForm(QWidget *AOwner) : TSetForm(AOwner)
     Edit_OldPassword = passwordEdit(QStringLiteral("Edit_OldPassword"));
     Edit_NewPassword = passwordEdit(QStringLiteral("Edit_NewPassword"));
     Edit_Validate = passwordEdit(QStringLiteral("Edit_Validate"));
-    KzButton1 = new TKzButton;
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton1->setDefault(true);
-    KzButton2 = new TKzButton;
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
+    kzMakeOkCancel(nullptr, KzButton1, KzButton2);
 
     using namespace KzLayouting;
     const Qt::Alignment right = Qt::AlignRight;

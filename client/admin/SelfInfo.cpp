@@ -11,6 +11,7 @@
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/KzWhereParams.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzFormUtils.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
 #include "common/util/KzUtils.h"
@@ -58,11 +59,7 @@ TSelfInfoForm::TSelfInfoForm(QWidget *AOwner) : TSetForm(AOwner)
         if (column == 0)
             ++row;
     }
-    KzButton1 = new TKzButton(this);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton1->setDefault(true);
-    KzButton2 = new TKzButton(this);
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
+    kzMakeOkCancel(this, KzButton1, KzButton2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(KzButton1);

@@ -282,9 +282,7 @@ void TSystemOptionsForm::buildOtherPage()
 void TSystemOptionsForm::layOutWindow()
 {
     using namespace KzLayouting;
-    KzButton1 = kzNamed(new TKzButton, QStringLiteral("KzButton1"));
-    KzButton1->setDefault(true);
-    KzButton2 = kzNamed(new TKzButton, QStringLiteral("KzButton2"));
+    kzMakeOkCancel(nullptr, KzButton1, KzButton2);
     Column{PageControl, Row{ShowUser, Stretch{1}, KzButton1, KzButton2}}.attachTo(this);
 }
 

@@ -121,9 +121,7 @@ TAddress_ListEditFom::TAddress_ListEditFom(QWidget *AOwner) : TSetForm(AOwner)
     Address_List_Memo = kzNewNamed<TKzDBMemo>(this, "Address_List_Memo");
     Address_List_Memo->setDataBinding(source, QStringLiteral("Address_List_Memo"));
     Address_List_Memo->setFixedHeight(90);
-    KzButton1 = kzNewNamed<QPushButton>(this, "KzButton1");
-    KzButton1->setDefault(true);
-    KzButton2 = kzNewNamed<QPushButton>(this, "KzButton2");
+    kzMakeOkCancel(this, KzButton1, KzButton2);
 
     using namespace KzLayouting;
     const auto field = [&caption](QWidget *editor, const char *key, int columns = 1) {

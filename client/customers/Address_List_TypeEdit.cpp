@@ -8,6 +8,7 @@
 #include "client/customers/Address_ListDM.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzField.h"
 
@@ -19,11 +20,7 @@ TAddress_List_TypeEditForm::TAddress_List_TypeEditForm(QWidget *AOwner) : TSetFo
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMinimumWidth(240);
     Label1->setBuddy(Edit1);
-    KzButton1 = new QPushButton(this);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton1->setDefault(true);
-    KzButton2 = new QPushButton(this);
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
+    kzMakeOkCancel(this, KzButton1, KzButton2);
 
     using namespace KzLayouting;
     Column{Label1, Edit1, Row{Stretch{}, KzButton1, KzButton2}}.fixedSize().attachTo(this);

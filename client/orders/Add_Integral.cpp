@@ -11,6 +11,7 @@
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzField.h"
@@ -32,11 +33,7 @@ TAdd_IntegralForm::TAdd_IntegralForm(QWidget *AOwner) : TSetForm(AOwner)
     KzDBCurrencyEdit1->setMinimumWidth(140);
     Label_IntegralValue->setBuddy(KzDBCurrencyEdit1);
 
-    KzButton1 = new QPushButton(this);
-    KzButton2 = new QPushButton(this);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
-    KzButton1->setDefault(true);
+    kzMakeOkCancel(this, KzButton1, KzButton2);
 
     using namespace KzLayouting;
     Column{

@@ -5,6 +5,7 @@
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -24,11 +25,7 @@ KzListPicker::KzListPicker(QWidget *AOwner, const QString &formKey, const QStrin
     m_grid->setCellSelect(false);
     m_grid->setMinimumSize(260, 300);
     m_grid->setDataSource(DataSource1);
-    KzButton1 = new QPushButton(this);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton1->setDefault(true);
-    KzButton2 = new QPushButton(this);
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
+    kzMakeOkCancel(this, KzButton1, KzButton2);
 
     using namespace KzLayouting;
     Column{stretch(m_grid, 1), Row{Stretch{}, KzButton1, KzButton2}}.fixedSize().attachTo(this);

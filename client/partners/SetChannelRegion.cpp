@@ -8,6 +8,7 @@
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzFormUtils.h"
 
 TSetChannelRegionForm::TSetChannelRegionForm(QWidget *AOwner) : TSetForm(AOwner)
 {
@@ -18,11 +19,7 @@ TSetChannelRegionForm::TSetChannelRegionForm(QWidget *AOwner) : TSetForm(AOwner)
     RegionEdit->setObjectName(QStringLiteral("RegionEdit"));
     RegionEdit->setMinimumWidth(240);
     KzLabel1->setBuddy(RegionEdit);
-    KzButton1 = new QPushButton(this);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton1->setDefault(true);
-    KzButton2 = new QPushButton(this);
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
+    kzMakeOkCancel(this, KzButton1, KzButton2);
 
     auto *field = new QHBoxLayout;
     field->addWidget(KzLabel1);

@@ -25,6 +25,7 @@
 #include "client/products/ProductCommandNames.h"
 #include "client/products/Select_Storage.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
@@ -115,11 +116,7 @@ TCheckProductStorageForm::TCheckProductStorageForm(QWidget *AOwner) : TSetForm(A
     KzGrid1 = makeGrid(Tab_Upperlimit, "KzGrid1", UpperlimitSource);
     KzGrid2 = makeGrid(Tab_Lowerlimit, "KzGrid2", LowerlimitSource);
 
-    KzButton1 = new QPushButton(this);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton1->setDefault(true);
-    KzButton2 = new QPushButton(this);
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
+    kzMakeOkCancel(this, KzButton1, KzButton2);
     using namespace KzLayouting;
     Column{stretch(PageControl1, 1), Row{Stretch{}, KzButton1, KzButton2}}.attachTo(this);
     connect(KzButton1, &QPushButton::clicked, this, &QDialog::accept);

@@ -137,9 +137,7 @@ TProduct_ChangeStorageForm::TProduct_ChangeStorageForm(QWidget *AOwner)
 
     KzButton3 = kzNewNamed<QPushButton>(this, "KzButton3");
     KzButton3->setAutoDefault(false);
-    KzButton1 = kzNewNamed<QPushButton>(this, "KzButton1");
-    KzButton1->setDefault(true);
-    KzButton2 = kzNewNamed<QPushButton>(this, "KzButton2");
+    kzMakeOkCancel(this, KzButton1, KzButton2);
     KzButton2->setAutoDefault(false);
     // clang-format off
     Column{

@@ -8,6 +8,7 @@
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzFormUtils.h"
 
 TSelect_StorageForm::TSelect_StorageForm(QWidget *AOwner) : TSetForm(AOwner)
 {
@@ -18,11 +19,7 @@ TSelect_StorageForm::TSelect_StorageForm(QWidget *AOwner) : TSetForm(AOwner)
     cb_Storage->setObjectName(QStringLiteral("cb_Storage"));
     cb_Storage->setMinimumWidth(220);
     Label1->setBuddy(cb_Storage);
-    KzButton1 = new QPushButton(this);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton1->setDefault(true);
-    KzButton2 = new QPushButton(this);
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
+    kzMakeOkCancel(this, KzButton1, KzButton2);
 
     auto *row = new QHBoxLayout;
     row->addWidget(Label1);

@@ -8,6 +8,7 @@
 #include "client/products/ProductManagerDM.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzLayouting.h"
 
 TSetProductTypeForm::TSetProductTypeForm(QWidget *AOwner) : TSetForm(AOwner)
@@ -19,11 +20,7 @@ TSetProductTypeForm::TSetProductTypeForm(QWidget *AOwner) : TSetForm(AOwner)
     Edit_Product_Type_Name->setObjectName(QStringLiteral("Edit_Product_Type_Name"));
     Edit_Product_Type_Name->setMinimumWidth(240);
     Label1->setBuddy(Edit_Product_Type_Name);
-    KzButton1 = new QPushButton(this);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton1->setDefault(true);
-    KzButton2 = new QPushButton(this);
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
+    kzMakeOkCancel(this, KzButton1, KzButton2);
 
     using namespace KzLayouting;
     Column{

@@ -8,6 +8,7 @@
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSetRoutines.h"
@@ -65,11 +66,7 @@ TStorageRightEditForm::TStorageRightEditForm(QWidget *AOwner) : TSetForm(AOwner)
     Button_AddAll = moveButton(this, QStringLiteral("Button_AddAll"), QStringLiteral(">>"));
     Button_Remove = moveButton(this, QStringLiteral("Button_Remove"), QStringLiteral("<"));
     Button_RemoveAll = moveButton(this, QStringLiteral("Button_RemoveAll"), QStringLiteral("<<"));
-    KzButton1 = new QPushButton(this);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton1->setDefault(true);
-    KzButton2 = new QPushButton(this);
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
+    kzMakeOkCancel(this, KzButton1, KzButton2);
 
     using namespace KzLayouting;
     const Column moves{Stretch{}, Button_Add, Button_AddAll, Button_Remove, Button_RemoveAll, Stretch{}};

@@ -13,6 +13,7 @@
 #include "client/faces/KzReportServices.h"
 #include "client/widgets/KzClientServicesUI.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzFormUtils.h"
 
 TEnvelopePrintForm::TEnvelopePrintForm(QWidget *AOwner) : TSetForm(AOwner)
 {
@@ -46,11 +47,7 @@ TEnvelopePrintForm::TEnvelopePrintForm(QWidget *AOwner) : TSetForm(AOwner)
     KzLabel5 = label("KzLabel5");
     KzEdit1 = new TKzEdit(this);
     KzEdit1->setObjectName(QStringLiteral("KzEdit1"));
-    KzButton1 = new TKzButton(this);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton1->setDefault(true);
-    KzButton2 = new TKzButton(this);
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
+    kzMakeOkCancel(this, KzButton1, KzButton2);
 
     auto *grid = new QGridLayout;
     int row = 0;

@@ -27,6 +27,23 @@ std::unique_ptr<QTimer> whenModalShows(std::function<void(T *)> act)
     return poll;
 }
 
+// The same without a handle, for a dialog that surely shows: the watch ends
+// (and frees itself) once the dialog is there.
+template <typename T>
+void whenModalShowsOnce(std::function<void(T *)> act)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            act(dialog);
+        }
+    });
+    poll->start();
+}
+
 // Runs the event loop until `done` holds or `ms` pass; true when it held.
 inline bool waitUntil(const std::function<bool()> &done, int ms = 2000)
 {
@@ -34,6 +51,7 @@ inline bool waitUntil(const std::function<bool()> &done, int ms = 2000)
     t.start();
     while (!done() && t.elapsed() < ms) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Outside an event loop deleteLater() waits for these.
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return done();

@@ -38,6 +38,17 @@ W *kzNewNamed(QWidget *owner, const Name &name)
     return kzNamed(new W(owner), name);
 }
 
+// A dialog's accepting and cancelling buttons under the names script steps
+// and tests find them by ("KzButton1", "KzButton2"); Return presses the
+// first. Without an owner a layout adopts them.
+template <class Button>
+void kzMakeOkCancel(QWidget *owner, Button *&ok, Button *&cancel)
+{
+    ok = kzNamed(new Button(owner), "KzButton1");
+    ok->setDefault(true);
+    cancel = kzNamed(new Button(owner), "KzButton2");
+}
+
 // Whether the application has a top-level window of exactly that object name
 // (data modules ask before they read another module window's filter boxes).
 bool FormExists(const QString &name);

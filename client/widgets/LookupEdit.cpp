@@ -9,6 +9,7 @@
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
 #include "client/widgets/KzControls.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/dataset/KzField.h"
@@ -21,12 +22,7 @@ TLookupEditForm::TLookupEditForm(QWidget *AOwner) : TSetForm(AOwner)
     KzDBEdit1->setObjectName(QStringLiteral("KzDBEdit1"));
     KzDBEdit1->setMinimumWidth(220);
     KzDBEdit1->setMaxLength(250);
-    KzButton1 = new QPushButton(this);
-    KzButton2 = new QPushButton(this);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
-    // Enter in the box is OK, as the default button.
-    KzButton1->setDefault(true);
+    kzMakeOkCancel(this, KzButton1, KzButton2);
 
     using namespace KzLayouting;
     Column{Label1, KzDBEdit1, Row{Stretch{}, KzButton1, KzButton2}}.fixedSize().attachTo(this);

@@ -6,6 +6,7 @@
 #include "client/core/KzDataSource.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
+#include "client/widgets/KzFormUtils.h"
 #include "client/widgets/KzGrid.h"
 #include "client/widgets/KzLayouting.h"
 #include "common/dataset/KzDataSet.h"
@@ -38,11 +39,7 @@ TSelect_UserForm::TSelect_UserForm(QWidget *AOwner) : TSetForm(AOwner)
     KzGrid1->setColumnWidth(QStringLiteral("Column_User_Name"), 200);
     KzGrid1->setCellSelect(false);
     KzGrid1->setMinimumSize(240, 280);
-    KzButton1 = new QPushButton(this);
-    KzButton2 = new QPushButton(this);
-    KzButton1->setObjectName(QStringLiteral("KzButton1"));
-    KzButton2->setObjectName(QStringLiteral("KzButton2"));
-    KzButton1->setDefault(true);
+    kzMakeOkCancel(this, KzButton1, KzButton2);
 
     using namespace KzLayouting;
     Column{stretch(KzGrid1, 1), Row{Stretch{}, KzButton1, KzButton2}}.fixedSize().attachTo(this);

@@ -64,8 +64,6 @@ protected:
 
 TEST_P(BackupFormTest, EveryBackupOfTheDayWritesAFileOfItsOwnAndNamesIt)
 {
-    if (!ready)
-        return;
     QStringList files;
     for (int i = 0; i < 3; ++i) {
         kzInsertUser(base(), QStringLiteral("U-%1").arg(i), QStringLiteral("用户%1").arg(i), QString());
@@ -94,8 +92,6 @@ TEST_P(BackupFormTest, EveryBackupOfTheDayWritesAFileOfItsOwnAndNamesIt)
 
 TEST_P(BackupFormTest, ABackupThatWroteNothingSaysWhy)
 {
-    if (!ready)
-        return;
     // Every name the day's backups may take this second and the next is
     // taken. The names carry the second the form reads its clock at: a form
     // that read a later one wrote a name left free, and goes again.
@@ -137,8 +133,6 @@ TEST_P(BackupFormTest, ABackupThatWroteNothingSaysWhy)
 
 TEST_P(BackupFormTest, ARestoreAsksFirstAndOneThatFailedKeepsTheDialogOpenWithTheReason)
 {
-    if (!ready)
-        return;
     // A backup, then a user added after it.
     QString backup;
     {

@@ -59,8 +59,6 @@ struct OwnCase
 
 TEST_P(ChangePasswordTest, OwnChangeChecksInOrderAndStoresAHashTheNextProofTakes)
 {
-    if (!ready)
-        return;
     const QString system(kzSystemUserId);
     const QString first = QString::fromLatin1(kTestSystemPassword);
     // Each case proves the password the one before left (a proof through
@@ -89,8 +87,6 @@ TEST_P(ChangePasswordTest, OwnChangeChecksInOrderAndStoresAHashTheNextProofTakes
 
 TEST_P(ChangePasswordTest, AWrongOldPasswordChangesNothingAndCaseCounts)
 {
-    if (!ready)
-        return;
     const QString system(kzSystemUserId);
     const QString current = QString::fromLatin1(kTestSystemPassword);
     // The server lets the next proof of this user wait after a wrong one:
@@ -108,8 +104,6 @@ TEST_P(ChangePasswordTest, AWrongOldPasswordChangesNothingAndCaseCounts)
 
 TEST_P(ChangePasswordTest, AdministratorSetsAnotherOperatorsAndTheBuiltInUsersPasswordWithoutTheOld)
 {
-    if (!ready)
-        return;
     for (const QString &user : {kOther, QString(kzSystemUserId)}) {
         SCOPED_TRACE(user.toStdString());
         EXPECT_EQ(change(user, true, QStringLiteral("ignored"), QStringLiteral("Set-By-Admin3"),
@@ -128,8 +122,6 @@ TEST_P(ChangePasswordTest, AdministratorSetsAnotherOperatorsAndTheBuiltInUsersPa
 
 TEST_P(ChangePasswordTest, AUserWithoutAnOperatorRowHasNoPasswordToChange)
 {
-    if (!ready)
-        return;
     kzInsertUser(base(), QStringLiteral("U-NOLOGIN"), QStringLiteral("赵六"), kAdminDepartment);
     const qint64 before = base().count(QStringLiteral("select count(*) from Right_UserRight"));
     EXPECT_EQ(change(QStringLiteral("U-NOLOGIN"), true, QString(), QStringLiteral("x1"), QStringLiteral("x1")),
@@ -139,8 +131,6 @@ TEST_P(ChangePasswordTest, AUserWithoutAnOperatorRowHasNoPasswordToChange)
 
 TEST_P(ChangePasswordTest, TheDialogOffersTheOldPasswordOnlyInOwnMode)
 {
-    if (!ready)
-        return;
     std::unique_ptr<TChangePasswordForm> form(CreateForm<TChangePasswordForm>());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("修改密码"));
     EXPECT_TRUE(form->Edit_OldPassword->isEnabled());

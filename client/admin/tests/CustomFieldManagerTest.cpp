@@ -86,8 +86,6 @@ protected:
 
 TEST_P(CustomFieldManagerTest, TheAboutTextsAndTheApplicationNameAreNeverShownNorSaved)
 {
-    if (!ready)
-        return;
     base().exec(
         QStringLiteral("update Lookup set U_Entry='旧的' where FieldName='CustomField' and FieldValue like 'About%'"));
     access->GetCustomData();
@@ -113,8 +111,6 @@ TEST_P(CustomFieldManagerTest, TheAboutTextsAndTheApplicationNameAreNeverShownNo
 
 TEST_P(CustomFieldManagerTest, AreasFilterTheirKeysCaseSensitivelyAndRestoreActsOnlyOnTheShownArea)
 {
-    if (!ready)
-        return;
     base().exec(QStringLiteral("update Lookup set U_Entry='改过' where FieldName='CustomField' and FieldValue in "
                                "('MainForm_CurrentUser', 'LoginForm_Caption')"));
     access->GetCustomData();
@@ -151,8 +147,6 @@ TEST_P(CustomFieldManagerTest, AreasFilterTheirKeysCaseSensitivelyAndRestoreActs
 
 TEST_P(CustomFieldManagerTest, ApplyRaisesTheCounterAlsoWithoutEditsAndRecaptionsEveryWindow)
 {
-    if (!ready)
-        return;
     area = std::make_unique<QMdiArea>();
     kzFormHost().mdiArea = area.get();
     // Owned by its sub-window in the area.
@@ -176,8 +170,6 @@ TEST_P(CustomFieldManagerTest, ApplyRaisesTheCounterAlsoWithoutEditsAndRecaption
 
 TEST_P(CustomFieldManagerTest, ATextWithoutItsPlaceholderOrWithTwoStillShows)
 {
-    if (!ready)
-        return;
     open();
     const QString key = QStringLiteral("Exception_ECustomFieldNotFound");
     for (const auto &[typed, shown] :
@@ -193,8 +185,6 @@ TEST_P(CustomFieldManagerTest, ATextWithoutItsPlaceholderOrWithTwoStillShows)
 
 TEST_P(CustomFieldManagerTest, ApplyIsRefusedWithoutTheRightAndRefreshBringsTheKeptOutTextsBack)
 {
-    if (!ready)
-        return;
     open();
     setCurrent(QStringLiteral("LoginForm_Caption"), QStringLiteral("不该保存"));
     kzLoginLimitedGroup(base(), *client, QStringLiteral("G-NOCUSTOM"), {{QStringLiteral("rcCustom"), 15}});
@@ -211,8 +201,6 @@ TEST_P(CustomFieldManagerTest, ApplyIsRefusedWithoutTheRightAndRefreshBringsTheK
 
 TEST_P(CustomFieldManagerTest, TheEditorOnAnArea)
 {
-    if (!ready)
-        return;
     open();
     editor->resize(1000, 640);
     editor->show();

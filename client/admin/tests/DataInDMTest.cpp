@@ -64,8 +64,6 @@ protected:
 
 TEST_P(DataInDMTest, CustomersFromAWorkbook)
 {
-    if (!ready)
-        return;
     kzInsertRow(base(), QStringLiteral("Customers"),
                 {{QStringLiteral("Cust_ID"), QStringLiteral("C-OLD")},
                  {QStringLiteral("Cust_Name"), QStringLiteral("已有客户")},
@@ -157,8 +155,6 @@ TEST_P(DataInDMTest, CustomersFromAWorkbook)
 
 TEST_P(DataInDMTest, ConversionRules)
 {
-    if (!ready)
-        return;
     KzDataSet product;
     product.setData(DM_DataAccessForm->GetData(QStringLiteral("DataInForm_GetProduct"), {QStringLiteral("Product_ID")},
                                                {QStringLiteral("none")}));
@@ -215,8 +211,6 @@ TEST_P(DataInDMTest, ConversionRules)
 
 TEST_P(DataInDMTest, AFailedRowCostsOnlyItselfAndItsUnitIsWrittenAgain)
 {
-    if (!ready)
-        return;
     refuse(QStringLiteral("Customers"), QStringLiteral("Cust_Name"), QStringLiteral("客户150"));
     refuse(QStringLiteral("Contact"), QStringLiteral("Contact_Name"), QStringLiteral("坏联系人"));
     QList<QVariantList> rows;
@@ -248,8 +242,6 @@ TEST_P(DataInDMTest, AFailedRowCostsOnlyItselfAndItsUnitIsWrittenAgain)
 // into an existing record once: in the merged list and in the result's count.
 TEST_P(DataInDMTest, ARowMergedInAUnitWrittenAgainIsCountedOnce)
 {
-    if (!ready)
-        return;
     kzInsertRow(base(), QStringLiteral("Customers"),
                 {{QStringLiteral("Cust_ID"), QStringLiteral("C-OLD")},
                  {QStringLiteral("Cust_Name"), QStringLiteral("旧客户")}});
@@ -276,8 +268,6 @@ TEST_P(DataInDMTest, ARowMergedInAUnitWrittenAgainIsCountedOnce)
 // (what keeps a large import's commits small).
 TEST_P(DataInDMTest, NewRecordsGetKeysInTheOrderOfTheirRows)
 {
-    if (!ready)
-        return;
     QList<QVariantList> rows;
     for (int i = 1; i <= TDataInDMForm::UnitRows + 3; ++i)
         rows << QVariantList{QStringLiteral("客户%1").arg(i), QStringLiteral("联系人%1").arg(i)};
@@ -312,8 +302,6 @@ TEST_P(DataInDMTest, NewRecordsGetKeysInTheOrderOfTheirRows)
 // number by the file claims it like a typed one.
 TEST_P(DataInDMTest, NumbersCountOnWithinAUnitAndPastATypedOne)
 {
-    if (!ready)
-        return;
     QString prefix;
     int length = 0;
     ASSERT_TRUE(client->SystemOptions()->serialSettings(QStringLiteral("CustomerNO"), &prefix, &length));
@@ -384,8 +372,6 @@ TEST_P(DataInDMTest, NumbersCountOnWithinAUnitAndPastATypedOne)
 // row is refused and no existing customer is taken for it.
 TEST_P(DataInDMTest, ARowHoldingTheRawMarkerIsRefused)
 {
-    if (!ready)
-        return;
     kzInsertRow(base(), QStringLiteral("Customers"),
                 {{QStringLiteral("Cust_ID"), QStringLiteral("C-OLD")},
                  {QStringLiteral("Cust_Name"), QStringLiteral("旧客户")}});
@@ -407,8 +393,6 @@ TEST_P(DataInDMTest, ARowHoldingTheRawMarkerIsRefused)
 
 TEST_P(DataInDMTest, AValueOverABoundStopsAtItsRowAfterTheRowsBefore)
 {
-    if (!ready)
-        return;
     QList<QVariantList> rows;
     for (int i = 1; i <= 5; ++i)
         rows << QVariantList{QStringLiteral("客户%1").arg(i)};
@@ -423,8 +407,6 @@ TEST_P(DataInDMTest, AValueOverABoundStopsAtItsRowAfterTheRowsBefore)
 
 TEST_P(DataInDMTest, ProductsTypesStockAndNumbers)
 {
-    if (!ready)
-        return;
     kzInsertRow(base(), QStringLiteral("Product_Type"),
                 {{QStringLiteral("Product_Type_ID"), QStringLiteral("T-A")},
                  {QStringLiteral("Product_Type_Name"), QStringLiteral("A")},
@@ -485,8 +467,6 @@ TEST_P(DataInDMTest, ProductsTypesStockAndNumbers)
 
 TEST_P(DataInDMTest, ActivitiesFindTheirPartyByNamePerKind)
 {
-    if (!ready)
-        return;
     kzInsertRow(
         base(), QStringLiteral("Customers"),
         {{QStringLiteral("Cust_ID"), QStringLiteral("C-1")}, {QStringLiteral("Cust_Name"), QStringLiteral("甲公司")}});
@@ -522,8 +502,6 @@ TEST_P(DataInDMTest, ActivitiesFindTheirPartyByNamePerKind)
 
 TEST_P(DataInDMTest, AddressBookDuplicatesPerOwnerAndTheExactType)
 {
-    if (!ready)
-        return;
     const QString owner = client->GetUser_IDByName(QStringLiteral("admin"));
     kzInsertUser(base(), QStringLiteral("U-OTHER"), QStringLiteral("别人"), kAdminDepartment);
     kzInsertLookup(base(), QStringLiteral("L-LONG"), QStringLiteral("Address_List_Type"), owner);
@@ -606,8 +584,6 @@ TEST_P(DataInDMTest, EachRunChecksItsRightAgain)
 // alike on both databases (the embedded one kept it whole).
 TEST_P(DataInDMTest, EveryRowLeftOutOrChangedIsListedWithItsReason)
 {
-    if (!ready)
-        return;
     const QString longName = QString(242, QChar(0x957F)); // 长 × 242
     const QStringList columns{QStringLiteral("客户名称"), QStringLiteral("联系人"), QStringLiteral("登记日期"),
                               QStringLiteral("客户需求1")};
@@ -650,8 +626,6 @@ TEST_P(DataInDMTest, EveryRowLeftOutOrChangedIsListedWithItsReason)
 // demands from 客户需求N and an activity's content from 活动内容.
 TEST_P(DataInDMTest, TheImportsOwnCaptionsAreRecognisedAsHeadings)
 {
-    if (!ready)
-        return;
     open(std::make_unique<ImportTestSource>(
              QStringList{QStringLiteral("联系人地址"), QStringLiteral("客户需求3"), QStringLiteral("活动内容")},
              QList<QVariantList>{}),
@@ -689,8 +663,6 @@ TEST_P(DataInDMTest, TheImportsOwnCaptionsAreRecognisedAsHeadings)
 // The result counts what went in and what did not.
 TEST_P(DataInDMTest, AnOdbcSourceWithABlobNameColumnAndGbkTexts)
 {
-    if (!ready)
-        return;
     importOdbcFolder();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("source.db"));

@@ -54,8 +54,6 @@ protected:
 
 TEST_P(DataInFormTest, ThePathOfACustomerImportWithItsChecksInOrder)
 {
-    if (!ready)
-        return;
     EXPECT_EQ(form->CurrentPage(), TDataInForm::Tab_ImportType);
     EXPECT_EQ(form->KzRadioGroup2->Items().size(), 6);
     EXPECT_FALSE(form->KzButton1->isEnabled());
@@ -154,8 +152,6 @@ TEST_P(DataInFormTest, ThePathOfACustomerImportWithItsChecksInOrder)
 
 TEST_P(DataInFormTest, MappingPagesOfTheOtherKinds)
 {
-    if (!ready)
-        return;
     const struct
     {
         int tag;
@@ -198,8 +194,6 @@ TEST_P(DataInFormTest, MappingPagesOfTheOtherKinds)
 // which reaches the source.
 TEST_P(DataInFormTest, TheSourcePagesSayWhatTheyReadAndNeed)
 {
-    if (!ready)
-        return;
     form->KzRadioGroup2->setItemIndex(0);
     form->KzButton2Click();
     form->KzRadioGroup1->setItemIndex(2);

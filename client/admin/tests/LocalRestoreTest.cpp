@@ -82,8 +82,6 @@ protected:
 
 TEST_P(LocalRestoreTest, ABadFileIsRefusedBeforeTheLiveDatabaseOrAnySessionIsTouched)
 {
-    if (!ready)
-        return;
     struct Case
     {
         const char *name;
@@ -191,8 +189,6 @@ TEST_P(LocalRestoreTest, ABadFileIsRefusedBeforeTheLiveDatabaseOrAnySessionIsTou
 
 TEST_P(LocalRestoreTest, ARoundTripGivesBackEveryRowAndOnlyThose)
 {
-    if (!ready)
-        return;
     // Rows in every table of the schema, counted before the backup.
     const auto counts = [&] {
         QMap<QString, qint64> n;
@@ -221,8 +217,6 @@ TEST_P(LocalRestoreTest, ARoundTripGivesBackEveryRowAndOnlyThose)
 
 TEST_P(LocalRestoreTest, ADumpThatFailsHalfwayLeavesTheDatabaseAsItWas)
 {
-    if (!ready)
-        return;
     if (sqlite())
         GTEST_SKIP() << "a SQLite file is vetted whole before the copy";
     // Its table of contents reads well, its data ends too early.
@@ -245,8 +239,6 @@ TEST_P(LocalRestoreTest, ADumpThatFailsHalfwayLeavesTheDatabaseAsItWas)
 // a file of a later program is refused and changes nothing.
 TEST_P(LocalRestoreTest, ARestoredDatabaseRunsTheProgramsQueriesAndALaterProgramsFileIsRefused)
 {
-    if (!ready)
-        return;
     const QString query = QStringLiteral("UserDM_UserIsExist");
     const KzCatalogueEntry *own = KzCatalogue::builtIn().find(query);
     ASSERT_NE(own, nullptr);
@@ -399,8 +391,6 @@ struct HostileDefinition
 // file.
 TEST_P(LocalRestoreTest, ABackupsOwnDefinitionsDoNotOutliveTheRestore)
 {
-    if (!ready)
-        return;
     messages.answer = KzClientMessages::Yes;
     // The program's own definitions, as a restore of its own backup leaves them.
     ASSERT_EQ(errorOf([&] { EXPECT_TRUE(connection().RestoreDB(backupWith())); }), QString());
@@ -466,8 +456,6 @@ TEST_P(LocalRestoreTest, ABackupsOwnDefinitionsDoNotOutliveTheRestore)
 // rows kept, and the columns are there afterwards as the program makes them.
 TEST_P(LocalRestoreTest, AnOlderProgramsBackupGetsTheNewerColumns)
 {
-    if (!ready)
-        return;
     messages.answer = KzClientMessages::Yes;
     ASSERT_EQ(errorOf([&] { EXPECT_TRUE(connection().RestoreDB(backupWith())); }), QString());
     const QString own = definitionsOf(base());

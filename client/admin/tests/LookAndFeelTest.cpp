@@ -29,8 +29,6 @@ using IndividuationTest = LookAndFeelTest;
 
 TEST_P(UISettingTest, ApplyRestylesEveryOpenWindowAtOnceAndOnlyWhenTheKindChanged)
 {
-    if (!ready)
-        return;
     // An open main-window-like form, and a child window in the document area.
     std::unique_ptr<TRootForm> top(CreateForm<TRootForm>());
     QMdiArea area;
@@ -70,8 +68,6 @@ TEST_P(UISettingTest, ApplyRestylesEveryOpenWindowAtOnceAndOnlyWhenTheKindChange
 
 TEST_P(UISettingTest, WithoutAStoredRowOkStoresTheKindInForce)
 {
-    if (!ready)
-        return;
     std::unique_ptr<TUISettingForm> dialog(CreateForm<TUISettingForm>());
     dialog->KzButton2Click();
     EXPECT_EQ(storedInFile(QStringLiteral("UISetting")).toString(), QString::number(access->FUISetting));
@@ -79,8 +75,6 @@ TEST_P(UISettingTest, WithoutAStoredRowOkStoresTheKindInForce)
 
 TEST_P(IndividuationTest, OkStoresEveryPreferenceWithoutAFontRowEight)
 {
-    if (!ready)
-        return;
     std::unique_ptr<TIndividuationForm> dialog(CreateForm<TIndividuationForm>());
     EXPECT_EQ(dialog->ComboBox_SysFontSize->currentText(), QStringLiteral("8"));
     dialog->TrayIcon->setChecked(true);
@@ -105,8 +99,6 @@ TEST_P(IndividuationTest, OkStoresEveryPreferenceWithoutAFontRowEight)
 
 TEST_P(IndividuationTest, TheIncomingCallBoxShowsOnlyWithItsSystemRight)
 {
-    if (!ready)
-        return;
     std::unique_ptr<TIndividuationForm> dialog(CreateForm<TIndividuationForm>());
     EXPECT_FALSE(dialog->InComing->isHidden());
     kzLoginLimitedGroup(base(), *client, QStringLiteral("G-LIMITED"), {{QStringLiteral("rcIncoming"), 15}});

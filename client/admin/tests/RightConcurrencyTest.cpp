@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "AdminFixture.h"
+#include "RightDMFixture.h"
 #include "client/admin/RightDM.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
@@ -13,23 +13,14 @@ namespace {
 // Two administrators over TCP: the other one's unit has taken the lock row
 // and stored its row, and commits a moment later; this one's save waits for
 // the lock and then finds what the other stored.
-class RightConcurrencyTest : public AdminClientTest
+class RightConcurrencyTest : public RightDMClientTest
 {
 protected:
-    void prepareSuite() override
+    void addPeople() override
     {
         kzInsertLookup(base(), kSales, QStringLiteral("Department"), QStringLiteral("销售部"));
         kzInsertUser(base(), kZhang, QStringLiteral("张三"), kSales);
-        kzInsertGroupLikeSystem(base(), kNormal, QStringLiteral("普通"));
-        dm = std::make_unique<TRightDMForm>();
-        dm->InitData();
     }
-    void TearDown() override
-    {
-        dm.reset();
-        AdminClientTest::TearDown();
-    }
-    qint64 count(const QString &sql, const QVariantList &binds = {}) { return base().count(sql, binds); }
     // The other administrator's open unit: the lock row of KIND and VALUE
     // and the row `store` writes; committed after 400 ms by the returned thread.
     std::thread otherAdministrator(const QString &kind, const QString &value, const std::function<void()> &store)
@@ -46,14 +37,10 @@ protected:
             base().exec(QStringLiteral("commit"));
         });
     }
-
-    std::unique_ptr<TRightDMForm> dm;
 };
 
 TEST_P(RightConcurrencyTest, TwoAdministratorsSavingOneGroupNameStoreItOnce)
 {
-    if (!ready)
-        return;
     std::thread other = otherAdministrator(QStringLiteral("Right_Module_Name"), QStringLiteral("销售组"), [this] {
         kzInsertRow(base(), QStringLiteral("Right_Module"),
                     {{QStringLiteral("Right_Module_ID"), QStringLiteral("G-OTHER")},
@@ -73,8 +60,6 @@ TEST_P(RightConcurrencyTest, TwoAdministratorsSavingOneGroupNameStoreItOnce)
 
 TEST_P(RightConcurrencyTest, TwoAdministratorsSavingAnOperatorForOneUserStoreOneRow)
 {
-    if (!ready)
-        return;
     std::thread other = otherAdministrator(QStringLiteral("Right_UserRight"), kZhang, [this] {
         kzInsertRow(base(), QStringLiteral("Right_UserRight"),
                     {{QStringLiteral("Right_UserRight_ID"), QStringLiteral("OP-OTHER")},

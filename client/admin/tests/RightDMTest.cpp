@@ -1,28 +1,19 @@
 #include "client/admin/RightDM.h"
-#include "AdminFixture.h"
+#include "RightDMFixture.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/engine/PasswordHash.h"
 
 namespace {
 
-class RightDMTest : public AdminClientTest
+class RightDMTest : public RightDMClientTest
 {
 protected:
-    void prepareSuite() override
+    void addPeople() override
     {
         kzInsertLookup(base(), kSales, QStringLiteral("Department"), QStringLiteral("销售部"));
         kzInsertUser(base(), kZhang, QStringLiteral("张三"), kSales);
         kzInsertUser(base(), kLi, QStringLiteral("李四"), kSales);
-        kzInsertGroupLikeSystem(base(), kNormal, QStringLiteral("普通"));
-        dm = std::make_unique<TRightDMForm>();
-        dm->InitData();
     }
-    void TearDown() override
-    {
-        dm.reset();
-        AdminClientTest::TearDown();
-    }
-    qint64 count(const QString &sql, const QVariantList &binds = {}) { return base().count(sql, binds); }
     qint64 rowsOf(const QString &table, const QString &group)
     {
         return count(QStringLiteral("select count(*) from %1 where Right_Module_ID=%2").arg(table, base().p(1)),
@@ -60,14 +51,10 @@ protected:
                 {name})
             .toString();
     }
-
-    std::unique_ptr<TRightDMForm> dm;
 };
 
 TEST_P(RightDMTest, ANewGroupGetsOneZeroRowPerClassAndItsNameIsChecked)
 {
-    if (!ready)
-        return;
     struct Case
     {
         const char *what;
@@ -113,8 +100,6 @@ TEST_P(RightDMTest, ANewGroupGetsOneZeroRowPerClassAndItsNameIsChecked)
 
 TEST_P(RightDMTest, TheOwnGroupAndAGroupInUseStayEvenAnOperatorAddedAfterOpening)
 {
-    if (!ready)
-        return;
     messages.answer = KzClientMessages::Yes;
     // An operator stored by another administrator after this module loaded.
     kzInsertLogin(base(), kZhang, kNormal, QStringLiteral("pw"));
@@ -134,8 +119,6 @@ TEST_P(RightDMTest, TheOwnGroupAndAGroupInUseStayEvenAnOperatorAddedAfterOpening
 
 TEST_P(RightDMTest, ADeletedGroupLeavesNoRightsAndNoScopeRows)
 {
-    if (!ready)
-        return;
     for (const QString &user : {kZhang, kLi})
         kzInsertRow(base(), QStringLiteral("Right_QueryRight"),
                     {{QStringLiteral("Right_QueryRight_ID"), QStringLiteral("QR-") + user},
@@ -162,8 +145,6 @@ TEST_P(RightDMTest, ADeletedGroupLeavesNoRightsAndNoScopeRows)
 
 TEST_P(RightDMTest, AnOperatorIsCheckedInOrderAndStartsWithTheEmptyPasswordHashed)
 {
-    if (!ready)
-        return;
     struct Case
     {
         const char *what;
@@ -225,8 +206,6 @@ TEST_P(RightDMTest, AnOperatorIsCheckedInOrderAndStartsWithTheEmptyPasswordHashe
 
 TEST_P(RightDMTest, ALimitedSessionIsRefusedByTheModuleAndByTheServer)
 {
-    if (!ready)
-        return;
     const QString refused = QStringLiteral("你没有使用该功能的权限！");
     const qint64 groups = count(QStringLiteral("select count(*) from Right_Module"));
     kzLoginLimitedGroup(base(), *client, QStringLiteral("G-LIMITED"), {{QStringLiteral("rcRight"), 15}});

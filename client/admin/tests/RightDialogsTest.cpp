@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "AdminFixture.h"
 #include "ModalDialogs.h"
+#include "RightDMFixture.h"
 #include "client/admin/RightDM.h"
 #include "client/admin/RightGroupEdit.h"
 #include "client/admin/RightQueryGroup.h"
@@ -27,34 +27,21 @@ void choose(QComboBox *box, const QString &text)
     box->setCurrentIndex(box->findText(text));
 }
 
-class RightDialogsTest : public AdminClientTest
+class RightDialogsTest : public RightDMClientTest
 {
 protected:
-    void prepareSuite() override
+    void addPeople() override
     {
         kzInsertLookup(base(), QStringLiteral("D-SALES"), QStringLiteral("Department"), QStringLiteral("销售部"));
         kzInsertLookup(base(), QStringLiteral("D-TECH"), QStringLiteral("Department"), QStringLiteral("技术部"));
         kzInsertUser(base(), QStringLiteral("U-ZHANG"), QStringLiteral("张三"), QStringLiteral("D-SALES"));
         kzInsertUser(base(), QStringLiteral("U-LI"), QStringLiteral("李四"), QStringLiteral("D-SALES"));
         kzInsertUser(base(), QStringLiteral("U-WANG"), QStringLiteral("王五"), QStringLiteral("D-TECH"));
-        kzInsertGroupLikeSystem(base(), kNormal, QStringLiteral("普通"));
-        dm = std::make_unique<TRightDMForm>();
-        dm->InitData();
     }
-    void TearDown() override
-    {
-        dm.reset();
-        AdminClientTest::TearDown();
-    }
-    qint64 count(const QString &sql, const QVariantList &binds = {}) { return base().count(sql, binds); }
-
-    std::unique_ptr<TRightDMForm> dm;
 };
 
 TEST_P(RightDialogsTest, TheGroupDialogClosesOnlyOnASavedNameAndDropsEverythingElse)
 {
-    if (!ready)
-        return;
     bool openAfterEmpty = false;
     auto watch = whenModalShows<TRightGroupEditForm>([&](TRightGroupEditForm *dialog) {
         EXPECT_EQ(KzScriptActions::press(*dialog, QStringLiteral("KzButton1")), QString());
@@ -86,8 +73,6 @@ TEST_P(RightDialogsTest, TheGroupDialogClosesOnlyOnASavedNameAndDropsEverythingE
 
 TEST_P(RightDialogsTest, TheOperatorDialogChainsDepartmentUserAndGroup)
 {
-    if (!ready)
-        return;
     QStringList salesUsers, techUsers;
     auto watch = whenModalShows<TRightUserEditForm>([&](TRightUserEditForm *dialog) {
         EXPECT_EQ(dialog->KzComboBox1->currentIndex(), -1);
@@ -149,8 +134,6 @@ TEST_P(RightDialogsTest, TheOperatorDialogChainsDepartmentUserAndGroup)
 
 TEST_P(RightDialogsTest, TheScopeDialogAddsEachUserOnceAndTheSystemScopeOnlyGrows)
 {
-    if (!ready)
-        return;
     ASSERT_TRUE(dm->RightModuleDataSet.Locate(QStringLiteral("Right_Module_ID"), kNormal));
     const qint64 users = count(QStringLiteral("select count(*) from users"));
     int afterOne = -1, afterTwice = -1, afterAll = -1;

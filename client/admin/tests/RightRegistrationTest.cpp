@@ -100,8 +100,6 @@ protected:
 
 TEST_P(RightRegistrationWindowTest, TheWindowShowsTheRegisteredModulesPanelsOnly)
 {
-    if (!ready)
-        return;
     window.reset(CreateForm<TRightForm>());
     for (int page = 0; page < KzRightPage::System; ++page)
         EXPECT_TRUE(window->Panels(page).isEmpty()) << page;

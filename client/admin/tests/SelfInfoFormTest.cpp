@@ -38,8 +38,6 @@ protected:
 
 TEST_P(SelfInfoFormTest, UntouchedNewRowIsStoredOnceThenEdited)
 {
-    if (!ready)
-        return;
     // Cancel on an empty table stores nothing
     open()->reject();
     EXPECT_EQ(rows(), 0);
@@ -65,8 +63,6 @@ TEST_P(SelfInfoFormTest, UntouchedNewRowIsStoredOnceThenEdited)
 
 TEST_P(SelfInfoFormTest, TwoFirstSavesGiveOneRowAndTheRightIsChecked)
 {
-    if (!ready)
-        return;
     // both opened on the empty table; the second save edits the row the
     // first stored
     auto first = open();

@@ -76,8 +76,6 @@ protected:
 
 TEST_P(SystemLogFormTest, OpensOnTodayAndSearchesByPeriodUserOrBoth)
 {
-    if (!ready)
-        return;
     open();
     EXPECT_EQ(window->de_From->date(), client->GetDate());
     EXPECT_EQ(listed(), QStringList{QStringLiteral("L6")});
@@ -116,8 +114,6 @@ TEST_P(SystemLogFormTest, OpensOnTodayAndSearchesByPeriodUserOrBoth)
 
 TEST_P(SystemLogFormTest, ListsEveryUserAndOffersPrintAndExportByTheirRights)
 {
-    if (!ready)
-        return;
     kzInsertUser(base(), QStringLiteral("U-LOG"), QStringLiteral("赵六"), QStringLiteral("D-X"));
     kzLoginLimitedGroup(base(), *client, QStringLiteral("G-NOPRINT"), {{QStringLiteral("rcPrint"), 15}});
     open();
@@ -138,8 +134,6 @@ TEST_P(SystemLogFormTest, ListsEveryUserAndOffersPrintAndExportByTheirRights)
 // and the stored values stay as they are.
 TEST_P(SystemLogFormTest, SourcesAndOperationsReadAsWords)
 {
-    if (!ready)
-        return;
     const QDateTime day(kFrom.addDays(20), QTime(10, 0));
     const struct
     {
@@ -172,8 +166,6 @@ TEST_P(SystemLogFormTest, SourcesAndOperationsReadAsWords)
 
 TEST_P(SystemLogFormTest, TheViewerAsShown)
 {
-    if (!ready)
-        return;
     open();
     search(kFrom, kTo, QString());
     window->resize(1000, 500);

@@ -49,8 +49,6 @@ protected:
 
 TEST_P(UserDMTest, AUsersChecksRunInOrderOnTheTrimmedName)
 {
-    if (!ready)
-        return;
     struct Case
     {
         const char *name;
@@ -86,8 +84,6 @@ TEST_P(UserDMTest, AUsersChecksRunInOrderOnTheTrimmedName)
 
 TEST_P(UserDMTest, ADepartmentsChecksAndItsOwnNameOnEdit)
 {
-    if (!ready)
-        return;
     const auto addDepartment = [&](const QString &name) {
         dm->AppendDepartment();
         dm->DepartmentDataSet.FieldByName(QStringLiteral("fieldvalue")).setAsString(name);
@@ -111,8 +107,6 @@ TEST_P(UserDMTest, ADepartmentsChecksAndItsOwnNameOnEdit)
 
 TEST_P(UserDMTest, ANewUserJoinsTheScopeOfEverySystemGroupAlsoOneWithoutRowsYet)
 {
-    if (!ready)
-        return;
     base().exec(QStringLiteral("delete from Right_QueryRight"));
     kzInsertRow(base(), QStringLiteral("Right_Module"),
                 {{QStringLiteral("Right_Module_ID"), QStringLiteral("G-SYS2")},
@@ -141,8 +135,6 @@ TEST_P(UserDMTest, ANewUserJoinsTheScopeOfEverySystemGroupAlsoOneWithoutRowsYet)
 
 TEST_P(UserDMTest, AnOwnerOfACustomerChannelOrSupplierStays)
 {
-    if (!ready)
-        return;
     struct Owned
     {
         QString table, key;
@@ -164,8 +156,6 @@ TEST_P(UserDMTest, AnOwnerOfACustomerChannelOrSupplierStays)
 
 TEST_P(UserDMTest, TheDeleteRemovesExactlyTheUsersOwnRows)
 {
-    if (!ready)
-        return;
     const QString other = QStringLiteral("U-OTHER");
     kzInsertUser(base(), other, QStringLiteral("其他"), kSales);
     // The same rows for him and for another user.
@@ -254,8 +244,6 @@ TEST_P(UserDMTest, TheDeleteRemovesExactlyTheUsersOwnRows)
 
 TEST_P(UserDMTest, ADepartmentWithUsersStaysAnEmptyOneGoesAfterTheQuestion)
 {
-    if (!ready)
-        return;
     messages.answer = KzClientMessages::Yes;
     EXPECT_EQ(errorOf([&] { dm->DeleteDepartment(); }), QStringLiteral("该部门还有用户，不能删除！"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from lookup where lookup_id=%1").arg(base().p(1)), {kSales}), 1);
@@ -268,8 +256,6 @@ TEST_P(UserDMTest, ADepartmentWithUsersStaysAnEmptyOneGoesAfterTheQuestion)
 
 TEST_P(UserDMTest, AMailGoesToTheUsersAddressOnlyWhenHeHasOne)
 {
-    if (!ready)
-        return;
     KzMessagingFace::standIn().calls.clear();
     ASSERT_TRUE(dm->UserDataSet.Locate(QStringLiteral("User_ID"), kZhang));
     EXPECT_EQ(errorOf([&] { dm->SendMail(); }), QStringLiteral("请先添加邮件地址！"));
@@ -284,8 +270,6 @@ TEST_P(UserDMTest, AMailGoesToTheUsersAddressOnlyWhenHeHasOne)
 
 TEST_P(UserDMTest, BuiltInUsersAreNeitherEditedNorDeleted)
 {
-    if (!ready)
-        return;
     base().exec(QStringLiteral("update users set User_IsSystem=1 where User_ID=%1").arg(base().p(1)), {kZhang});
     dm->GetUser(kSales);
     ASSERT_TRUE(dm->UserDataSet.Locate(QStringLiteral("User_ID"), kZhang));
@@ -299,8 +283,6 @@ TEST_P(UserDMTest, BuiltInUsersAreNeitherEditedNorDeleted)
 
 TEST_P(UserDMTest, WithoutTheUserRightEveryCommandIsRefused)
 {
-    if (!ready)
-        return;
     kzLoginLimitedGroup(base(), *client, QStringLiteral("G-LIMITED"), {{QStringLiteral("rcUser"), 15}});
     const QString refused = QStringLiteral("你没有使用该功能的权限！");
     EXPECT_EQ(errorOf([&] { dm->GetDepartMent(); }), refused);
@@ -312,8 +294,6 @@ TEST_P(UserDMTest, WithoutTheUserRightEveryCommandIsRefused)
 
 TEST_P(UserDMTest, TwoAdministratorsSavingOneNameAtOnceStoreItOnce)
 {
-    if (!ready)
-        return;
     if (base().type() != TKzDBType::ADO)
         GTEST_SKIP() << "a SQLite unit holds the file's write lock: saves never overlap";
     // The other administrator's unit has taken the name's lock row and

@@ -41,8 +41,6 @@ protected:
 
 TEST_P(UserFormTest, TheTreeListsTheDepartmentsAndItsNodesTheirUsers)
 {
-    if (!ready)
-        return;
     QTreeWidgetItem *root = window->KzTreeView1->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->text(0), QStringLiteral("部门"));
@@ -65,8 +63,6 @@ TEST_P(UserFormTest, TheTreeListsTheDepartmentsAndItsNodesTheirUsers)
 
 TEST_P(UserFormTest, EditAndDeleteAreOfferedOnlyForAUserWhoIsNotBuiltIn)
 {
-    if (!ready)
-        return;
     ASSERT_TRUE(window->selectDepartment(QStringLiteral("销售部")));
     for (const auto &[name, offered] :
          {std::pair{QStringLiteral("张三"), true}, std::pair{QStringLiteral("内置"), false}}) {
@@ -82,8 +78,6 @@ TEST_P(UserFormTest, EditAndDeleteAreOfferedOnlyForAUserWhoIsNotBuiltIn)
 
 TEST_P(UserFormTest, TheUserDialogStartsInTheSelectedDepartmentAndWritesTheChosenOne)
 {
-    if (!ready)
-        return;
     ASSERT_TRUE(window->selectDepartment(QStringLiteral("技术部")));
     window->DM->AppendUser(window->DM->CurrentDepartmentId());
     std::unique_ptr<TUserEditForm> dialog(CreateForm<TUserEditForm>(window->DM));

@@ -99,8 +99,6 @@ protected:
 
 TEST_P(CallCenter, ARingPopsUpTheCallerAndARecordedCallIsLoggedWithItsRecording)
 {
-    if (!ready)
-        return;
     for (const bool inDatabase : {false, true}) {
         DM_ClientForm->SystemOptions()->RecSaveto = inDatabase;
         center = std::make_unique<TCallCenterForm>();
@@ -162,8 +160,6 @@ TEST_P(CallCenter, ARingPopsUpTheCallerAndARecordedCallIsLoggedWithItsRecording)
 
 TEST_P(CallCenter, OneRecordingAtATimeAndCancelWritesNothingButHangsUp)
 {
-    if (!ready)
-        return;
     center = std::make_unique<TCallCenterForm>();
     TIncomingForm *first = ring(QStringLiteral("13800138000"));
     TIncomingForm *second = ring(QStringLiteral("88886666"));
@@ -185,8 +181,6 @@ TEST_P(CallCenter, OneRecordingAtATimeAndCancelWritesNothingButHangsUp)
 
 TEST_P(CallCenter, AFailedCopyOfTheRecordingWritesNoRowAndKeepsTheTemporaryFile)
 {
-    if (!ready)
-        return;
     DM_ClientForm->SystemOptions()->RecSaveto = false;
     center = std::make_unique<TCallCenterForm>();
     TIncomingForm *pop = ring(QStringLiteral("13800138000"));
@@ -210,8 +204,6 @@ TEST_P(CallCenter, AFailedCopyOfTheRecordingWritesNoRowAndKeepsTheTemporaryFile)
 
 TEST_P(CallCenter, AddingTheCallUsesTheKindChosenInThePopUp)
 {
-    if (!ready)
-        return;
     center = std::make_unique<TCallCenterForm>();
     TIncomingForm *pop = ring(QStringLiteral("075588886666"));
     ASSERT_TRUE(pop);
@@ -238,8 +230,6 @@ TEST_P(CallCenter, AddingTheCallUsesTheKindChosenInThePopUp)
 // stays); a supplier that exists takes the call.
 TEST_P(CallCenter, ThePopUpMakesANewPartyOnlyOfAKindTheUserMayCreate)
 {
-    if (!ready)
-        return;
     const int noNew = KzRightBits::ReadOnly | KzRightBits::Edit | KzRightBits::Delete | KzRightBits::System;
     kzLoginLimitedGroup(db(), *client, QStringLiteral("G-CALLS"), {{QStringLiteral("rcProvide"), noNew}});
     center = std::make_unique<TCallCenterForm>();
@@ -271,8 +261,6 @@ TEST_P(CallCenter, ThePopUpMakesANewPartyOnlyOfAKindTheUserMayCreate)
 
 TEST_P(CallCenter, WithoutABoxTheUserIsToldOnceAndNoBoxIsOpen)
 {
-    if (!ready)
-        return;
     access->setUserConfigValue(QStringLiteral("TelephoneBox"), QString());
     center = std::make_unique<TCallCenterForm>();
     EXPECT_EQ(center->box(), nullptr);

@@ -103,8 +103,6 @@ class ChatRoom : public IMForm
 
 TEST_P(IMForm, ChatsOpenOnlyWithOtherUsersOnLine)
 {
-    if (!ready)
-        return;
     TIMForm::onlineSource = [this] { return QStringList{kLi, me}; };
     auto w = window();
     QTreeWidgetItem *li = w->userNode(kLi);
@@ -141,8 +139,6 @@ TEST_P(IMForm, ChatsOpenOnlyWithOtherUsersOnLine)
 
 TEST_P(ChatRoom, AChatShowsBothDirectionsAndNothingElse)
 {
-    if (!ready)
-        return;
     message(me, kLi, QStringLiteral("一"), 1);
     message(kLi, me, QStringLiteral("二"), 2);
     message(me, kWang, QStringLiteral("给王五"), 3);
@@ -156,8 +152,6 @@ TEST_P(ChatRoom, AChatShowsBothDirectionsAndNothingElse)
 
 TEST_P(ChatRoom, ASentMessageIsStoredOnceAndShownInOpenListsAtOnce)
 {
-    if (!ready)
-        return;
     auto list = window();
     const int listed = list->Messages.RecordCount();
     TChatRoomForm room;
@@ -207,8 +201,6 @@ TEST_P(ChatRoom, ASentMessageIsStoredOnceAndShownInOpenListsAtOnce)
 // leaves and a long message wraps onto more lines instead of being cut off.
 TEST_P(ChatRoom, TheTextColumnTakesTheRoomsWidthAndALongMessageWraps)
 {
-    if (!ready)
-        return;
     message(kLi, me, QStringLiteral("短"), 1);
     message(kLi, me, QString(TChatRoomForm::MaxLength, u'长'), 2);
     TChatRoomForm room;
@@ -239,8 +231,6 @@ TEST_P(ChatRoom, TheTextColumnTakesTheRoomsWidthAndALongMessageWraps)
 
 TEST_P(IMForm, SearchesByUserAndTextWithinTheGroupsScope)
 {
-    if (!ready)
-        return;
     message(me, kLi, QStringLiteral("报价单"), 1);
     message(kLi, kWang, QStringLiteral("报价确认"), 2);
     message(kWang, me, QStringLiteral("合同"), 3);
@@ -283,8 +273,6 @@ TEST_P(IMForm, SearchesByUserAndTextWithinTheGroupsScope)
 
 TEST_P(ChatRoom, AReceivedMessageFillsTheSendersChatOrOpensOne)
 {
-    if (!ready)
-        return;
     static KzIMWindowHost host;
     kzInstallIMWindowHost(&host);
     TDM_ConnectionForm *connection = DM_DataAccessForm->ConnectionForm();

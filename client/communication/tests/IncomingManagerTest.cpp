@@ -68,8 +68,6 @@ protected:
 
 TEST_P(IncomingManager, OpensOnThisMonthsCallsWithTheNoteOnlyWithoutABox)
 {
-    if (!ready)
-        return;
     const QDateTime now = DM_ClientForm->GetDateTime();
     call(now, QStringLiteral("本月客户"));
     call(now.addMonths(-2), QStringLiteral("以前的客户"));
@@ -99,8 +97,6 @@ TEST_P(IncomingManager, OpensOnThisMonthsCallsWithTheNoteOnlyWithoutABox)
 // the customers module for exactly that recording.
 TEST_P(IncomingManager, PlaysOnlyTheCurrentCallsRecording)
 {
-    if (!ready)
-        return;
     const QDateTime at(QDate(2026, 4, 2), QTime(9, 0));
     call(at, QStringLiteral("有录音"), QByteArray("RIFFa"));
     call(at.addSecs(60), QStringLiteral("无录音"));
@@ -127,8 +123,6 @@ TEST_P(IncomingManager, PlaysOnlyTheCurrentCallsRecording)
 
 TEST_P(IncomingManager, DeletingRemovesEveryListedRecordingAfterOneQuestion)
 {
-    if (!ready)
-        return;
     const QDateTime at(QDate(2026, 4, 1), QTime(9, 0));
     call(at, QStringLiteral("甲"), QByteArray("RIFFa"));
     call(at.addSecs(60), QStringLiteral("乙"));
@@ -151,8 +145,6 @@ TEST_P(IncomingManager, DeletingRemovesEveryListedRecordingAfterOneQuestion)
 
 TEST_P(IncomingManager, ExportWritesEachRecordingUnderItsCallAndCounter)
 {
-    if (!ready)
-        return;
     // A recording kept as a file in the workstation's folder.
     const QString recordDir = QDir(folder.path()).filePath(QStringLiteral("RecordFile"));
     ASSERT_TRUE(QDir().mkpath(recordDir));
@@ -184,8 +176,6 @@ TEST_P(IncomingManager, ExportWritesEachRecordingUnderItsCallAndCounter)
 // customer class's.
 TEST_P(IncomingManager, AddCustomerNeedsTheInsertRightOfTheCallsKind)
 {
-    if (!ready)
-        return;
     const QDateTime now = DM_ClientForm->GetDateTime();
     call(now, QStringLiteral("甲客户"));
     const QString channelCall = call(now.addSecs(-60), QStringLiteral("乙渠道"));

@@ -76,8 +76,6 @@ protected:
 
 TEST_P(IncomingData, TheCallerIsTheFirstPartyInScopeByKindThenName)
 {
-    if (!ready)
-        return;
     const QString cust = party(QStringLiteral("Customers"), QStringLiteral("Cust_ID"), QStringLiteral("Cust_Name"),
                                QStringLiteral("北京客户"));
     const QString chan = party(QStringLiteral("Channel"), QStringLiteral("Channel_ID"), QStringLiteral("Channel_Name"),
@@ -132,8 +130,6 @@ TEST_P(IncomingData, TheCallerIsTheFirstPartyInScopeByKindThenName)
 
 TEST_P(IncomingData, ACallBecomesPartyContactAndActivityOnceByKind)
 {
-    if (!ready)
-        return;
     const QDateTime at(QDate(2026, 5, 6), QTime(10, 30, 0));
     const struct
     {
@@ -194,8 +190,6 @@ TEST_P(IncomingData, ACallBecomesPartyContactAndActivityOnceByKind)
 
 TEST_P(IncomingData, NoNameNoContactAndUnknownPartiesAreHandledAsTheLogSays)
 {
-    if (!ready)
-        return;
     const qint64 before = rows(QStringLiteral("select count(*) from Customers"));
     DM::AddCustomerInfo(QDateTime::currentDateTime(), QStringLiteral("   "), QString(), QStringLiteral("t"), QString(),
                         QStringLiteral("c"), QStringLiteral("13800138000"), QString(), 0);
@@ -237,8 +231,6 @@ TEST_P(IncomingData, NoNameNoContactAndUnknownPartiesAreHandledAsTheLogSays)
 // and a missing right of one kind holds back no other.
 TEST_P(IncomingData, ANewPartyIsMadeOnlyWithTheInsertRightOfItsKind)
 {
-    if (!ready)
-        return;
     const int noNew = KzRightBits::ReadOnly | KzRightBits::Edit | KzRightBits::Delete | KzRightBits::System;
     QList<QPair<QString, int>> noCustomer;
     for (const char *rightClass :

@@ -102,8 +102,6 @@ protected:
 
 TEST_P(NoteManager, NumbersGoOutInBatchesOf85AfterCleaningAndEachIsLogged)
 {
-    if (!ready)
-        return;
     const struct
     {
         int numbers;
@@ -126,8 +124,6 @@ TEST_P(NoteManager, NumbersGoOutInBatchesOf85AfterCleaningAndEachIsLogged)
 
 TEST_P(NoteManager, ABatchIsLoggedOnlyWhenTheServiceSaidTrue)
 {
-    if (!ready)
-        return;
     const QString cust = customer(200);
     // Nothing came back for the first batch: said, and the next goes on;
     // then a refusal ends the sending with its text.
@@ -149,8 +145,6 @@ TEST_P(NoteManager, ABatchIsLoggedOnlyWhenTheServiceSaidTrue)
 
 TEST_P(NoteManager, SendingChecksContentAccountAndSignatureInThatOrder)
 {
-    if (!ready)
-        return;
     auto w = window(customer(2));
     EXPECT_EQ(errorOf([&] { w->Send(); }), QStringLiteral("短信内容不能为空！"));
     w->NoteContent = QStringLiteral("x");
@@ -166,8 +160,6 @@ TEST_P(NoteManager, SendingChecksContentAccountAndSignatureInThatOrder)
 
 TEST_P(NoteManager, SendNoteSendsOnlyWhatTheBalanceCoversAndLogsOnlyATrueAnswer)
 {
-    if (!ready)
-        return;
     const QString numbers = QStringLiteral("13800138000\n 13900139000 \n13700137000\n123");
     balance = 2;
     TNoteManagerForm::SendNote(numbers, QStringLiteral("提醒"), QStringLiteral("客户"), QStringLiteral("张三"));
@@ -188,8 +180,6 @@ TEST_P(NoteManager, SendNoteSendsOnlyWhatTheBalanceCoversAndLogsOnlyATrueAnswer)
 
 TEST_P(NoteManager, TheContentLimitAndTheSealedAccount)
 {
-    if (!ready)
-        return;
     TSetNoteContentForm content(70);
     content.Memo->setPlainText(QString(70, u'字'));
     EXPECT_EQ(content.Counter->text(), QStringLiteral("最多可以输入70个汉字,目前已输入70个。"));
@@ -220,8 +210,6 @@ TEST_P(NoteManager, TheContentLimitAndTheSealedAccount)
 
 TEST_P(NoteManager, APasswordChangeIsKeptAndTheSignatureHoldsFourCharacters)
 {
-    if (!ready)
-        return;
     auto w = window(customer(1));
     const int before = int(stub.requests.size());
     TSetNotePasswordForm password(w->NoteConfig, w->AccountName());
@@ -256,8 +244,6 @@ TEST_P(NoteManager, APasswordChangeIsKeptAndTheSignatureHoldsFourCharacters)
 // neither can be turned into activities.
 TEST_P(NoteManager, ServiceCaseAndStaffRecipientsTakeNoActivities)
 {
-    if (!ready)
-        return;
     const QString serviceId = NewGUIDText();
     kzInsertRow(db(), QStringLiteral("Service"),
                 {{QStringLiteral("Service_ID"), serviceId},
@@ -296,8 +282,6 @@ TEST_P(NoteManager, ServiceCaseAndStaffRecipientsTakeNoActivities)
 // not "网络不通" for a service never set, not silence for an empty list.
 TEST_P(NoteManager, SendingWithoutARecipientOrAServiceSaysWhy)
 {
-    if (!ready)
-        return;
     const QString noRecipient = kzUiText("NoteManagerForm_NoRecipient");
     const QString noService = kzUiText("NoteManagerForm_NoService");
     EXPECT_TRUE(noService.contains(QStringLiteral("NoteServiceURL"))) << "it names the setting";
@@ -329,8 +313,6 @@ TEST_P(NoteManager, SendingWithoutARecipientOrAServiceSaysWhy)
 // a supplier's contact is found among its own kind's recipients.
 TEST_P(NoteManager, SeveralRecipientsComeInOneCall)
 {
-    if (!ready)
-        return;
     const QString a = customer(2), b = customer(1), c = customer(3);
     const auto contactsOf = [&](const QString &cust) {
         const KzDataPacket rows = db().query(
@@ -383,8 +365,6 @@ TEST_P(NoteManager, SeveralRecipientsComeInOneCall)
 // when the window opens again.
 TEST_P(NoteManager, TheServerChoiceSurvivesReopening)
 {
-    if (!ready)
-        return;
     {
         auto w = window(customer(1));
         EXPECT_EQ(w->Button_NoteServer->currentIndex(), 0);

@@ -16,6 +16,8 @@
 
 #include "ClientTestSupport.h"
 #include "CustomerClientTest.h"
+#include "OtherClientClaims.h"
+#include "OtherClientHolding.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzLocalRoad.h"
@@ -185,35 +187,16 @@ TEST_P(CustomerSavingTest, TwoClientsSavingAtOnceNeverShareANumber)
 
     // The other client: its own engine on the same database, claiming and
     // inserting in units of work of its own.
-    std::atomic<bool> otherFailed{false};
-    std::string otherError;
-    // Joined also when this side fails and leaves early: a thread left
-    // running would end the whole test program.
-    std::jthread other([&] {
-        try {
-            TKzRemoteObject engine;
-            engine.setDataBaseType(isPg() ? TKzDBType::ADO : TKzDBType::Jet);
-            engine.ConnectDB(folder.db->connStr());
-            KzLocalRoad road(engine, nullptr);
-            for (int i = 0; i < kEach; ++i) {
-                road.BeginWork();
-                KzSerialClaim claim(KzSerialCalls::of(road), QStringLiteral("CustomerNO"), QStringLiteral("KH"), 6);
-                const QString no = claim.claim(QString());
-                engine.ExecSQL(QStringLiteral("insert into Customers (Cust_ID, Cust_Name, Cust_SerialNO) values "
-                                              "('OTHER-%1', '别的客户%1', '%2')\ngo")
-                                   .arg(i)
-                                   .arg(no));
-                road.CommitWork();
-            }
-        } catch (const std::exception &e) {
-            otherError = e.what();
-            otherFailed = true;
-        }
-    });
+    KzOtherClientClaims other(
+        *folder.db, {QStringLiteral("CustomerNO"), QStringLiteral("KH"), 6}, kEach, [](int i, const QString &no) {
+            return QStringLiteral("insert into Customers (Cust_ID, Cust_Name, Cust_SerialNO) values "
+                                  "('OTHER-%1', '别的客户%1', '%2')")
+                .arg(i)
+                .arg(no);
+        });
     for (int i = 0; i < kEach; ++i)
         addCustomer(QStringLiteral("本客户%1").arg(i));
-    other.join();
-    ASSERT_FALSE(otherFailed) << otherError;
+    ASSERT_TRUE(other.join()) << other.error();
 
     EXPECT_EQ(count(QStringLiteral("select count(*) from Customers")), 2 * kEach);
     EXPECT_EQ(count(QStringLiteral("select count(distinct Cust_SerialNO) from Customers")), 2 * kEach);
@@ -429,35 +412,12 @@ TEST_P(CustomerSavingTest, OneNameSavedByTwoClientsAtOnceIsStoredOnce)
         customer(QStringLiteral("C-OLD"), QStringLiteral("老客户"));
         loadAll();
 
-        std::promise<void> locked;
-        std::promise<void> saving;
-        std::string otherError;
-        // Joined also when this side fails and leaves early (see above).
-        std::jthread other([&] {
-            try {
-                TKzRemoteObject engine;
-                engine.setDataBaseType(isPg() ? TKzDBType::ADO : TKzDBType::Jet);
-                engine.ConnectDB(folder.db->connStr());
-                KzLocalRoad road(engine, nullptr);
-                road.BeginWork();
-                kzLockValue(KzSerialCalls::of(road), QStringLiteral("Cust_Name"), name);
-                engine.ExecSQL(
-                    QStringLiteral("insert into Customers (Cust_ID, Cust_Name) values ('OTHER', '%1')\ngo").arg(name));
-                locked.set_value();
-                // This client's save is on its way to the lock row.
-                saving.get_future().wait();
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                road.CommitWork();
-            } catch (const std::exception &e) {
-                otherError = e.what();
-                try {
-                    locked.set_value();
-                } catch (...) {
-                }
-            }
+        KzOtherClientHolding other(*folder.db, [&](TKzRemoteObject &engine, KzRoad &road) {
+            kzLockValue(KzSerialCalls::of(road), QStringLiteral("Cust_Name"), name);
+            engine.ExecSQL(
+                QStringLiteral("insert into Customers (Cust_ID, Cust_Name) values ('OTHER', '%1')\ngo").arg(name));
         });
-        locked.get_future().wait();
-        saving.set_value();
+        other.letCommit();
         if (c.rename) {
             EXPECT_TRUE(dm->CustomerDataSet.Locate(QStringLiteral("Cust_ID"), QStringLiteral("C-OLD")));
             dm->CustomerDataSet.Edit();
@@ -466,8 +426,7 @@ TEST_P(CustomerSavingTest, OneNameSavedByTwoClientsAtOnceIsStoredOnce)
         }
         cust("Cust_Name").setValue(name);
         const QString error = errorOf([&] { dm->CustomerDataSet.Post(); });
-        other.join();
-        ASSERT_EQ(otherError, std::string());
+        ASSERT_TRUE(other.join()) << other.error();
         EXPECT_EQ(error, QStringLiteral("该客户名称已经存在！"));
         EXPECT_EQ(count(QStringLiteral("select count(*) from Customers where Cust_Name = %1").arg(p(1)), {name}), 1);
         dm->CustomerDataSet.Cancel();
@@ -854,41 +813,17 @@ TEST_P(CustomerDeletionTest, AReviewStillOpenElsewhereIsWaitedForAndRefusesTheDe
     seed(QStringLiteral("A"));
     selectCustomer(QStringLiteral("A"));
     const QString order = rowKey(QStringLiteral("A"), QStringLiteral("Sale_Order"), 1);
-    std::promise<void> reviewed;
-    std::promise<void> deleting;
-    std::string otherError;
-    // Joined also when this side fails and leaves early (see above).
-    std::jthread other([&] {
-        try {
-            TKzRemoteObject engine;
-            engine.setDataBaseType(isPg() ? TKzDBType::ADO : TKzDBType::Jet);
-            engine.ConnectDB(folder.db->connStr());
-            KzLocalRoad road(engine, nullptr);
-            road.BeginWork();
-            // As a review does: the order's row first, then its flag.
-            road.GetData(QStringLiteral("DM_Client_LockOrder"), {}, {},
-                         QStringLiteral("&ReviewTable,&PrimaryName,&PrimaryValue"),
-                         {QStringLiteral("Sale_Order"), QStringLiteral("Sale_Order_ID"), kzQuotedLiteral(order)});
-            engine.ExecSQL(QStringLiteral("update Sale_Order set Sale_Order_Review = 1 where Sale_Order_ID = '%1'\ngo")
-                               .arg(order));
-            reviewed.set_value();
-            // This client's deletion is on its way to the order's lock.
-            deleting.get_future().wait();
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            road.CommitWork();
-        } catch (const std::exception &e) {
-            otherError = e.what();
-            try {
-                reviewed.set_value();
-            } catch (...) {
-            }
-        }
+    KzOtherClientHolding other(*folder.db, [&](TKzRemoteObject &engine, KzRoad &road) {
+        // As a review does: the order's row first, then its flag.
+        road.GetData(QStringLiteral("DM_Client_LockOrder"), {}, {},
+                     QStringLiteral("&ReviewTable,&PrimaryName,&PrimaryValue"),
+                     {QStringLiteral("Sale_Order"), QStringLiteral("Sale_Order_ID"), kzQuotedLiteral(order)});
+        engine.ExecSQL(
+            QStringLiteral("update Sale_Order set Sale_Order_Review = 1 where Sale_Order_ID = '%1'\ngo").arg(order));
     });
-    reviewed.get_future().wait();
-    deleting.set_value();
+    other.letCommit();
     const QString error = errorOf([&] { dm->DeleteCustomer(); });
-    other.join();
-    ASSERT_EQ(otherError, std::string());
+    ASSERT_TRUE(other.join()) << other.error();
     EXPECT_EQ(error, QStringLiteral("该客户有已审核的销售单或退货单，不能删除！"));
     EXPECT_EQ(rowsLeft(QStringLiteral("A"), 1), QStringList());
     EXPECT_EQ(count(QStringLiteral("select count(*) from Sale_Order where Sale_Order_Review <> 0")), 1);

@@ -90,8 +90,6 @@ INSTANTIATE_TEST_SUITE_P(Roads, BulletinBoard, ::testing::Values(TestRoad::Local
 // author; OK stores the trimmed title and the readers, the author's read.
 TEST_P(BulletinBoard, ABulletinIsSavedWithTheReadersChosen)
 {
-    if (!ready)
-        return;
     QStringList chosen;
     KzDialogPlay<TBulletinEditForm, TBulletinDMForm> edit([&](TBulletinEditForm &dialog) {
         KzScriptActions::typeInto(dialog, QStringLiteral("KzDBEdit1"), QStringLiteral("  停电通知  "));
@@ -138,8 +136,6 @@ TEST_P(BulletinBoard, ABulletinIsSavedWithTheReadersChosen)
 // OK (after readers were added) leaves nothing pending.
 TEST_P(BulletinBoard, BlankOrAbandonedBulletinsSaveNothing)
 {
-    if (!ready)
-        return;
     QString message;
     KzDialogPlay<TBulletinEditForm, TBulletinDMForm> edit([&](TBulletinEditForm &dialog) {
         KzScriptActions::typeInto(dialog, QStringLiteral("KzDBEdit1"), QStringLiteral("   "));
@@ -159,8 +155,6 @@ TEST_P(BulletinBoard, BlankOrAbandonedBulletinsSaveNothing)
 // reader removed in the open dialog staying a reader until OK.
 TEST_P(BulletinBoard, TheReadMarkIsTheUsersRowAlone)
 {
-    if (!ready)
-        return;
     storeBulletin(QStringLiteral("B-1"), QStringLiteral("李四"), {me, userB, userC});
     dm->InitData();
     KzDialogPlay<TBulletinEditForm, TBulletinDMForm> edit([&](TBulletinEditForm &dialog) {
@@ -192,8 +186,6 @@ TEST_P(BulletinBoard, TheReadMarkIsTheUsersRowAlone)
 // board "saving": the 30-second timer stores the read mark afterwards.
 TEST_P(BulletinBoard, AFailedSaveLeavesTheReadMarkTimerWorking)
 {
-    if (!ready)
-        return;
     storeBulletin(QStringLiteral("B-1"), QStringLiteral("李四"), {me, userB});
     dm->InitData();
     dm->BulletinDataSet.Append();
@@ -215,8 +207,6 @@ TEST_P(BulletinBoard, AFailedSaveLeavesTheReadMarkTimerWorking)
 // and deletes them beside the new ones.
 TEST_P(BulletinBoard, NewKeysTakeTheClientsFormBesideStoredLowerCaseOnes)
 {
-    if (!ready)
-        return;
     const QString old = QStringLiteral("0f3c2a4e-9b1d-4c6e-8a2f-5d7e9c1b3a50");
     storeBulletin(old, QStringLiteral("李四"), {});
     for (const QString &user : {me, userB})
@@ -263,8 +253,6 @@ TEST_P(BulletinBoard, NewKeysTakeTheClientsFormBesideStoredLowerCaseOnes)
 // Deleting a bulletin removes every recipient row with it.
 TEST_P(BulletinBoard, DeletingABulletinRemovesItsRecipients)
 {
-    if (!ready)
-        return;
     storeBulletin(QStringLiteral("B-1"), QStringLiteral("admin"), {me, userB, userC});
     storeBulletin(QStringLiteral("B-2"), QStringLiteral("李四"), {me, userB});
     dm->InitData();
@@ -283,8 +271,6 @@ TEST_P(BulletinBoard, DeletingABulletinRemovesItsRecipients)
 // user's row and the open board shows it; a deleted bulletin shows empty.
 TEST_P(BulletinBoard, ThePopUpsOkMarksTheBulletinReadOnTheBoard)
 {
-    if (!ready)
-        return;
     storeBulletin(QStringLiteral("B-1"), QStringLiteral("李四"), {me, userB});
     DM_ClientForm->GetDataModule(QString::fromLatin1(TBulletinDMForm::RegistryName),
                                  [] { return new TBulletinDMForm(nullptr); });
@@ -319,8 +305,6 @@ TEST_P(BulletinBoard, ThePopUpsOkMarksTheBulletinReadOnTheBoard)
 // its readers with their marks; the edit dialog over it.
 TEST_P(BulletinBoard, TheBoardShowsTheBulletinsAndTheirReaders)
 {
-    if (!ready)
-        return;
     storeBulletin(QStringLiteral("B-1"), QStringLiteral("李四"), {me, userB, userC});
     storeBulletin(QStringLiteral("B-2"), QStringLiteral("admin"), {me, userB});
     dm.reset();

@@ -166,8 +166,6 @@ INSTANTIATE_TEST_SUITE_P(Roads, WorktableDM, ::testing::Values(TestRoad::LocalSq
 // scope user, one of a stranger, one of a stranger shared with the user.
 TEST_P(WorktableDM, EachCountTakesTheUsersOwnOrTheScopesRecordsOfToday)
 {
-    if (!ready)
-        return;
     const QVariant null;
     const QDateTime midnight(today, QTime(0, 0));
     const QDateTime late(today, QTime(23, 59, 59));
@@ -229,8 +227,6 @@ TEST_P(WorktableDM, EachCountTakesTheUsersOwnOrTheScopesRecordsOfToday)
 // whose name holds a quote.
 TEST_P(WorktableDM, AnEmptyDatabaseCountsNothing)
 {
-    if (!ready)
-        return;
     DM_ClientForm->setUser_Name(QStringLiteral("O'Neil"));
     for (int kind = 1; kind <= TWorktableDMForm::KindCount; ++kind) {
         SCOPED_TRACE(kind);

@@ -100,8 +100,6 @@ INSTANTIATE_TEST_SUITE_P(Roads, WorktableWindow, ::testing::Values(TestRoad::Loc
 // and a refresh updates the texts on the same nodes.
 TEST_P(WorktableWindow, KindsFollowTheCommandsTheUserSees)
 {
-    if (!ready)
-        return;
     TWorktableForm &w = open();
     ASSERT_EQ(w.KzTreeView1->topLevelItemCount(), 2);
     EXPECT_EQ(w.KzTreeView1->topLevelItem(0)->text(0), QStringLiteral("我的信息概要"));
@@ -136,8 +134,6 @@ TEST_P(WorktableWindow, KindsFollowTheCommandsTheUserSees)
 // entry points do nothing more.
 TEST_P(WorktableWindow, ADoubleClickNarrowsTheOpenedWindow)
 {
-    if (!ready)
-        return;
     shown = {-1};
     open();
     const struct

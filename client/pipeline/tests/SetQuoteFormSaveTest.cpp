@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "OtherClientClaims.h"
 #include "SetQuoteFormFixture.h"
 #include "client/core/KzLocalRoad.h"
 #include "client/core/KzSerialClaim.h"
@@ -242,35 +243,18 @@ TEST_P(SetQuoteFormSaveTest, TwoClientsClaimingAtOnceNeverShareANumber)
     if (IsSkipped() || HasFatalFailure())
         return;
     constexpr int kEach = 8;
-    std::atomic<bool> otherFailed{false};
-    std::string otherError;
-    std::jthread other([&] {
-        try {
-            TKzRemoteObject engine;
-            engine.setDataBaseType(isPg() ? TKzDBType::ADO : TKzDBType::Jet);
-            engine.ConnectDB(folder.db->connStr());
-            KzLocalRoad road(engine, nullptr);
-            for (int i = 0; i < kEach; ++i) {
-                road.BeginWork();
-                KzSerialClaim claim(KzSerialCalls::of(road), QStringLiteral("QuoteNO"), QStringLiteral("BJ"), 4);
-                const QString no = claim.claim(QString());
-                engine.ExecSQL(QStringLiteral("insert into Quote (Quote_ID, Quote_Title, Quote_SerialNO) "
-                                              "values ('OTHER-%1', '别的报价', '%2')\ngo")
-                                   .arg(i)
-                                   .arg(no));
-                road.CommitWork();
-            }
-        } catch (const std::exception &e) {
-            otherError = e.what();
-            otherFailed = true;
-        }
-    });
+    KzOtherClientClaims other(*folder.db, {QStringLiteral("QuoteNO"), QStringLiteral("BJ"), 4}, kEach,
+                              [](int i, const QString &no) {
+                                  return QStringLiteral("insert into Quote (Quote_ID, Quote_Title, Quote_SerialNO) "
+                                                        "values ('OTHER-%1', '别的报价', '%2')")
+                                      .arg(i)
+                                      .arg(no);
+                              });
     for (int i = 0; i < kEach; ++i) {
         newQuote(0, QStringLiteral("C1"));
         EXPECT_EQ(save(QStringLiteral("客户C1")), QString());
     }
-    other.join();
-    ASSERT_FALSE(otherFailed) << otherError;
+    ASSERT_TRUE(other.join()) << other.error();
     EXPECT_EQ(quotes(), 2 * kEach);
     EXPECT_EQ(count(QStringLiteral("select count(distinct Quote_SerialNO) from Quote")), 2 * kEach);
 }

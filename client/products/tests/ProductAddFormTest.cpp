@@ -445,7 +445,7 @@ TEST_P(ProductAddFormTest, TheSerialButtonSetsTheSerialsAndTheQuantity)
         line.serial = QStringLiteral("S1;2");
         open(line);
         QString seen;
-        whenStockDialogShows<TSetProduct_SerialForm>([&](TSetProduct_SerialForm *serials) {
+        whenModalShowsOnce<TSetProduct_SerialForm>([&](TSetProduct_SerialForm *serials) {
             seen = QStringList{serials->GetProduct_Serial(), serials->Product_ID, serials->StorageID,
                                serials->Product_Num_ID, QString::number(serials->Select_ProductType)}
                        .join(u' ');
@@ -508,7 +508,7 @@ TEST_P(ProductAddFormTest, TheFaceOpensTheDialogFromARequestAndGivesItsResult)
     request.Product_Storage_ID = kAddStorage;
 
     QString shown;
-    whenStockDialogShows<TProduct_AddForm>([&](TProduct_AddForm *dialog) {
+    whenModalShowsOnce<TProduct_AddForm>([&](TProduct_AddForm *dialog) {
         dialog->cxCurrencyEdit5->setText(QStringLiteral("10.125"));
         dialog->KzEdit1->setText(QStringLiteral("2"));
         dialog->KzButton1->click();
@@ -532,7 +532,7 @@ TEST_P(ProductAddFormTest, TheFaceOpensTheDialogFromARequestAndGivesItsResult)
     request.QuantityText = QStringLiteral("2");
     request.Total = money("200");
     request.Product_Serial = QStringLiteral("A;2");
-    whenStockDialogShows<TProduct_AddForm>([&](TProduct_AddForm *dialog) {
+    whenModalShowsOnce<TProduct_AddForm>([&](TProduct_AddForm *dialog) {
         shown = dialog->cxCurrencyEdit5->valueText() + u' ' + dialog->cxCurrencyEdit2->valueText();
         dialog->KzButton1->click();
     });
@@ -545,7 +545,7 @@ TEST_P(ProductAddFormTest, TheFaceOpensTheDialogFromARequestAndGivesItsResult)
     EXPECT_EQ(result.Product_Agio, money("50"));
     EXPECT_EQ(result.Product_Serial, QStringLiteral("A;2"));
 
-    whenStockDialogShows<TProduct_AddForm>([](TProduct_AddForm *dialog) { dialog->KzButton2->click(); });
+    whenModalShowsOnce<TProduct_AddForm>([](TProduct_AddForm *dialog) { dialog->KzButton2->click(); });
     result = kzEditProductLine(request);
     EXPECT_FALSE(result.Succeed);
     EXPECT_TRUE(result.Product.isEmpty());

@@ -294,7 +294,7 @@ TEST_P(ProductChangeStorageFormTest, TheSerialButtonTakesTheSerialsAndTheirUnits
 
     TSelect_ProductType mode = SPTSale;
     QString storage, stockRow, product;
-    whenStockDialogShows<TSetProduct_SerialForm>([&](TSetProduct_SerialForm *serials) {
+    whenModalShowsOnce<TSetProduct_SerialForm>([&](TSetProduct_SerialForm *serials) {
         mode = serials->Select_ProductType;
         storage = serials->StorageID;
         stockRow = serials->Product_Num_ID;
@@ -315,7 +315,7 @@ TEST_P(ProductChangeStorageFormTest, TheSerialButtonTakesTheSerialsAndTheirUnits
     EXPECT_EQ(form->Edit_Num->text(), QStringLiteral("3"));
 
     // Cancelled serial entry leaves list and quantity as they were.
-    whenStockDialogShows<TSetProduct_SerialForm>([](TSetProduct_SerialForm *serials) {
+    whenModalShowsOnce<TSetProduct_SerialForm>([](TSetProduct_SerialForm *serials) {
         serials->Edit_Name->setText(QStringLiteral("SN-3"));
         serials->Button_Add->click();
         serials->KzButton2->click();
@@ -339,7 +339,7 @@ TEST_P(ProductChangeStorageFormTest, ShipmentSerialsAreLookedUpInTheChosenWareho
     choose(*form, QStringLiteral("北京仓"));
 
     TSelect_ProductType mode = SPTStock;
-    whenStockDialogShows<TSetProduct_SerialForm>([&](TSetProduct_SerialForm *serials) {
+    whenModalShowsOnce<TSetProduct_SerialForm>([&](TSetProduct_SerialForm *serials) {
         mode = serials->Select_ProductType;
         serials->Edit_Name->setText(QStringLiteral("SN-B"));
         serials->Button_Add->click();

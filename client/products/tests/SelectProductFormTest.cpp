@@ -336,7 +336,7 @@ TEST_P(Select_ProductFormTest, AddingAProductAloneOpensTheLineDialogForIt)
     ASSERT_TRUE(picker->SourceDataSet.Locate(QStringLiteral("Product_ID"), QStringLiteral("P-NONE")));
     select(*picker->KzGrid1, {QStringLiteral("P-NONE")});
     bool seen = false;
-    whenStockDialogShows<TProduct_AddForm>([&](TProduct_AddForm *dialog) {
+    whenModalShowsOnce<TProduct_AddForm>([&](TProduct_AddForm *dialog) {
         seen = true;
         EXPECT_EQ(dialog->Product_ID, QStringLiteral("P-NONE"));
         EXPECT_EQ(dialog->Select_ProductType, SPTStock);
@@ -355,7 +355,7 @@ TEST_P(Select_ProductFormTest, AddingAProductAloneOpensTheLineDialogForIt)
 // In the line dialog: the quantity, the price when given, then OK.
 void priceLine(const char *qty, const char *price = nullptr)
 {
-    whenStockDialogShows<TProduct_AddForm>([qty, price](TProduct_AddForm *dialog) {
+    whenModalShowsOnce<TProduct_AddForm>([qty, price](TProduct_AddForm *dialog) {
         EXPECT_EQ(KzScriptActions::typeInto(*dialog, QStringLiteral("KzEdit1"), QString::fromLatin1(qty)), QString());
         if (price) {
             EXPECT_EQ(KzScriptActions::typeInto(*dialog, QStringLiteral("cxCurrencyEdit5"), QString::fromLatin1(price)),
@@ -464,7 +464,7 @@ TEST_P(Select_ProductFormTest, SeveralProductsWithStockGoToTheBatchDialog)
     picker->Cust_ID = QStringLiteral("C-1");
     KzDataSet *seenTarget = nullptr;
     QString seenStorage;
-    whenStockDialogShows<TProduct_AddBymoreFrom>([&](TProduct_AddBymoreFrom *dialog) {
+    whenModalShowsOnce<TProduct_AddBymoreFrom>([&](TProduct_AddBymoreFrom *dialog) {
         seenTarget = dialog->TargetData;
         seenStorage = dialog->StorageID;
         EXPECT_EQ(dialog->Cust_ID, QStringLiteral("C-1"));
@@ -507,7 +507,7 @@ TEST_P(Select_ProductFormTest, EditingALineOfAProductNotListedDoesNothing)
     choose(*picker, QStringLiteral("T-PC"));
     bool seen = false;
     watch.poll.stop();
-    whenStockDialogShows<TProduct_AddForm>([&](TProduct_AddForm *dialog) {
+    whenModalShowsOnce<TProduct_AddForm>([&](TProduct_AddForm *dialog) {
         seen = true;
         EXPECT_EQ(dialog->Product_ID, QStringLiteral("P-HERE"));
         EXPECT_EQ(dialog->Product_Price, money("100"));
@@ -527,7 +527,7 @@ TEST_P(Select_ProductFormTest, TheCallerGetsTheChosenLinesAfterOkAndNoneAfterCan
         request.Kind = SPTSaleback;
         request.DefaultStorageID = kW1;
         request.Cust_ID = QStringLiteral("C-9");
-        whenStockDialogShows<TSelect_ProductForm>([&](TSelect_ProductForm *picker) {
+        whenModalShowsOnce<TSelect_ProductForm>([&](TSelect_ProductForm *picker) {
             EXPECT_EQ(picker->DefaultStorageID(), kW1);
             EXPECT_EQ(picker->Select_ProductType, SPTSaleback);
             EXPECT_EQ(picker->Cust_ID, QStringLiteral("C-9"));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ModalDialogs.h"
 #include "Product_RedressalFixture.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
@@ -51,21 +52,6 @@ public:
     }
 };
 
-template <typename T>
-void whenRedressalDialogShows(std::function<void(T *)> act)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            act(dialog);
-        }
-    });
-    poll->start();
-}
-
 class SetProduct_RedressalFormTest : public Product_RedressalFixture
 {
 protected:
@@ -91,7 +77,7 @@ protected:
     void openEditor(const QString &id, const std::function<void(TSetProduct_RedressalForm *)> &act)
     {
         bool shown = false;
-        whenRedressalDialogShows<TSetProduct_RedressalForm>([&](TSetProduct_RedressalForm *dialog) {
+        whenModalShowsOnce<TSetProduct_RedressalForm>([&](TSetProduct_RedressalForm *dialog) {
             shown = true;
             act(dialog);
             if (dialog->isVisible())

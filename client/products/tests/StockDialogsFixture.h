@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ClientTestSupport.h"
+#include "ModalDialogs.h"
 #include "ModuleClientTest.h"
 #include "StockTestSupport.h"
 #include "TestRows.h"
@@ -121,19 +122,3 @@ protected:
     QString currentProduct;
     QStringList positioned;
 };
-
-// Acts on the next modal dialog of class T as soon as it shows.
-template <typename T>
-void whenStockDialogShows(std::function<void(T *)> act)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            act(dialog);
-        }
-    });
-    poll->start();
-}

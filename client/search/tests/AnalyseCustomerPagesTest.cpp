@@ -53,8 +53,6 @@ protected:
 
 TEST_P(AnalyseCustomerPages, EachPageShowsItsResultWithTheDisplayRules)
 {
-    if (!ready)
-        return;
     const QList<PageCase> cases = {
         // C5 has no rate: its own row; the percents add up to 100
         {"classification by rate",
@@ -138,8 +136,6 @@ TEST_P(AnalyseCustomerPages, EachPageShowsItsResultWithTheDisplayRules)
 
 TEST_P(AnalyseCustomerPages, AveragesOfFourSalesAndOfNone)
 {
-    if (!ready)
-        return;
     TAnalyseForm &w = open();
     show("NavBar1Item_SaleAnalyse_Gather");
     ASSERT_EQ(run(), QString());
@@ -175,8 +171,6 @@ TEST_P(AnalyseCustomerPages, AveragesOfFourSalesAndOfNone)
 
 TEST_P(AnalyseCustomerPages, PercentsFollowTheRowsTheFilterLeaves)
 {
-    if (!ready)
-        return;
     TAnalyseForm &w = open();
     show("NavBar1Item_CustomerAnalyse_Class");
     pick(w.Combobox_Analyse_Class, text("CustomerForm_Cust_Rate"));
@@ -190,8 +184,6 @@ TEST_P(AnalyseCustomerPages, PercentsFollowTheRowsTheFilterLeaves)
 
 TEST_P(AnalyseCustomerPages, AllZeroRowsShowZeroPercent)
 {
-    if (!ready)
-        return;
     TAnalyseForm &w = open();
     show("NavBar1Item_CustomerAnalyse_Class");
     ASSERT_EQ(run(), QString());
@@ -208,8 +200,6 @@ TEST_P(AnalyseCustomerPages, AllZeroRowsShowZeroPercent)
 
 TEST_P(AnalyseCustomerPages, AConditionOnAColumnThePageLacksKeepsTheResult)
 {
-    if (!ready)
-        return;
     TAnalyseForm &w = open();
     show("NavBar1Item_CustomerAnalyse_Class");
     pick(w.Combobox_Analyse_Class, text("CustomerForm_Cust_Rate"));
@@ -228,8 +218,6 @@ TEST_P(AnalyseCustomerPages, AConditionOnAColumnThePageLacksKeepsTheResult)
 
 TEST_P(AnalyseCustomerPages, HiddenPanelsOfANarrowScreenStillCount)
 {
-    if (!ready)
-        return;
     TAnalyseForm &w = open(800);
     EXPECT_TRUE(w.panel(3)->isHidden());
     EXPECT_EQ(w.KzButton1->x(), 550);

@@ -45,8 +45,6 @@ protected:
 
 TEST_P(AnalyseForm, NavigatingShowsThePageAndNamesItWithoutRunning)
 {
-    if (!ready)
-        return;
     TAnalyseForm &w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("统计分析"));
     EXPECT_EQ(w.KzPageControl1->currentWidget(), w.Tab_Customer);
@@ -68,8 +66,6 @@ TEST_P(AnalyseForm, NavigatingShowsThePageAndNamesItWithoutRunning)
 
 TEST_P(AnalyseForm, TabsAndGroupsFollowTheRights)
 {
-    if (!ready)
-        return;
     {
         TAnalyseForm &w = open();
         EXPECT_TRUE(tabShown(w.Tab_Customer));
@@ -114,8 +110,6 @@ TEST_P(AnalyseForm, TabsAndGroupsFollowTheRights)
 // see, and the start button (or refresh) runs only such a page.
 TEST_P(AnalyseForm, TheCustomerTabOpensOnTheFirstPageTheUserMaySeeAndRunsNoOther)
 {
-    if (!ready)
-        return;
     struct Case
     {
         const char *name;
@@ -163,8 +157,6 @@ TEST_P(AnalyseForm, TheCustomerTabOpensOnTheFirstPageTheUserMaySeeAndRunsNoOther
 
 TEST_P(AnalyseForm, NarrowScreensHidePanelsThreeAndSix)
 {
-    if (!ready)
-        return;
     for (const int width : {800, 821}) {
         SCOPED_TRACE(width);
         TAnalyseForm &w = open(width);
@@ -179,8 +171,6 @@ TEST_P(AnalyseForm, NarrowScreensHidePanelsThreeAndSix)
 
 TEST_P(AnalyseForm, CurrencyColumnsOnlyWithSeveralCurrencies)
 {
-    if (!ready)
-        return;
     const auto currencyColumns = [this] {
         int n = 0;
         for (const KzAnalysePage &p : kzAnalysePages())
@@ -203,8 +193,6 @@ TEST_P(AnalyseForm, CurrencyColumnsOnlyWithSeveralCurrencies)
 // and offer every column's drop-down.
 TEST_P(AnalyseForm, FilterDropDownsAndRowFocusPerView)
 {
-    if (!ready)
-        return;
     open();
     const QStringList forecastWithout{"Price", "Num", "Sum1", "Cust_ID"};
     const QStringList ordersWithout{"Product_Price", "Product_Num", "Product_Total", "Cust_ID"};
@@ -227,8 +215,6 @@ TEST_P(AnalyseForm, FilterDropDownsAndRowFocusPerView)
 
 TEST_P(AnalyseForm, CommandsActOnTheGridAndChartInView)
 {
-    if (!ready)
-        return;
     TAnalyseForm &w = open();
     QList<TKzGrid *> printed;
     KzGridCommands::Operations ops = KzGridCommands::defaultOperations();
@@ -267,8 +253,6 @@ TEST_P(AnalyseForm, CommandsActOnTheGridAndChartInView)
 
 TEST_P(AnalyseForm, DoubleClicksAndDetailsOpenThePartyThroughTheFaces)
 {
-    if (!ready)
-        return;
     TAnalyseForm &w = open();
     KzCustomersServicesStandIn &customers = KzCustomersFace::standIn();
     KzPartnersServicesStandIn &partners = KzPartnersFace::standIn();
@@ -306,8 +290,6 @@ TEST_P(AnalyseForm, DoubleClicksAndDetailsOpenThePartyThroughTheFaces)
 
 TEST_P(AnalyseForm, RefreshRerunsTheCustomerPageFromAnotherTab)
 {
-    if (!ready)
-        return;
     TAnalyseForm &w = open();
     show("NavBar1Item_CustomerAnalyse_Trend");
     w.KzPageControl1->setCurrentWidget(w.Tab_Channel);
@@ -322,8 +304,6 @@ TEST_P(AnalyseForm, RefreshRerunsTheCustomerPageFromAnotherTab)
 
 TEST_P(AnalyseForm, LayoutsOfTheViewsAreStoredAndRestored)
 {
-    if (!ready)
-        return;
     {
         TAnalyseForm &w = open();
         const KzAnalysePage &stock = kzAnalysePages().at(29);
@@ -336,8 +316,6 @@ TEST_P(AnalyseForm, LayoutsOfTheViewsAreStoredAndRestored)
 
 TEST_P(AnalyseForm, ChartsKeepTheirKindAndSaveAsBitmapsWithBmpAppended)
 {
-    if (!ready)
-        return;
     TAnalyseForm &w = open();
     show("NavBar1Item_CustomerAnalyse_Class");
     const KzAnalysePage *page = w.pageInView();
@@ -366,8 +344,6 @@ TEST_P(AnalyseForm, ChartsKeepTheirKindAndSaveAsBitmapsWithBmpAppended)
 
 TEST_P(AnalyseForm, EveryCaptionHasItsText)
 {
-    if (!ready)
-        return;
     TAnalyseForm &w = open();
     for (const KzAnalysePage &p : kzAnalysePages())
         for (const QString &caption : captions(w.grid(p)))

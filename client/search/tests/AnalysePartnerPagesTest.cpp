@@ -35,8 +35,6 @@ protected:
 
 TEST_P(AnalysePartnerPages, ChannelClassificationAndTrendShowTheirShares)
 {
-    if (!ready)
-        return;
     TAnalyseForm &w = open();
     show("NavBar2Item_ChannelType");
     // the owner's name, the first class; CH5 is outside the scope
@@ -59,8 +57,6 @@ TEST_P(AnalysePartnerPages, ChannelClassificationAndTrendShowTheirShares)
 
 TEST_P(AnalysePartnerPages, TheToDateTakesTheWholeLastDay)
 {
-    if (!ready)
-        return;
     // registered late on the last day of March
     row("Channel",
         {{"Channel_ID", "CH6"},
@@ -84,8 +80,6 @@ TEST_P(AnalysePartnerPages, TheToDateTakesTheWholeLastDay)
 
 TEST_P(AnalysePartnerPages, PeriodsFillTheDatesFromTheServerDate)
 {
-    if (!ready)
-        return;
     struct Case
     {
         QDate today;
@@ -127,8 +121,6 @@ TEST_P(AnalysePartnerPages, PeriodsFillTheDatesFromTheServerDate)
 
 TEST_P(AnalysePartnerPages, ChannelSalesTakeTheNameAsAContainsTest)
 {
-    if (!ready)
-        return;
     // an order of the channel CH1 and one of CH12, both reviewed
     row("Channel", {{"Channel_ID", "CH12"}, {"Channel_Name", "渠道CH12"}, {"User_ID", kUserA}});
     order("O7", "CH1", 80, "RMB", true, at("2010-06-05 00:00:00"), "张三");
@@ -156,8 +148,6 @@ TEST_P(AnalysePartnerPages, ChannelSalesTakeTheNameAsAContainsTest)
 
 TEST_P(AnalysePartnerPages, StockTrendWithoutAChoiceRunsNothingButBindsTheChart)
 {
-    if (!ready)
-        return;
     TAnalyseForm &w = open();
     show("NavBarItem_StockTrend");
     EXPECT_EQ(w.KzRadioGroup5->ItemIndex(), -1);
@@ -180,8 +170,6 @@ TEST_P(AnalysePartnerPages, StockTrendWithoutAChoiceRunsNothingButBindsTheChart)
 
 TEST_P(AnalysePartnerPages, ProfitOfReviewedOrdersInOneOrEveryCurrency)
 {
-    if (!ready)
-        return;
     TAnalyseForm &w = open();
     w.KzPageControl1->setCurrentWidget(w.Tab_Profit);
     ASSERT_EQ(press(w.bn_Search), QString());

@@ -303,8 +303,6 @@ protected:
 
 TEST_P(AnalyseQueries, EveryAnalysisGivesTheFiguresCountedByHand)
 {
-    if (!ready)
-        return;
     seed();
     for (const Case &c : cases()) {
         setMoneyType(c.moneyType);
@@ -320,8 +318,6 @@ TEST_P(AnalyseQueries, EveryAnalysisGivesTheFiguresCountedByHand)
 
 TEST_P(AnalyseQueries, MoneyIsMoneyAndFractionsAreRealOnBothDatabases)
 {
-    if (!ready)
-        return;
     seed();
     dm->SaleAnalyse_Gather(kNone, kNone);
     EXPECT_EQ(typeOf(dm->Analyse_SaleGatherDataSet, QStringLiteral("SaleSum")), KzFieldType::Currency);
@@ -334,8 +330,6 @@ TEST_P(AnalyseQueries, MoneyIsMoneyAndFractionsAreRealOnBothDatabases)
 
 TEST_P(AnalyseQueries, WithoutMoneyTypeTheContributionHasNoCurrency)
 {
-    if (!ready)
-        return;
     seed();
     setMoneyType(false);
     dm->Analyse_Contribute(kNone, QStringLiteral("Cust_Rate"), kNone);
@@ -344,8 +338,6 @@ TEST_P(AnalyseQueries, WithoutMoneyTypeTheContributionHasNoCurrency)
 
 TEST_P(AnalyseQueries, ConditionsOfTheWindowNarrowTheRows)
 {
-    if (!ready)
-        return;
     seed();
     // a contact condition narrows the customers, then each counts once
     dm->Analyse_Class(QVariantList{QStringLiteral("Contact_Name")}, QStringLiteral("Cust_Rate"),
@@ -359,8 +351,6 @@ TEST_P(AnalyseQueries, ConditionsOfTheWindowNarrowTheRows)
 
 TEST_P(AnalyseQueries, AClassFieldOutsideTheListIsRefusedBeforeAnySqlRuns)
 {
-    if (!ready)
-        return;
     seed();
     dm->Analyse_Class(kNone, QStringLiteral("Cust_Rate"), kNone);
     const int before = dm->Analyse_ClassDataSet.RecordCount();
@@ -374,8 +364,6 @@ TEST_P(AnalyseQueries, AClassFieldOutsideTheListIsRefusedBeforeAnySqlRuns)
 
 TEST_P(AnalyseQueries, AConditionOnAMissingColumnFailsWithTheProgramsText)
 {
-    if (!ready)
-        return;
     seed();
     const QString message = errorOf([&] {
         dm->AnalyseForm_StockDetail(QVariantList{QStringLiteral("No_Such_Column")}, QVariantList{QStringLiteral("x")});
@@ -392,8 +380,6 @@ class AnalyseDM : public AnalyseClientTest
 // leave the last run's result; the currency variant follows the option.
 TEST_P(AnalyseDM, EachRunReplacesItsDatasetAndTheLastRunWins)
 {
-    if (!ready)
-        return;
     seed();
     setMoneyType(false);
     dm->Analyse_SaleAnalyse_Trend_Month(kNone, kNone);

@@ -22,8 +22,6 @@ class EnvelopePrintForm : public SearchClientTest
 
 TEST_P(EnvelopePrintForm, TheSelectedRowsPrintThroughTheChosenTemplate)
 {
-    if (!ready)
-        return;
     const QString me = QString::fromLatin1(kzSystemUserId);
     customer(QStringLiteral("C1"), me, 2, 0);
     customer(QStringLiteral("C2"), me, 0);
@@ -70,8 +68,6 @@ TEST_P(EnvelopePrintForm, TheSelectedRowsPrintThroughTheChosenTemplate)
 // an editor's white, and a line under them says where they are edited.
 TEST_P(EnvelopePrintForm, TheCompanyBoxesSayWhereTheyAreEdited)
 {
-    if (!ready)
-        return;
     std::unique_ptr<TEnvelopePrintForm> d(CreateForm<TEnvelopePrintForm>());
     EXPECT_EQ(d->Label_SelfInfoHint->text(), QStringLiteral("以上取自“本单位信息”（系统设置），请在那里修改。"));
     for (TKzDBEdit *e : {d->KzDBEdit1, d->KzDBEdit2, d->KzDBEdit3}) {

@@ -132,8 +132,6 @@ protected:
 
 TEST_P(ReportManager, TypesShowTheirCaptionsAndTheTemplatesOfTheChosenOne)
 {
-    if (!ready)
-        return;
     kzInsertRow(db(), QStringLiteral("ReportType"),
                 {{QStringLiteral("ReportType_ID"), QStringLiteral("99")},
                  {QStringLiteral("ReportType_Name"), QStringLiteral("OtherPrint")}});
@@ -183,8 +181,6 @@ TEST_P(ReportManager, TypesShowTheirCaptionsAndTheTemplatesOfTheChosenOne)
 
 TEST_P(ReportManager, MovingQuicklyThroughTheTypesReadsTheTemplatesOnceForTheLast)
 {
-    if (!ready)
-        return;
     TReportManagerForm &w = open();
     chooseType(QStringLiteral("Sale_OrderPrint"));
     const QString saleType = typeId(QStringLiteral("Sale_OrderPrint"));
@@ -206,8 +202,6 @@ TEST_P(ReportManager, MovingQuicklyThroughTheTypesReadsTheTemplatesOnceForTheLas
 
 TEST_P(ReportManager, AddCopiesTheDefaultAndNamesAreUniqueWithinAType)
 {
-    if (!ready)
-        return;
     TReportManagerForm &w = open();
     chooseType(QLatin1String(KzSearchCommand::EnvelopePrint));
     const QByteArray systemDefault = stored(QLatin1String(KzSearchCommand::EnvelopePrint)).value(0).byDefault;
@@ -266,8 +260,6 @@ TEST_P(ReportManager, AddCopiesTheDefaultAndNamesAreUniqueWithinAType)
 
 TEST_P(ReportManager, DeleteKeepsTheSystemsTemplatesAndRestoreTakesTheOwnDefault)
 {
-    if (!ready)
-        return;
     TReportManagerForm &w = open();
     chooseType(QStringLiteral("StockPrint"));
     ASSERT_EQ(throughDialog(w.Menu_AddReport, QStringLiteral("我的采购单"), QStringLiteral("5")), QString());
@@ -312,8 +304,6 @@ TEST_P(ReportManager, DeleteKeepsTheSystemsTemplatesAndRestoreTakesTheOwnDefault
 
 TEST_P(ReportManager, DesignStoresTheDesignersTemplateAndNothingForBytesItCannotRead)
 {
-    if (!ready)
-        return;
     DesigningReports reports;
     KzReportFace::install(&reports);
     TReportManagerForm &w = open();
@@ -345,8 +335,6 @@ TEST_P(ReportManager, DesignStoresTheDesignersTemplateAndNothingForBytesItCannot
 
 TEST_P(ReportManager, SaveAsAlwaysAppendsOurEnding)
 {
-    if (!ready)
-        return;
     QTemporaryDir dir;
     TReportManagerForm &w = open();
     chooseType(QStringLiteral("QuotePrint"));

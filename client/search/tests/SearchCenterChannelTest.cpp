@@ -102,8 +102,6 @@ protected:
 
 TEST_P(SearchCenterChannel, SearchesListTheScopeWithAllContactsOfEachFoundParty)
 {
-    if (!ready)
-        return;
     for (const PartyKind *k : {&kChannel, &kProvide}) {
         SCOPED_TRACE(k->table);
         seedScope(*k);
@@ -134,8 +132,6 @@ TEST_P(SearchCenterChannel, SearchesListTheScopeWithAllContactsOfEachFoundParty)
 
 TEST_P(SearchCenterChannel, FieldListsDefaultsAndSelectLists)
 {
-    if (!ready)
-        return;
     // the two lists: headings, separators and fields as counted
     for (const auto &[kind, entries, fields] : {std::tuple{2, 95, 81}, std::tuple{3, 96, 82}}) {
         const QList<KzSearchFieldRow> &rows = kzSearchPartyFields(kind);
@@ -175,8 +171,6 @@ TEST_P(SearchCenterChannel, FieldListsDefaultsAndSelectLists)
 
 TEST_P(SearchCenterChannel, WindowSearchesMenuRuleAndColumnGroups)
 {
-    if (!ready)
-        return;
     kzInsertUser(db(), kUserB, QStringLiteral("李四"), QString());
     party(kChannel, QStringLiteral("P1"), QString::fromLatin1(kzSystemUserId), 2);
     party(kChannel, QStringLiteral("P2"), kUserB, 1);
@@ -246,8 +240,6 @@ TEST_P(SearchCenterChannel, WindowSearchesMenuRuleAndColumnGroups)
 // every contact in one call, with the kind of party they belong to.
 TEST_P(SearchCenterChannel, ShortMessagesGoToTheSelectedContactsOfEachKind)
 {
-    if (!ready)
-        return;
     party(kChannel, QStringLiteral("P1"), QString::fromLatin1(kzSystemUserId), 2);
     party(kProvide, QStringLiteral("V1"), QString::fromLatin1(kzSystemUserId), 2);
     TSearchCenterForm &w = openWindow();

@@ -31,8 +31,6 @@ protected:
 
 TEST_P(SearchCenterForm, TabsFollowTheSearchRights)
 {
-    if (!ready)
-        return;
     kzLoginLimitedGroup(db(), *client, QStringLiteral("G-ACTIVE"),
                         {{QStringLiteral("rcSearch"), 0},
                          {QStringLiteral("rcSearchChannel"), 0},
@@ -48,8 +46,6 @@ TEST_P(SearchCenterForm, TabsFollowTheSearchRights)
 
 TEST_P(SearchCenterForm, ColumnsAndItemsFollowTheCustomerRights)
 {
-    if (!ready)
-        return;
     customer(QStringLiteral("C1"), QString::fromLatin1(kzSystemUserId));
     {
         TSearchCenterForm &w = openWindow();
@@ -86,8 +82,6 @@ TEST_P(SearchCenterForm, ColumnsAndItemsFollowTheCustomerRights)
 
 TEST_P(SearchCenterForm, TemplateDialogsSavePickRenameAndDelete)
 {
-    if (!ready)
-        return;
     KzCustomersServicesStandIn &customers = KzCustomersFace::standIn();
     customers.calls.clear();
     KzDataSet &templates = customers.SearchTemplateDataSet();

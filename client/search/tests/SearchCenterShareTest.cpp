@@ -77,8 +77,6 @@ protected:
 
 TEST_P(SearchCenterShare, NineQueriesByOwnerSharerOrBothWithinTheScope)
 {
-    if (!ready)
-        return;
     users();
     for (const ShareKind &k : kKinds) {
         SCOPED_TRACE(k.name);
@@ -103,8 +101,6 @@ TEST_P(SearchCenterShare, NineQueriesByOwnerSharerOrBothWithinTheScope)
 
 TEST_P(SearchCenterShare, ListsMessagesViewsAndTheSharers)
 {
-    if (!ready)
-        return;
     users();
     const QString me = QString::fromLatin1(kzSystemUserId);
     record(kKinds[0], QStringLiteral("C1"), me, {kUserB, kUserC});
@@ -161,8 +157,6 @@ TEST_P(SearchCenterShare, ListsMessagesViewsAndTheSharers)
 // selected in a result list.
 TEST_P(SearchCenterShare, CancellingSharesRemovesTheShareRows)
 {
-    if (!ready)
-        return;
     users();
     const QString me = QString::fromLatin1(kzSystemUserId);
     record(kKinds[0], QStringLiteral("C1"), me, {kUserB, kUserC});

@@ -54,8 +54,6 @@ class SearchTemplateFormDb : public SearchClientTest
 
 TEST_P(SearchTemplateFormDb, DefaultsWriteTwentyFourLinesAndATemplateComesBack)
 {
-    if (!ready)
-        return;
     TSearchCenterForm &w = openWindow();
     const QString dateField = client->IsAccess()
         ? QStringLiteral("iif(Cust_RegTime is null,0,CDate(format(Cust_RegTime,'yyyy-mm-dd'))")
@@ -84,8 +82,6 @@ TEST_P(SearchTemplateFormDb, DefaultsWriteTwentyFourLinesAndATemplateComesBack)
 
 TEST_P(SearchTemplateFormDb, ForgedTemplatesAreRefusedNamingTheBlock)
 {
-    if (!ready)
-        return;
     TSearchCenterForm &w = openWindow();
     const QString before = w.SearchTemplateValue();
     const QList<KzSearchTemplateBlock> forged[] = {
@@ -105,8 +101,6 @@ TEST_P(SearchTemplateFormDb, ForgedTemplatesAreRefusedNamingTheBlock)
 
 TEST_P(SearchTemplateFormDb, SelectListsAreFetchedAtEveryChoice)
 {
-    if (!ready)
-        return;
     TSearchCenterForm &w = openWindow();
     TKzSearchPanel *p = w.panel(2);
     p->setSearchFieldName(QStringLiteral("Contact_Sex"));
@@ -125,8 +119,6 @@ TEST_P(SearchTemplateFormDb, SelectListsAreFetchedAtEveryChoice)
 
 TEST_P(SearchTemplateFormDb, NarrowScreenHidesTheThirdColumnWhichStillCounts)
 {
-    if (!ready)
-        return;
     client->CXSCREEN = 800;
     TSearchCenterForm &w = openWindow();
     EXPECT_TRUE(w.panel(3)->isHidden());

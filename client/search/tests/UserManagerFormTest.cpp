@@ -129,8 +129,6 @@ protected:
 
 TEST_P(UserManagerForm, OpensOnTodayAndEachViewKindTakesItsDays)
 {
-    if (!ready)
-        return;
     TUserManagerForm &w = open();
     EXPECT_EQ(w.KzRadioGroup1->ItemIndex(), 0);
     EXPECT_EQ(w.KzDateEdit1->date(), QDate(2010, 3, 14));
@@ -153,8 +151,6 @@ TEST_P(UserManagerForm, OpensOnTodayAndEachViewKindTakesItsDays)
 
 TEST_P(UserManagerForm, ARangeWithNothingShowsEverySalespersonWithZeros)
 {
-    if (!ready)
-        return;
     TUserManagerForm &w = open();
     w.KzDateEdit1->setDate(QDate(2011, 1, 1));
     w.KzDateEdit2->setDate(QDate(2011, 1, 2));
@@ -170,8 +166,6 @@ TEST_P(UserManagerForm, ARangeWithNothingShowsEverySalespersonWithZeros)
 
 TEST_P(UserManagerForm, WithoutDatesItAsksForThemAndKeepsTheRows)
 {
-    if (!ready)
-        return;
     TUserManagerForm &w = open();
     const int before = w.ClientDataSet1.RecordCount();
     w.KzDateEdit2->clearDate();
@@ -183,8 +177,6 @@ TEST_P(UserManagerForm, WithoutDatesItAsksForThemAndKeepsTheRows)
 
 TEST_P(UserManagerForm, AnotherCurrencyCountsOnlyItsOrdersAndContracts)
 {
-    if (!ready)
-        return;
     setMoneyType(true);
     client->SystemOptions()->MoneyTypeList = QStringLiteral("RMB\rUSD\rR'B");
     TUserManagerForm &w = open();
@@ -207,8 +199,6 @@ INSTANTIATE_TEST_SUITE_P(Roads, UserManagerForm, ::testing::Values(TestRoad::Loc
 
 TEST_P(UserManagerForm, PrintAndExportFollowTheirRights)
 {
-    if (!ready)
-        return;
     kzLoginLimitedGroup(db(), *client, QStringLiteral("G-NOPRINT"), {{QStringLiteral("rcPrint"), 15}});
     client->setUser_ID(kUserA);
     TUserManagerForm &w = open();

@@ -146,7 +146,7 @@ TEST(LookupEditForm, TheCloseBoxLeavesNoNewRow)
     w.loginAsSystem();
     MessageLog log;
     auto form = openList(QStringLiteral("Cust_Source"));
-    whenModalShows<TLookupEditForm>([](TLookupEditForm *edit) {
+    whenModalShowsOnce<TLookupEditForm>([](TLookupEditForm *edit) {
         typeText(edit->KzDBEdit1, QStringLiteral("展会"));
         edit->close();
     });
@@ -164,7 +164,7 @@ TEST(LookupForm, NewAddsARowOfTheList)
     w.loginAsSystem();
     MessageLog log;
     auto form = openList(QStringLiteral("Cust_Source"));
-    whenModalShows<TLookupEditForm>([](TLookupEditForm *edit) {
+    whenModalShowsOnce<TLookupEditForm>([](TLookupEditForm *edit) {
         kzGrabWidget(edit, QStringLiteral("lookup-edit"));
         typeText(edit->KzDBEdit1, QStringLiteral("展会"));
         QTest::keyClick(edit->KzDBEdit1, Qt::Key_Return);
@@ -460,7 +460,7 @@ TEST(LookupEditForm, AFailedSaveKeepsTheRowAndTheDialog)
     MessageLog log;
     auto form = openList(QStringLiteral("Cust_Source"));
     bool stayedOpen = false;
-    whenModalShows<TLookupEditForm>([&stayedOpen](TLookupEditForm *edit) {
+    whenModalShowsOnce<TLookupEditForm>([&stayedOpen](TLookupEditForm *edit) {
         typeText(edit->KzDBEdit1, QStringLiteral("坏值"));
         edit->KzButton1->click();
         stayedOpen = edit->isVisible();

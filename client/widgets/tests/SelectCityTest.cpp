@@ -180,10 +180,10 @@ TEST_F(SelectCity, TheProvinceButtonAddsProvincesUnderTheCountry)
     auto form = openPicker(c);
     EXPECT_EQ(form->Edit_Province->count(), 0);
     QString title;
-    whenModalShows<TSetSelect_CityForm>([&title](TSetSelect_CityForm *level) {
+    whenModalShowsOnce<TSetSelect_CityForm>([&title](TSetSelect_CityForm *level) {
         title = level->windowTitle();
         EXPECT_EQ(level->KzGrid1->dataSet()->RecordCount(), 0);
-        whenModalShows<TLookupEditForm>([](TLookupEditForm *edit) {
+        whenModalShowsOnce<TLookupEditForm>([](TLookupEditForm *edit) {
             typeText(edit->KzDBEdit1, QStringLiteral("首尔"));
             edit->KzButton1->click();
         });

@@ -74,8 +74,6 @@ protected:
 
 TEST_P(RightFormTest, AClickStoresTheSumOfItsClassOnAllPagesAndDropsReview)
 {
-    if (!ready)
-        return;
     setRight(kNormal, QStringLiteral("rcContactBase"), 64 | 8);
     open();
     EXPECT_EQ(window->RightState(), MasterRight) << "the list ends on the system group";
@@ -106,8 +104,6 @@ TEST_P(RightFormTest, AClickStoresTheSumOfItsClassOnAllPagesAndDropsReview)
 
 TEST_P(RightFormTest, TheSystemGroupLosesNothingButSelectAllStores)
 {
-    if (!ready)
-        return;
     setRight(QString(kzSystemGroupId), QStringLiteral("rcCustomers"), 0);
     open();
     select(kSystemName);
@@ -137,8 +133,6 @@ TEST_P(RightFormTest, TheSystemGroupLosesNothingButSelectAllStores)
 
 TEST_P(RightFormTest, ManagingProductsComesWithSeeingTheirCostsBothWays)
 {
-    if (!ready)
-        return;
     open();
     select(kNormalName);
     selectPage(QStringLiteral("rcGoods_System"));
@@ -160,8 +154,6 @@ TEST_P(RightFormTest, ManagingProductsComesWithSeeingTheirCostsBothWays)
 
 TEST_P(RightFormTest, SelectAllAndNoneLeaveTheNeverShownClassesAlone)
 {
-    if (!ready)
-        return;
     for (const char *name :
          {"rcIM", "rcServiceAnalyse", "rcChangeQuestion", "rcProjectQuestion", "rcAfterSaleQuestion"})
         setRight(kNormal, QString::fromLatin1(name), 5);
@@ -195,8 +187,6 @@ TEST_P(RightFormTest, SelectAllAndNoneLeaveTheNeverShownClassesAlone)
 
 TEST_P(RightFormTest, TheRootChangesNothingAndBothTreesShowOneGroup)
 {
-    if (!ready)
-        return;
     open();
     select(kNormalName);
     EXPECT_EQ(window->DM->QueryGroupDataSet.RecordCount(), 1);
@@ -225,8 +215,6 @@ TEST_P(RightFormTest, TheRootChangesNothingAndBothTreesShowOneGroup)
 
 TEST_P(RightFormTest, PanelsFollowTheLayoutNumbers)
 {
-    if (!ready)
-        return;
     open();
     const QList<QWidget *> business = window->Panels(KzRightPage::System);
     ASSERT_EQ(business.size(), 9);
@@ -255,8 +243,6 @@ TEST_P(RightFormTest, PanelsFollowTheLayoutNumbers)
 
 TEST_P(RightFormTest, AClassTheDatabaseLacksStopsTheFillAndTheMatrixStaysReadOnly)
 {
-    if (!ready)
-        return;
     base().exec(QStringLiteral("delete from Right_Class where Right_Class_Name='rcCustomersDemand'"));
     open();
     EXPECT_TRUE(messages.errors.contains(QStringLiteral("权限rcCustomersDemand没有找到！")))

@@ -79,8 +79,6 @@ protected:
 
 TEST_P(RightMatrixWindowTest, ThePagesShowEveryPanelAndBoxInTheOrderOfBefore)
 {
-    if (!ready)
-        return;
     window.reset(CreateForm<TRightForm>());
     window->resize(1280, 800);
     QStringList shown;

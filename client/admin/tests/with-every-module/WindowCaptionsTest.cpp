@@ -54,8 +54,6 @@ class WindowCaptionsTest : public AdminClientTest
 
 TEST_P(WindowCaptionsTest, EveryRegisteredWindowSurvivesInitUiTwiceWithCaptionsOnly)
 {
-    if (!ready)
-        return;
     registerEveryModule();
     int tried = 0;
     for (const KzModuleForm &form : kzModuleForms()) {

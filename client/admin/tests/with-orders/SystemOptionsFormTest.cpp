@@ -223,8 +223,6 @@ const InForce kInForce[] = {
 
 TEST_P(SystemOptionsFormTest, AFreshDatabaseHoldsEveryOptionAndTheUntouchedDialogSavesAndChangesNothing)
 {
-    if (!ready)
-        return;
     // A row for every key the dialog writes; prefixes that differ, day
     // counts the dialog accepts.
     for (const QString &key : allKeys())
@@ -270,8 +268,6 @@ TEST_P(SystemOptionsFormTest, AFreshDatabaseHoldsEveryOptionAndTheUntouchedDialo
 
 TEST_P(SystemOptionsFormTest, EveryBoxShowsWhatTheReaderPutsInForce)
 {
-    if (!ready)
-        return;
     // Each case: the rows of some keys, the others without a row.
     const QList<QList<QPair<QString, QString>>> cases = {
         {},
@@ -296,8 +292,6 @@ TEST_P(SystemOptionsFormTest, EveryBoxShowsWhatTheReaderPutsInForce)
 
 TEST_P(SystemOptionsFormTest, WithoutOptionRowsTheDialogIsRefusedUntilPrefixesAndDaysAreSetThenSavesWhatIsInForce)
 {
-    if (!ready)
-        return;
     withoutOptionRows();
     // The login's strategy pass left its date; the dialog passes it through.
     const QString lastDate = stored(QStringLiteral("StrategyLastDate"));
@@ -352,8 +346,6 @@ TEST_P(SystemOptionsFormTest, WithoutOptionRowsTheDialogIsRefusedUntilPrefixesAn
 
 TEST_P(SystemOptionsFormTest, SwitchesTurnedOnAreSavedAndReadAtTheNextLogin)
 {
-    if (!ready)
-        return;
     auto form = open();
     for (const char *key : {"FindLikeCustomer", "UseMoneyType", "AutoCreateRedressal_SerialNO"})
         form->SwitchBox(QLatin1String(key))->setChecked(true);
@@ -371,8 +363,6 @@ TEST_P(SystemOptionsFormTest, SwitchesTurnedOnAreSavedAndReadAtTheNextLogin)
 
 TEST_P(SystemOptionsFormTest, PrefixesAndLengthsAreCheckedAsTheTableSays)
 {
-    if (!ready)
-        return;
     struct Case
     {
         QString first, second, length;
@@ -402,8 +392,6 @@ TEST_P(SystemOptionsFormTest, PrefixesAndLengthsAreCheckedAsTheTableSays)
 
 TEST_P(SystemOptionsFormTest, HiddenRowsKeepTheirLoadedValuesAndMissingOnesTheirDefaults)
 {
-    if (!ready)
-        return;
     withoutOptionRows();
     option(QStringLiteral("Sale_OrderNO"), QStringLiteral("XS"), QStringLiteral("6"));
     option(QStringLiteral("SaleStrategyEnabled"), QStringLiteral("yes"), QStringLiteral("15"));
@@ -433,8 +421,6 @@ TEST_P(SystemOptionsFormTest, HiddenRowsKeepTheirLoadedValuesAndMissingOnesTheir
 
 TEST_P(SystemOptionsFormTest, ThePointsResetActsAtOnceEvenWhenTheDialogIsThenCancelled)
 {
-    if (!ready)
-        return;
     kzInsertCustomer(base(), QStringLiteral("C1"), QString(kzSystemUserId));
     base().exec(QStringLiteral("update Customers set Cust_Integral=50"));
     const auto withPoints = [&] {
@@ -460,8 +446,6 @@ TEST_P(SystemOptionsFormTest, ThePointsResetActsAtOnceEvenWhenTheDialogIsThenCan
 
 TEST_P(SystemOptionsFormTest, ASaveFailingAtItsLastKeyLeavesEveryRowAndTheClientsCopyAsBefore)
 {
-    if (!ready)
-        return;
     withoutOptionRows();
     option(QStringLiteral("CustomerNO"), QStringLiteral("KH"), QStringLiteral("8"));
     const qint64 rowsBefore = optionRows();
@@ -481,8 +465,6 @@ TEST_P(SystemOptionsFormTest, ASaveFailingAtItsLastKeyLeavesEveryRowAndTheClient
 
 TEST_P(SystemOptionsFormTest, TheCurrencyAndPointsDialogsEditTheTextsThatOkSaves)
 {
-    if (!ready)
-        return;
     auto form = open();
     fillPrefixes(*form);
     fillDays(*form);
@@ -519,8 +501,6 @@ TEST_P(SystemOptionsFormTest, TheCurrencyAndPointsDialogsEditTheTextsThatOkSaves
 
 TEST_P(SystemOptionsFormTest, ThePagesAsShown)
 {
-    if (!ready)
-        return;
     auto form = open();
     form->resize(640, 480);
     form->show();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ContractManagerDMFixture.h"
+#include "OtherClientClaims.h"
 #include "client/core/KzLocalRoad.h"
 #include "client/core/KzSerialClaim.h"
 #include "client/core/KzSystemOptions.h"
@@ -210,37 +211,20 @@ TEST_P(ContractEditTest, TwoClientsClaimingAtOnceNeverShareANumber)
 {
     constexpr int kEach = 8;
     module();
-    std::atomic<bool> otherFailed{false};
-    std::string otherError;
-    std::jthread other([&] {
-        try {
-            TKzRemoteObject engine;
-            engine.setDataBaseType(isPg() ? TKzDBType::ADO : TKzDBType::Jet);
-            engine.ConnectDB(folder.db->connStr());
-            KzLocalRoad road(engine, nullptr);
-            for (int i = 0; i < kEach; ++i) {
-                road.BeginWork();
-                KzSerialClaim claim(KzSerialCalls::of(road), QStringLiteral("ContractNO"), QStringLiteral("HT"), 4);
-                const QString no = claim.claim(QString());
-                engine.ExecSQL(QStringLiteral("insert into Contract (Contract_ID, Contract_Name, Contract_SerialNO) "
-                                              "values ('OTHER-%1', '别的合同', '%2')\ngo")
-                                   .arg(i)
-                                   .arg(no));
-                road.CommitWork();
-            }
-        } catch (const std::exception &e) {
-            otherError = e.what();
-            otherFailed = true;
-        }
-    });
+    KzOtherClientClaims other(
+        *folder.db, {QStringLiteral("ContractNO"), QStringLiteral("HT"), 4}, kEach, [](int i, const QString &no) {
+            return QStringLiteral("insert into Contract (Contract_ID, Contract_Name, Contract_SerialNO) "
+                                  "values ('OTHER-%1', '别的合同', '%2')")
+                .arg(i)
+                .arg(no);
+        });
     for (int i = 0; i < kEach; ++i) {
         KzDataSet &ds = newRow(crtCustomer,
                                {{QStringLiteral("Contract_Name"), QStringLiteral("本合同")},
                                 {QStringLiteral("Contract_SignDate"), kToday}});
         EXPECT_EQ(save(ds, QStringLiteral("客户C1")), QString());
     }
-    other.join();
-    ASSERT_FALSE(otherFailed) << otherError;
+    ASSERT_TRUE(other.join()) << other.error();
     EXPECT_EQ(count(QStringLiteral("select count(*) from Contract")), 2 * kEach + 1);
     EXPECT_EQ(count(QStringLiteral("select count(distinct Contract_SerialNO) from Contract")), 2 * kEach + 1);
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "MarketManagerFixture.h"
+#include "OtherClientHolding.h"
 #include "client/core/KzLocalRoad.h"
 #include "client/core/KzSerialClaim.h"
 #include "common/engine/TKzRemoteObject.h"
@@ -81,42 +82,17 @@ TEST_P(MarketManagerDMTest, OneNameSavedByTwoClientsAtOnceIsStoredOnce)
         return;
     const QString name = QStringLiteral("同名活动");
     TMarketManagerDMForm &m = campaigns();
-    std::promise<void> locked;
-    std::promise<void> saving;
-    std::string otherError;
-    // Joined also when this side fails and leaves early: a thread left
-    // running would end the whole test program.
-    std::jthread other([&] {
-        try {
-            TKzRemoteObject engine;
-            engine.setDataBaseType(roadNeedsPostgres(GetParam()) ? TKzDBType::ADO : TKzDBType::Jet);
-            engine.ConnectDB(folder.db->connStr());
-            KzLocalRoad road(engine, nullptr);
-            road.BeginWork();
-            KzSerialCalls::of(road).execSQL(QStringLiteral("DM_Client_LockSerialSeries"), {}, {},
-                                            QStringLiteral("&Series"),
-                                            {QStringLiteral("'Market_Active:%1'").arg(me())});
-            engine.ExecSQL(QStringLiteral("insert into Market_Active (Market_Active_ID, Market_Active_Name, User_ID) "
-                                          "values ('OTHER', '%1', '%2')\ngo")
-                               .arg(name, me()));
-            locked.set_value();
-            saving.get_future().wait();
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            road.CommitWork();
-        } catch (const std::exception &e) {
-            otherError = e.what();
-            try {
-                locked.set_value();
-            } catch (...) {
-            }
-        }
+    KzOtherClientHolding other(*folder.db, [&](TKzRemoteObject &engine, KzRoad &road) {
+        KzSerialCalls::of(road).execSQL(QStringLiteral("DM_Client_LockSerialSeries"), {}, {}, QStringLiteral("&Series"),
+                                        {QStringLiteral("'Market_Active:%1'").arg(me())});
+        engine.ExecSQL(QStringLiteral("insert into Market_Active (Market_Active_ID, Market_Active_Name, User_ID) "
+                                      "values ('OTHER', '%1', '%2')\ngo")
+                           .arg(name, me()));
     });
-    locked.get_future().wait();
-    saving.set_value();
+    other.letCommit();
     dialogName = name;
     m.Market_Add();
-    other.join();
-    ASSERT_EQ(otherError, std::string());
+    ASSERT_TRUE(other.join()) << other.error();
     EXPECT_EQ(dialogError, QStringLiteral("该名称已存在！"));
     EXPECT_EQ(rows(QStringLiteral("Market_Active"), QStringLiteral("Market_Active_Name = '同名活动'")), 1);
 }

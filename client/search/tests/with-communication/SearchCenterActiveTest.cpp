@@ -104,8 +104,6 @@ protected:
 
 TEST_P(SearchCenterActive, SixQueriesInOrderWithTheirLabelsRangeAndOwner)
 {
-    if (!ready)
-        return;
     seed();
     TSearchCenterForm &w = openWindow();
     search(QDate(), QDate(), QString());
@@ -142,8 +140,6 @@ TEST_P(SearchCenterActive, SixQueriesInOrderWithTheirLabelsRangeAndOwner)
 
 TEST_P(SearchCenterActive, MenuRulesStateTextAndRecordings)
 {
-    if (!ready)
-        return;
     seed();
     kzLoginLimitedGroup(db(), *client, QStringLiteral("G-ACT"),
                         {{QStringLiteral("rcChannel"), 0}, {QStringLiteral("rcIncoming"), 0}});
@@ -220,8 +216,6 @@ TEST_P(SearchCenterActive, MenuRulesStateTextAndRecordings)
 // twice (linked to two parties) goes whole, its rows and links together.
 TEST_P(SearchCenterActive, DeleteTakesTheSelectedActivitiesWithTheirLinksOnlyForTheSystemGroup)
 {
-    if (!ready)
-        return;
     struct Case
     {
         const char *name;

@@ -74,8 +74,6 @@ protected:
 
 TEST_P(SearchCenterDM, ResultListsTheScopeOneRowPerCustomerAndContact)
 {
-    if (!ready)
-        return;
     seedScope();
     KzDataSet rows;
     KzWhereParams all;
@@ -118,8 +116,6 @@ TEST_P(SearchCenterDM, ResultListsTheScopeOneRowPerCustomerAndContact)
 
 TEST_P(SearchCenterDM, WindowSearchesWithItsPanelsAndTheSubstituteCondition)
 {
-    if (!ready)
-        return;
     seedScope();
     // the system user sees everything through the system group's scope
     customer(QStringLiteral("C6"), QString::fromLatin1(kzSystemUserId), 1, 0, QStringLiteral("甲公司"));
@@ -140,8 +136,6 @@ TEST_P(SearchCenterDM, WindowSearchesWithItsPanelsAndTheSubstituteCondition)
 
 TEST_P(SearchCenterDM, ShareFollowsTheOwnerGuardInSelectionOrder)
 {
-    if (!ready)
-        return;
     customer(QStringLiteral("C1"), QString::fromLatin1(kzSystemUserId));
     customer(QStringLiteral("C2"), QString::fromLatin1(kzSystemUserId));
     TSearchCenterForm &w = openWindow();
@@ -176,8 +170,6 @@ TEST_P(SearchCenterDM, ShareFollowsTheOwnerGuardInSelectionOrder)
 
 TEST_P(SearchCenterDM, DeleteIsBatchOrSingleAndStopsAtTheFirstRefusal)
 {
-    if (!ready)
-        return;
     for (const char *id : {"C1", "C2", "C3"})
         customer(QString::fromLatin1(id), QString::fromLatin1(kzSystemUserId), 2);
     DeletingCustomers customers;
@@ -217,8 +209,6 @@ TEST_P(SearchCenterDM, DeleteIsBatchOrSingleAndStopsAtTheFirstRefusal)
 // hangs on it under its own checks; the list loses what was deleted.
 TEST_P(SearchCenterDM, ChannelDeleteGoesThroughThePartnersModule)
 {
-    if (!ready)
-        return;
     // Registered once per process (its data modules and verbs); its face
     // again for each test.
     static const bool registered = (kzRegisterPartnersModule(), true);
@@ -253,8 +243,6 @@ TEST_P(SearchCenterDM, ChannelDeleteGoesThroughThePartnersModule)
 
 TEST_P(SearchCenterDM, DistinctKeepsOneRowPerCustomerOverAThousand)
 {
-    if (!ready)
-        return;
     TSearchCenterForm &w = openWindow();
     KzDataSet &result = w.DM()->SearchResultDataSet;
     result.CreateDataSet({{QStringLiteral("Cust_ID"), KzFieldType::String, 36},
@@ -278,8 +266,6 @@ TEST_P(SearchCenterDM, DistinctKeepsOneRowPerCustomerOverAThousand)
 
 TEST_P(SearchCenterDM, MailAndNotesGoToTheMessagingFace)
 {
-    if (!ready)
-        return;
     kzInsertRow(db(), QStringLiteral("Customers"),
                 {{QStringLiteral("Cust_ID"), QStringLiteral("C1")},
                  {QStringLiteral("User_ID"), QString::fromLatin1(kzSystemUserId)},
