@@ -156,8 +156,80 @@ QDateTime kzParseDbDateTime(const char *p, int length)
     return kzWallClock(date, time);
 }
 
+namespace {
+
+// Days from 1899-12-30 to a date of the proleptic Gregorian calendar
+// (y, m, d already checked to be one).
+qint64 daysSinceDbEpoch(int y, int m, int d)
+{
+    // Years counted from March, so the leap day ends its year.
+    y -= m <= 2 ? 1 : 0;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    constexpr qint64 epochFromCivilZero = 693899; // 1899-12-30 counted the same way
+    return qint64(era) * 146097 + dayOfEra - epochFromCivilZero;
+}
+
+int daysInMonth(int y, int m)
+{
+    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m == 2 && y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))
+        return 29;
+    return days[m - 1];
+}
+
+// The usual date text ("yyyy-MM-dd[ HH:mm:ss[.fff...][zone]]", what a result
+// holds in every date cell) read without Qt's date types: as many cells as a
+// list has rows go through here. False, with nothing read, for any other
+// text, which then goes the long way.
+bool parseUsualDateMs(const char *p, int length, qint64 *ms)
+{
+    if (length < 10 || !allDigits(p, 4) || p[4] != '-' || !allDigits(p + 5, 2) || p[7] != '-' || !allDigits(p + 8, 2))
+        return false;
+    const int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
+    if (y == 0 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m))
+        return false;
+    int msOfDay = 0;
+    if (length > 10) {
+        if (length < 19 || (p[10] != ' ' && p[10] != 'T') || !allDigits(p + 11, 2) || p[13] != ':'
+            || !allDigits(p + 14, 2) || p[16] != ':' || !allDigits(p + 17, 2))
+            return false;
+        const int h = digits(p + 11, 2), mi = digits(p + 14, 2), s = digits(p + 17, 2);
+        if (h > 23 || mi > 59 || s > 59)
+            return false;
+        int at = 19;
+        int fraction = 0;
+        if (at < length && p[at] == '.') {
+            ++at;
+            int scale = 100;
+            while (at < length && digit(p[at])) {
+                fraction += (p[at] - '0') * scale;
+                scale /= 10;
+                ++at;
+            }
+        }
+        // What may follow: spaces only, or a zone (+08, Z), which is not
+        // part of our dates.
+        if (at < length && p[at] != '+' && p[at] != '-' && p[at] != 'Z') {
+            while (at < length && p[at] == ' ')
+                ++at;
+            if (at < length)
+                return false;
+        }
+        msOfDay = ((h * 60 + mi) * 60 + s) * 1000 + fraction;
+    }
+    *ms = daysSinceDbEpoch(y, m, d) * 86400000 + msOfDay;
+    return true;
+}
+
+} // namespace
+
 bool kzParseDbDateTimeMs(const char *text, int length, qint64 *ms)
 {
+    if (parseUsualDateMs(text, length, ms))
+        return true;
     QDate date;
     QTime time;
     if (!parseDbDateTime(text, length, &date, &time))
