@@ -343,6 +343,9 @@ struct PgColumnFill
     using Append = bool (*)(KzRowColumn &column, const char *p, int len);
     // Straight into the column; false where the value has to go the long way.
     Append append = nullptr;
+    // A one-character flag of a text-form result ("t", "0"...): read without
+    // asking its length, the byte after it being the text's end.
+    bool flag = false;
     qsizetype pendingNulls = 0;
     // The last cell was null: the next is asked whether it is null first, so
     // a column of nulls costs one question a cell rather than two.
@@ -1370,34 +1373,36 @@ struct TKzDataBase::Pg
         const BinaryColumns binary(r);
         QByteArray scratch;
         std::vector<PgColumnFill> fills(static_cast<size_t>(cols));
-        for (int c = 0; c < cols; ++c)
-            fills[size_t(c)].append = pgCellAppendFor(columns[c].kind, p.fields.at(c).type);
+        for (int c = 0; c < cols; ++c) {
+            PgColumnFill &fill = fills[size_t(c)];
+            fill.append = pgCellAppendFor(columns[c].kind, p.fields.at(c).type);
+            fill.flag = columns[c].kind == KzCellKind::Bool && PQfformat(r, c) == 0;
+        }
         for (int i = 0; i < rows; ++i) {
             for (int c = 0; c < cols; ++c) {
                 PgColumnFill &fill = fills[size_t(c)];
-                int length = 0;
                 if (fill.lastNull) {
                     if (PQgetisnull(r, i, c)) {
                         ++fill.pendingNulls;
                         continue;
                     }
                     fill.lastNull = false;
-                    length = PQgetlength(r, i, c);
-                } else {
-                    length = PQgetlength(r, i, c);
-                    // a null has no bytes: only an empty value needs asking
-                    if (length == 0 && PQgetisnull(r, i, c)) {
-                        fill.lastNull = true;
-                        ++fill.pendingNulls;
-                        continue;
-                    }
+                }
+                const char *value = PQgetvalue(r, i, c);
+                // A null reads as an empty text: only an empty value needs asking.
+                if (value[0] == '\0' && PQgetisnull(r, i, c)) {
+                    fill.lastNull = true;
+                    ++fill.pendingNulls;
+                    continue;
                 }
                 KzRowColumn &column = columns[c];
                 if (fill.pendingNulls > 0) {
                     column.appendNulls(fill.pendingNulls);
                     fill.pendingNulls = 0;
                 }
-                const char *value = PQgetvalue(r, i, c);
+                if (fill.flag && value[0] != '\0' && value[1] == '\0' && appendFlagCell(column, value, 1))
+                    continue;
+                int length = PQgetlength(r, i, c);
                 if (binary.any) {
                     if (column.kind == KzCellKind::Bytes && binary.bytes(c)) {
                         column.appendBytes(value, length);
