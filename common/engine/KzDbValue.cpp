@@ -180,24 +180,33 @@ int daysInMonth(int y, int m)
     return days[m - 1];
 }
 
+// The number of the two digits at p, or -1 when they are not two digits.
+inline int twoDigits(const char *p)
+{
+    const unsigned tens = unsigned(uchar(p[0])) - '0', ones = unsigned(uchar(p[1])) - '0';
+    return tens <= 9 && ones <= 9 ? int(tens * 10 + ones) : -1;
+}
+
 // The usual date text ("yyyy-MM-dd[ HH:mm:ss[.fff...][zone]]", what a result
 // holds in every date cell) read without Qt's date types: as many cells as a
 // list has rows go through here. False, with nothing read, for any other
 // text, which then goes the long way.
 bool parseUsualDateMs(const char *p, int length, qint64 *ms)
 {
-    if (length < 10 || !allDigits(p, 4) || p[4] != '-' || !allDigits(p + 5, 2) || p[7] != '-' || !allDigits(p + 8, 2))
+    if (length < 10 || p[4] != '-' || p[7] != '-')
         return false;
-    const int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
+    const int century = twoDigits(p), yearOf = twoDigits(p + 2), m = twoDigits(p + 5), d = twoDigits(p + 8);
+    if (century < 0 || yearOf < 0)
+        return false;
+    const int y = century * 100 + yearOf;
     if (y == 0 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m))
         return false;
     int msOfDay = 0;
     if (length > 10) {
-        if (length < 19 || (p[10] != ' ' && p[10] != 'T') || !allDigits(p + 11, 2) || p[13] != ':'
-            || !allDigits(p + 14, 2) || p[16] != ':' || !allDigits(p + 17, 2))
+        if (length < 19 || (p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':')
             return false;
-        const int h = digits(p + 11, 2), mi = digits(p + 14, 2), s = digits(p + 17, 2);
-        if (h > 23 || mi > 59 || s > 59)
+        const int h = twoDigits(p + 11), mi = twoDigits(p + 14), s = twoDigits(p + 17);
+        if (h < 0 || mi < 0 || s < 0 || h > 23 || mi > 59 || s > 59)
             return false;
         int at = 19;
         int fraction = 0;

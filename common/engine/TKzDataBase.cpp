@@ -373,8 +373,38 @@ bool appendFloatCell(KzRowColumn &column, const char *p, int len)
     return appendFloatText(column, p, len);
 }
 
+// The usual numeric text ("-123.4500": up to 14 whole digits and 4
+// decimals) as money's units; false for any other (more decimals to round,
+// an exponent, no whole digits), which kzParseMoney reads.
+bool parseUsualMoney(const char *p, int len, qint64 *units)
+{
+    const bool negative = len > 0 && p[0] == '-';
+    int i = negative ? 1 : 0;
+    const int wholeFrom = i;
+    qint64 v = 0;
+    for (; i < len && unsigned(uchar(p[i])) - '0' <= 9; ++i)
+        v = v * 10 + (p[i] - '0');
+    if (i == wholeFrom || i - wholeFrom > 14)
+        return false;
+    int decimals = 0;
+    if (i < len && p[i] == '.')
+        for (++i; i < len && decimals < 4 && unsigned(uchar(p[i])) - '0' <= 9; ++i, ++decimals)
+            v = v * 10 + (p[i] - '0');
+    if (i != len)
+        return false;
+    static constexpr qint64 kScaleOfDecimals[5] = {10000, 1000, 100, 10, 1};
+    v *= kScaleOfDecimals[decimals];
+    *units = negative ? -v : v;
+    return true;
+}
+
 bool appendMoneyCell(KzRowColumn &column, const char *p, int len)
 {
+    qint64 units = 0;
+    if (parseUsualMoney(p, len, &units)) {
+        column.appendFixed<qint64>(units);
+        return true;
+    }
     return appendPgValue(column, KzFieldType::Currency, p, len);
 }
 

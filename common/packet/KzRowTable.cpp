@@ -793,10 +793,16 @@ void KzRowColumn::appendNulls(qsizetype n)
             ++count;
         }
     } else {
-        // Cells addressed by their offset: the run grows the buffer densely,
-        // as one empty slot after another would.
-        if (const int w = sharing ? 4 : widthOf(kind))
-            fixed.resize(fixed.size() + n * w);
+        // Cells addressed by their offset: a long run grows the buffer
+        // densely, as one empty slot after another would.
+        if (const int w = sharing ? 4 : widthOf(kind)) {
+            if (n <= 16) {
+                for (qsizetype i = 0; i < n; ++i)
+                    std::memset(fixed.grow(w), 0, size_t(w));
+            } else {
+                fixed.resize(fixed.size() + n * w);
+            }
+        }
         count += n;
     }
     const qsizetype last = count - 1;
