@@ -753,6 +753,10 @@ struct TKzDataBase::Pg
     // in binary form (KzPgBinary.h), learnt from the text's first result.
     QSet<QByteArray> binaryTexts;
     static constexpr qsizetype kMaxBinaryTexts = 256;
+    // The fields of the results seen, by their columns' description: a list
+    // read again and again resolves its columns' names and types once.
+    QHash<QByteArray, QList<KzFieldDef>> fieldsSeen;
+    static constexpr qsizetype kMaxFieldsSeen = 256;
 
     ~Pg() { close(); }
     void close()
@@ -763,6 +767,7 @@ struct TKzDataBase::Pg
         origins.clear();
         statements.reset();
         binaryTexts.clear();
+        fieldsSeen.clear();
     }
 
     QString lastError(PGresult *r = nullptr) const
@@ -877,6 +882,7 @@ struct TKzDataBase::Pg
         if (name.isEmpty() && changesTables(sql)) {
             statements.forgetAll(conn);
             binaryTexts.clear();
+            fieldsSeen.clear();
         } else if (prepared) {
             // every run is timed; runs by name alone are judged (the first
             // runs also plan)
@@ -1313,6 +1319,26 @@ struct TKzDataBase::Pg
 
     // The fields of a result, as its packet describes them.
     QList<KzFieldDef> fieldsOf(PGresult *r)
+    {
+        QByteArray described;
+        const int count = PQnfields(r);
+        for (int c = 0; c < count; ++c) {
+            const quint32 numbers[4] = {quint32(PQftable(r, c)), quint32(PQftablecol(r, c)), quint32(PQftype(r, c)),
+                                        quint32(PQfmod(r, c))};
+            described.append(reinterpret_cast<const char *>(numbers), sizeof numbers);
+            described.append(PQfname(r, c)).append('\0');
+        }
+        const auto seen = fieldsSeen.constFind(described);
+        if (seen != fieldsSeen.constEnd())
+            return *seen;
+        const QList<KzFieldDef> fields = resolveFieldsOf(r);
+        if (fieldsSeen.size() >= kMaxFieldsSeen)
+            fieldsSeen.clear();
+        fieldsSeen.insert(described, fields);
+        return fields;
+    }
+
+    QList<KzFieldDef> resolveFieldsOf(PGresult *r)
     {
         QList<KzFieldDef> fields;
         const int cols = PQnfields(r);
