@@ -156,8 +156,89 @@ QDateTime kzParseDbDateTime(const char *p, int length)
     return kzWallClock(date, time);
 }
 
+namespace {
+
+// Days from 1899-12-30 to a date of the proleptic Gregorian calendar
+// (y, m, d already checked to be one).
+qint64 daysSinceDbEpoch(int y, int m, int d)
+{
+    // Years counted from March, so the leap day ends its year.
+    y -= m <= 2 ? 1 : 0;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    constexpr qint64 epochFromCivilZero = 693899; // 1899-12-30 counted the same way
+    return qint64(era) * 146097 + dayOfEra - epochFromCivilZero;
+}
+
+int daysInMonth(int y, int m)
+{
+    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m == 2 && y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))
+        return 29;
+    return days[m - 1];
+}
+
+// The number of the two digits at p, or -1 when they are not two digits.
+inline int twoDigits(const char *p)
+{
+    const unsigned tens = unsigned(uchar(p[0])) - '0', ones = unsigned(uchar(p[1])) - '0';
+    return tens <= 9 && ones <= 9 ? int(tens * 10 + ones) : -1;
+}
+
+// The usual date text ("yyyy-MM-dd[ HH:mm:ss[.fff...][zone]]", what a result
+// holds in every date cell) read without Qt's date types: as many cells as a
+// list has rows go through here. False, with nothing read, for any other
+// text, which then goes the long way.
+bool parseUsualDateMs(const char *p, int length, qint64 *ms)
+{
+    if (length < 10 || p[4] != '-' || p[7] != '-')
+        return false;
+    const int century = twoDigits(p), yearOf = twoDigits(p + 2), m = twoDigits(p + 5), d = twoDigits(p + 8);
+    if (century < 0 || yearOf < 0)
+        return false;
+    const int y = century * 100 + yearOf;
+    if (y == 0 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m))
+        return false;
+    int msOfDay = 0;
+    if (length > 10) {
+        if (length < 19 || (p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':')
+            return false;
+        const int h = twoDigits(p + 11), mi = twoDigits(p + 14), s = twoDigits(p + 17);
+        if (h < 0 || mi < 0 || s < 0 || h > 23 || mi > 59 || s > 59)
+            return false;
+        int at = 19;
+        int fraction = 0;
+        if (at < length && p[at] == '.') {
+            ++at;
+            int scale = 100;
+            while (at < length && digit(p[at])) {
+                fraction += (p[at] - '0') * scale;
+                scale /= 10;
+                ++at;
+            }
+        }
+        // What may follow: spaces only, or a zone (+08, Z), which is not
+        // part of our dates.
+        if (at < length && p[at] != '+' && p[at] != '-' && p[at] != 'Z') {
+            while (at < length && p[at] == ' ')
+                ++at;
+            if (at < length)
+                return false;
+        }
+        msOfDay = ((h * 60 + mi) * 60 + s) * 1000 + fraction;
+    }
+    *ms = daysSinceDbEpoch(y, m, d) * 86400000 + msOfDay;
+    return true;
+}
+
+} // namespace
+
 bool kzParseDbDateTimeMs(const char *text, int length, qint64 *ms)
 {
+    if (parseUsualDateMs(text, length, ms))
+        return true;
     QDate date;
     QTime time;
     if (!parseDbDateTime(text, length, &date, &time))

@@ -244,12 +244,39 @@ bool appendDateText(Sink &column, const char *p, int len)
     return true;
 }
 
+// What std::from_chars reads when it takes the whole text ('-'? digits, in
+// range): up to 18 digits summed by hand, which is most of the cost of a
+// column of numbers; longer texts (leading zeros) through from_chars.
+template <typename T>
+bool parseDecimalText(const char *p, int len, T *out)
+{
+    const bool negative = len > 0 && p[0] == '-';
+    const int first = negative ? 1 : 0;
+    if (len - first > 18) {
+        const auto [end, ec] = std::from_chars(p, p + len, *out);
+        return ec == std::errc() && end == p + len;
+    }
+    if (first == len)
+        return false;
+    quint64 v = 0;
+    for (int i = first; i < len; ++i) {
+        const unsigned d = unsigned(uchar(p[i])) - '0';
+        if (d > 9)
+            return false;
+        v = v * 10 + d;
+    }
+    constexpr quint64 max = quint64(std::numeric_limits<T>::max());
+    if (v > max + (negative ? 1 : 0))
+        return false;
+    *out = negative ? T(0 - v) : T(v);
+    return true;
+}
+
 template <typename T, typename Sink>
 bool appendDecimalText(Sink &column, const char *p, int len)
 {
     T v = 0;
-    const auto [end, ec] = std::from_chars(p, p + len, v);
-    if (ec != std::errc() || end != p + len)
+    if (!parseDecimalText(p, len, &v))
         return false;
     column.template appendFixed<T>(v);
     return true;
@@ -304,6 +331,110 @@ bool appendPgValue(Sink &column, KzFieldType type, const char *p, int len)
     case KzFieldType::Time:
     case KzFieldType::DateTime: return appendDateText(column, p, len);
     default: return false;
+    }
+}
+
+// How one column of a PostgreSQL result goes into its packet column, chosen
+// once per result so that a cell costs no choice of type. A column's nulls are
+// counted and appended as a run just before its next value (or at the end),
+// which leaves the column as appending them one by one would.
+struct PgColumnFill
+{
+    using Append = bool (*)(KzRowColumn &column, const char *p, int len);
+    // Straight into the column; false where the value has to go the long way.
+    Append append = nullptr;
+    // A one-character flag of a text-form result ("t", "0"...): read without
+    // asking its length, the byte after it being the text's end.
+    bool flag = false;
+    qsizetype pendingNulls = 0;
+    // The last cell was null: the next is asked whether it is null first, so
+    // a column of nulls costs one question a cell rather than two.
+    bool lastNull = false;
+};
+
+template <typename T>
+bool appendDecimalCell(KzRowColumn &column, const char *p, int len)
+{
+    return appendDecimalText<T>(column, p, len);
+}
+
+bool appendTextCell(KzRowColumn &column, const char *p, int len)
+{
+    return column.appendIfUtf8(p, len);
+}
+
+bool appendFlagCell(KzRowColumn &column, const char *p, int len)
+{
+    return appendPgValue(column, KzFieldType::Boolean, p, len);
+}
+
+bool appendFloatCell(KzRowColumn &column, const char *p, int len)
+{
+    return appendFloatText(column, p, len);
+}
+
+// The usual numeric text ("-123.4500": up to 14 whole digits and 4
+// decimals) as money's units; false for any other (more decimals to round,
+// an exponent, no whole digits), which kzParseMoney reads.
+bool parseUsualMoney(const char *p, int len, qint64 *units)
+{
+    const bool negative = len > 0 && p[0] == '-';
+    int i = negative ? 1 : 0;
+    const int wholeFrom = i;
+    qint64 v = 0;
+    for (; i < len && unsigned(uchar(p[i])) - '0' <= 9; ++i)
+        v = v * 10 + (p[i] - '0');
+    if (i == wholeFrom || i - wholeFrom > 14)
+        return false;
+    int decimals = 0;
+    if (i < len && p[i] == '.')
+        for (++i; i < len && decimals < 4 && unsigned(uchar(p[i])) - '0' <= 9; ++i, ++decimals)
+            v = v * 10 + (p[i] - '0');
+    if (i != len)
+        return false;
+    static constexpr qint64 kScaleOfDecimals[5] = {10000, 1000, 100, 10, 1};
+    v *= kScaleOfDecimals[decimals];
+    *units = negative ? -v : v;
+    return true;
+}
+
+bool appendMoneyCell(KzRowColumn &column, const char *p, int len)
+{
+    qint64 units = 0;
+    if (parseUsualMoney(p, len, &units)) {
+        column.appendFixed<qint64>(units);
+        return true;
+    }
+    return appendPgValue(column, KzFieldType::Currency, p, len);
+}
+
+bool appendDateCell(KzRowColumn &column, const char *p, int len)
+{
+    return appendDateText(column, p, len);
+}
+
+bool appendNoCell(KzRowColumn &, const char *, int)
+{
+    return false;
+}
+
+// The straight way of a column of `kind` holding values of `type`, as
+// appendPgValue takes them.
+PgColumnFill::Append pgCellAppendFor(KzCellKind kind, KzFieldType type)
+{
+    if (kind == KzCellKind::Text)
+        return &appendTextCell;
+    switch (type) {
+    case KzFieldType::Smallint:
+    case KzFieldType::Integer: return &appendDecimalCell<qint32>;
+    case KzFieldType::Largeint: return &appendDecimalCell<qint64>;
+    case KzFieldType::Boolean: return &appendFlagCell;
+    case KzFieldType::Float: return &appendFloatCell;
+    case KzFieldType::Currency: return &appendMoneyCell;
+    case KzFieldType::Date:
+    case KzFieldType::Time:
+    case KzFieldType::DateTime: return &appendDateCell;
+    default: return &appendNoCell;
     }
 }
 
@@ -622,6 +753,10 @@ struct TKzDataBase::Pg
     // in binary form (KzPgBinary.h), learnt from the text's first result.
     QSet<QByteArray> binaryTexts;
     static constexpr qsizetype kMaxBinaryTexts = 256;
+    // The fields of the results seen, by their columns' description: a list
+    // read again and again resolves its columns' names and types once.
+    QHash<QByteArray, QList<KzFieldDef>> fieldsSeen;
+    static constexpr qsizetype kMaxFieldsSeen = 256;
 
     ~Pg() { close(); }
     void close()
@@ -632,6 +767,7 @@ struct TKzDataBase::Pg
         origins.clear();
         statements.reset();
         binaryTexts.clear();
+        fieldsSeen.clear();
     }
 
     QString lastError(PGresult *r = nullptr) const
@@ -746,6 +882,7 @@ struct TKzDataBase::Pg
         if (name.isEmpty() && changesTables(sql)) {
             statements.forgetAll(conn);
             binaryTexts.clear();
+            fieldsSeen.clear();
         } else if (prepared) {
             // every run is timed; runs by name alone are judged (the first
             // runs also plan)
@@ -1183,6 +1320,26 @@ struct TKzDataBase::Pg
     // The fields of a result, as its packet describes them.
     QList<KzFieldDef> fieldsOf(PGresult *r)
     {
+        QByteArray described;
+        const int count = PQnfields(r);
+        for (int c = 0; c < count; ++c) {
+            const quint32 numbers[4] = {quint32(PQftable(r, c)), quint32(PQftablecol(r, c)), quint32(PQftype(r, c)),
+                                        quint32(PQfmod(r, c))};
+            described.append(reinterpret_cast<const char *>(numbers), sizeof numbers);
+            described.append(PQfname(r, c)).append('\0');
+        }
+        const auto seen = fieldsSeen.constFind(described);
+        if (seen != fieldsSeen.constEnd())
+            return *seen;
+        const QList<KzFieldDef> fields = resolveFieldsOf(r);
+        if (fieldsSeen.size() >= kMaxFieldsSeen)
+            fieldsSeen.clear();
+        fieldsSeen.insert(described, fields);
+        return fields;
+    }
+
+    QList<KzFieldDef> resolveFieldsOf(PGresult *r)
+    {
         QList<KzFieldDef> fields;
         const int cols = PQnfields(r);
         fields.reserve(cols);
@@ -1271,16 +1428,37 @@ struct TKzDataBase::Pg
             columns[textColumns[k]].heap.reserve(textBytes[k]);
         const BinaryColumns binary(r);
         QByteArray scratch;
+        std::vector<PgColumnFill> fills(static_cast<size_t>(cols));
+        for (int c = 0; c < cols; ++c) {
+            PgColumnFill &fill = fills[size_t(c)];
+            fill.append = pgCellAppendFor(columns[c].kind, p.fields.at(c).type);
+            fill.flag = columns[c].kind == KzCellKind::Bool && PQfformat(r, c) == 0;
+        }
         for (int i = 0; i < rows; ++i) {
             for (int c = 0; c < cols; ++c) {
-                KzRowColumn &column = columns[c];
-                int length = PQgetlength(r, i, c);
-                // a null has no bytes: only an empty value needs asking
-                if (length == 0 && PQgetisnull(r, i, c)) {
-                    column.appendNull();
-                    continue;
+                PgColumnFill &fill = fills[size_t(c)];
+                if (fill.lastNull) {
+                    if (PQgetisnull(r, i, c)) {
+                        ++fill.pendingNulls;
+                        continue;
+                    }
+                    fill.lastNull = false;
                 }
                 const char *value = PQgetvalue(r, i, c);
+                // A null reads as an empty text: only an empty value needs asking.
+                if (value[0] == '\0' && PQgetisnull(r, i, c)) {
+                    fill.lastNull = true;
+                    ++fill.pendingNulls;
+                    continue;
+                }
+                KzRowColumn &column = columns[c];
+                if (fill.pendingNulls > 0) {
+                    column.appendNulls(fill.pendingNulls);
+                    fill.pendingNulls = 0;
+                }
+                if (fill.flag && value[0] != '\0' && value[1] == '\0' && appendFlagCell(column, value, 1))
+                    continue;
+                int length = PQgetlength(r, i, c);
                 if (binary.any) {
                     if (column.kind == KzCellKind::Bytes && binary.bytes(c)) {
                         column.appendBytes(value, length);
@@ -1288,13 +1466,13 @@ struct TKzDataBase::Pg
                     }
                     binary.asText(c, p.fields.at(c), &value, &length, &scratch);
                 }
-                if (column.kind == KzCellKind::Text ? column.appendIfUtf8(value, length)
-                                                    : appendPgValue(column, p.fields.at(c).type, value, length))
-                    continue;
-                column.appendVariant(pgValue(p.fields.at(c), value, length));
+                if (!fill.append(column, value, length))
+                    column.appendVariant(pgValue(p.fields.at(c), value, length));
             }
             p.rows.endRow();
         }
+        for (int c = 0; c < cols; ++c)
+            columns[c].appendNulls(fills[size_t(c)].pendingNulls);
         p.rows.squeeze();
         return p;
     }

@@ -781,6 +781,42 @@ void KzRowColumn::appendNull()
     setNullBit(count - 1);
 }
 
+void KzRowColumn::appendNulls(qsizetype n)
+{
+    if (n <= 0)
+        return;
+    const qsizetype first = count;
+    if (!sharing && (kind == KzCellKind::Text || kind == KzCellKind::Bytes)) {
+        for (qsizetype i = 0; i < n; ++i) {
+            beginCell();
+            endCell(heap.size());
+            ++count;
+        }
+    } else {
+        // Cells addressed by their offset: a long run grows the buffer
+        // densely, as one empty slot after another would.
+        if (const int w = sharing ? 4 : widthOf(kind)) {
+            if (n <= 16) {
+                for (qsizetype i = 0; i < n; ++i)
+                    std::memset(fixed.grow(w), 0, size_t(w));
+            } else {
+                fixed.resize(fixed.size() + n * w);
+            }
+        }
+        count += n;
+    }
+    const qsizetype last = count - 1;
+    if ((last >> 3) >= nulls.size())
+        nulls.resize((last >> 3) + 1);
+    qsizetype row = first;
+    for (; row <= last && (row & 7) != 0; ++row)
+        *nulls.at(row >> 3) = char(uchar(*nulls.at(row >> 3)) | (1u << (row & 7)));
+    for (; row + 7 <= last; row += 8)
+        *nulls.at(row >> 3) = char(0xFF);
+    for (; row <= last; ++row)
+        *nulls.at(row >> 3) = char(uchar(*nulls.at(row >> 3)) | (1u << (row & 7)));
+}
+
 void KzRowColumn::appendUtf8(const char *utf8, qsizetype n)
 {
     if (!sharing) {

@@ -234,6 +234,8 @@ struct KzRowColumn
 
     void adopt(KzCellKind k); // sets the kind; cells so far are null
     void appendNull();
+    // n nulls at once: the column as n appendNull() calls leave it.
+    void appendNulls(qsizetype n);
     void appendVariant(const QVariant &value);
     void appendUtf8(const char *utf8, qsizetype n); // valid UTF-8 (kzIsValidUtf8)
     // Appends the text when it is valid UTF-8; false (nothing appended) when not.
