@@ -288,22 +288,6 @@ TCustomerDetailTabs::TCustomerDetailTabs(TCustomerManagerDMForm &dm, QWidget *pa
     : KzDetailTabs(dm, kzCustomerDetailTabRows(), parent, {}, columnHandlers(&dm)), m_dm(dm), m_dmAlive(&dm)
 {
     setObjectName(QStringLiteral("CustomerDetailTabs"));
-    for (const CustomerDetailTabRow &row : rows()) {
-        TKzGrid *grid = View(row.name);
-        grid->OnEditValueChanged() = [grid, type = row.type](const KzGridColumn &column, const QVariant &value) {
-            KzDataSet *ds = grid->dataSet();
-            if (!ds)
-                return;
-            try {
-                if (column.editor == KzGridEditor::ImageCombo)
-                    SetValueByImageCombobox(*ds, column.fieldName, value);
-                else if (type == ctsProduct)
-                    kzSalesForecastEdited(*ds, column.fieldName, value);
-            } catch (const KzError &e) {
-                KzClientMessages::showError(e.message());
-            }
-        };
-    }
     connect(this, &KzDetailTabPages::currentTabLoaded, this, [this] { Q_EMIT TabSheetChanged(GetTabSheetType()); });
     // ---- tab menus: the grid's right and double clicks go to the menus
     connect(this, &KzDetailTabPages::gridContextMenuRequested, this,
@@ -314,6 +298,30 @@ TCustomerDetailTabs::TCustomerDetailTabs(TCustomerManagerDMForm &dm, QWidget *pa
     // The data module asks the window's current tab through the tabs.
     QPointer<TCustomerDetailTabs> self(this);
     m_dm.CurrentTabSheetType = [self] { return self ? self->GetTabSheetType() : ctsNull; };
+}
+
+void TCustomerDetailTabs::gridBuilt(int index, TKzGrid *grid)
+{
+    const CustomerDetailTabRow &row = rows()[index];
+    // The field-group rights reach these two grids through the data module.
+    if (row.type == ctsContact)
+        m_dm.ContactGridView = grid;
+    else if (row.type == ctsContract)
+        m_dm.ContractGridView = grid;
+    grid->OnEditValueChanged() = [grid, type = row.type](const KzGridColumn &column, const QVariant &value) {
+        KzDataSet *ds = grid->dataSet();
+        if (!ds)
+            return;
+        try {
+            if (column.editor == KzGridEditor::ImageCombo)
+                SetValueByImageCombobox(*ds, column.fieldName, value);
+            else if (type == ctsProduct)
+                kzSalesForecastEdited(*ds, column.fieldName, value);
+        } catch (const KzError &e) {
+            KzClientMessages::showError(e.message());
+        }
+    };
+    KzDetailTabs::gridBuilt(index, grid);
 }
 
 TCustomerDetailTabs::~TCustomerDetailTabs()

@@ -54,6 +54,7 @@ Q_SIGNALS:
     // ---- end of tab menus
 
 protected:
+    void gridBuilt(int index, TKzGrid *grid) override;
     void postPending() override;
     void loadRow(int row) override;
     void applyInsertRightToColumns(const Row &row, TKzGrid *grid) override;

@@ -18,6 +18,7 @@
 #include "client/core/KzDataSource.h"
 #include "client/core/KzParkedDataSetEvents.h"
 #include "client/core/KzRights.h"
+#include "client/core/KzScopedFlag.h"
 #include "client/core/KzUiText.h"
 #include "client/customers/CustomerCommandNames.h"
 #include "client/customers/CustomerDialogParts.h"
@@ -88,8 +89,10 @@ TCustomerManagerForm::TCustomerManagerForm(QWidget *AOwner) : TMDIForm(AOwner)
     m_tree = new TCustomerTree(*m_dm, CustomerTreeView, this);
     m_dm->CustomerTree = CustomerTreeView;
     m_dm->CustomerGridView = CustomerGrid;
-    m_dm->ContactGridView = DetailTabs->View(QStringLiteral("TabDetailContact"));
-    m_dm->ContractGridView = DetailTabs->View(QStringLiteral("TabContract"));
+    // A tab's grid is built when first shown or reached; it then gets what
+    // the window gave the others.
+    connect(DetailTabs, &KzDetailTabPages::gridReady, this,
+            [this](int, TKzGrid *grid) { prepareLateDetailGrid(grid); });
     // ---- tab menus: the detail tabs' menus, right and double clicks
     TabMenus = new TCustomerTabMenus(*this);
     m_dm->DetailGridView = [tabs = QPointer<TCustomerDetailTabs>(DetailTabs)](const QString &name) {
@@ -282,19 +285,38 @@ QString TCustomerManagerForm::Cust_ClassText(const QVariant &value) const
     return stored.isEmpty() || stored == QLatin1String("0") ? Cust_ClassCustomer : Cust_ClassChannel;
 }
 
-void TCustomerManagerForm::InitUI()
+void TCustomerManagerForm::dropMoneyTypeColumns(TKzGrid *grid)
 {
     // Without money types no grid shows one.
     const TSystemOptions *options = DM_ClientForm ? DM_ClientForm->SystemOptions() : nullptr;
-    if (!options || !options->UseMoneyType) {
-        for (TKzGrid *grid : gridViews()) {
-            for (int i = grid->columnCount() - 1; i >= 0; --i) {
-                const KzGridColumn &column = grid->columnAt(i);
-                if (column.fieldName.compare(QLatin1String("CurrencyFormat"), Qt::CaseInsensitive) == 0)
-                    grid->removeColumn(column.name);
-            }
-        }
+    if (options && options->UseMoneyType)
+        return;
+    for (int i = grid->columnCount() - 1; i >= 0; --i) {
+        const KzGridColumn &column = grid->columnAt(i);
+        if (column.fieldName.compare(QLatin1String("CurrencyFormat"), Qt::CaseInsensitive) == 0)
+            grid->removeColumn(column.name);
     }
+}
+
+void TCustomerManagerForm::prepareLateDetailGrid(TKzGrid *grid)
+{
+    try {
+        if (m_layoutsRestored && DM_ClientForm)
+            DM_ClientForm->LoadGridUI({grid});
+    } catch (const KzError &e) {
+        KzClientMessages::showError(e.message());
+    }
+    if (m_uiInitialised)
+        dropMoneyTypeColumns(grid);
+    if (m_rightsApplied)
+        ApplyRight();
+}
+
+void TCustomerManagerForm::InitUI()
+{
+    m_uiInitialised = true;
+    for (TKzGrid *grid : gridViews())
+        dropMoneyTypeColumns(grid);
 
     setWindowTitle(kzUiText(QStringLiteral("CustomerManagerForm_Caption")));
     SearchButton->setText(kzUiText(QStringLiteral("CustomerManagerForm_Search")));
@@ -537,6 +559,22 @@ bool TCustomerManagerForm::currentCustomerIsOwn() const
 
 void TCustomerManagerForm::ApplyRight()
 {
+    // A tab grid built during the pass (reached by a rights step) gets its
+    // rights from one more pass, not from a pass inside this one.
+    if (m_applyingRights) {
+        m_rightsAgain = true;
+        return;
+    }
+    m_rightsApplied = true;
+    do {
+        m_rightsAgain = false;
+        const KzScopedFlag applying(m_applyingRights);
+        applyRightsPass();
+    } while (m_rightsAgain);
+}
+
+void TCustomerManagerForm::applyRightsPass()
+{
     TMDIForm::ApplyRight();
     if (!m_dm || !DM_ClientForm)
         return;
@@ -636,7 +674,7 @@ void TCustomerManagerForm::applyListRights()
 QList<TKzGrid *> TCustomerManagerForm::gridViews() const
 {
     QList<TKzGrid *> views{CustomerGrid};
-    views << DetailTabs->Views();
+    views << DetailTabs->builtViews();
     return views;
 }
 
@@ -655,6 +693,7 @@ void TCustomerManagerForm::RestoreUI()
     TMDIForm::RestoreUI();
     if (!DM_ClientForm)
         return;
+    m_layoutsRestored = true;
     QList<IKzGridLayoutView *> views;
     for (TKzGrid *grid : gridViews())
         views << grid;

@@ -124,8 +124,14 @@ private:
     void buildCustomerGrid();
     void buildCommands();
     void buildCustomerMenu();
-    // The grids whose layouts the window keeps: the list, then the tabs'.
+    // The grids whose layouts the window keeps: the list, then the tabs'
+    // built so far (a tab's grid built later gets its layout then).
     QList<TKzGrid *> gridViews() const;
+    static void dropMoneyTypeColumns(TKzGrid *grid);
+    // A tab grid built after the window showed: its stored layout, the
+    // money-type columns and the rights, as the others got them.
+    void prepareLateDetailGrid(TKzGrid *grid);
+    void applyRightsPass();
     // The logged-in group's right; a class the group lacks counts as not
     // granted and its message is shown once per rights pass.
     bool right(const QString &name, int type, int oper);
@@ -142,4 +148,9 @@ private:
     KzModuleCommands m_commands;
     KzGridCommands *m_gridCommands = nullptr;
     QStringList m_rightErrors;
+    bool m_layoutsRestored = false;
+    bool m_uiInitialised = false;
+    bool m_rightsApplied = false;
+    bool m_applyingRights = false;
+    bool m_rightsAgain = false;
 };

@@ -3,12 +3,13 @@
 // path, and saved to a file the user chooses.
 #include "client/customers/CustomerRecordings.h"
 
-#include <QAudioOutput>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaPlayer>
+#include <QLibrary>
 #include <QSaveFile>
-#include <QUrl>
+#include <QStringList>
 
 #include <exception>
 
@@ -23,22 +24,15 @@
 
 namespace {
 
-class KzMediaRecordPlayer : public KzRecordPlayer
+// Plays nothing: what the client has when the player's library cannot be
+// loaded (a recording that cannot be played is silent).
+class KzSilentRecordPlayer : public KzRecordPlayer
 {
 public:
-    KzMediaRecordPlayer() { m_player.setAudioOutput(&m_output); }
-    void Close() override
-    {
-        m_player.stop();
-        m_player.setSource(QUrl());
-    }
-    void Open(const QString &FileName) override { m_player.setSource(QUrl::fromLocalFile(FileName)); }
-    void Play() override { m_player.play(); }
-    void Stop() override { m_player.stop(); }
-
-private:
-    QAudioOutput m_output;
-    QMediaPlayer m_player;
+    void Close() override {}
+    void Open(const QString &) override {}
+    void Play() override {}
+    void Stop() override {}
 };
 
 TCustomerManagerDMForm::RecordPlayerMaker &playerMaker()
@@ -97,7 +91,29 @@ void ignoringErrors(F &&work)
 
 std::unique_ptr<KzRecordPlayer> kzMakeMediaRecordPlayer()
 {
-    return std::make_unique<KzMediaRecordPlayer>();
+    // Loaded once and never unloaded: the players it made live on.
+    using Factory = KzRecordPlayer *(*)();
+    static const Factory factory = [] {
+        QLibrary library;
+        for (const QString &folder : kzMediaPlayerFolders()) {
+            library.setFileName(QDir(folder).filePath(QLatin1String(kzMediaPlayerLibrary)));
+            if (library.load())
+                return reinterpret_cast<Factory>(library.resolve("kzNewMediaRecordPlayer"));
+        }
+        qWarning("KzClient: the recording player is missing, recordings stay silent: %s",
+                 qUtf8Printable(library.errorString()));
+        return Factory(nullptr);
+    }();
+    if (!factory)
+        return std::make_unique<KzSilentRecordPlayer>();
+    return std::unique_ptr<KzRecordPlayer>(factory());
+}
+
+QStringList kzMediaPlayerFolders()
+{
+    // Beside the program in the build, under lib/kzcrm when installed.
+    const QString program = QCoreApplication::applicationDirPath();
+    return {program, QDir(program).filePath(QStringLiteral("../lib/kzcrm"))};
 }
 
 QString kzRecordFileName(const QString &chosen)

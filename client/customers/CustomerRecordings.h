@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -20,8 +21,12 @@ public:
 };
 
 // The player of the program: Qt Multimedia's media player on the default
-// audio output.
+// audio output, from the library `kzMediaPlayerLibrary` loaded on the first
+// call; without it a silent player (and a warning in the log).
 std::unique_ptr<KzRecordPlayer> kzMakeMediaRecordPlayer();
+inline constexpr char kzMediaPlayerLibrary[] = "libkzmediaplayer.so";
+// Where the library is looked for, in order.
+QStringList kzMediaPlayerFolders();
 
 // Where a recording is saved, asked for (kzModuleDialogs().ask); an empty
 // name means cancelled.

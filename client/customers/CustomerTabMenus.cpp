@@ -414,7 +414,8 @@ void TCustomerTabMenus::applyModuleRights()
     disableWithout(contactInsert, {KzCustomerCommand::NewContact, KzCustomerCommand::NewContact_1});
     disableWithout(contactEdit, {KzCustomerCommand::EditContact, KzCustomerCommand::EditContact_1});
     disableWithout(contactDelete, {KzCustomerCommand::DeleteContact, KzCustomerCommand::DeleteContact_1});
-    if (TKzGrid *contacts = tabs().View(QStringLiteral("TabDetailContact")))
+    // A contact grid built later gets this from the window's next rights pass.
+    if (TKzGrid *contacts = tabs().builtView(QStringLiteral("TabDetailContact")))
         contacts->navigator()->setButtonVisible(KzNavButton::Edit, contactEdit);
 
     const CustomerDetailTabRow *active = tabs().currentRow();

@@ -1,26 +1,78 @@
 #include "client/kit/KzDetailTabPages.h"
 
+#include <QShowEvent>
+#include <QWidget>
+
 #include <exception>
+#include <utility>
 
 #include "client/core/KzClientMessages.h"
 #include "client/widgets/KzGrid.h"
+
+namespace {
+
+// A tab page whose grid is put on it the first time it shows.
+class KzDetailTabPage : public QWidget
+{
+public:
+    KzDetailTabPage(QWidget *parent, std::function<void()> firstShown)
+        : QWidget(parent), m_firstShown(std::move(firstShown))
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        if (m_firstShown)
+            std::exchange(m_firstShown, {})();
+        QWidget::showEvent(event);
+    }
+
+private:
+    std::function<void()> m_firstShown;
+};
+
+} // namespace
 
 KzDetailTabPages::KzDetailTabPages(QWidget *parent) : QTabWidget(parent)
 {
 }
 
-TKzGrid *KzDetailTabPages::addRowPage(const QString &name, const QString &captionKey, int image, KzDataSource *source,
-                                      const QList<KzColumnRow> &columns, const KzColumnHandlers &handlers,
-                                      bool noEditButtons)
+void KzDetailTabPages::addRowPage(const QString &name, const QString &captionKey, int image,
+                                  std::function<TKzGrid *(QWidget *page)> build)
 {
-    const int row = int(m_grids.size());
-    TKzGrid *grid = kzAddDetailTabPage(this, name, captionKey, image, source, columns, handlers, noEditButtons);
+    const int row = int(m_pages.size());
+    auto *page = new KzDetailTabPage(this, [this, row] { gridAt(row); });
+    kzAddDetailTabPage(this, page, name, captionKey, image);
+    m_pages << page;
+    m_grids << nullptr;
+    m_builders << std::move(build);
+}
+
+TKzGrid *KzDetailTabPages::gridAt(int row) const
+{
+    if (row < 0 || row >= m_grids.size())
+        return nullptr;
+    if (TKzGrid *grid = m_grids[row])
+        return grid;
+    return const_cast<KzDetailTabPages *>(this)->buildGrid(row);
+}
+
+TKzGrid *KzDetailTabPages::buildGrid(int row)
+{
+    QWidget *page = m_pages[row];
+    TKzGrid *grid = std::exchange(m_builders[row], {})(page);
     connect(grid->view(), &QWidget::customContextMenuRequested, this, [this, grid, row](const QPoint &pos) {
         Q_EMIT gridContextMenuRequested(row, grid->view()->viewport()->mapToGlobal(pos));
     });
     connect(grid, &TKzGrid::doubleClicked, this, [this, row] { Q_EMIT gridDoubleClicked(row); });
-    m_grids << grid;
-    m_pages << grid->parentWidget();
+    m_grids[row] = grid;
+    // A page already on screen shows its new grid now, not after the next
+    // turn of the event loop.
+    if (page->isVisible())
+        grid->show();
+    gridBuilt(row, grid);
+    Q_EMIT gridReady(row, grid);
     return grid;
 }
 
@@ -30,20 +82,44 @@ void KzDetailTabPages::followTabSwitch()
     connect(this, &QTabWidget::currentChanged, this, &KzDetailTabPages::onCurrentChanged);
 }
 
-TKzGrid *KzDetailTabPages::View(const QString &tabName) const
+int KzDetailTabPages::rowOfName(const QString &tabName) const
 {
     for (int i = 0; i < m_pages.size(); ++i)
         if (m_pages[i]->objectName() == tabName)
-            return m_grids[i];
-    return nullptr;
+            return i;
+    return -1;
+}
+
+TKzGrid *KzDetailTabPages::View(const QString &tabName) const
+{
+    return gridAt(rowOfName(tabName));
+}
+
+TKzGrid *KzDetailTabPages::builtView(const QString &tabName) const
+{
+    return m_grids.value(rowOfName(tabName));
+}
+
+QList<TKzGrid *> KzDetailTabPages::Views() const
+{
+    QList<TKzGrid *> grids;
+    for (int i = 0; i < m_pages.size(); ++i)
+        grids << gridAt(i);
+    return grids;
+}
+
+QList<TKzGrid *> KzDetailTabPages::builtViews() const
+{
+    QList<TKzGrid *> grids;
+    for (TKzGrid *grid : m_grids)
+        if (grid)
+            grids << grid;
+    return grids;
 }
 
 QWidget *KzDetailTabPages::Page(const QString &tabName) const
 {
-    for (QWidget *page : m_pages)
-        if (page->objectName() == tabName)
-            return page;
-    return nullptr;
+    return m_pages.value(rowOfName(tabName));
 }
 
 bool KzDetailTabPages::TabShown(const QString &tabName) const
@@ -88,6 +164,9 @@ void KzDetailTabPages::onCurrentChanged(int index)
     }
     m_lastIndex = index;
     const int row = currentRowIndex();
+    // The tab the user turned to shows its grid, also in a window not on
+    // screen (a script's or a test's).
+    gridAt(row);
     try {
         if (row >= 0)
             loadRow(row);

@@ -16,16 +16,24 @@ class QPoint;
 // The tab strip of a module window's details, without knowing the module:
 // pages by row index, the tab switch (post, load, rights) and the signals of
 // the tab grids. `KzDetailTabs<Module, Tab>` fills it from the rows.
+// A page's grid is built when the page is first shown or its grid is first
+// asked for (`View`, `Views`), so a window that shows one tab pays for one.
 class KzDetailTabPages : public QTabWidget
 {
     Q_OBJECT
 public:
     explicit KzDetailTabPages(QWidget *parent = nullptr);
 
-    // The tab grids in display order, for storing and restoring their layouts.
-    QList<TKzGrid *> Views() const { return m_grids; }
-    // The grid of a tab by its name ("TabDetailContact"); null when unknown.
+    // The tab grids in display order (every one built).
+    QList<TKzGrid *> Views() const;
+    // The grid of a tab by its name ("TabDetailContact"), built when it was
+    // not yet; null when unknown.
     TKzGrid *View(const QString &tabName) const;
+    // The grids built so far in display order, for storing and restoring
+    // layouts without building the others.
+    QList<TKzGrid *> builtViews() const;
+    // The grid of a tab by its name when it was built; null otherwise.
+    TKzGrid *builtView(const QString &tabName) const;
     // The page of a tab by its name.
     QWidget *Page(const QString &tabName) const;
     bool TabShown(const QString &tabName) const;
@@ -42,15 +50,28 @@ Q_SIGNALS:
     // A right click and a double click on the grid of the tab of row `row`.
     void gridContextMenuRequested(int row, const QPoint &globalPos);
     void gridDoubleClicked(int row);
+    // The grid of row `row` was just built (its page first shown or its grid
+    // first asked for): a window puts on it what it put on the others.
+    void gridReady(int row, TKzGrid *grid);
 
 protected:
-    // Adds the page of row `row` (rows are added in order).
-    TKzGrid *addRowPage(const QString &name, const QString &captionKey, int image, KzDataSource *source,
-                        const QList<KzColumnRow> &columns, const KzColumnHandlers &handlers, bool noEditButtons);
+    // Adds the page of the next row; `build` puts its grid on the page when
+    // the grid is first needed.
+    void addRowPage(const QString &name, const QString &captionKey, int image,
+                    std::function<TKzGrid *(QWidget *page)> build);
     // Listens to the tab switch; called once every page is added.
     void followTabSwitch();
     QWidget *pageAt(int row) const { return m_pages.value(row); }
-    TKzGrid *gridAt(int row) const { return m_grids.value(row); }
+    // The grid of a row, built when it was not yet.
+    TKzGrid *gridAt(int row) const;
+    // The grid of a row; null until built.
+    TKzGrid *builtGridAt(int row) const { return m_grids.value(row); }
+    // A row's grid was just built; what the others got is put on it here.
+    virtual void gridBuilt(int row, TKzGrid *grid)
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(grid);
+    }
 
     // ---- the tab switch
     // Posts what the user left pending (a row that fails its check raises,
@@ -61,9 +82,13 @@ protected:
 
 private:
     void onCurrentChanged(int index);
+    TKzGrid *buildGrid(int row);
+    int rowOfName(const QString &tabName) const;
 
-    QList<TKzGrid *> m_grids; // display order, as the rows
+    // Display order, as the rows; a grid is null until built.
+    mutable QList<TKzGrid *> m_grids;
     QList<QWidget *> m_pages;
+    QList<std::function<TKzGrid *(QWidget *page)>> m_builders;
     int m_lastIndex = -1;
     bool m_reverting = false;
 };
@@ -86,15 +111,13 @@ public:
     {
         setDocumentMode(true);
         for (const Row &row : m_rows) {
-            QList<KzColumnRow> columns = row.columns;
-            if (row.allReadOnly)
-                for (KzColumnRow &c : columns)
-                    c.readOnly = true;
-            TKzGrid *grid = addRowPage(row.name, row.captionKey, row.image, module.*row.source, columns, handlers,
-                                       row.noEditButtons);
-            if (!row.insertRights.isEmpty())
-                QObject::connect(grid, &TKzGrid::newItemRowFocused, this,
-                                 [this, r = &row](bool on) { onNewItemRowFocused(*r, on); });
+            addRowPage(row.name, row.captionKey, row.image, [&module, &row, handlers](QWidget *page) {
+                QList<KzColumnRow> columns = row.columns;
+                if (row.allReadOnly)
+                    for (KzColumnRow &c : columns)
+                        c.readOnly = true;
+                return kzAddDetailTabGrid(page, module.*row.source, columns, handlers, row.noEditButtons);
+            });
         }
         followTabSwitch();
     }
@@ -117,9 +140,11 @@ public:
     // Captions from UI texts; without money types the money-type columns go.
     void InitUI()
     {
+        m_captionsSet = true;
         for (int i = 0; i < m_rows.size(); ++i) {
             setTabText(indexOf(pageAt(i)), kzUiText(m_rows[i].captionKey));
-            kzSetDetailTabCaptions(gridAt(i), m_rows[i].columns);
+            if (TKzGrid *grid = builtGridAt(i))
+                kzSetDetailTabCaptions(grid, m_rows[i].columns);
         }
     }
 
@@ -130,6 +155,7 @@ public:
     // new-item row); false when no tab is left.
     bool ApplyRight()
     {
+        m_rightsApplied = true;
         bool any = false;
         for (int i = 0; i < m_rows.size(); ++i) {
             const Row &row = m_rows[i];
@@ -140,8 +166,9 @@ public:
                 setTabVisible(index, false);
             if (isTabVisible(index)) {
                 any = true;
-                if (!row.insertRights.isEmpty())
-                    kzApplyInsertRightToGrid(gridAt(i), insertAllowed(row));
+                // A grid not built yet gets it when it is (gridBuilt).
+                if (TKzGrid *grid = builtGridAt(i); grid && !row.insertRights.isEmpty())
+                    kzApplyInsertRightToGrid(grid, insertAllowed(row));
             }
         }
         if (any && !isTabVisible(currentIndex())) {
@@ -168,6 +195,24 @@ public:
 protected:
     bool readAllowed(const Row &row) const { return kzDetailTabReadAllowed(row.readRight, row.readKind); }
     bool insertAllowed(const Row &row) const { return kzAnyEditRight(row.insertRights, roInsert); }
+
+    // A grid built after the captions or the rights were set gets them now;
+    // a module that overrides this calls it.
+    void gridBuilt(int index, TKzGrid *grid) override
+    {
+        const Row &row = m_rows[index];
+        if (!row.insertRights.isEmpty())
+            QObject::connect(grid, &TKzGrid::newItemRowFocused, this,
+                             [this, r = &row](bool on) { onNewItemRowFocused(*r, on); });
+        if (m_captionsSet)
+            kzSetDetailTabCaptions(grid, row.columns);
+        if (!m_rightsApplied || !isTabVisible(indexOf(pageAt(index))))
+            return;
+        if (!row.insertRights.isEmpty())
+            kzApplyInsertRightToGrid(grid, insertAllowed(row));
+        if (currentRowIndex() == index)
+            applyCurrentColumnRights();
+    }
 
     // ---- hooks
     void loadRow(int row) override { kzLoadDetailTab(m_module, m_rows[row], m_recordKey ? m_recordKey() : QVariant()); }
@@ -196,7 +241,10 @@ private:
     void applyCurrentColumnRights()
     {
         const Row *row = currentRow();
-        TKzGrid *grid = row ? View(row->name) : nullptr;
+        // A current page not built yet gets its rights when it is.
+        TKzGrid *grid = row ? builtView(row->name) : nullptr;
+        if (row && !grid)
+            return;
         // The insert right opens the columns only while the new-item row has
         // the focus; every other row keeps the edit and field-group rights.
         const bool onNewItemRow =
@@ -211,7 +259,7 @@ private:
     {
         markNewItemRow(&row, onNewItemRow, true);
         if (onNewItemRow) {
-            if (TKzGrid *grid = View(row.name))
+            if (TKzGrid *grid = builtView(row.name))
                 applyInsertRightToColumns(row, grid);
         } else {
             applyEditRights();
@@ -221,4 +269,6 @@ private:
     Module &m_module;
     const QList<Row> &m_rows;
     std::function<QVariant()> m_recordKey;
+    bool m_captionsSet = false;
+    bool m_rightsApplied = false;
 };

@@ -35,18 +35,22 @@ QIcon kzDetailTabIcon(int image)
     return QIcon(pm);
 }
 
-TKzGrid *kzAddDetailTabPage(QTabWidget *tabs, const QString &name, const QString &captionKey, int image,
-                            KzDataSource *source, const QList<KzColumnRow> &columns, const KzColumnHandlers &handlers,
-                            bool noEditButtons)
+void kzAddDetailTabPage(QTabWidget *tabs, QWidget *page, const QString &name, const QString &captionKey, int image)
 {
-    auto *page = new QWidget(tabs);
     page->setObjectName(name);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
+    tabs->addTab(page, kzDetailTabIcon(image), kzUiText(captionKey));
+}
+
+TKzGrid *kzAddDetailTabGrid(QWidget *page, KzDataSource *source, const QList<KzColumnRow> &columns,
+                            const KzColumnHandlers &handlers, bool noEditButtons)
+{
+    const QString name = page->objectName();
     auto *grid = new TKzGrid(page);
     grid->setObjectName(QStringLiteral("KzGrid_") + name);
     grid->setViewName(name + QStringLiteral("View"));
-    layout->addWidget(grid);
+    page->layout()->addWidget(grid);
     for (const KzColumnRow &c : columns)
         kzAddColumnFromRow(grid, c, handlers);
     grid->setFooterVisible(true);
@@ -59,7 +63,6 @@ TKzGrid *kzAddDetailTabPage(QTabWidget *tabs, const QString &name, const QString
     QObject::connect(grid, &TKzGrid::errorOccurred, grid,
                      [](const QString &message) { KzClientMessages::showError(message); });
     grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    tabs->addTab(page, kzDetailTabIcon(image), kzUiText(captionKey));
     return grid;
 }
 

@@ -15,6 +15,7 @@
 class KzDataSet;
 class KzDataSource;
 class QTabWidget;
+class QWidget;
 class TKzGrid;
 
 // What the window's rights do to a command of the active tab: `sets` sets
@@ -142,13 +143,14 @@ void kzCheckDetailRow(Module &module, const KzDetailTabRow<Module, Tab> *row)
 // The image of a tab: a small coloured tile of the image's colour.
 QIcon kzDetailTabIcon(int image);
 
-// Adds a page of the name with one grid over `source`, its columns, a footer
-// and no new-item row (the insert rights give it); the grid's errors show in
-// the error box and its menu is the window's (custom context menu). Returns
-// the grid; its parent is the page.
-TKzGrid *kzAddDetailTabPage(QTabWidget *tabs, const QString &name, const QString &captionKey, int image,
-                            KzDataSource *source, const QList<KzColumnRow> &columns, const KzColumnHandlers &handlers,
-                            bool noEditButtons);
+// Adds an empty page of the name to the tabs, captioned from the UI texts.
+void kzAddDetailTabPage(QTabWidget *tabs, QWidget *page, const QString &name, const QString &captionKey, int image);
+// Puts the page's one grid on it: over `source`, its columns, a footer and no
+// new-item row (the insert rights give it); the grid's errors show in the
+// error box and its menu is the window's (custom context menu). Returns the
+// grid; its parent is the page.
+TKzGrid *kzAddDetailTabGrid(QWidget *page, KzDataSource *source, const QList<KzColumnRow> &columns,
+                            const KzColumnHandlers &handlers, bool noEditButtons);
 
 // Whether the logged-in group may read a tab of the class: the read-only bit
 // of its edit rights, or for a system class its system bit. Without a

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "client/core/DM_Client.h"
+#include "client/kit/KzDetailTabPages.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/widgets/KzControls.h"
 #include "client/widgets/KzGrid.h"
@@ -149,6 +150,17 @@ void stepTree(KzScriptRun &run, const QString &caption)
         run.finishStep(KzScriptActions::rows(QStringLiteral("tree"), listRows(party)));
 }
 
+// The grid of the current page, built when the page has not shown yet.
+TKzGrid *currentPageGrid(QTabWidget *tabs)
+{
+    QWidget *page = tabs ? tabs->currentWidget() : nullptr;
+    if (!page)
+        return nullptr;
+    if (auto *detailTabs = qobject_cast<KzDetailTabPages *>(tabs))
+        return detailTabs->View(page->objectName());
+    return page->findChild<TKzGrid *>();
+}
+
 void stepTab(KzScriptRun &run, const QString &caption)
 {
     const PartyWindow party = settledPartyWindow(run);
@@ -169,17 +181,13 @@ void stepTab(KzScriptRun &run, const QString &caption)
         run.finishStep(KzScriptActions::outcome(QStringLiteral("tab"), run.messages().join(QLatin1Char(' '))));
         return;
     }
-    QWidget *page = tabs->currentWidget();
-    run.finishStep(KzScriptActions::rows(QStringLiteral("tab"),
-                                         KzScriptActions::rowCount(page ? page->findChild<TKzGrid *>() : nullptr)));
+    run.finishStep(KzScriptActions::rows(QStringLiteral("tab"), KzScriptActions::rowCount(currentPageGrid(tabs))));
 }
 
 // The detail grid of the tab the party window shows.
 TKzGrid *currentDetailGrid(const PartyWindow &party)
 {
-    auto *tabs = party.window->findChild<QTabWidget *>(party.row->Tabs);
-    QWidget *page = tabs ? tabs->currentWidget() : nullptr;
-    return page ? page->findChild<TKzGrid *>() : nullptr;
+    return currentPageGrid(party.window->findChild<QTabWidget *>(party.row->Tabs));
 }
 
 // Shows the detail tab of the page name ("TabDetailContact"); false when the

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -910,6 +911,95 @@ TEST_P(CustomerManagerTest, TheInsertRightOpensOnlyTheNewItemRowOfADetailTab)
             EXPECT_EQ(editable(cell), editBit != 0) << "after the menu's rights again";
         }
     }
+}
+
+namespace {
+
+// What a user meets of a grid: its columns (name, caption, shown, read-only,
+// width), its stored layout, its new-item row and its navigator.
+QStringList gridState(TKzGrid *grid)
+{
+    QStringList out;
+    if (!grid)
+        return {QStringLiteral("no grid")};
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        const KzGridColumn &c = grid->columnAt(i);
+        out << QStringLiteral("%1 %2 shown=%3 readOnly=%4 width=%5")
+                   .arg(c.name, c.caption)
+                   .arg(c.visible)
+                   .arg(c.readOnly)
+                   .arg(c.width);
+    }
+    out << QStringLiteral("layout ") + QString::fromLatin1(grid->StoreLayout().toHex());
+    out << QStringLiteral("newItemRow=%1 cellSelect=%2").arg(grid->newItemRowVisible()).arg(grid->cellSelect());
+    for (int b = 0; b < int(KzNavButton::Count); ++b)
+        out << QStringLiteral("button %1 shown=%2 enabled=%3")
+                   .arg(b)
+                   .arg(grid->navigator()->buttonVisible(KzNavButton(b)))
+                   .arg(grid->navigator()->buttonEnabled(KzNavButton(b)));
+    return out;
+}
+
+} // namespace
+
+// A detail tab's grid is built when its page first shows or when something
+// reaches for it; built late, it has what it would have had built with the
+// window: the stored layout, the captions, no money-type column, the field
+// groups' and the tabs' rights of a limited user.
+TEST_P(CustomerManagerTest, ATabGridBuiltLateIsTheGridBuiltWithTheWindow)
+{
+    const QList<QPair<QString, int>> rights = {
+        {"rcContactBase", 8}, {"rcContractMemo", 0}, {"rcContractDetail", 0}, {"rcActive", 8}, {"rcProject", 0}};
+    const auto openLimited = [&](bool everyTabFirst) {
+        EXPECT_NO_FATAL_FAILURE(relogin());
+        loginLimited(kAllBits, rights);
+        client->SystemOptions()->UseMoneyType = false;
+        client->SystemOptions()->CanGridEdit = true;
+        dm()->applyRights = true;
+        // Every grid built with the window: before it is completed and shown.
+        auto *w = new TCustomerManagerForm();
+        if (everyTabFirst)
+            w->DetailTabs->Views();
+        w->AfterConstruction();
+        window = w;
+        w->show();
+        QCoreApplication::processEvents();
+        return w;
+    };
+
+    // A user's own arrangement of two tabs' grids, kept by the first window.
+    TCustomerManagerForm *first = openLimited(true);
+    for (const char *tab : {"TabContract", "TabDetailSale"}) {
+        TKzGrid *grid = first->DetailTabs->View(QString::fromLatin1(tab));
+        grid->setColumnWidth(grid->columnAt(1).name, 211);
+        QStringList order = grid->columnOrder();
+        order.move(2, 0);
+        grid->setColumnOrder(order);
+    }
+    // Shown in the stored layout, hidden by the rights.
+    TKzGrid *contracts = first->DetailTabs->View(QStringLiteral("TabContract"));
+    contracts->setColumnVisible(contracts->columnByField(QStringLiteral("Contract_Memo"))->name, true);
+    first->SaveGridUI();
+
+    QMap<QString, QStringList> builtWithTheWindow;
+    TCustomerManagerForm *eager = openLimited(true);
+    for (const CustomerDetailTabRow &row : kzCustomerDetailTabRows())
+        builtWithTheWindow[row.name] = gridState(eager->DetailTabs->View(row.name));
+
+    TCustomerManagerForm *w = openLimited(false);
+    EXPECT_EQ(w->DetailTabs->builtView(QStringLiteral("TabContract")), nullptr) << "not shown, not reached";
+    EXPECT_LE(w->DetailTabs->builtViews().size(), 2) << "the first page shown and the activity tab";
+    EXPECT_NE(w->DetailTabs->builtView(QStringLiteral("TabDetailActive")), nullptr) << "the tab the window shows";
+    for (const CustomerDetailTabRow &row : kzCustomerDetailTabRows()) {
+        SCOPED_TRACE(row.name.toStdString());
+        EXPECT_EQ(gridState(w->DetailTabs->View(row.name)), builtWithTheWindow[row.name]);
+    }
+    EXPECT_EQ(builtWithTheWindow[QStringLiteral("TabContract")].filter(QStringLiteral("width=211")).size(), 1)
+        << "the stored layout is in the comparison";
+    EXPECT_EQ(builtWithTheWindow[QStringLiteral("TabContract")].filter(QStringLiteral("Contract_Memo")).join(u' '),
+              QStringLiteral("Column_Contract_Memo 备注 shown=0 readOnly=1 width=100"))
+        << "the rights are in the comparison";
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
 }
 
 TEST_P(CustomerManagerTest, BatchEditDetachesFiveEventsAndPutsThemBack)

@@ -23,6 +23,7 @@
 #include "WindowScriptRun.h"
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzUiText.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/kit/KzRightRows.h"
@@ -46,8 +47,7 @@ QStringList tabNames(const TExampleNotesForm &window)
 
 TKzGrid *tabGrid(const TExampleNotesForm &window, const QString &page)
 {
-    QWidget *tab = window.Tabs->findChild<QWidget *>(page);
-    return tab ? tab->findChild<TKzGrid *>() : nullptr;
+    return window.Tabs->View(page);
 }
 
 // What the grid shows, row by row: the texts of its visible cells.
@@ -146,6 +146,25 @@ TEST_P(ExampleModule, OneRegistrationCallTheWindowFromItsRowsAndTheVerbRuns)
 // The registration call brings the module's right classes: one panel on the
 // four data pages, the notes' boxes on each, the reading-only classes on the
 // ReadOnly page alone.
+// A tab's grid is built when its page shows or something reaches for it,
+// and then carries the captions the window gave the others.
+TEST_P(ExampleModule, ATabGridIsBuiltWhenReachedWithTheCaptionsOfTheOthers)
+{
+    EXPECT_NE(window->Tabs->builtView(QStringLiteral("TabExampleTodo")), nullptr) << "the page shown";
+    EXPECT_EQ(window->Tabs->builtView(QStringLiteral("TabExampleDone")), nullptr) << "not shown, not reached";
+    TKzGrid *done = window->Tabs->View(QStringLiteral("TabExampleDone"));
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(window->Tabs->builtView(QStringLiteral("TabExampleDone")), done);
+    QStringList captions;
+    for (int i = 0; i < done->columnCount(); ++i)
+        captions << done->columnAt(i).caption;
+    QStringList expected;
+    for (const KzColumnRow &c : TExampleNotesDMForm::tabRows()[1].columns)
+        expected << kzUiText(c.captionKey);
+    EXPECT_EQ(captions, expected);
+    EXPECT_FALSE(expected.join(QString()).isEmpty());
+}
+
 TEST_P(ExampleModule, TheRegistrationBringsTheModulesRightPanel)
 {
     const auto cellsOn = [](int page) {
