@@ -1,5 +1,6 @@
 #include "common/packet/DataPacket.h"
 #include "common/packet/KzColumnBlockWriter.h"
+#include "common/packet/KzLargePages.h"
 #include "common/packet/KzPacketStream.h"
 #include "common/packet/PacketCodec.h"
 #include "common/packet/PacketFormat.h"
@@ -206,11 +207,16 @@ public:
         writeNullMapAndValues(row.values, rowNo, &row);
     }
 
-    // Room for exactly n more bytes, which the caller writes.
+    // Room for exactly n more bytes, which the caller writes at once. Only
+    // this final room asks for large pages: the buffer no longer grows, and
+    // a buffer split into differently advised ranges could no longer be
+    // moved by remapping when it grew but would be copied.
     char *appendRoom(qsizetype n)
     {
         reserve(m_size + n);
-        return reinterpret_cast<char *>(grow(n));
+        char *room = reinterpret_cast<char *>(grow(n));
+        kzAskForLargePages(room, n);
+        return room;
     }
 
     QByteArray take()
