@@ -5,8 +5,10 @@
 
 namespace {
 constexpr std::uintptr_t kHugePage = std::uintptr_t(2) * 1024 * 1024;
-// Below this the faults saved are too few to count.
-constexpr qsizetype kWorthFrom = qsizetype(8) * 1024 * 1024;
+// The C library maps a block this large on its own and unmaps it when it is
+// freed, so the advice leaves with the packet. A smaller block may be carved
+// from the heap, which would keep the advice for whatever is put there next.
+constexpr qsizetype kWorthFrom = qsizetype(32) * 1024 * 1024;
 } // namespace
 
 void kzAskForLargePages(char *data, qsizetype bytes)

@@ -129,7 +129,10 @@ bool dateValue(const QVariant &value, KzFieldType type, qint64 *ms)
 class KzPacketWriter
 {
 public:
-    KzPacketWriter(KzPacketKind kind, const QList<KzFieldDef> &fields, qsizetype rowCount, quint16 version)
+    // `rowBytes`: the bytes of all rows when known beforehand (-1: not
+    // known), so that the packet is one allocation of its size.
+    KzPacketWriter(KzPacketKind kind, const QList<KzFieldDef> &fields, qsizetype rowCount, quint16 version,
+                   qsizetype rowBytes = -1)
         : m_fields(fields), m_bitmapBytes(bitmapBytes(fields.size())), m_varLengths(version == Version2)
     {
         if (version != Version1 && version != Version2)
@@ -142,9 +145,17 @@ public:
                        .arg(rowCount)
                        .arg(fields.size())
                        .arg(MaxCells));
-        // A rough guess that saves most regrowths of a typical table.
-        reserve(std::min<qsizetype>(
-            kzPacketFrontRoom + HeaderSize + 4 + rowCount * (m_bitmapBytes + 1 + fields.size() * 8), 64 << 20));
+        if (rowBytes >= 0) {
+            // A field's definition takes at most its name's UTF-8 and 12 bytes.
+            qsizetype headerBytes = HeaderSize + MaxVarUIntBytes;
+            for (const KzFieldDef &field : fields)
+                headerBytes += 12 + 3 * field.name.size();
+            reserve(kzPacketFrontRoom + headerBytes + rowBytes);
+        } else {
+            // A rough guess that saves most regrowths of a typical table.
+            reserve(std::min<qsizetype>(
+                kzPacketFrontRoom + HeaderSize + 4 + rowCount * (m_bitmapBytes + 1 + fields.size() * 8), 64 << 20));
+        }
         m_size = kzPacketFrontRoom;
         writeBytes(Magic, sizeof Magic);
         writeInt<quint16>(version);
@@ -607,10 +618,11 @@ QByteArray kzEncodePacket(const KzDataPacket &packet, quint16 version)
 {
     if (packet.fields.isEmpty() && !packet.rows.isEmpty())
         refuse(QStringLiteral("没有字段的数据包不能带有记录"));
-    KzPacketWriter writer(KzPacketKind::Data, packet.fields, packet.rows.size(), version);
     const KzRowTable &rows = packet.rows;
     KzColumnBlockWriter blocks(rows, packet.fields, version == Version2);
-    if (blocks.plan()) {
+    const bool byBlocks = blocks.plan();
+    KzPacketWriter writer(KzPacketKind::Data, packet.fields, rows.size(), version, byBlocks ? blocks.size() : -1);
+    if (byBlocks) {
         blocks.write(writer.appendRoom(blocks.size()));
         return writer.take();
     }
