@@ -121,17 +121,63 @@ void addTextSizes(const quint32 *from, const quint32 *to, const uchar *nulls, qs
     }
 }
 
-// Copies a short text in one fixed-size move when both sides have the room
-// past its end (the output's rest of the row is written later), else as long
-// as it is.
-template <qsizetype Room>
-bool copyWithin(char *dst, const char *dst_end, const char *src, bool srcRoom, qsizetype n)
+// Writes a block's texts of one column: each a length, then its bytes. A
+// short text goes in one fixed-size move of 16 or 64 bytes where both sides
+// have the room past its end: the rest of the output's row is written
+// later, and the heap's bytes after the text are there to read while they
+// lie in its own segment (or in one block).
+struct TextCopy
 {
-    if (n > Room || !srcRoom || dst_end - dst < Room)
-        return false;
-    std::memcpy(dst, src, Room);
-    return true;
-}
+    const KzRawBuffer &heap;
+    char *out;
+    const qsizetype *starts; // of the block's rows, and past the last its end
+    const uchar *nulls;
+    const quint32 *from;
+    const quint32 *to;
+    qsizetype mapByte;
+    char bit;
+
+    template <bool VarLengths>
+    void write(qsizetype rows, qsizetype *cursors) const
+    {
+        const qsizetype heapSize = heap.size();
+        const bool chained = heap.isChained();
+        const char *const plain = heap.data();
+        for (qsizetype i = 0; i < rows; ++i) {
+            if (isNullIn(nulls, i)) {
+                out[starts[i] + mapByte] |= bit;
+                continue;
+            }
+            const quint32 n = to[i] - from[i];
+            char *dst = out + cursors[i];
+            if constexpr (VarLengths) {
+                quint32 v = n;
+                while (v >= 0x80) {
+                    *dst++ = char(v | 0x80);
+                    v >>= 7;
+                }
+                *dst++ = char(v);
+            } else {
+                qToLittleEndian<quint32>(n, dst);
+                dst += 4;
+            }
+            cursors[i] = dst - out + n;
+            if (n == 0)
+                continue; // an empty text has no bytes to point at
+            const qsizetype textAt = from[i];
+            const char *const text = chained ? heap.at(textAt) : plain + textAt;
+            const qsizetype readable =
+                (chained ? std::min(heapSize, (textAt | KzRawBuffer::kSegmentMask) + 1) : heapSize) - textAt;
+            const qsizetype room = std::min(readable, qsizetype(out + starts[i + 1] - dst));
+            if (n <= 16 && room >= 16)
+                std::memcpy(dst, text, 16);
+            else if (n <= 64 && room >= 64)
+                std::memcpy(dst, text, 64);
+            else
+                std::memcpy(dst, text, n);
+        }
+    }
+};
 
 } // namespace
 
@@ -302,45 +348,11 @@ void KzColumnBlockWriter::writeColumn(char *out, const Column &column, qsizetype
     case Copy::Text: {
         quint32 from[kBlock], to[kBlock];
         textRangesOf(cells, first, rows, from, to);
-        const KzRawBuffer &heap = cells.heap;
-        const qsizetype heapSize = heap.size();
-        const bool chained = heap.isChained();
-        for (qsizetype i = 0; i < rows; ++i) {
-            if (isNullIn(nulls, i)) {
-                markNull(i);
-                continue;
-            }
-            const qsizetype n = to[i] - from[i];
-            char *dst = out + cursors[i];
-            if (m_varLengths && n < 0x80) {
-                *dst++ = char(n);
-            } else if (m_varLengths) {
-                quint32 v = quint32(n);
-                while (v >= 0x80) {
-                    *dst++ = char(v | 0x80);
-                    v >>= 7;
-                }
-                *dst++ = char(v);
-            } else {
-                qToLittleEndian<quint32>(quint32(n), dst);
-                dst += 4;
-            }
-            cursors[i] = dst - out + n;
-            if (n == 0)
-                continue; // an empty text has no bytes to point at
-            // The heap's bytes after the text are there to read while they
-            // lie in its own segment (or in one block).
-            const qsizetype textAt = from[i];
-            const char *const text = heap.at(textAt);
-            const char *const rowEnd = out + starts[i + 1];
-            const auto srcRoom = [&](qsizetype room) {
-                return textAt + room <= heapSize
-                    && (!chained || (textAt & KzRawBuffer::kSegmentMask) + room <= KzRawBuffer::kSegment);
-            };
-            if (copyWithin<16>(dst, rowEnd, text, srcRoom(16), n) || copyWithin<64>(dst, rowEnd, text, srcRoom(64), n))
-                continue;
-            std::memcpy(dst, text, size_t(n));
-        }
+        const TextCopy copy{cells.heap, out, starts, nulls, from, to, mapByte, bit};
+        if (m_varLengths)
+            copy.write<true>(rows, cursors);
+        else
+            copy.write<false>(rows, cursors);
         return;
     }
     case Copy::Bool: {
