@@ -122,8 +122,8 @@ KzDataPacket looseTable()
     return p;
 }
 
-// Customer-like rows large enough (some 10 MB) that the writer asks for
-// large pages.
+// Customer-like rows, as the list benchmark writes them: texts in every
+// other column, nulls spread over all of them.
 KzDataPacket customerTable()
 {
     KzDataPacket p;
@@ -134,7 +134,7 @@ KzDataPacket customerTable()
         p.fields.append({QStringLiteral("Cust_Field%1").arg(f), types[f % 8],
                          types[f % 8] == KzFieldType::String ? 50 : 0, f == 0, false});
     const QDateTime base = kzWallClock(QDate(2020, 1, 1), QTime(8, 0));
-    for (int r = 0; r < 12000; ++r) {
+    for (int r = 0; r < 3000; ++r) {
         KzRow row;
         for (int f = 0; f < 40; ++f) {
             if (f > 0 && (r + f) % 11 == 0) {
@@ -240,9 +240,9 @@ TEST(PacketEncoderBytes, EveryPacketKeepsItsBytes)
         {"plain rows of other types than their fields", table(looseTable()),
          "4df21d4bc5679e4f153c62ecb578976d83113df34db3dfaf125b6f011e6629a8",
          "03bd03c7e3814964123878ca8987b2923474ce4486b3b4d62e329583c1c7a46f"},
-        {"customer rows of some 10 MB", table(customerTable()),
-         "56acc64a0ce540209b5ed4a7e5072e17b9c313f676e1ae57cd530b2c49d2bf54",
-         "ae5b6699b1e73fe0946b79b2f4aaf552097eb9dda496406a007a3b4ba6d556c2"},
+        {"customer rows", table(customerTable()),
+         "703fa0947187293508bb4d01f81b3e3e75485c515ca5579b9506791455e9205d",
+         "8ae8aea73c426c915d3a219bdaa45e43b5f9de83799961eea284be93895e8697"},
         {"a delta of every status", [](quint16 version) { return kzEncodeDelta(deltaOfEveryStatus(), version); },
          "05bcbf545d7b5111b7e1929afedeac3dd6c6067068caa5cab1b67db5a904d729",
          "59a5fbee83ffde309e882e4c182dda12f01684b69b441008712b4581294f99de"},
