@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -103,9 +104,32 @@ void BM_MemcpySameBytes(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * encoded.size());
 }
 
+// Remembers each run's processor time too: on a machine others load, the
+// processor times' ratio moves far less than the wall times'.
+class KzProcessorTimeReporter : public KzRatioReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        KzRatioReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (!run.error_occurred && run.iterations > 0)
+                m_cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+
+    double cpuTime(const std::string &name) const
+    {
+        const auto it = m_cpuTimes.find(name);
+        return it == m_cpuTimes.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> m_cpuTimes;
+};
+
 // "encode of 100000 rows x 40 columns / memcpy of its bytes: 120.00 ms / 15.00 ms = 8.00 (goal <= 8)",
-// then the verdict when the goal is for that size.
-void printRatio(const KzRatioReporter &reporter, const char *figure, const char *benchmark, int rows)
+// the same of processor times, then the verdict when the goal is for that size.
+void printRatio(const KzProcessorTimeReporter &reporter, const char *figure, const char *benchmark, int rows)
 {
     const std::string ours = std::string(benchmark) + '/' + std::to_string(rows);
     const std::string plain = "BM_MemcpySameBytes/" + std::to_string(rows);
@@ -116,6 +140,10 @@ void printRatio(const KzRatioReporter &reporter, const char *figure, const char 
     std::printf("%s of %d rows x 40 columns / memcpy of its bytes: %.2f ms / %.2f ms = %.2f%s%s%s\n", figure, rows,
                 reporter.time(ours), reporter.time(plain), ratio, rows == kGoalRows ? " (" : "",
                 rows == kGoalRows ? kzbench::goalText(goal).c_str() : "", rows == kGoalRows ? ")" : "");
+    const double cpuOurs = reporter.cpuTime(ours);
+    const double cpuPlain = reporter.cpuTime(plain);
+    if (cpuOurs > 0 && cpuPlain > 0)
+        std::printf("    processor time: %.2f ms / %.2f ms = %.2f\n", cpuOurs, cpuPlain, cpuOurs / cpuPlain);
     if (rows == kGoalRows)
         kzbench::printVerdict(goal, ratio, std::vector<double>());
 }
@@ -129,7 +157,7 @@ BENCHMARK(BM_MemcpySameBytes)->Arg(10000)->Arg(kGoalRows)->Unit(benchmark::kMill
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    KzRatioReporter reporter;
+    KzProcessorTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const int rows : {10000, kGoalRows}) {
         printRatio(reporter, "encode", "BM_EncodePacket", rows);

@@ -37,10 +37,9 @@ quint32 u32At(const KzRawBuffer &buffer, qsizetype offset)
     return v;
 }
 
-// Where the bytes of each cell of a text or bytes column's block lie in its
-// heap: from[i] to to[i] (a run that began the next piece starts later:
-// KzRawBuffer::span finds it).
-void textRangesOf(const KzRowColumn &column, qsizetype first, qsizetype rows, quint32 *from, quint32 *to)
+// The block's cells in the order the heap's offsets come: from its end
+// offsets, or its entry numbers.
+void heapOffsetsOf(const KzRowColumn &column, qsizetype first, qsizetype rows, quint32 *from, quint32 *to)
 {
     if (column.sharing) {
         for (qsizetype i = 0; i < rows; ++i) {
@@ -72,17 +71,113 @@ void textRangesOf(const KzRowColumn &column, qsizetype first, qsizetype rows, qu
     }
 }
 
-// Copies a short text in one fixed-size move when both sides have the room
-// past its end (the output's rest of the row is written later), else as long
-// as it is.
-template <qsizetype Room>
-bool copyWithin(char *dst, const char *dst_end, const char *src, bool srcRoom, qsizetype n)
+// Where the bytes of each cell of a text or bytes column's block lie in its
+// heap: from[i] to to[i]. In a chained heap a run that did not fit in the
+// rest of a piece began the next one: its start is moved there, so that
+// to[i] - from[i] is its length and from[i] its first byte.
+void textRangesOf(const KzRowColumn &column, qsizetype first, qsizetype rows, quint32 *from, quint32 *to)
 {
-    if (n > Room || !srcRoom || dst_end - dst < Room)
-        return false;
-    std::memcpy(dst, src, Room);
-    return true;
+    heapOffsetsOf(column, first, rows, from, to);
+    const KzRawBuffer &heap = column.heap;
+    if (!heap.isChained())
+        return;
+    // Most blocks' texts lie in one segment, none of them moved (texts held
+    // once come in no order).
+    if (!column.sharing && rows > 0
+        && (from[0] >> KzRawBuffer::kSegmentShift) == (to[rows - 1] >> KzRawBuffer::kSegmentShift))
+        return;
+    for (qsizetype i = 0; i < rows; ++i)
+        if (to[i] > from[i] && (from[i] >> KzRawBuffer::kSegmentShift) != ((to[i] - 1) >> KzRawBuffer::kSegmentShift))
+            from[i] = to[i] - quint32(heap.span(from[i], to[i]).size());
 }
+
+// Whether any of the block's rows is null.
+bool anyNullIn(const uchar *nulls, qsizetype rows)
+{
+    uchar any = 0;
+    for (qsizetype b = 0; b < (rows + 7) >> 3; ++b)
+        any |= nulls[b];
+    return any != 0;
+}
+
+// The bytes a length takes before its value.
+template <bool VarLengths>
+int lengthBytes(quint32 n)
+{
+    if constexpr (VarLengths)
+        return n < 0x80 ? 1 : varUIntSize(n);
+    else
+        return 4;
+}
+
+// Adds each non-null text's length and bytes to its row's size.
+template <bool VarLengths>
+void addTextSizes(const quint32 *from, const quint32 *to, const uchar *nulls, qsizetype rows, qsizetype *sizes)
+{
+    for (qsizetype i = 0; i < rows; ++i) {
+        const quint32 n = to[i] - from[i];
+        const qsizetype bytes = lengthBytes<VarLengths>(n) + qsizetype(n);
+        sizes[i] += isNullIn(nulls, i) ? 0 : bytes;
+    }
+}
+
+// Writes a block's texts of one column: each a length, then its bytes. A
+// short text goes in one fixed-size move of 16 or 64 bytes where both sides
+// have the room past its end: the rest of the output's row is written
+// later, and the heap's bytes after the text are there to read while they
+// lie in its own segment (or in one block).
+struct TextCopy
+{
+    const KzRawBuffer &heap;
+    char *out;
+    const qsizetype *starts; // of the block's rows, and past the last its end
+    const uchar *nulls;
+    const quint32 *from;
+    const quint32 *to;
+    qsizetype mapByte;
+    char bit;
+
+    template <bool VarLengths>
+    void write(qsizetype rows, qsizetype *cursors) const
+    {
+        const qsizetype heapSize = heap.size();
+        const bool chained = heap.isChained();
+        const char *const plain = heap.data();
+        for (qsizetype i = 0; i < rows; ++i) {
+            if (isNullIn(nulls, i)) {
+                out[starts[i] + mapByte] |= bit;
+                continue;
+            }
+            const quint32 n = to[i] - from[i];
+            char *dst = out + cursors[i];
+            if constexpr (VarLengths) {
+                quint32 v = n;
+                while (v >= 0x80) {
+                    *dst++ = char(v | 0x80);
+                    v >>= 7;
+                }
+                *dst++ = char(v);
+            } else {
+                qToLittleEndian<quint32>(n, dst);
+                dst += 4;
+            }
+            cursors[i] = dst - out + n;
+            if (n == 0)
+                continue; // an empty text has no bytes to point at
+            const qsizetype textAt = from[i];
+            const char *const text = chained ? heap.at(textAt) : plain + textAt;
+            const qsizetype readable =
+                (chained ? std::min(heapSize, (textAt | KzRawBuffer::kSegmentMask) + 1) : heapSize) - textAt;
+            const qsizetype room = std::min(readable, qsizetype(out + starts[i + 1] - dst));
+            if (n <= 16 && room >= 16)
+                std::memcpy(dst, text, 16);
+            else if (n <= 64 && room >= 64)
+                std::memcpy(dst, text, 64);
+            else
+                std::memcpy(dst, text, n);
+        }
+    }
+};
 
 } // namespace
 
@@ -100,18 +195,23 @@ bool KzColumnBlockWriter::plan()
     for (qsizetype f = 0; f < m_fields.size(); ++f)
         if (!planColumn(f))
             return false;
-    m_rowStarts.assign(size_t(m_rows + 1), m_bitmapBytes);
-    m_rowStarts.back() = 0;
-    for (const Column &column : m_columns)
-        if (!measureColumn(column))
-            return false; // the checks refuse it
-    // Row sizes into where each row starts.
+    // A block of rows at a time: its sizes stay in the cache while every
+    // column adds to them.
+    m_rowStarts.resize(size_t(m_rows + 1));
     qsizetype at = 0;
-    for (qsizetype &start : m_rowStarts) {
-        const qsizetype size = start;
-        start = at;
-        at += size;
+    qsizetype sizes[kBlock];
+    for (qsizetype first = 0; first < m_rows; first += kBlock) {
+        const qsizetype rows = std::min(kBlock, m_rows - first);
+        std::fill_n(sizes, rows, m_bitmapBytes);
+        for (const Column &column : m_columns)
+            if (!measureColumn(column, first, rows, sizes))
+                return false; // the checks refuse it
+        for (qsizetype i = 0; i < rows; ++i) {
+            m_rowStarts[size_t(first + i)] = at;
+            at += sizes[i];
+        }
     }
+    m_rowStarts[size_t(m_rows)] = at;
     return true;
 }
 
@@ -144,53 +244,47 @@ bool KzColumnBlockWriter::planColumn(qsizetype f)
     return true;
 }
 
-int KzColumnBlockWriter::lengthSize(quint32 n) const
-{
-    return m_varLengths ? varUIntSize(n) : 4;
-}
-
-// Adds the column's bytes to every row's size; false when a Smallint is out
-// of its range.
-bool KzColumnBlockWriter::measureColumn(const Column &column)
+// Adds the column's bytes in the block's rows to their sizes; false when a
+// Smallint is out of its range.
+bool KzColumnBlockWriter::measureColumn(const Column &column, qsizetype first, qsizetype rows, qsizetype *sizes) const
 {
     const KzRowColumn &cells = *column.cells;
     uchar nulls[kBlock / 8];
-    quint32 from[kBlock], to[kBlock];
-    for (qsizetype first = 0; first < m_rows; first += kBlock) {
-        const qsizetype rows = std::min(kBlock, m_rows - first);
-        qsizetype *sizes = m_rowStarts.data() + first;
-        nullBytesOf(cells, first, rows, nulls);
-        switch (column.copy) {
-        case Copy::Text:
-            textRangesOf(cells, first, rows, from, to);
-            for (qsizetype i = 0; i < rows; ++i) {
-                if (isNullIn(nulls, i))
-                    continue;
-                const qsizetype n = cells.heap.span(from[i], to[i]).size();
-                sizes[i] += lengthSize(quint32(n)) + n;
-            }
-            break;
-        case Copy::Small: {
-            const char *values = cells.fixed.at(first * 4);
-            for (qsizetype i = 0; i < rows; ++i) {
-                if (isNullIn(nulls, i))
-                    continue;
-                qint32 v;
-                std::memcpy(&v, values + i * 4, 4);
-                if (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max())
-                    return false;
-                sizes[i] += 2;
-            }
-            break;
+    nullBytesOf(cells, first, rows, nulls);
+    switch (column.copy) {
+    case Copy::Text: {
+        quint32 from[kBlock], to[kBlock];
+        textRangesOf(cells, first, rows, from, to);
+        if (m_varLengths)
+            addTextSizes<true>(from, to, nulls, rows, sizes);
+        else
+            addTextSizes<false>(from, to, nulls, rows, sizes);
+        return true;
+    }
+    case Copy::Small: {
+        const char *values = cells.fixed.at(first * 4);
+        for (qsizetype i = 0; i < rows; ++i) {
+            if (isNullIn(nulls, i))
+                continue;
+            qint32 v;
+            std::memcpy(&v, values + i * 4, 4);
+            if (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max())
+                return false;
+            sizes[i] += 2;
         }
-        case Copy::Bool:
-        case Copy::Fixed4:
-        case Copy::Fixed8:
+        return true;
+    }
+    case Copy::Bool:
+    case Copy::Fixed4:
+    case Copy::Fixed8:
+        if (!anyNullIn(nulls, rows)) {
             for (qsizetype i = 0; i < rows; ++i)
-                if (!isNullIn(nulls, i))
-                    sizes[i] += column.width;
-            break;
+                sizes[i] += column.width;
+            return true;
         }
+        for (qsizetype i = 0; i < rows; ++i)
+            sizes[i] += isNullIn(nulls, i) ? 0 : column.width;
+        return true;
     }
     return true;
 }
@@ -226,8 +320,18 @@ void KzColumnBlockWriter::writeColumn(char *out, const Column &column, qsizetype
     const auto markNull = [&](qsizetype i) { out[starts[i] + mapByte] |= bit; };
     // Fixed-width cells as held, each written little-endian in its field's
     // width.
+    const bool anyNull = anyNullIn(nulls, rows);
     const auto copyFixed = [&]<typename Held, typename Written>() {
         const char *values = cells.fixed.at(first * qsizetype(sizeof(Held)));
+        if (!anyNull) {
+            for (qsizetype i = 0; i < rows; ++i) {
+                Held v;
+                std::memcpy(&v, values + i * qsizetype(sizeof(Held)), sizeof(Held));
+                qToLittleEndian<Written>(Written(v), out + cursors[i]);
+                cursors[i] += qsizetype(sizeof(Written));
+            }
+            return;
+        }
         for (qsizetype i = 0; i < rows; ++i) {
             if (isNullIn(nulls, i)) {
                 markNull(i);
@@ -244,46 +348,11 @@ void KzColumnBlockWriter::writeColumn(char *out, const Column &column, qsizetype
     case Copy::Text: {
         quint32 from[kBlock], to[kBlock];
         textRangesOf(cells, first, rows, from, to);
-        const KzRawBuffer &heap = cells.heap;
-        const qsizetype heapSize = heap.size();
-        const bool chained = heap.isChained();
-        for (qsizetype i = 0; i < rows; ++i) {
-            if (isNullIn(nulls, i)) {
-                markNull(i);
-                continue;
-            }
-            const QByteArrayView bytes = heap.span(from[i], to[i]);
-            const qsizetype n = bytes.size();
-            char *dst = out + cursors[i];
-            if (m_varLengths && n < 0x80) {
-                *dst++ = char(n);
-            } else if (m_varLengths) {
-                quint32 v = quint32(n);
-                while (v >= 0x80) {
-                    *dst++ = char(v | 0x80);
-                    v >>= 7;
-                }
-                *dst++ = char(v);
-            } else {
-                qToLittleEndian<quint32>(quint32(n), dst);
-                dst += 4;
-            }
-            cursors[i] = dst - out + n;
-            if (n == 0)
-                continue; // an empty text has no bytes to point at
-            // The heap's bytes after the text are there to read while they
-            // lie in its own segment (or in one block).
-            const qsizetype textAt = to[i] - n;
-            const char *const rowEnd = out + starts[i + 1];
-            const auto srcRoom = [&](qsizetype room) {
-                return textAt + room <= heapSize
-                    && (!chained || (textAt & KzRawBuffer::kSegmentMask) + room <= KzRawBuffer::kSegment);
-            };
-            if (copyWithin<16>(dst, rowEnd, bytes.data(), srcRoom(16), n)
-                || copyWithin<64>(dst, rowEnd, bytes.data(), srcRoom(64), n))
-                continue;
-            std::memcpy(dst, bytes.data(), size_t(n));
-        }
+        const TextCopy copy{cells.heap, out, starts, nulls, from, to, mapByte, bit};
+        if (m_varLengths)
+            copy.write<true>(rows, cursors);
+        else
+            copy.write<false>(rows, cursors);
         return;
     }
     case Copy::Bool: {

@@ -10,7 +10,8 @@
 // time and a column at a time within the block: each column's buffers are
 // read in order while the block's output stays in the cache, instead of some
 // hundred buffers being read side by side for every row. The size of every
-// row is measured first, so the output is one allocation of the exact size.
+// row is measured first, a block at a time, so the output is one allocation
+// of the exact size.
 //
 // It takes only columns whose every cell goes out as it is held (the column's
 // kind is the field type's, no values kept as they came, every Smallint in
@@ -39,11 +40,10 @@ private:
     static constexpr qsizetype kBlock = KzRowColumn::kEndBlock;
 
     bool planColumn(qsizetype f);
-    bool measureColumn(const Column &column);
+    bool measureColumn(const Column &column, qsizetype first, qsizetype rows, qsizetype *sizes) const;
     void writeBlock(char *out, qsizetype first, qsizetype rows) const;
     void writeColumn(char *out, const Column &column, qsizetype f, qsizetype first, qsizetype rows,
                      qsizetype *cursors) const;
-    int lengthSize(quint32 n) const;
 
     const KzRowTable &m_table;
     const QList<KzFieldDef> &m_fields;

@@ -1,5 +1,6 @@
 #include "common/packet/DataPacket.h"
 #include "common/packet/KzColumnBlockWriter.h"
+#include "common/packet/KzLargePages.h"
 #include "common/packet/KzPacketStream.h"
 #include "common/packet/PacketCodec.h"
 #include "common/packet/PacketFormat.h"
@@ -128,7 +129,10 @@ bool dateValue(const QVariant &value, KzFieldType type, qint64 *ms)
 class KzPacketWriter
 {
 public:
-    KzPacketWriter(KzPacketKind kind, const QList<KzFieldDef> &fields, qsizetype rowCount, quint16 version)
+    // `rowBytes`: the bytes of all rows when known beforehand (-1: not
+    // known), so that the packet is one allocation of its size.
+    KzPacketWriter(KzPacketKind kind, const QList<KzFieldDef> &fields, qsizetype rowCount, quint16 version,
+                   qsizetype rowBytes = -1)
         : m_fields(fields), m_bitmapBytes(bitmapBytes(fields.size())), m_varLengths(version == Version2)
     {
         if (version != Version1 && version != Version2)
@@ -141,9 +145,17 @@ public:
                        .arg(rowCount)
                        .arg(fields.size())
                        .arg(MaxCells));
-        // A rough guess that saves most regrowths of a typical table.
-        reserve(std::min<qsizetype>(
-            kzPacketFrontRoom + HeaderSize + 4 + rowCount * (m_bitmapBytes + 1 + fields.size() * 8), 64 << 20));
+        if (rowBytes >= 0) {
+            // A field's definition takes at most its name's UTF-8 and 12 bytes.
+            qsizetype headerBytes = HeaderSize + MaxVarUIntBytes;
+            for (const KzFieldDef &field : fields)
+                headerBytes += 12 + 3 * field.name.size();
+            reserve(kzPacketFrontRoom + headerBytes + rowBytes);
+        } else {
+            // A rough guess that saves most regrowths of a typical table.
+            reserve(std::min<qsizetype>(
+                kzPacketFrontRoom + HeaderSize + 4 + rowCount * (m_bitmapBytes + 1 + fields.size() * 8), 64 << 20));
+        }
         m_size = kzPacketFrontRoom;
         writeBytes(Magic, sizeof Magic);
         writeInt<quint16>(version);
@@ -206,11 +218,16 @@ public:
         writeNullMapAndValues(row.values, rowNo, &row);
     }
 
-    // Room for exactly n more bytes, which the caller writes.
+    // Room for exactly n more bytes, which the caller writes at once. Only
+    // this final room asks for large pages: the buffer no longer grows, and
+    // a buffer split into differently advised ranges could no longer be
+    // moved by remapping when it grew but would be copied.
     char *appendRoom(qsizetype n)
     {
         reserve(m_size + n);
-        return reinterpret_cast<char *>(grow(n));
+        char *room = reinterpret_cast<char *>(grow(n));
+        kzAskForLargePages(room, n);
+        return room;
     }
 
     QByteArray take()
@@ -601,10 +618,11 @@ QByteArray kzEncodePacket(const KzDataPacket &packet, quint16 version)
 {
     if (packet.fields.isEmpty() && !packet.rows.isEmpty())
         refuse(QStringLiteral("没有字段的数据包不能带有记录"));
-    KzPacketWriter writer(KzPacketKind::Data, packet.fields, packet.rows.size(), version);
     const KzRowTable &rows = packet.rows;
     KzColumnBlockWriter blocks(rows, packet.fields, version == Version2);
-    if (blocks.plan()) {
+    const bool byBlocks = blocks.plan();
+    KzPacketWriter writer(KzPacketKind::Data, packet.fields, rows.size(), version, byBlocks ? blocks.size() : -1);
+    if (byBlocks) {
         blocks.write(writer.appendRoom(blocks.size()));
         return writer.take();
     }

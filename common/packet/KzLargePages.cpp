@@ -1,0 +1,27 @@
+#include "common/packet/KzLargePages.h"
+
+#include <cstdint>
+#include <sys/mman.h>
+
+namespace {
+constexpr std::uintptr_t kHugePage = std::uintptr_t(2) * 1024 * 1024;
+// The C library maps a block this large on its own and unmaps it when it is
+// freed, so the advice leaves with the packet. A smaller block may be carved
+// from the heap, which would keep the advice for whatever is put there next.
+constexpr qsizetype kWorthFrom = qsizetype(32) * 1024 * 1024;
+} // namespace
+
+void kzAskForLargePages(char *data, qsizetype bytes)
+{
+#ifdef MADV_HUGEPAGE
+    if (bytes < kWorthFrom)
+        return;
+    const std::uintptr_t start = (std::uintptr_t(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (std::uintptr_t(data) + std::uintptr_t(bytes)) & ~(kHugePage - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void *>(start), size_t(end - start), MADV_HUGEPAGE); // a hint: failure changes nothing
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Asks the kernel to back the whole 2 MB pages inside [data, data + bytes)
+// with huge pages when they are first written. A packet of tens of megabytes
+// is written once into fresh memory: page by page that is a fault every 4 KB
+// (tens of thousands for a large list, each dearer on a virtual machine),
+// with huge pages a few dozen. Only a hint: where the kernel has no huge page
+// at hand, or declines, the pages come one by one as before. Only the whole
+// huge pages inside the range are advised, and only for a range the caller
+// fills whole and that is large enough to be a mapping of its own.
+void kzAskForLargePages(char *data, qsizetype bytes);

@@ -1,0 +1,110 @@
+#include "common/packet/KzLargePages.h"
+#include "common/packet/DataPacket.h"
+#include "common/packet/PacketCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sys/mman.h>
+
+// The advice must cover exactly the whole huge pages inside the range it is
+// given: a page outside belongs to whatever lies next to the packet, and an
+// advice that misses the range (a slip in the rounding) silently costs every
+// large packet its huge pages.
+
+// A namespace of its own: the test files are built together.
+namespace large_pages {
+
+constexpr std::uintptr_t kHuge = std::uintptr_t(2) * 1024 * 1024;
+constexpr qsizetype kMb = 1024 * 1024;
+
+struct Range
+{
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    friend bool operator==(const Range &, const Range &) = default;
+};
+
+// The mappings within [from, to) that carry the huge-page advice ("hg").
+QList<Range> advisedWithin(std::uintptr_t from, std::uintptr_t to)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return {};
+    QList<Range> advised;
+    Range current;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        // A mapping's first line begins with its addresses, the rest with
+        // a name and a colon.
+        const qsizetype dash = line.indexOf('-');
+        const qsizetype space = line.indexOf(' ');
+        if (dash > 0 && space > dash && !line.left(space).endsWith(':')) {
+            current = {line.left(dash).toULongLong(nullptr, 16),
+                       line.mid(dash + 1, space - dash - 1).toULongLong(nullptr, 16)};
+        } else if (line.startsWith("VmFlags:") && line.split(' ').contains("hg") && current.start >= from
+                   && current.end <= to) {
+            advised.append(current);
+        }
+    }
+    return advised;
+}
+
+TEST(KzLargePages, OnlyTheWholeHugePagesInsideALargeRangeAreAdvised)
+{
+    if (!QFileInfo::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
+        GTEST_SKIP() << "the kernel has no huge pages for anonymous memory";
+    struct Case
+    {
+        const char *name;
+        qsizetype offset; // of the range in a mapping aligned to a huge page
+        qsizetype bytes;
+        bool advised;
+    };
+    const Case cases[] = {
+        {"unaligned both ends", 12345, 40 * kMb + 777, true},
+        {"aligned both ends", 0, 36 * kMb, true},
+        {"the smallest range advised", 4096, 32 * kMb, true},
+        {"just below it", 4096, 32 * kMb - 1, false},
+        {"a small packet", 100, 6 * kMb, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t mapped = size_t(48 * kMb) + kHuge;
+        void *map = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(map, MAP_FAILED);
+        const std::uintptr_t base = (std::uintptr_t(map) + kHuge - 1) & ~(kHuge - 1);
+        char *data = reinterpret_cast<char *>(base + std::uintptr_t(c.offset));
+        kzAskForLargePages(data, c.bytes);
+        const QList<Range> advised = advisedWithin(std::uintptr_t(map), std::uintptr_t(map) + mapped);
+        if (c.advised) {
+            const std::uintptr_t start = (std::uintptr_t(data) + kHuge - 1) & ~(kHuge - 1);
+            const std::uintptr_t end = (std::uintptr_t(data) + std::uintptr_t(c.bytes)) & ~(kHuge - 1);
+            EXPECT_EQ(advised, QList<Range>({{start, end}}));
+        } else {
+            EXPECT_TRUE(advised.isEmpty());
+        }
+        munmap(map, mapped);
+    }
+}
+
+// A packet of some 40 MB is written into a buffer the kernel was asked to
+// back with huge pages.
+TEST(KzLargePages, ALargePacketIsWrittenIntoAdvisedPages)
+{
+    if (!QFileInfo::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
+        GTEST_SKIP() << "the kernel has no huge pages for anonymous memory";
+    KzDataPacket packet;
+    packet.fields = {{QStringLiteral("B"), KzFieldType::Blob, 0, false, false}};
+    for (int r = 0; r < 40; ++r)
+        packet.rows.append({QByteArray(kMb, char(r))});
+    const QByteArray bytes = kzEncodePacket(packet);
+    ASSERT_GT(bytes.size(), 40 * kMb);
+    const std::uintptr_t from = std::uintptr_t(bytes.constData());
+    EXPECT_FALSE(advisedWithin(from, from + std::uintptr_t(bytes.size())).isEmpty());
+}
+
+} // namespace large_pages
