@@ -27,7 +27,8 @@
 // "64"; e.g. "8,64,256"), KZ_ROADS_ONLY (letters of the figures to run),
 // KZ_ROADS_SERVER (another KzAppServer program, to compare two builds),
 // KZ_ROADS_COMPARE_SERVER (a second program for figures a and b: they then
-// run on both programs, in turn),
+// run on both programs, in turn; figure b's pairs take both programs' halves,
+// so both meet the same load),
 // KZ_ROADS_KEEP_SQLITE (a path to keep the embedded database of figure d at),
 // KZ_ROADS_GROWTH_ROWS (the list sizes of figure d's memory per row,
 // "10000,100000,1000000"; "" for none).
@@ -86,6 +87,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -541,97 +543,134 @@ void figureRead(const TestPgServer &pg, const QString &dbName, const kzbench::Ap
         plainCpu);
 }
 
-// One configuration of figure b: `clients` clients on a server of its own
-// with `poolSize` engines. The halves of a pair run one after the other, ours
-// first; the server's processor time is read around our half.
-void figureClients(const TestPgServer &pg, const QString &dbName, int clients, int poolSize, int pairs, int seconds,
-                   const QString &program)
+// The clients of one server of figure b, logged in and waiting: idle
+// clients wait on a condition, so that they take no time from pgbench or
+// from the other server's clients while those run.
+class ClientCrowd
 {
-    kzbench::AppServer server;
-    // All clients log in at once, as the same user from one address, so their
-    // proofs are checked in turn: the table's share for connections that have
-    // not proved a user yet (half of it) must hold every client at once.
-    server.start(pg, dbName, 2 * clients + 16, program, poolSize);
-    const quint16 port = server.port;
-    // Idle clients wait on the condition, so that they take no time from
-    // pgbench while it runs.
-    std::mutex gate;
-    std::condition_variable changed;
-    std::atomic<bool> running{false};
-    std::atomic<bool> quit{false};
-    auto setState = [&](bool run, bool end) {
-        {
-            std::lock_guard<std::mutex> lock(gate);
-            running = run;
-            quit = end;
-        }
-        changed.notify_all();
-    };
-    std::atomic<qint64> calls{0};
-    std::atomic<qint64> errors{0};
-    std::atomic<int> ready{0};
-    // The clients log in one after another: the server checks the proofs of
-    // one user from one address in turn and refuses one that waited its turn
-    // longer than the throttle allows, which hundreds at once on a busy
-    // machine can.
-    std::mutex loginTurn;
-    std::vector<std::thread> threads;
-    for (int c = 0; c < clients; ++c) {
-        threads.emplace_back([&, c] {
-            std::unique_ptr<TSocketConnection> client;
-            try {
-                std::lock_guard<std::mutex> turn(loginTurn);
-                client = connectClient(port, QStringLiteral("ROADS-%1").arg(c));
-            } catch (const KzError &e) {
-                std::fprintf(stderr, "client %d: %s\n", c, e.message().toUtf8().constData());
-                ++errors;
-            }
-            ++ready;
-            while (!quit) {
-                if (!running || !client) {
-                    std::unique_lock<std::mutex> lock(gate);
-                    changed.wait(lock, [&] { return (running && client) || quit; });
-                    continue;
-                }
+public:
+    ClientCrowd(const TestPgServer &pg, const QString &dbName, int clients, int poolSize, const QString &program)
+        : m_program(program)
+    {
+        // All clients log in at once, as the same user from one address, so
+        // their proofs are checked in turn: the table's share for connections
+        // that have not proved a user yet (half of it) must hold every client
+        // at once.
+        m_server.start(pg, dbName, 2 * clients + 16, program, poolSize);
+        // The clients log in one after another: the server checks the proofs
+        // of one user from one address in turn and refuses one that waited
+        // its turn longer than the throttle allows, which hundreds at once on
+        // a busy machine can.
+        std::atomic<int> ready{0};
+        std::mutex loginTurn;
+        for (int c = 0; c < clients; ++c)
+            m_threads.emplace_back([this, c, &ready, &loginTurn] {
+                std::unique_ptr<TSocketConnection> client;
                 try {
-                    client->GetData(kSmallQuery, QVariant(), QVariant(), QString(), QVariant());
-                    ++calls;
+                    std::lock_guard<std::mutex> turn(loginTurn);
+                    client = connectClient(m_server.port, QStringLiteral("ROADS-%1").arg(c));
                 } catch (const KzError &e) {
-                    if (++errors < 5)
-                        std::fprintf(stderr, "call failed: %s\n", e.message().toUtf8().constData());
+                    std::fprintf(stderr, "client %d: %s\n", c, e.message().toUtf8().constData());
+                    ++m_errors;
                 }
-            }
-        });
+                ++ready;
+                callWhileRunning(client.get());
+            });
+        while (ready < clients)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    while (ready < clients)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
-    const QString pgbench = QDir(pg.binDir).filePath(QStringLiteral("pgbench"));
-    QProcessEnvironment pgEnv = QProcessEnvironment::systemEnvironment();
-    pgEnv.insert(QStringLiteral("PGPASSWORD"), pg.password);
-    const QStringList conn{"-h", pg.host, "-p", QString::number(pg.port), "-U", pg.user};
+    ~ClientCrowd()
+    {
+        setState(false, true);
+        for (auto &t : m_threads)
+            t.join();
+    }
 
-    std::vector<double> ratios, ours, theirs, cpuPerCall, plainCpu;
-    for (int i = 0; i < pairs; ++i) {
-        calls = 0;
-        const double cpuBefore = kzProcessCpuSeconds(pid_t(server.process.processId()));
+    const QString &program() const { return m_program; }
+    qint64 errors() const { return m_errors.load(); }
+
+    // Our half of a pair: calls/s, and the server's processor time a call.
+    std::pair<double, double> runHalf(int seconds)
+    {
+        m_calls = 0;
+        const pid_t pid = pid_t(m_server.process.processId());
+        const double cpuBefore = kzProcessCpuSeconds(pid);
         QElapsedTimer t;
         t.start();
         setState(true, false);
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         setState(false, false);
         const double elapsed = double(t.nsecsElapsed()) / 1e9;
-        const qint64 done = calls.load();
-        const double rate = double(done) / elapsed;
-        const double cpu = kzProcessCpuSeconds(pid_t(server.process.processId())) - cpuBefore;
+        const qint64 done = m_calls.load();
+        const double cpu = kzProcessCpuSeconds(pid) - cpuBefore;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return {double(done) / elapsed, done > 0 ? cpu / double(done) * 1e6 : 0};
+    }
 
-        // pgbench's clock runs while it opens its connections, and its rate
-        // leaves that time out: hundreds of logins can take the whole of a
-        // short run, so it gets a second more for every 16 connections
-        // beyond 64.
-        const int pgbenchSeconds = seconds + std::max(0, clients - 64) / 16;
-        // pgbench's own processor time, read from the children reaped.
+private:
+    void setState(bool run, bool end)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_gate);
+            m_running = run;
+            m_quit = end;
+        }
+        m_changed.notify_all();
+    }
+
+    void callWhileRunning(TSocketConnection *client)
+    {
+        while (!m_quit) {
+            if (!m_running || !client) {
+                std::unique_lock<std::mutex> lock(m_gate);
+                m_changed.wait(lock, [&] { return (m_running && client) || m_quit; });
+                continue;
+            }
+            try {
+                client->GetData(kSmallQuery, QVariant(), QVariant(), QString(), QVariant());
+                ++m_calls;
+            } catch (const KzError &e) {
+                if (++m_errors < 5)
+                    std::fprintf(stderr, "call failed: %s\n", e.message().toUtf8().constData());
+            }
+        }
+    }
+
+    const QString m_program;
+    kzbench::AppServer m_server;
+    std::mutex m_gate;
+    std::condition_variable m_changed;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_quit{false};
+    std::atomic<qint64> m_calls{0};
+    std::atomic<qint64> m_errors{0};
+    std::vector<std::thread> m_threads;
+};
+
+// One configuration of figure b: `clients` clients on a server of their own
+// with `poolSize` engines, for each program (the built one for an empty
+// name). Every pair runs each program's half, each followed by a pgbench
+// half, so that two programs meet the same load; the server's processor time
+// is read around each of our halves.
+void figureClients(const TestPgServer &pg, const QString &dbName, int clients, int poolSize, int pairs, int seconds,
+                   const QStringList &programs)
+{
+    std::vector<std::unique_ptr<ClientCrowd>> crowds;
+    for (const QString &program : programs)
+        crowds.push_back(std::make_unique<ClientCrowd>(pg, dbName, clients, poolSize, program));
+
+    const QString pgbench = QDir(pg.binDir).filePath(QStringLiteral("pgbench"));
+    QProcessEnvironment pgEnv = QProcessEnvironment::systemEnvironment();
+    pgEnv.insert(QStringLiteral("PGPASSWORD"), pg.password);
+    const QStringList conn{"-h", pg.host, "-p", QString::number(pg.port), "-U", pg.user};
+    // pgbench's clock runs while it opens its connections, and its rate
+    // leaves that time out: hundreds of logins can take the whole of a short
+    // run, so it gets a second more for every 16 connections beyond 64.
+    const int pgbenchSeconds = seconds + std::max(0, clients - 64) / 16;
+    // One pgbench half: its tps and its own processor time a transaction
+    // (read from the children reaped).
+    const auto plainHalf = [&] {
         const double pgbenchCpuBefore = kzbench::childrenCpuSeconds();
         QProcess run;
         run.setProcessEnvironment(pgEnv);
@@ -646,28 +685,45 @@ void figureClients(const TestPgServer &pg, const QString &dbName, int clients, i
         if (tps <= 0)
             fail(QStringLiteral("pgbench gave no figure: %1 %2")
                      .arg(out, QString::fromUtf8(run.readAllStandardError()).right(2000)));
-        ours.push_back(rate);
-        theirs.push_back(tps);
-        ratios.push_back(rate / tps);
-        plainCpu.push_back(pgbenchCpu / (tps * pgbenchSeconds) * 1e6);
-        if (done > 0)
-            cpuPerCall.push_back(cpu / double(done) * 1e6);
+        return std::pair{tps, pgbenchCpu / (tps * pgbenchSeconds) * 1e6};
+    };
+
+    struct Figures
+    {
+        std::vector<double> ratios, ours, theirs, cpuPerCall, plainCpu;
+    };
+    std::vector<Figures> figures(crowds.size());
+    for (int i = 0; i < pairs; ++i) {
+        for (size_t k = 0; k < crowds.size(); ++k) {
+            // Which program goes first changes from one pair to the next.
+            const size_t at = (k + size_t(i)) % crowds.size();
+            const auto [rate, cpuPerCall] = crowds[at]->runHalf(seconds);
+            const auto [tps, plainCpu] = plainHalf();
+            Figures &f = figures[at];
+            f.ours.push_back(rate);
+            f.theirs.push_back(tps);
+            f.ratios.push_back(rate / tps);
+            f.plainCpu.push_back(plainCpu);
+            if (cpuPerCall > 0)
+                f.cpuPerCall.push_back(cpuPerCall);
+        }
     }
-    setState(false, true);
-    for (auto &t : threads)
-        t.join();
-    printFigure(goal("b"),
-                QStringLiteral("b) %1 clients, PoolSize %2, small GetData calls/s / pgbench -S -c %1 -j 8 tps%3")
-                    .arg(clients)
-                    .arg(poolSize)
-                    .arg(program.isEmpty() ? QString() : QStringLiteral(", server ") + program),
-                ratios,
-                QStringLiteral("ours %1 calls/s, pgbench %2 tps (medians), server CPU %3 us a call, errors %4")
-                    .arg(median(ours), 0, 'f', 0)
-                    .arg(median(theirs), 0, 'f', 0)
-                    .arg(median(cpuPerCall), 0, 'f', 0)
-                    .arg(errors.load()),
-                plainCpu);
+    for (size_t k = 0; k < crowds.size(); ++k) {
+        const Figures &f = figures[k];
+        const QString program = crowds[k]->program();
+        printFigure(goal("b"),
+                    QStringLiteral("b) %1 clients, PoolSize %2, small GetData calls/s / pgbench -S -c %1 -j 8 tps%3")
+                        .arg(clients)
+                        .arg(poolSize)
+                        .arg(program.isEmpty() ? QString() : QStringLiteral(", server ") + program),
+                    f.ratios,
+                    QStringLiteral("ours %1 calls/s, pgbench %2 tps (medians), server CPU %3 us a call, errors %4")
+                        .arg(median(f.ours), 0, 'f', 0)
+                        .arg(median(f.theirs), 0, 'f', 0)
+                        .arg(median(f.cpuPerCall), 0, 'f', 0)
+                        .arg(crowds[k]->errors()),
+                    f.plainCpu);
+    }
 }
 
 // Figure b at every client count asked for, at the default PoolSize and at
@@ -693,10 +749,7 @@ void figureClientCounts(const TestPgServer &pg, const QString &dbName, int pairs
         if (const QString other = qEnvironmentVariable("KZ_ROADS_COMPARE_SERVER"); !other.isEmpty())
             programs.append(other);
         for (const int poolSize : {kDefaultPoolSize, clients}) {
-            // Which program goes first changes from one configuration to the next.
-            std::reverse(programs.begin(), programs.end());
-            for (const QString &program : std::as_const(programs))
-                figureClients(pg, dbName, clients, poolSize, pairs, seconds, program);
+            figureClients(pg, dbName, clients, poolSize, pairs, seconds, programs);
             if (clients == kDefaultPoolSize)
                 break;
         }

@@ -6,6 +6,10 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/packet/DataPacket.h"
@@ -37,10 +41,13 @@ size_t qHash(const Key &key, size_t seed = 0)
 struct Store
 {
     QMutex lock;
-    QHash<Key, GroupRows> rows;
+    QHash<Key, std::shared_ptr<const GroupRows>> rows;
     QElapsedTimer clock;
     Store() { clock.start(); }
 };
+
+// Raised by every forget: a thread's own copies from before it are stale.
+std::atomic<quint64> g_generation{0};
 
 Store &store()
 {
@@ -80,23 +87,64 @@ GroupRows readGroup(TKzRemoteObject &ro, const QString &groupId)
     return rows;
 }
 
+// What this thread was last told, per connection and group. Every session
+// runs its calls on a thread of its own and asks about its own group several
+// times a call: while nothing was forgotten since and the rows are fresh, the
+// answer comes from here, without the lock every session shares.
+struct ThreadCopies
+{
+    quint64 generation = 0;
+    QHash<Key, std::shared_ptr<const GroupRows>> rows; // by the group as asked, not normalised
+};
+
+thread_local ThreadCopies t_copies;
+
+// A session meets every connection of the pool in turn; more than this many
+// copies means groups come and go on this thread, and it starts afresh.
+constexpr qsizetype kMostThreadCopies = 512;
+
+bool fresh(const Store &s, const GroupRows &rows)
+{
+    return s.clock.elapsed() - rows.readAtMs < KzGroupRights::kFreshForMs;
+}
+
 // The group's rows: kept ones while fresh, else read now (outside the lock:
-// the connection is the session's own).
-GroupRows rowsOf(TKzRemoteObject &ro, const QString &groupId)
+// the connection is the session's own). The answer is this thread's copy:
+// good until the thread asks again.
+const GroupRows &rowsOf(TKzRemoteObject &ro, const QString &groupId)
 {
     Store &s = store();
-    const Key key{&ro.database(), groupKey(groupId)};
+    // Taken before anything is looked at: a forget during the look or the
+    // read leaves this thread's copy marked stale.
+    const quint64 generation = g_generation.load(std::memory_order_acquire);
+    const TKzDataBase *database = &ro.database();
+    ThreadCopies &copies = t_copies;
+    if (copies.generation != generation || copies.rows.size() > kMostThreadCopies) {
+        copies.rows.clear();
+        copies.generation = generation;
+    }
+    const Key asked{database, groupId};
+    if (const auto copy = copies.rows.constFind(asked); copy != copies.rows.cend() && fresh(s, **copy))
+        return **copy;
+    const Key key{database, groupKey(groupId)};
+    std::shared_ptr<const GroupRows> rows;
     {
         QMutexLocker locked(&s.lock);
         const auto it = s.rows.constFind(key);
-        if (it != s.rows.cend() && s.clock.elapsed() - it->readAtMs < KzGroupRights::kFreshForMs)
-            return *it;
+        if (it != s.rows.cend() && fresh(s, **it))
+            rows = *it;
     }
-    GroupRows rows = readGroup(ro, groupId);
-    QMutexLocker locked(&s.lock);
-    rows.readAtMs = s.clock.elapsed();
-    s.rows.insert(key, rows);
-    return rows;
+    if (!rows) {
+        auto read = std::make_shared<GroupRows>(readGroup(ro, groupId));
+        QMutexLocker locked(&s.lock);
+        read->readAtMs = s.clock.elapsed();
+        // Rows read across a forget may be older than the forget: they serve
+        // this call but are not kept for others.
+        if (g_generation.load(std::memory_order_acquire) == generation)
+            s.rows.insert(key, read);
+        rows = std::move(read);
+    }
+    return **copies.rows.insert(asked, std::move(rows));
 }
 
 } // namespace
@@ -112,13 +160,13 @@ bool KzGroupRights::holds(TKzRemoteObject &ro, const QString &groupId, const QSt
 {
     if (groupId.isEmpty())
         return false;
-    const GroupRows rows = rowsOf(ro, groupId);
+    const GroupRows &rows = rowsOf(ro, groupId);
     if (rows.system)
         return true;
-    for (const int held : rows.bitsByClass.value(className))
-        if ((held & bits) == bits)
-            return true;
-    return false;
+    const auto it = rows.bitsByClass.constFind(className);
+    if (it == rows.bitsByClass.cend())
+        return false;
+    return std::any_of(it->cbegin(), it->cend(), [bits](int held) { return (held & bits) == bits; });
 }
 
 QSet<QString> KzGroupRights::scopeUsers(TKzRemoteObject &ro, const QString &groupId)
@@ -141,6 +189,7 @@ void KzGroupRights::forgetAll()
     Store &s = store();
     QMutexLocker locked(&s.lock);
     s.rows.clear();
+    g_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void KzGroupRights::forgetGroup(const QString &groupId)
@@ -148,5 +197,7 @@ void KzGroupRights::forgetGroup(const QString &groupId)
     Store &s = store();
     const QString key = groupKey(groupId);
     QMutexLocker locked(&s.lock);
-    s.rows.removeIf([&key](const QHash<Key, GroupRows>::iterator it) { return it.key().groupId == key; });
+    s.rows.removeIf(
+        [&key](const QHash<Key, std::shared_ptr<const GroupRows>>::iterator it) { return it.key().groupId == key; });
+    g_generation.fetch_add(1, std::memory_order_acq_rel);
 }

@@ -35,16 +35,27 @@ public:
     int units(const QString &user) const;
 
 private:
+    // One user's holdings and those of his sessions that wait for room. A
+    // give wakes one waiter of the same user, never the waiters of others:
+    // with many sessions of one user at his share every call gives back an
+    // engine, and waking them all made each call pay for every waiter.
     struct Held
     {
         int engines = 0;
         int units = 0;
+        int engineWaiters = 0;
+        int unitWaiters = 0;
+        std::condition_variable engineReturned;
+        std::condition_variable unitReturned;
     };
-    void forgetIfIdle(const QString &user);
+    // Waits (the lock held) until `count` is below `most`; false on time-out.
+    bool waitForRoom(std::unique_lock<std::mutex> &lock, std::condition_variable &returned, int &waiters,
+                     const int &count, int most, int waitMs);
+    void forgetIfIdle(std::map<QString, Held>::iterator it);
 
     const int m_enginesPerUser;
     const int m_unitsPerUser;
     mutable std::mutex m_mutex;
-    std::condition_variable m_returned;
+    // Entries stay put while anybody waits on them (std::map keeps its nodes).
     std::map<QString, Held> m_held;
 };
