@@ -23,7 +23,8 @@ struct GroupRows
     qint64 readAtMs = 0;
     bool system = false;
     QHash<QString, QList<int>> bitsByClass; // class name -> the bits of each of its rows
-    QSet<QString> scopeUsers;
+    QSet<QString> scopeUsers;               // by User_ID in upper case
+    QSet<QString> scopeUserIds;             // as stored: matched as the database matches them
 };
 
 struct Key
@@ -81,9 +82,13 @@ GroupRows readGroup(TKzRemoteObject &ro, const QString &groupId)
     const KzDataPacket scope = ro.GetData(
         QStringLiteral("select User_ID from Right_QueryRight where Right_Module_ID = %1").arg(db.placeholder(1)),
         {groupId});
-    for (const KzRow &row : scope.rows)
-        if (!kzIsNull(row.value(0)))
-            rows.scopeUsers.insert(row.value(0).toString().trimmed().toUpper());
+    for (const KzRow &row : scope.rows) {
+        if (kzIsNull(row.value(0)))
+            continue;
+        const QString userId = row.value(0).toString();
+        rows.scopeUsers.insert(userId.trimmed().toUpper());
+        rows.scopeUserIds.insert(userId);
+    }
     return rows;
 }
 
@@ -174,6 +179,13 @@ QSet<QString> KzGroupRights::scopeUsers(TKzRemoteObject &ro, const QString &grou
     if (groupId.isEmpty())
         return {};
     return rowsOf(ro, groupId).scopeUsers;
+}
+
+bool KzGroupRights::scopeLists(TKzRemoteObject &ro, const QString &groupId, const QString &userId)
+{
+    if (groupId.isEmpty())
+        return false;
+    return rowsOf(ro, groupId).scopeUserIds.contains(userId);
 }
 
 bool KzGroupRights::touchesRights(const QString &tablesOrText)

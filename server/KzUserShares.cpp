@@ -11,6 +11,14 @@ KzUserShares::KzUserShares(int enginesPerUser, int unitsPerUser)
 {
 }
 
+KzUserShares::Held &KzUserShares::entryOf(const QString &user)
+{
+    std::shared_ptr<Held> &held = m_held[user];
+    if (!held)
+        held = std::make_shared<Held>();
+    return *held;
+}
+
 bool KzUserShares::waitForRoom(std::unique_lock<std::mutex> &lock, std::condition_variable &returned, int &waiters,
                                const int &count, int most, int waitMs)
 {
@@ -27,10 +35,9 @@ void KzUserShares::takeEngine(const QString &user, int waitMs)
     if (user.isEmpty())
         return;
     std::unique_lock lock(m_mutex);
-    const auto it = m_held.try_emplace(user).first;
-    Held &held = it->second;
+    Held &held = entryOf(user);
     if (!waitForRoom(lock, held.engineReturned, held.engineWaiters, held.engines, m_enginesPerUser, waitMs)) {
-        forgetIfIdle(it);
+        forgetIfIdle(user);
         throw KzError(QStringLiteral("服务器太繁忙!"));
     }
     ++held.engines;
@@ -40,16 +47,19 @@ void KzUserShares::giveEngine(const QString &user)
 {
     if (user.isEmpty())
         return;
-    std::lock_guard lock(m_mutex);
-    const auto it = m_held.find(user);
-    if (it == m_held.end() || it->second.engines == 0)
-        return;
-    --it->second.engines;
-    // Under the lock: a waiter that times out may otherwise drop the entry
-    // between the unlock and the wake.
-    if (it->second.engineWaiters > 0)
-        it->second.engineReturned.notify_one();
-    forgetIfIdle(it);
+    std::shared_ptr<Held> wake;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_held.find(user);
+        if (it == m_held.end() || it->second->engines == 0)
+            return;
+        --it->second->engines;
+        if (it->second->engineWaiters > 0)
+            wake = it->second;
+        forgetIfIdle(user);
+    }
+    if (wake)
+        wake->engineReturned.notify_one();
 }
 
 void KzUserShares::takeUnit(const QString &user, int waitMs)
@@ -57,10 +67,9 @@ void KzUserShares::takeUnit(const QString &user, int waitMs)
     if (user.isEmpty())
         return;
     std::unique_lock lock(m_mutex);
-    const auto it = m_held.try_emplace(user).first;
-    Held &held = it->second;
+    Held &held = entryOf(user);
     if (!waitForRoom(lock, held.unitReturned, held.unitWaiters, held.units, m_unitsPerUser, waitMs)) {
-        forgetIfIdle(it);
+        forgetIfIdle(user);
         throw KzError(QStringLiteral("当前用户已有%1个事务正在进行，请稍后再试！").arg(m_unitsPerUser));
     }
     ++held.units;
@@ -70,33 +79,41 @@ void KzUserShares::giveUnit(const QString &user)
 {
     if (user.isEmpty())
         return;
-    std::lock_guard lock(m_mutex);
-    const auto it = m_held.find(user);
-    if (it == m_held.end() || it->second.units == 0)
-        return;
-    --it->second.units;
-    if (it->second.unitWaiters > 0)
-        it->second.unitReturned.notify_one();
-    forgetIfIdle(it);
+    std::shared_ptr<Held> wake;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_held.find(user);
+        if (it == m_held.end() || it->second->units == 0)
+            return;
+        --it->second->units;
+        if (it->second->unitWaiters > 0)
+            wake = it->second;
+        forgetIfIdle(user);
+    }
+    if (wake)
+        wake->unitReturned.notify_one();
 }
 
 int KzUserShares::engines(const QString &user) const
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_held.find(user);
-    return it == m_held.end() ? 0 : it->second.engines;
+    return it == m_held.end() ? 0 : it->second->engines;
 }
 
 int KzUserShares::units(const QString &user) const
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_held.find(user);
-    return it == m_held.end() ? 0 : it->second.units;
+    return it == m_held.end() ? 0 : it->second->units;
 }
 
-void KzUserShares::forgetIfIdle(std::map<QString, Held>::iterator it)
+void KzUserShares::forgetIfIdle(const QString &user)
 {
-    const Held &held = it->second;
+    const auto it = m_held.find(user);
+    if (it == m_held.end())
+        return;
+    const Held &held = *it->second;
     if (held.engines == 0 && held.units == 0 && held.engineWaiters == 0 && held.unitWaiters == 0)
         m_held.erase(it);
 }

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 
 // What one proven user's sessions hold of the pool at once: engines lent
@@ -48,14 +49,18 @@ private:
         std::condition_variable engineReturned;
         std::condition_variable unitReturned;
     };
+    using Entries = std::map<QString, std::shared_ptr<Held>>;
+    // The user's entry, made when he has none.
+    Held &entryOf(const QString &user);
     // Waits (the lock held) until `count` is below `most`; false on time-out.
-    bool waitForRoom(std::unique_lock<std::mutex> &lock, std::condition_variable &returned, int &waiters,
-                     const int &count, int most, int waitMs);
-    void forgetIfIdle(std::map<QString, Held>::iterator it);
+    static bool waitForRoom(std::unique_lock<std::mutex> &lock, std::condition_variable &returned, int &waiters,
+                            const int &count, int most, int waitMs);
+    void forgetIfIdle(const QString &user);
 
     const int m_enginesPerUser;
     const int m_unitsPerUser;
     mutable std::mutex m_mutex;
-    // Entries stay put while anybody waits on them (std::map keeps its nodes).
-    std::map<QString, Held> m_held;
+    // Shared, so that a giver wakes a waiter after letting the lock go (the
+    // waiter need not wait for it again) even when the entry is dropped.
+    Entries m_held;
 };
