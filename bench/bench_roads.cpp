@@ -5,7 +5,8 @@
 //   a) 10,000 rows GetData over TCP into a dataset, against a libpq fetch of
 //      the same rows plus libdeflate level 9 and inflate of the same packet
 //      (the fastest level-9 deflate at hand: the plain side at its best);
-//   b) clients doing small GetData calls (calls/s, goal 0.7), against
+//   b) clients doing small GetData calls (calls/s, goal 0.7) with the
+//      server's per-call right check in place, against
 //      `pgbench -S -c N -j 8` (tps) with as many connections, at the
 //      product's default PoolSize (32) and at one engine per client, with
 //      the server's processor time per call;
@@ -29,6 +30,9 @@
 // KZ_ROADS_COMPARE_SERVER (a second program for figures a and b: they then
 // run on both programs, in turn; figure b's pairs take both programs' halves,
 // so both meet the same load),
+// KZ_ROADS_SMALL (figure b's call: "checked", the default, a catalogued read
+// whose right and scope the server judges, as a limited user; "plain", an
+// uncatalogued read as the system user),
 // KZ_ROADS_KEEP_SQLITE (a path to keep the embedded database of figure d at),
 // KZ_ROADS_GROWTH_ROWS (the list sizes of figure d's memory per row,
 // "10000,100000,1000000"; "" for none).
@@ -36,6 +40,7 @@
 #include "common/dataset/KzDataSet.h"
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/KzDbValue.h"
+#include "common/engine/PasswordHash.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/packet/PacketCodec.h"
@@ -128,6 +133,14 @@ const QString kReadSql = QStringLiteral("select * from Customers where Cust_Cycl
 const QString kSmallQuery = QStringLiteral("Bench_Roads_Small");
 const QString kSmallSql =
     QStringLiteral("select Lookup_ID, FieldName, FieldValue from Lookup where FieldName = 'Department'");
+// Figure b's call as a user of a group without the system right calls it:
+// a catalogued read whose right and data scope the server judges on every
+// call (the bulletins of the window's own user: one class right, one scoped
+// parameter).
+const QString kCheckedQuery = QStringLiteral("BulletinDM_GetBulletinList");
+const QString kCheckedGroup = QStringLiteral("B0AD5000-0000-4000-8000-00000000B001");
+const QString kCheckedUser = QStringLiteral("B0AD5000-0000-4000-8000-00000000B002");
+constexpr int kCheckedBulletins = 5;
 const QString kListQuery = QStringLiteral("Bench_Roads_List");
 const QString kListSql = QStringLiteral("select * from Customers");
 
@@ -351,6 +364,40 @@ void fillSqlite(const QString &file, int rows = kTotalRows)
     sqlite3_close(db);
 }
 
+// The user of figure b's checked call: a group holding only the bulletin
+// window's read right, and a few bulletins sent to him.
+void addCheckedUser(TKzDataBase &db)
+{
+    const auto p = [&db](int n) { return db.placeholder(n); };
+    db.exec(QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name, Right_Module_IsSystem) "
+                           "values (%1, %2, 0)")
+                .arg(p(1), p(2)),
+            {kCheckedGroup, QStringLiteral("公告组")});
+    db.exec(QStringLiteral("insert into Users (User_ID, User_Name) values (%1, %2)").arg(p(1), p(2)),
+            {kCheckedUser, QStringLiteral("公告读者")});
+    db.exec(QStringLiteral("insert into Right_UserRight (Right_UserRight_ID, User_ID, Right_Module_ID, "
+                           "Right_UserRight_PassWord, Right_UserRight_IsForbid) values (%1, %2, %3, %4, 0)")
+                .arg(p(1), p(2), p(3), p(4)),
+            {QUuid::createUuid().toString(QUuid::WithoutBraces), kCheckedUser, kCheckedGroup,
+             kzHashPassword(QString::fromLatin1(kPassword))});
+    db.exec(QStringLiteral("insert into Right_Group (Right_Group_ID, Right_Module_ID, Right_Class_ID, "
+                           "Right_Group_RightType) select %1, %2, Right_Class_ID, 8 from Right_Class "
+                           "where Right_Class_Name = 'rcAffiche'")
+                .arg(p(1), p(2)),
+            {QUuid::createUuid().toString(QUuid::WithoutBraces), kCheckedGroup});
+    for (int i = 0; i < kCheckedBulletins; ++i) {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        db.exec(QStringLiteral("insert into Bulletin (Bulletin_ID, User_Name, Bulletin_Title, Bulletin_Text, "
+                               "Bulletin_Time) values (%1, 'admin', %2, %3, %4)")
+                    .arg(p(1), p(2), p(3), p(4)),
+                {id, QStringLiteral("公告 %1").arg(i), QStringLiteral("本周例会改到周五下午。"),
+                 QDateTime(QDate(2026, 1, 5 + i), QTime(9, 0))});
+        db.exec(QStringLiteral("insert into Bulletin_List (Bulletin_List_ID, Bulletin_ID, User_ID) values (%1, %2, %3)")
+                    .arg(p(1), p(2), p(3)),
+                {QUuid::createUuid().toString(QUuid::WithoutBraces), id, kCheckedUser});
+    }
+}
+
 // The benchmark's queries, an index for the 10,000-row read, a settled database.
 void finishDatabase(TKzDataBase &db)
 {
@@ -361,6 +408,7 @@ void finishDatabase(TKzDataBase &db)
     for (const auto &[name, text] :
          {std::pair{kReadQuery, kReadSql}, std::pair{kSmallQuery, kSmallSql}, std::pair{kListQuery, kListSql}})
         db.exec(add, {name, text});
+    addCheckedUser(db);
     db.CommitTrans();
     // The loads leave the cluster vacuuming and writing out for a while:
     // both sides of every pair start from a settled database.
@@ -429,10 +477,43 @@ ChildRun runChild(const QStringList &args, bool keepOutput)
     return run;
 }
 
-std::unique_ptr<TSocketConnection> connectClient(quint16 port, const QString &clientId)
+std::unique_ptr<TSocketConnection> connectClient(quint16 port, const QString &clientId,
+                                                 const QString &userId = QString(kzSystemUserId))
 {
-    return kzbench::connectClient(port, clientId, kPassword);
+    return kzbench::connectClient(port, clientId, kPassword, userId);
 }
+
+// Figure b's small call: by default the checked read as its limited user;
+// KZ_ROADS_SMALL=plain makes it the uncatalogued Lookup read as the system
+// user, which the server's right checks let through at their first look.
+struct SmallCall
+{
+    bool checked = true;
+
+    static SmallCall fromEnvironment()
+    {
+        const QString kind = qEnvironmentVariable("KZ_ROADS_SMALL", QStringLiteral("checked"));
+        if (kind != QLatin1String("checked") && kind != QLatin1String("plain"))
+            fail(QStringLiteral("KZ_ROADS_SMALL: %1 is neither checked nor plain").arg(kind));
+        return SmallCall{kind == QLatin1String("checked")};
+    }
+
+    QString user() const { return checked ? kCheckedUser : QString(kzSystemUserId); }
+    QString title() const
+    {
+        return checked ? QStringLiteral("small checked GetData (%1 as a limited user)").arg(kCheckedQuery)
+                       : QStringLiteral("small GetData");
+    }
+
+    void run(TSocketConnection &client) const
+    {
+        if (checked)
+            client.GetData(kCheckedQuery, QVariant(), QVariant(), QStringLiteral("&User_ID"),
+                           QVariantList{QStringLiteral("'%1'").arg(kCheckedUser)});
+        else
+            client.GetData(kSmallQuery, QVariant(), QVariant(), QString(), QVariant());
+    }
+};
 
 // A figure: its title with the goal of the table, the pairs' median ratio,
 // the detail, and the verdict with the load and the plain side's processor
@@ -549,8 +630,9 @@ void figureRead(const TestPgServer &pg, const QString &dbName, const kzbench::Ap
 class ClientCrowd
 {
 public:
-    ClientCrowd(const TestPgServer &pg, const QString &dbName, int clients, int poolSize, const QString &program)
-        : m_program(program)
+    ClientCrowd(const TestPgServer &pg, const QString &dbName, int clients, int poolSize, const QString &program,
+                const SmallCall &call)
+        : m_program(program), m_call(call)
     {
         // All clients log in at once, as the same user from one address, so
         // their proofs are checked in turn: the table's share for connections
@@ -568,7 +650,7 @@ public:
                 std::unique_ptr<TSocketConnection> client;
                 try {
                     std::lock_guard<std::mutex> turn(loginTurn);
-                    client = connectClient(m_server.port, QStringLiteral("ROADS-%1").arg(c));
+                    client = connectClient(m_server.port, QStringLiteral("ROADS-%1").arg(c), m_call.user());
                 } catch (const KzError &e) {
                     std::fprintf(stderr, "client %d: %s\n", c, e.message().toUtf8().constData());
                     ++m_errors;
@@ -628,7 +710,7 @@ private:
                 continue;
             }
             try {
-                client->GetData(kSmallQuery, QVariant(), QVariant(), QString(), QVariant());
+                m_call.run(*client);
                 ++m_calls;
             } catch (const KzError &e) {
                 if (++m_errors < 5)
@@ -638,6 +720,7 @@ private:
     }
 
     const QString m_program;
+    const SmallCall m_call;
     kzbench::AppServer m_server;
     std::mutex m_gate;
     std::condition_variable m_changed;
@@ -656,9 +739,10 @@ private:
 void figureClients(const TestPgServer &pg, const QString &dbName, int clients, int poolSize, int pairs, int seconds,
                    const QStringList &programs)
 {
+    const SmallCall call = SmallCall::fromEnvironment();
     std::vector<std::unique_ptr<ClientCrowd>> crowds;
     for (const QString &program : programs)
-        crowds.push_back(std::make_unique<ClientCrowd>(pg, dbName, clients, poolSize, program));
+        crowds.push_back(std::make_unique<ClientCrowd>(pg, dbName, clients, poolSize, program, call));
 
     const QString pgbench = QDir(pg.binDir).filePath(QStringLiteral("pgbench"));
     QProcessEnvironment pgEnv = QProcessEnvironment::systemEnvironment();
@@ -712,10 +796,10 @@ void figureClients(const TestPgServer &pg, const QString &dbName, int clients, i
         const Figures &f = figures[k];
         const QString program = crowds[k]->program();
         printFigure(goal("b"),
-                    QStringLiteral("b) %1 clients, PoolSize %2, small GetData calls/s / pgbench -S -c %1 -j 8 tps%3")
+                    QStringLiteral("b) %1 clients, PoolSize %2, %4 calls/s / pgbench -S -c %1 -j 8 tps%3")
                         .arg(clients)
                         .arg(poolSize)
-                        .arg(program.isEmpty() ? QString() : QStringLiteral(", server ") + program),
+                        .arg(program.isEmpty() ? QString() : QStringLiteral(", server ") + program, call.title()),
                     f.ratios,
                     QStringLiteral("ours %1 calls/s, pgbench %2 tps (medians), server CPU %3 us a call, errors %4")
                         .arg(median(f.ours), 0, 'f', 0)
