@@ -11,55 +11,33 @@ KzUserShares::KzUserShares(int enginesPerUser, int unitsPerUser)
 {
 }
 
-KzUserShares::Held &KzUserShares::entryOf(const QString &user)
-{
-    std::shared_ptr<Held> &held = m_held[user];
-    if (!held)
-        held = std::make_shared<Held>();
-    return *held;
-}
-
-bool KzUserShares::waitForRoom(std::unique_lock<std::mutex> &lock, std::condition_variable &returned, int &waiters,
-                               const int &count, int most, int waitMs)
-{
-    if (count < most)
-        return true;
-    ++waiters;
-    const bool room = returned.wait_for(lock, std::chrono::milliseconds(qMax(0, waitMs)), [&] { return count < most; });
-    --waiters;
-    return room;
-}
-
 void KzUserShares::takeEngine(const QString &user, int waitMs)
 {
     if (user.isEmpty())
         return;
     std::unique_lock lock(m_mutex);
-    Held &held = entryOf(user);
-    if (!waitForRoom(lock, held.engineReturned, held.engineWaiters, held.engines, m_enginesPerUser, waitMs)) {
+    const bool room = m_returned.wait_for(lock, std::chrono::milliseconds(qMax(0, waitMs)),
+                                          [&] { return m_held[user].engines < m_enginesPerUser; });
+    if (!room) {
         forgetIfIdle(user);
         throw KzError(QStringLiteral("服务器太繁忙!"));
     }
-    ++held.engines;
+    ++m_held[user].engines;
 }
 
 void KzUserShares::giveEngine(const QString &user)
 {
     if (user.isEmpty())
         return;
-    std::shared_ptr<Held> wake;
     {
         std::lock_guard lock(m_mutex);
         const auto it = m_held.find(user);
-        if (it == m_held.end() || it->second->engines == 0)
+        if (it == m_held.end() || it->second.engines == 0)
             return;
-        --it->second->engines;
-        if (it->second->engineWaiters > 0)
-            wake = it->second;
+        --it->second.engines;
         forgetIfIdle(user);
     }
-    if (wake)
-        wake->engineReturned.notify_one();
+    m_returned.notify_all();
 }
 
 void KzUserShares::takeUnit(const QString &user, int waitMs)
@@ -67,53 +45,47 @@ void KzUserShares::takeUnit(const QString &user, int waitMs)
     if (user.isEmpty())
         return;
     std::unique_lock lock(m_mutex);
-    Held &held = entryOf(user);
-    if (!waitForRoom(lock, held.unitReturned, held.unitWaiters, held.units, m_unitsPerUser, waitMs)) {
+    const bool room = m_returned.wait_for(lock, std::chrono::milliseconds(qMax(0, waitMs)),
+                                          [&] { return m_held[user].units < m_unitsPerUser; });
+    if (!room) {
         forgetIfIdle(user);
         throw KzError(QStringLiteral("当前用户已有%1个事务正在进行，请稍后再试！").arg(m_unitsPerUser));
     }
-    ++held.units;
+    ++m_held[user].units;
 }
 
 void KzUserShares::giveUnit(const QString &user)
 {
     if (user.isEmpty())
         return;
-    std::shared_ptr<Held> wake;
     {
         std::lock_guard lock(m_mutex);
         const auto it = m_held.find(user);
-        if (it == m_held.end() || it->second->units == 0)
+        if (it == m_held.end() || it->second.units == 0)
             return;
-        --it->second->units;
-        if (it->second->unitWaiters > 0)
-            wake = it->second;
+        --it->second.units;
         forgetIfIdle(user);
     }
-    if (wake)
-        wake->unitReturned.notify_one();
+    m_returned.notify_all();
 }
 
 int KzUserShares::engines(const QString &user) const
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_held.find(user);
-    return it == m_held.end() ? 0 : it->second->engines;
+    return it == m_held.end() ? 0 : it->second.engines;
 }
 
 int KzUserShares::units(const QString &user) const
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_held.find(user);
-    return it == m_held.end() ? 0 : it->second->units;
+    return it == m_held.end() ? 0 : it->second.units;
 }
 
 void KzUserShares::forgetIfIdle(const QString &user)
 {
     const auto it = m_held.find(user);
-    if (it == m_held.end())
-        return;
-    const Held &held = *it->second;
-    if (held.engines == 0 && held.units == 0 && held.engineWaiters == 0 && held.unitWaiters == 0)
+    if (it != m_held.end() && it->second.engines == 0 && it->second.units == 0)
         m_held.erase(it);
 }
