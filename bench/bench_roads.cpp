@@ -5,7 +5,8 @@
 //   a) 10,000 rows GetData over TCP into a dataset, against a libpq fetch of
 //      the same rows plus libdeflate level 9 and inflate of the same packet
 //      (the fastest level-9 deflate at hand: the plain side at its best);
-//   b) clients doing small GetData calls (calls/s, goal 0.7), against
+//   b) clients doing small GetData calls (calls/s, goal 0.7) with the
+//      server's per-call right check in place, against
 //      `pgbench -S -c N -j 8` (tps) with as many connections, at the
 //      product's default PoolSize (32) and at one engine per client, with
 //      the server's processor time per call;
@@ -27,7 +28,11 @@
 // "64"; e.g. "8,64,256"), KZ_ROADS_ONLY (letters of the figures to run),
 // KZ_ROADS_SERVER (another KzAppServer program, to compare two builds),
 // KZ_ROADS_COMPARE_SERVER (a second program for figures a and b: they then
-// run on both programs, in turn),
+// run on both programs, in turn; figure b's pairs take both programs' halves,
+// so both meet the same load),
+// KZ_ROADS_SMALL (figure b's call: "checked", the default, a catalogued read
+// whose right and scope the server judges, as a limited user; "plain", an
+// uncatalogued read as the system user),
 // KZ_ROADS_KEEP_SQLITE (a path to keep the embedded database of figure d at),
 // KZ_ROADS_GROWTH_ROWS (the list sizes of figure d's memory per row,
 // "10000,100000,1000000"; "" for none).
@@ -35,6 +40,7 @@
 #include "common/dataset/KzDataSet.h"
 #include "common/engine/KzDatabaseCreator.h"
 #include "common/engine/KzDbValue.h"
+#include "common/engine/PasswordHash.h"
 #include "common/engine/TKzDataBase.h"
 #include "common/engine/TKzRemoteObject.h"
 #include "common/packet/PacketCodec.h"
@@ -86,6 +92,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -126,6 +133,14 @@ const QString kReadSql = QStringLiteral("select * from Customers where Cust_Cycl
 const QString kSmallQuery = QStringLiteral("Bench_Roads_Small");
 const QString kSmallSql =
     QStringLiteral("select Lookup_ID, FieldName, FieldValue from Lookup where FieldName = 'Department'");
+// Figure b's call as a user of a group without the system right calls it:
+// a catalogued read whose right and data scope the server judges on every
+// call (the bulletins of the window's own user: one class right, one scoped
+// parameter).
+const QString kCheckedQuery = QStringLiteral("BulletinDM_GetBulletinList");
+const QString kCheckedGroup = QStringLiteral("B0AD5000-0000-4000-8000-00000000B001");
+const QString kCheckedUser = QStringLiteral("B0AD5000-0000-4000-8000-00000000B002");
+constexpr int kCheckedBulletins = 5;
 const QString kListQuery = QStringLiteral("Bench_Roads_List");
 const QString kListSql = QStringLiteral("select * from Customers");
 
@@ -349,6 +364,40 @@ void fillSqlite(const QString &file, int rows = kTotalRows)
     sqlite3_close(db);
 }
 
+// The user of figure b's checked call: a group holding only the bulletin
+// window's read right, and a few bulletins sent to him.
+void addCheckedUser(TKzDataBase &db)
+{
+    const auto p = [&db](int n) { return db.placeholder(n); };
+    db.exec(QStringLiteral("insert into Right_Module (Right_Module_ID, Right_Module_Name, Right_Module_IsSystem) "
+                           "values (%1, %2, 0)")
+                .arg(p(1), p(2)),
+            {kCheckedGroup, QStringLiteral("公告组")});
+    db.exec(QStringLiteral("insert into Users (User_ID, User_Name) values (%1, %2)").arg(p(1), p(2)),
+            {kCheckedUser, QStringLiteral("公告读者")});
+    db.exec(QStringLiteral("insert into Right_UserRight (Right_UserRight_ID, User_ID, Right_Module_ID, "
+                           "Right_UserRight_PassWord, Right_UserRight_IsForbid) values (%1, %2, %3, %4, 0)")
+                .arg(p(1), p(2), p(3), p(4)),
+            {QUuid::createUuid().toString(QUuid::WithoutBraces), kCheckedUser, kCheckedGroup,
+             kzHashPassword(QString::fromLatin1(kPassword))});
+    db.exec(QStringLiteral("insert into Right_Group (Right_Group_ID, Right_Module_ID, Right_Class_ID, "
+                           "Right_Group_RightType) select %1, %2, Right_Class_ID, 8 from Right_Class "
+                           "where Right_Class_Name = 'rcAffiche'")
+                .arg(p(1), p(2)),
+            {QUuid::createUuid().toString(QUuid::WithoutBraces), kCheckedGroup});
+    for (int i = 0; i < kCheckedBulletins; ++i) {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        db.exec(QStringLiteral("insert into Bulletin (Bulletin_ID, User_Name, Bulletin_Title, Bulletin_Text, "
+                               "Bulletin_Time) values (%1, 'admin', %2, %3, %4)")
+                    .arg(p(1), p(2), p(3), p(4)),
+                {id, QStringLiteral("公告 %1").arg(i), QStringLiteral("本周例会改到周五下午。"),
+                 QDateTime(QDate(2026, 1, 5 + i), QTime(9, 0))});
+        db.exec(QStringLiteral("insert into Bulletin_List (Bulletin_List_ID, Bulletin_ID, User_ID) values (%1, %2, %3)")
+                    .arg(p(1), p(2), p(3)),
+                {QUuid::createUuid().toString(QUuid::WithoutBraces), id, kCheckedUser});
+    }
+}
+
 // The benchmark's queries, an index for the 10,000-row read, a settled database.
 void finishDatabase(TKzDataBase &db)
 {
@@ -359,6 +408,7 @@ void finishDatabase(TKzDataBase &db)
     for (const auto &[name, text] :
          {std::pair{kReadQuery, kReadSql}, std::pair{kSmallQuery, kSmallSql}, std::pair{kListQuery, kListSql}})
         db.exec(add, {name, text});
+    addCheckedUser(db);
     db.CommitTrans();
     // The loads leave the cluster vacuuming and writing out for a while:
     // both sides of every pair start from a settled database.
@@ -427,10 +477,43 @@ ChildRun runChild(const QStringList &args, bool keepOutput)
     return run;
 }
 
-std::unique_ptr<TSocketConnection> connectClient(quint16 port, const QString &clientId)
+std::unique_ptr<TSocketConnection> connectClient(quint16 port, const QString &clientId,
+                                                 const QString &userId = QString(kzSystemUserId))
 {
-    return kzbench::connectClient(port, clientId, kPassword);
+    return kzbench::connectClient(port, clientId, kPassword, userId);
 }
+
+// Figure b's small call: by default the checked read as its limited user;
+// KZ_ROADS_SMALL=plain makes it the uncatalogued Lookup read as the system
+// user, which the server's right checks let through at their first look.
+struct SmallCall
+{
+    bool checked = true;
+
+    static SmallCall fromEnvironment()
+    {
+        const QString kind = qEnvironmentVariable("KZ_ROADS_SMALL", QStringLiteral("checked"));
+        if (kind != QLatin1String("checked") && kind != QLatin1String("plain"))
+            fail(QStringLiteral("KZ_ROADS_SMALL: %1 is neither checked nor plain").arg(kind));
+        return SmallCall{kind == QLatin1String("checked")};
+    }
+
+    QString user() const { return checked ? kCheckedUser : QString(kzSystemUserId); }
+    QString title() const
+    {
+        return checked ? QStringLiteral("small checked GetData (%1 as a limited user)").arg(kCheckedQuery)
+                       : QStringLiteral("small GetData");
+    }
+
+    void run(TSocketConnection &client) const
+    {
+        if (checked)
+            client.GetData(kCheckedQuery, QVariant(), QVariant(), QStringLiteral("&User_ID"),
+                           QVariantList{QStringLiteral("'%1'").arg(kCheckedUser)});
+        else
+            client.GetData(kSmallQuery, QVariant(), QVariant(), QString(), QVariant());
+    }
+};
 
 // A figure: its title with the goal of the table, the pairs' median ratio,
 // the detail, and the verdict with the load and the plain side's processor
@@ -541,97 +624,137 @@ void figureRead(const TestPgServer &pg, const QString &dbName, const kzbench::Ap
         plainCpu);
 }
 
-// One configuration of figure b: `clients` clients on a server of its own
-// with `poolSize` engines. The halves of a pair run one after the other, ours
-// first; the server's processor time is read around our half.
-void figureClients(const TestPgServer &pg, const QString &dbName, int clients, int poolSize, int pairs, int seconds,
-                   const QString &program)
+// The clients of one server of figure b, logged in and waiting: idle
+// clients wait on a condition, so that they take no time from pgbench or
+// from the other server's clients while those run.
+class ClientCrowd
 {
-    kzbench::AppServer server;
-    // All clients log in at once, as the same user from one address, so their
-    // proofs are checked in turn: the table's share for connections that have
-    // not proved a user yet (half of it) must hold every client at once.
-    server.start(pg, dbName, 2 * clients + 16, program, poolSize);
-    const quint16 port = server.port;
-    // Idle clients wait on the condition, so that they take no time from
-    // pgbench while it runs.
-    std::mutex gate;
-    std::condition_variable changed;
-    std::atomic<bool> running{false};
-    std::atomic<bool> quit{false};
-    auto setState = [&](bool run, bool end) {
-        {
-            std::lock_guard<std::mutex> lock(gate);
-            running = run;
-            quit = end;
-        }
-        changed.notify_all();
-    };
-    std::atomic<qint64> calls{0};
-    std::atomic<qint64> errors{0};
-    std::atomic<int> ready{0};
-    // The clients log in one after another: the server checks the proofs of
-    // one user from one address in turn and refuses one that waited its turn
-    // longer than the throttle allows, which hundreds at once on a busy
-    // machine can.
-    std::mutex loginTurn;
-    std::vector<std::thread> threads;
-    for (int c = 0; c < clients; ++c) {
-        threads.emplace_back([&, c] {
-            std::unique_ptr<TSocketConnection> client;
-            try {
-                std::lock_guard<std::mutex> turn(loginTurn);
-                client = connectClient(port, QStringLiteral("ROADS-%1").arg(c));
-            } catch (const KzError &e) {
-                std::fprintf(stderr, "client %d: %s\n", c, e.message().toUtf8().constData());
-                ++errors;
-            }
-            ++ready;
-            while (!quit) {
-                if (!running || !client) {
-                    std::unique_lock<std::mutex> lock(gate);
-                    changed.wait(lock, [&] { return (running && client) || quit; });
-                    continue;
-                }
+public:
+    ClientCrowd(const TestPgServer &pg, const QString &dbName, int clients, int poolSize, const QString &program,
+                const SmallCall &call)
+        : m_program(program), m_call(call)
+    {
+        // All clients log in at once, as the same user from one address, so
+        // their proofs are checked in turn: the table's share for connections
+        // that have not proved a user yet (half of it) must hold every client
+        // at once.
+        m_server.start(pg, dbName, 2 * clients + 16, program, poolSize);
+        // The clients log in one after another: the server checks the proofs
+        // of one user from one address in turn and refuses one that waited
+        // its turn longer than the throttle allows, which hundreds at once on
+        // a busy machine can.
+        std::atomic<int> ready{0};
+        std::mutex loginTurn;
+        for (int c = 0; c < clients; ++c)
+            m_threads.emplace_back([this, c, &ready, &loginTurn] {
+                std::unique_ptr<TSocketConnection> client;
                 try {
-                    client->GetData(kSmallQuery, QVariant(), QVariant(), QString(), QVariant());
-                    ++calls;
+                    std::lock_guard<std::mutex> turn(loginTurn);
+                    client = connectClient(m_server.port, QStringLiteral("ROADS-%1").arg(c), m_call.user());
                 } catch (const KzError &e) {
-                    if (++errors < 5)
-                        std::fprintf(stderr, "call failed: %s\n", e.message().toUtf8().constData());
+                    std::fprintf(stderr, "client %d: %s\n", c, e.message().toUtf8().constData());
+                    ++m_errors;
                 }
-            }
-        });
+                ++ready;
+                callWhileRunning(client.get());
+            });
+        while (ready < clients)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    while (ready < clients)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
-    const QString pgbench = QDir(pg.binDir).filePath(QStringLiteral("pgbench"));
-    QProcessEnvironment pgEnv = QProcessEnvironment::systemEnvironment();
-    pgEnv.insert(QStringLiteral("PGPASSWORD"), pg.password);
-    const QStringList conn{"-h", pg.host, "-p", QString::number(pg.port), "-U", pg.user};
+    ~ClientCrowd()
+    {
+        setState(false, true);
+        for (auto &t : m_threads)
+            t.join();
+    }
 
-    std::vector<double> ratios, ours, theirs, cpuPerCall, plainCpu;
-    for (int i = 0; i < pairs; ++i) {
-        calls = 0;
-        const double cpuBefore = kzProcessCpuSeconds(pid_t(server.process.processId()));
+    const QString &program() const { return m_program; }
+    qint64 errors() const { return m_errors.load(); }
+
+    // Our half of a pair: calls/s, and the server's processor time a call.
+    std::pair<double, double> runHalf(int seconds)
+    {
+        m_calls = 0;
+        const pid_t pid = pid_t(m_server.process.processId());
+        const double cpuBefore = kzProcessCpuSeconds(pid);
         QElapsedTimer t;
         t.start();
         setState(true, false);
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         setState(false, false);
         const double elapsed = double(t.nsecsElapsed()) / 1e9;
-        const qint64 done = calls.load();
-        const double rate = double(done) / elapsed;
-        const double cpu = kzProcessCpuSeconds(pid_t(server.process.processId())) - cpuBefore;
+        const qint64 done = m_calls.load();
+        const double cpu = kzProcessCpuSeconds(pid) - cpuBefore;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return {double(done) / elapsed, done > 0 ? cpu / double(done) * 1e6 : 0};
+    }
 
-        // pgbench's clock runs while it opens its connections, and its rate
-        // leaves that time out: hundreds of logins can take the whole of a
-        // short run, so it gets a second more for every 16 connections
-        // beyond 64.
-        const int pgbenchSeconds = seconds + std::max(0, clients - 64) / 16;
-        // pgbench's own processor time, read from the children reaped.
+private:
+    void setState(bool run, bool end)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_gate);
+            m_running = run;
+            m_quit = end;
+        }
+        m_changed.notify_all();
+    }
+
+    void callWhileRunning(TSocketConnection *client)
+    {
+        while (!m_quit) {
+            if (!m_running || !client) {
+                std::unique_lock<std::mutex> lock(m_gate);
+                m_changed.wait(lock, [&] { return (m_running && client) || m_quit; });
+                continue;
+            }
+            try {
+                m_call.run(*client);
+                ++m_calls;
+            } catch (const KzError &e) {
+                if (++m_errors < 5)
+                    std::fprintf(stderr, "call failed: %s\n", e.message().toUtf8().constData());
+            }
+        }
+    }
+
+    const QString m_program;
+    const SmallCall m_call;
+    kzbench::AppServer m_server;
+    std::mutex m_gate;
+    std::condition_variable m_changed;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_quit{false};
+    std::atomic<qint64> m_calls{0};
+    std::atomic<qint64> m_errors{0};
+    std::vector<std::thread> m_threads;
+};
+
+// One configuration of figure b: `clients` clients on a server of their own
+// with `poolSize` engines, for each program (the built one for an empty
+// name). Every pair runs each program's half, each followed by a pgbench
+// half, so that two programs meet the same load; the server's processor time
+// is read around each of our halves.
+void figureClients(const TestPgServer &pg, const QString &dbName, int clients, int poolSize, int pairs, int seconds,
+                   const QStringList &programs)
+{
+    const SmallCall call = SmallCall::fromEnvironment();
+    std::vector<std::unique_ptr<ClientCrowd>> crowds;
+    for (const QString &program : programs)
+        crowds.push_back(std::make_unique<ClientCrowd>(pg, dbName, clients, poolSize, program, call));
+
+    const QString pgbench = QDir(pg.binDir).filePath(QStringLiteral("pgbench"));
+    QProcessEnvironment pgEnv = QProcessEnvironment::systemEnvironment();
+    pgEnv.insert(QStringLiteral("PGPASSWORD"), pg.password);
+    const QStringList conn{"-h", pg.host, "-p", QString::number(pg.port), "-U", pg.user};
+    // pgbench's clock runs while it opens its connections, and its rate
+    // leaves that time out: hundreds of logins can take the whole of a short
+    // run, so it gets a second more for every 16 connections beyond 64.
+    const int pgbenchSeconds = seconds + std::max(0, clients - 64) / 16;
+    // One pgbench half: its tps and its own processor time a transaction
+    // (read from the children reaped).
+    const auto plainHalf = [&] {
         const double pgbenchCpuBefore = kzbench::childrenCpuSeconds();
         QProcess run;
         run.setProcessEnvironment(pgEnv);
@@ -646,28 +769,45 @@ void figureClients(const TestPgServer &pg, const QString &dbName, int clients, i
         if (tps <= 0)
             fail(QStringLiteral("pgbench gave no figure: %1 %2")
                      .arg(out, QString::fromUtf8(run.readAllStandardError()).right(2000)));
-        ours.push_back(rate);
-        theirs.push_back(tps);
-        ratios.push_back(rate / tps);
-        plainCpu.push_back(pgbenchCpu / (tps * pgbenchSeconds) * 1e6);
-        if (done > 0)
-            cpuPerCall.push_back(cpu / double(done) * 1e6);
+        return std::pair{tps, pgbenchCpu / (tps * pgbenchSeconds) * 1e6};
+    };
+
+    struct Figures
+    {
+        std::vector<double> ratios, ours, theirs, cpuPerCall, plainCpu;
+    };
+    std::vector<Figures> figures(crowds.size());
+    for (int i = 0; i < pairs; ++i) {
+        for (size_t k = 0; k < crowds.size(); ++k) {
+            // Which program goes first changes from one pair to the next.
+            const size_t at = (k + size_t(i)) % crowds.size();
+            const auto [rate, cpuPerCall] = crowds[at]->runHalf(seconds);
+            const auto [tps, plainCpu] = plainHalf();
+            Figures &f = figures[at];
+            f.ours.push_back(rate);
+            f.theirs.push_back(tps);
+            f.ratios.push_back(rate / tps);
+            f.plainCpu.push_back(plainCpu);
+            if (cpuPerCall > 0)
+                f.cpuPerCall.push_back(cpuPerCall);
+        }
     }
-    setState(false, true);
-    for (auto &t : threads)
-        t.join();
-    printFigure(goal("b"),
-                QStringLiteral("b) %1 clients, PoolSize %2, small GetData calls/s / pgbench -S -c %1 -j 8 tps%3")
-                    .arg(clients)
-                    .arg(poolSize)
-                    .arg(program.isEmpty() ? QString() : QStringLiteral(", server ") + program),
-                ratios,
-                QStringLiteral("ours %1 calls/s, pgbench %2 tps (medians), server CPU %3 us a call, errors %4")
-                    .arg(median(ours), 0, 'f', 0)
-                    .arg(median(theirs), 0, 'f', 0)
-                    .arg(median(cpuPerCall), 0, 'f', 0)
-                    .arg(errors.load()),
-                plainCpu);
+    for (size_t k = 0; k < crowds.size(); ++k) {
+        const Figures &f = figures[k];
+        const QString program = crowds[k]->program();
+        printFigure(goal("b"),
+                    QStringLiteral("b) %1 clients, PoolSize %2, %4 calls/s / pgbench -S -c %1 -j 8 tps%3")
+                        .arg(clients)
+                        .arg(poolSize)
+                        .arg(program.isEmpty() ? QString() : QStringLiteral(", server ") + program, call.title()),
+                    f.ratios,
+                    QStringLiteral("ours %1 calls/s, pgbench %2 tps (medians), server CPU %3 us a call, errors %4")
+                        .arg(median(f.ours), 0, 'f', 0)
+                        .arg(median(f.theirs), 0, 'f', 0)
+                        .arg(median(f.cpuPerCall), 0, 'f', 0)
+                        .arg(crowds[k]->errors()),
+                    f.plainCpu);
+    }
 }
 
 // Figure b at every client count asked for, at the default PoolSize and at
@@ -693,10 +833,7 @@ void figureClientCounts(const TestPgServer &pg, const QString &dbName, int pairs
         if (const QString other = qEnvironmentVariable("KZ_ROADS_COMPARE_SERVER"); !other.isEmpty())
             programs.append(other);
         for (const int poolSize : {kDefaultPoolSize, clients}) {
-            // Which program goes first changes from one configuration to the next.
-            std::reverse(programs.begin(), programs.end());
-            for (const QString &program : std::as_const(programs))
-                figureClients(pg, dbName, clients, poolSize, pairs, seconds, program);
+            figureClients(pg, dbName, clients, poolSize, pairs, seconds, programs);
             if (clients == kDefaultPoolSize)
                 break;
         }

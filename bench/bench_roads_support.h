@@ -184,8 +184,9 @@ struct AppServer
     }
 };
 
-// A client of the server, logged in as the system user.
-inline std::unique_ptr<TSocketConnection> connectClient(quint16 port, const QString &clientId, const char *password)
+// A client of the server, logged in as `userId` (the system user by default).
+inline std::unique_ptr<TSocketConnection> connectClient(quint16 port, const QString &clientId, const char *password,
+                                                        const QString &userId = QString(kzSystemUserId))
 {
     auto client = std::make_unique<TSocketConnection>();
     client->setAddress(QStringLiteral("127.0.0.1"));
@@ -193,7 +194,7 @@ inline std::unique_ptr<TSocketConnection> connectClient(quint16 port, const QStr
     client->setServerName(QStringLiteral("KzAppServer.KzServer"));
     client->Open();
     client->Login(clientId);
-    if (!client->VerifyUser(QString(kzSystemUserId), QString::fromLatin1(password)))
+    if (!client->VerifyUser(userId, QString::fromLatin1(password)))
         fail("bench", QStringLiteral("the server refused the password"));
     return client;
 }

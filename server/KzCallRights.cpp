@@ -139,7 +139,12 @@ bool KzCallRights::rowsInScope(TKzRemoteObject &ro, const KzSessionIdentity &who
 std::function<bool(const QString &)> KzCallRights::withheldColumns(TKzRemoteObject &ro, const KzSessionIdentity &who,
                                                                    const QString &queryName)
 {
-    const KzCatalogueEntry *entry = KzCatalogue::builtIn().find(queryName);
+    return withheldColumns(ro, who, KzCatalogue::builtIn().find(queryName));
+}
+
+std::function<bool(const QString &)> KzCallRights::withheldColumns(TKzRemoteObject &ro, const KzSessionIdentity &who,
+                                                                   const KzCatalogueEntry *entry)
+{
     if (!entry || entry->columnRights.isEmpty() || !who.verified)
         return {};
     // Each right is asked once per call, however many columns it governs.
@@ -161,23 +166,33 @@ std::function<bool(const QString &)> KzCallRights::withheldColumns(TKzRemoteObje
 void KzCallRights::checkRows(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &queryName,
                              const QByteArray &packet)
 {
-    const KzCatalogueEntry *entry = KzCatalogue::builtIn().find(queryName);
+    checkRows(ro, who, KzCatalogue::builtIn().find(queryName), packet);
+}
+
+void KzCallRights::checkRows(TKzRemoteObject &ro, const KzSessionIdentity &who, const KzCatalogueEntry *entry,
+                             const QByteArray &packet)
+{
     if (!entry || !who.verified || rowsInScope(ro, who, *entry, packet))
         return;
     qWarning("KzAppServer: refused the rows of %s to user %s of group %s (outside the data scope)",
-             qUtf8Printable(queryName), qUtf8Printable(who.userName), qUtf8Printable(who.groupId));
+             qUtf8Printable(entry->name), qUtf8Printable(who.userName), qUtf8Printable(who.groupId));
     throw KzError(refusal());
 }
 
 void KzCallRights::check(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &queryName,
                          const QString &customParams, const QVariant &customValues)
 {
-    const KzCatalogueEntry *entry = KzCatalogue::builtIn().find(queryName);
+    check(ro, who, KzCatalogue::builtIn().find(queryName), customParams, customValues);
+}
+
+void KzCallRights::check(TKzRemoteObject &ro, const KzSessionIdentity &who, const KzCatalogueEntry *entry,
+                         const QString &customParams, const QVariant &customValues)
+{
     if (!entry)
         return;
     if (allows(ro, who, *entry, customParams, customValues))
         return;
-    qWarning("KzAppServer: refused %s to user %s of group %s (right %s)", qUtf8Printable(queryName),
+    qWarning("KzAppServer: refused %s to user %s of group %s (right %s)", qUtf8Printable(entry->name),
              qUtf8Printable(who.userName), qUtf8Printable(who.groupId), qUtf8Printable(entry->right.text()));
     throw KzError(refusal());
 }

@@ -27,6 +27,9 @@ public:
     // KzError(refusal()) when the session may not make the call.
     static void check(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &queryName,
                       const QString &customParams, const QVariant &customValues);
+    // The same for the entry the caller already found (null: not catalogued).
+    static void check(TKzRemoteObject &ro, const KzSessionIdentity &who, const KzCatalogueEntry *entry,
+                      const QString &customParams, const QVariant &customValues);
 
     // The same for a known entry; false when refused.
     static bool allows(TKzRemoteObject &ro, const KzSessionIdentity &who, const KzCatalogueEntry &entry,
@@ -38,6 +41,8 @@ public:
     // request, so no form of condition reads past the scope.
     static void checkRows(TKzRemoteObject &ro, const KzSessionIdentity &who, const QString &queryName,
                           const QByteArray &packet);
+    static void checkRows(TKzRemoteObject &ro, const KzSessionIdentity &who, const KzCatalogueEntry *entry,
+                          const QByteArray &packet);
     static bool rowsInScope(TKzRemoteObject &ro, const KzSessionIdentity &who, const KzCatalogueEntry &entry,
                             const QByteArray &packet);
 
@@ -46,4 +51,6 @@ public:
     // it keeps every column.
     static std::function<bool(const QString &)> withheldColumns(TKzRemoteObject &ro, const KzSessionIdentity &who,
                                                                 const QString &queryName);
+    static std::function<bool(const QString &)> withheldColumns(TKzRemoteObject &ro, const KzSessionIdentity &who,
+                                                                const KzCatalogueEntry *entry);
 };

@@ -34,6 +34,9 @@ public:
     // The users whose records the group's members see besides their own
     // (Right_QueryRight), by User_ID in upper case.
     static QSet<QString> scopeUsers(TKzRemoteObject &ro, const QString &groupId);
+    // Whether the group's data scope has a row of exactly this User_ID (as
+    // `Right_QueryRight.User_ID = userId` would find it).
+    static bool scopeLists(TKzRemoteObject &ro, const QString &groupId, const QString &userId);
 
     // Whether a table name, or a statement's text, reaches the rights tables
     // (Right_Module, Right_Group, Right_Class, Right_UserRight, Right_QueryRight).

@@ -1,8 +1,5 @@
 #include "server/KzUserScope.h"
 
-#include "common/engine/TKzDataBase.h"
-#include "common/engine/TKzRemoteObject.h"
-#include "common/packet/DataPacket.h"
 #include "server/KzGroupRights.h"
 #include "server/KzSessionIdentity.h"
 
@@ -33,16 +30,5 @@ bool KzUserScope::owns(const QString &userId)
         return true;
     if (isSystemGroup())
         return true;
-    const QString key = owner.toUpper();
-    const auto it = m_known.constFind(key);
-    if (it != m_known.constEnd())
-        return *it;
-    TKzDataBase &db = m_ro.database();
-    const KzDataPacket rows =
-        m_ro.GetData(QStringLiteral("select User_ID from Right_QueryRight where Right_Module_ID = %1 and User_ID = %2")
-                         .arg(db.placeholder(1), db.placeholder(2)),
-                     {m_who.groupId, owner});
-    const bool scoped = !rows.rows.isEmpty();
-    m_known.insert(key, scoped);
-    return scoped;
+    return KzGroupRights::scopeLists(m_ro, m_who.groupId, owner);
 }

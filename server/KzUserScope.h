@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
 class TKzRemoteObject;
@@ -9,7 +8,8 @@ struct KzSessionIdentity;
 // Whose rows a session may change: its own user's, those of the users its
 // group's data scope (Right_QueryRight) lists, and the public pool's (the
 // daily strategy's owner, whose customers anybody may take); the system
-// group's, everybody's. The answers of one call are kept for that call.
+// group's, everybody's. The data scope is the group's as KzGroupRights
+// keeps it: a lookup, refreshed as the group's rights are.
 class KzUserScope
 {
 public:
@@ -28,5 +28,4 @@ private:
     TKzRemoteObject &m_ro;
     const KzSessionIdentity &m_who;
     int m_system = -1;
-    QHash<QString, bool> m_known;
 };

@@ -394,16 +394,17 @@ QVariant TKzServer::GetData(const QString &QueryName, const QVariant &Params, co
             const QVariant custom = m_identity.verified
                 ? KzMailboxGuard::checkRead(ro, m_identity, QueryName, names, values, CustomParams, CustomParamValues)
                 : CustomParamValues;
+            const KzCatalogueEntry *entry = KzCatalogue::builtIn().find(QueryName);
             if (m_identity.verified)
-                KzCallRights::check(ro, m_identity, QueryName, CustomParams, CustomParamValues);
+                KzCallRights::check(ro, m_identity, entry, CustomParams, CustomParamValues);
             // No stored password ever leaves the server, nor a column the
             // session's rights do not show.
-            const auto withheld = KzCallRights::withheldColumns(ro, m_identity, QueryName);
+            const auto withheld = KzCallRights::withheldColumns(ro, m_identity, entry);
             const auto dropped = [&withheld](const QString &column) {
                 return KzWriteGuard::isPasswordColumn(column) || (withheld && withheld(column));
             };
             QByteArray packet = ro.GetDataPacket(QueryName, names, values, CustomParams, custom, dropped);
-            KzCallRights::checkRows(ro, m_identity, QueryName, packet);
+            KzCallRights::checkRows(ro, m_identity, entry, packet);
             return QVariant(std::move(packet));
         },
         Repeat::Read);

@@ -38,6 +38,8 @@ bool isPlainIdentifier(const QString &text, bool allowQualifier)
 static qsizetype readLiteral(QStringView text, qsizetype pos, QString *content)
 {
     QString out;
+    // Grown once, not a character at a time: every call's quoted values pass here.
+    out.reserve(text.size() - pos);
     qsizetype i = pos + 1;
     while (i < text.size()) {
         const QChar c = text[i];

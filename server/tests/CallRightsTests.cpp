@@ -416,13 +416,12 @@ TEST_P(CallRights, ColumnsHiddenWithoutARightStayOnTheServer)
     EXPECT_TRUE(products(Admin).contains(QStringLiteral("PRODUCT_COST")));
 }
 
-// What the rights window stores through this server counts at the next call.
-TEST_P(CallRights, ARightGivenThroughTheServerCountsAtOnce)
+namespace {
+
+// One row of a group's rights, as the rights window sends it.
+KzDeltaPacket rightRow(const QString &rowId, const QString &groupId, const QString &classId, int bits,
+                       KzUpdateStatus status)
 {
-    const Call market = read(QStringLiteral("MarketManagerDM_GetMarketList"));
-    EXPECT_EQ(messageOf([&] { market(*sessions.at(Nobody)); }), kRefused);
-    const QString classId = db->text(QStringLiteral("select Right_Class_ID from Right_Class where Right_Class_Name = "
-                                                    "'rcMarket'"));
     KzDeltaPacket delta;
     for (const char *name : {"Right_Group_ID", "Right_Module_ID", "Right_Class_ID", "Right_Group_RightType"}) {
         KzFieldDef f;
@@ -432,13 +431,49 @@ TEST_P(CallRights, ARightGivenThroughTheServerCountsAtOnce)
         delta.fields << f;
     }
     KzDeltaRow row;
-    row.status = KzUpdateStatus::Inserted;
-    row.values = {newId(), kNobodyGroup, classId, 8};
+    row.status = status;
+    row.values = {rowId, groupId, classId, bits};
     delta.rows = {row};
+    return delta;
+}
+
+} // namespace
+
+// What the rights window stores through this server counts at the next call.
+TEST_P(CallRights, ARightGivenThroughTheServerCountsAtOnce)
+{
+    const Call market = read(QStringLiteral("MarketManagerDM_GetMarketList"));
+    EXPECT_EQ(messageOf([&] { market(*sessions.at(Nobody)); }), kRefused);
+    const QString classId = db->text(QStringLiteral("select Right_Class_ID from Right_Class where Right_Class_Name = "
+                                                    "'rcMarket'"));
+    const KzDeltaPacket delta = rightRow(newId(), kNobodyGroup, classId, 8, KzUpdateStatus::Inserted);
     QString log;
     sessions.at(Admin)->UpdateData(QStringLiteral("Right_Group"), QStringLiteral("Right_Group_ID"),
                                    QVariantList{QVariant(kzEncodeDelta(delta))}, log);
     EXPECT_EQ(messageOf([&] { market(*sessions.at(Nobody)); }), QString());
+}
+
+// A right taken away through this server counts at the next call as well:
+// whatever a session keeps of its group's rights between calls goes with
+// the write.
+TEST_P(CallRights, ARightTakenThroughTheServerCountsAtOnce)
+{
+    const Call market = read(QStringLiteral("MarketManagerDM_GetMarketList"));
+    const QString classId = db->text(QStringLiteral("select Right_Class_ID from Right_Class where Right_Class_Name = "
+                                                    "'rcMarket'"));
+    const QString rowId = newId();
+    const auto store = [&](KzUpdateStatus status) {
+        QString log;
+        sessions.at(Admin)->UpdateData(
+            QStringLiteral("Right_Group"), QStringLiteral("Right_Group_ID"),
+            QVariantList{QVariant(kzEncodeDelta(rightRow(rowId, kNobodyGroup, classId, 8, status)))}, log);
+    };
+    store(KzUpdateStatus::Inserted);
+    // Asked twice: the second answer may come from what the session kept.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(messageOf([&] { market(*sessions.at(Nobody)); }), QString());
+    store(KzUpdateStatus::Deleted);
+    EXPECT_EQ(messageOf([&] { market(*sessions.at(Nobody)); }), kRefused);
 }
 
 // Every entry of the program's catalogue names who may call it over the

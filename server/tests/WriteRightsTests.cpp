@@ -514,6 +514,38 @@ TEST_P(WriteRights, RowsOfOtherUsersStayTheirs)
         {Who::Admin});
 }
 
+// The data scope the writes are judged by follows what this server stores:
+// a user taken out of a group's scope through the rights window is out of it
+// at the group's next call, however the session kept the scope between calls.
+TEST_P(WriteRights, AUserTakenOutOfTheScopeThroughTheServerCountsAtOnce)
+{
+    const auto rename = [](const char *name) {
+        return writeCall(kCustomers, kCustKey, updateDelta(kCustomers, kCustKey, "C-ADMIN", {{"Cust_Name", name}}));
+    };
+    const char *const nameOfAdminsCustomer = "select Cust_Name from Customers where Cust_ID = 'C-ADMIN'";
+    // Twice: the second may be judged by what the session kept.
+    run({{"customer of the scope edited", rename("first"), {}, nameOfAdminsCustomer, "first"},
+         {"customer of the scope edited again", rename("second"), {}, nameOfAdminsCustomer, "second"}},
+        {Who::Holder});
+    const QString scopeRow = db->text(
+        QStringLiteral("select Right_QueryRight_ID from Right_QueryRight where Right_Module_ID = %1 and User_ID = %2")
+            .arg(db->p(1), db->p(2)),
+        {kGroupHolder, kAdmin});
+    ASSERT_FALSE(scopeRow.isEmpty());
+    const QByteArray scopeRowsLeft =
+        QStringLiteral("select cast(count(*) as varchar(5)) from Right_QueryRight where Right_QueryRight_ID = '%1'")
+            .arg(scopeRow)
+            .toUtf8();
+    run({{"the system user taken out of the holder's scope",
+          writeCall(QStringLiteral("Right_QueryRight"), QStringLiteral("Right_QueryRight_ID"),
+                    deleteDelta(QStringLiteral("Right_QueryRight"), QStringLiteral("Right_QueryRight_ID"), scopeRow)),
+          {},
+          scopeRowsLeft.constData(),
+          "0"}},
+        {Who::Admin});
+    run({{"customer outside the scope edited", rename("third"), {{Who::Holder, kOthers}}}}, {Who::Holder});
+}
+
 TEST_P(WriteRights, AReviewedDocumentChangesOnlyUnderTheReviewRight)
 {
     const auto line = [](const char *order) {
