@@ -74,10 +74,6 @@ TProvideManagerDMForm::TProvideManagerDMForm(QObject *owner) : TPartyManagerDMFo
 {
     setObjectName(QString::fromLatin1(ProvideManagerDMRegistryName));
     createCommands();
-    EditDialog = [](TProvideManagerDMForm &dm) {
-        KzProvideEditing editing{dm.ProvideDataSet};
-        kzModuleDialogs().ask(editing);
-    };
 }
 
 TProvideManagerDMForm *TProvideManagerDMForm::Instance()
@@ -187,6 +183,12 @@ void TProvideManagerDMForm::UpdateProvide_LastTime(const QString &AProvide_ID)
     Instance()->UpdatePartyLastTime(AProvide_ID);
 }
 
+void TProvideManagerDMForm::showEditor()
+{
+    KzProvideEditing editing{ProvideDataSet};
+    kzModuleDialogs().ask(editing);
+}
+
 void TProvideManagerDMForm::NewProvide()
 {
     const QString id = NewGUIDText();
@@ -194,8 +196,7 @@ void TProvideManagerDMForm::NewProvide()
     ProvideDataSet.FieldByName(QStringLiteral("Provide_ID")).setValue(id);
     StampNewOwner();
     ProvideDataSet.FieldByName(QStringLiteral("Provide_RegTime")).setValue(DM_ClientForm->GetDate());
-    if (EditDialog)
-        EditDialog(*this);
+    showEditor();
     if (kzEditing(ProvideDataSet))
         ProvideDataSet.Cancel();
 }
@@ -205,8 +206,7 @@ void TProvideManagerDMForm::EditProvide()
     if (!kzHasRows(ProvideDataSet))
         return;
     ProvideDataSet.Edit();
-    if (EditDialog)
-        EditDialog(*this);
+    showEditor();
     if (kzEditing(ProvideDataSet))
         ProvideDataSet.Cancel();
 }

@@ -82,10 +82,6 @@ public:
     void EditExpense();
     void DeleteExpense();
 
-    // The edit dialog (the window installs it): shows the current row of the
-    // list, new or being edited, and saves or cancels it.
-    std::function<void(TProvideManagerDMForm &dm)> EditDialog;
-
     using TabRow = KzDetailTabRow<TProvideManagerDMForm, TProvideTabSheetType>;
     static const QList<TabRow> &tabRows();
     static const QList<KzColumnRow> &listColumns();
@@ -122,6 +118,9 @@ protected:
 
 private:
     void createCommands();
+    // The edit dialog on the current row, new or being edited: it saves or
+    // cancels the row.
+    void showEditor();
     void showStockEditor(TStock_OrderType type);
     void showStockbackEditor(TStock_OrderType type);
     KzModuleCommands m_commands;

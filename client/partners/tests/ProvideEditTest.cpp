@@ -6,6 +6,8 @@
 #include <QLineEdit>
 
 #include "client/core/KzSystemOptions.h"
+#include "client/kit/KzModuleDialogs.h"
+#include "client/partners/PartnersDialogs.h"
 #include "client/partners/ProvideEdit.h"
 #include "client/widgets/TRootForm.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
@@ -129,13 +131,13 @@ TEST_P(ProvideEditTest, ANewSupplierCarriesItsOwnersDepartmentAtOnce)
     client->setDepartment(QStringLiteral("采购部"));
     dm()->GetProvideList(1, {}, {});
     QString user, department;
-    const auto dialog = dm()->EditDialog;
-    dm()->EditDialog = [&](TProvideManagerDMForm &provides) {
-        user = kzFieldText(provides.ProvideDataSet, QStringLiteral("User_Name"));
-        department = kzFieldText(provides.ProvideDataSet, QStringLiteral("Department"));
-    };
-    dm()->NewProvide();
-    dm()->EditDialog = dialog;
+    {
+        KzRequestPlay<KzProvideEditing> edit([&](KzProvideEditing &editing) {
+            user = kzFieldText(editing.rows, QStringLiteral("User_Name"));
+            department = kzFieldText(editing.rows, QStringLiteral("Department"));
+        });
+        dm()->NewProvide();
+    }
     EXPECT_EQ(user, client->User_Name());
     EXPECT_EQ(department, QStringLiteral("采购部"));
 }
