@@ -10,7 +10,9 @@
 #include "client/faces/KzCustomersServices.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/faces/KzSalesServices.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/partners/ChannelManagerDM.h"
+#include "client/partners/PartnersDialogs.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/util/KzUtils.h"
 
@@ -133,8 +135,8 @@ void TChannelManagerDMForm::EditMarketActive()
 
 void TChannelManagerDMForm::showMarketActiveDialog()
 {
-    if (MarketActiveDialog)
-        MarketActiveDialog(*this);
+    KzChannelCampaignEditing editing{MarketActiveDataSet};
+    kzModuleDialogs().ask(editing);
 }
 
 void TChannelManagerDMForm::DeleteMarketActive()

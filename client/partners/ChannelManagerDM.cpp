@@ -75,14 +75,6 @@ TChannelManagerDMForm::TChannelManagerDMForm(QObject *owner) : TPartyManagerDMFo
 {
     setObjectName(QString::fromLatin1(RegistryName));
     createCommands();
-    EditDialog = [](TChannelManagerDMForm &dm) {
-        KzChannelEditing editing{dm.ChannelDataSet};
-        kzModuleDialogs().ask(editing);
-    };
-    MarketActiveDialog = [](TChannelManagerDMForm &dm) {
-        KzChannelCampaignEditing editing{dm.MarketActiveDataSet};
-        kzModuleDialogs().ask(editing);
-    };
     PickCustomer = [] {
         KzDataSet chosen;
         chosen.CreateDataSet({{QStringLiteral("Cust_ID"), KzFieldType::String, 36},
@@ -245,10 +237,15 @@ void TChannelManagerDMForm::NewChannel()
     ChannelDataSet.FieldByName(QStringLiteral("Channel_ID")).setValue(NewGUIDText());
     StampNewOwner();
     ChannelDataSet.FieldByName(QStringLiteral("Channel_RegTime")).setValue(DM_ClientForm->GetDate());
-    if (EditDialog)
-        EditDialog(*this);
+    showEditor();
     if (kzEditing(ChannelDataSet))
         ChannelDataSet.Cancel();
+}
+
+void TChannelManagerDMForm::showEditor()
+{
+    KzChannelEditing editing{ChannelDataSet};
+    kzModuleDialogs().ask(editing);
 }
 
 void TChannelManagerDMForm::EditChannel()
@@ -256,8 +253,7 @@ void TChannelManagerDMForm::EditChannel()
     if (!kzHasRows(ChannelDataSet))
         return;
     ChannelDataSet.Edit();
-    if (EditDialog)
-        EditDialog(*this);
+    showEditor();
     if (kzEditing(ChannelDataSet))
         ChannelDataSet.Cancel();
 }

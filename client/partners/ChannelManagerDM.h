@@ -115,10 +115,6 @@ public:
     void EditConsignment();
     void DeleteConsignment();
 
-    // The edit dialog of a channel and of a market activity (the defaults
-    // are the module's own; tests put in their own).
-    std::function<void(TChannelManagerDMForm &dm)> EditDialog;
-    std::function<void(TChannelManagerDMForm &dm)> MarketActiveDialog;
     // The customer picker: the chosen customer's key, empty for none.
     std::function<QString()> PickCustomer;
 
@@ -162,6 +158,9 @@ protected:
 private:
     void createCommands();
     void editCustomer(bool isNew);
+    // The edit dialogs of a channel and of a market activity, on the current
+    // row of their list, new or being edited.
+    void showEditor();
     void showMarketActiveDialog();
     void showSaleEditor(TSale_OrderEditType type);
     KzModuleCommands m_commands;

@@ -5,8 +5,10 @@
 
 #include "client/core/KzDataSource.h"
 #include "client/core/KzSystemOptions.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/partners/ChannelEdit.h"
 #include "client/partners/ChannelManagerDM.h"
+#include "client/partners/PartnersDialogs.h"
 #include "client/widgets/TRootForm.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
 
@@ -103,15 +105,15 @@ TEST_P(ChannelEditTest, ANewChannelCarriesItsOwnersDepartmentAtOnce)
     client->setDepartment(QStringLiteral("销售部"));
     channels()->GetChannelList(1, {}, {});
     QString user, department;
-    const auto dialog = channels()->EditDialog;
     const auto selected = channels()->NodeSelected;
     channels()->NodeSelected = nullptr;
-    channels()->EditDialog = [&](TChannelManagerDMForm &dm) {
-        user = kzFieldText(dm.ChannelDataSet, QStringLiteral("User_Name"));
-        department = kzFieldText(dm.ChannelDataSet, QStringLiteral("Department"));
-    };
-    channels()->NewChannel();
-    channels()->EditDialog = dialog;
+    {
+        KzRequestPlay<KzChannelEditing> edit([&](KzChannelEditing &editing) {
+            user = kzFieldText(editing.rows, QStringLiteral("User_Name"));
+            department = kzFieldText(editing.rows, QStringLiteral("Department"));
+        });
+        channels()->NewChannel();
+    }
     channels()->NodeSelected = selected;
     EXPECT_EQ(user, client->User_Name());
     EXPECT_EQ(department, QStringLiteral("销售部"));

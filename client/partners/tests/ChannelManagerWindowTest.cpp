@@ -15,10 +15,12 @@
 #include "client/core/KzUiText.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzFieldGroupRights.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/kit/KzScriptSteps.h"
 #include "client/partners/ChannelEdit.h"
 #include "client/partners/ChannelManager.h"
 #include "client/partners/PartnersCommandNames.h"
+#include "client/partners/PartnersDialogs.h"
 #include "client/partners/PartnersModule.h"
 #include "client/partners/SetChannelChangeRegion.h"
 #include "client/partners/SetChannelRegion.h"
@@ -317,15 +319,15 @@ TEST_P(ChannelManagerWindowTest, TheMarketTabsMenuFollowsItsRowsAndARefusedTitle
     EXPECT_FALSE(window->DM->Action(QString::fromLatin1(KzPartnersCommand::EditMarketActive))->isEnabled());
     // A blank title is refused; a titled one is stored.
     for (const QString &title : {QStringLiteral("   "), QStringLiteral("春季促销")}) {
-        window->DM->MarketActiveDialog = [&title](TChannelManagerDMForm &dm) {
-            dm.MarketActiveDataSet.FieldByName(QStringLiteral("Channel_MarketActive_Title")).setValue(title);
+        KzRequestPlay<KzChannelCampaignEditing> edit([&title](KzChannelCampaignEditing &editing) {
+            editing.rows.FieldByName(QStringLiteral("Channel_MarketActive_Title")).setValue(title);
             TSetChannel_MarketActiveForm form;
-            form.DataSource1->setDataSet(&dm.MarketActiveDataSet);
+            form.DataSource1->setDataSet(&editing.rows);
             try {
                 form.DoAction();
             } catch (const KzError &) {
             }
-        };
+        });
         window->DM->NewMarketActive();
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from Channel_MarketActive")), 1);
