@@ -18,6 +18,7 @@
 #include "client/admin/SystemOptions.h"
 #include "client/admin/User.h"
 #include "client/admin/UserDM.h"
+#include "client/admin/UserEdit.h"
 #include "client/faces/KzAdminServices.h"
 #include "client/faces/KzFormRegistry.h"
 #include "client/kit/KzModuleDialogs.h"
@@ -34,6 +35,7 @@ void kzRegisterAdminModule()
     // ---- end of password change
     // ---- users and departments (command 10)
     forms.window<TUserForm>(KzFormCompletion::AtOnce);
+    kzModuleDialogs().dialog<TDepartmentEditFom, TUser_DM>().dialog<TUserEditForm, TUser_DM>();
     // ---- end of users and departments
     // ---- rights (command 11)
     forms.window<TRightForm>(KzFormCompletion::AtOnce);

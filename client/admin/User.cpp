@@ -7,11 +7,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include <memory>
-
 #include "client/admin/AdminCommandNames.h"
 #include "client/admin/UserDM.h"
-#include "client/admin/UserEdit.h"
 #include "client/core/DM_Client.h"
 #include "client/core/KzUiText.h"
 #include "client/widgets/KzCommand.h"
@@ -112,8 +109,6 @@ TUserForm::TUserForm(QWidget *AOwner) : TMDIForm(AOwner)
     kzConnectCommand(KzGrid1, &TKzGrid::doubleClicked, this, [this] { KzGrid1DblClick(); });
 
     // What the data module asks of the window while it is open.
-    DM->ShowDepartmentDialog = [this] { showDepartmentDialog(); };
-    DM->ShowUserDialog = [this] { showUserDialog(); };
     DM->RefreshTreeView = [this] { RefreshTreeView(); };
     DM->DepartmentSelected = [this] { return departmentSelected(); };
 }
@@ -121,8 +116,6 @@ TUserForm::TUserForm(QWidget *AOwner) : TMDIForm(AOwner)
 TUserForm::~TUserForm()
 {
     if (DM) {
-        DM->ShowDepartmentDialog = nullptr;
-        DM->ShowUserDialog = nullptr;
         DM->RefreshTreeView = nullptr;
         DM->DepartmentSelected = nullptr;
     }
@@ -265,16 +258,4 @@ void TUserForm::KzGrid1DblClick()
     dxBarPopupMenu2Popup();
     if (DM->Action(QLatin1String(KzAdminCommand::EditUser))->isEnabled())
         DM->Action(QLatin1String(KzAdminCommand::EditUser))->trigger();
-}
-
-void TUserForm::showDepartmentDialog()
-{
-    std::unique_ptr<TDepartmentEditFom> dialog(CreateForm<TDepartmentEditFom>(DM, this));
-    dialog->exec();
-}
-
-void TUserForm::showUserDialog()
-{
-    std::unique_ptr<TUserEditForm> dialog(CreateForm<TUserEditForm>(DM, this));
-    dialog->exec();
 }

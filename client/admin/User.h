@@ -53,8 +53,6 @@ public:
 
 private:
     KzModuleCommands m_commands; // the grid menu's own items
-    void showDepartmentDialog();
-    void showUserDialog();
     bool departmentSelected() const;
 
     QTreeWidgetItem *m_root = nullptr;

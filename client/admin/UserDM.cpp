@@ -11,6 +11,7 @@
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/faces/KzMessagingServices.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
@@ -99,8 +100,7 @@ void TUser_DM::AppendDepartment()
 void TUser_DM::NewDepartment()
 {
     AppendDepartment();
-    if (ShowDepartmentDialog)
-        ShowDepartmentDialog();
+    kzModuleDialogs().run(QString::fromLatin1(DepartmentDialog), this);
     CancelDepartment();
     if (RefreshTreeView)
         RefreshTreeView();
@@ -112,8 +112,7 @@ void TUser_DM::EditDepartment()
     if (!departmentSelected() || !kzHasRows(DepartmentDataSet))
         return;
     DepartmentDataSet.Edit();
-    if (ShowDepartmentDialog)
-        ShowDepartmentDialog();
+    kzModuleDialogs().run(QString::fromLatin1(DepartmentDialog), this);
     CancelDepartment();
     if (RefreshTreeView)
         RefreshTreeView();
@@ -220,8 +219,7 @@ void TUser_DM::NewUser()
     if (department.isEmpty() && departmentSelected())
         department = CurrentDepartmentId();
     AppendUser(department);
-    if (ShowUserDialog)
-        ShowUserDialog();
+    kzModuleDialogs().run(QString::fromLatin1(UserDialog), this);
     CancelUser();
     ReloadUsers();
 }
@@ -232,8 +230,7 @@ void TUser_DM::EditUser()
     if (!CurrentUserEditable())
         return;
     UserDataSet.Edit();
-    if (ShowUserDialog)
-        ShowUserDialog();
+    kzModuleDialogs().run(QString::fromLatin1(UserDialog), this);
     CancelUser();
     ReloadUsers();
 }

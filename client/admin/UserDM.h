@@ -32,12 +32,14 @@ public:
     KzDataSource *DepartmentDataSource = nullptr;
     KzDataSource *UserDataSource = nullptr;
 
-    // What the window gives: the two dialogs (shown modally over the
-    // module's datasets), its tree's rebuild, and whether a department node
-    // is selected. Without a window: no dialog, a department is selected
-    // when the list has a current row.
-    std::function<void()> ShowDepartmentDialog;
-    std::function<void()> ShowUserDialog;
+    // The two edit dialogs, asked of the kit's dialogs by class name and
+    // shown modally over the module's datasets.
+    static constexpr const char *DepartmentDialog = "TDepartmentEditFom";
+    static constexpr const char *UserDialog = "TUserEditForm";
+
+    // What the window gives: its tree's rebuild, and whether a department
+    // node is selected. Without a window: a department is selected when the
+    // list has a current row.
     std::function<void()> RefreshTreeView;
     std::function<bool()> DepartmentSelected;
 
