@@ -66,14 +66,6 @@ TRightState TRightDMForm::windowState() const
     return RightState ? RightState() : CanUpdateRight;
 }
 
-void TRightDMForm::runDialog(const std::function<void()> &show, const std::function<void()> &ownDialog)
-{
-    if (show)
-        show();
-    else
-        ownDialog();
-}
-
 // ------------------------------------------------------------------ loading
 
 void TRightDMForm::InitData()
@@ -156,7 +148,7 @@ void TRightDMForm::NewRightGroup()
     const QString before = CurrentGroupId();
     m_groupSaved = false;
     AppendRightGroup();
-    runDialog(ShowGroupDialog, [this] { kzModuleDialogs().run(QString::fromLatin1(kzRightGroupDialog), this); });
+    kzModuleDialogs().run(QString::fromLatin1(kzRightGroupDialog), this);
     // Whatever the dialog left unsaved goes; without a save the group shown
     // stays current (a saved one is current and selected already).
     CancelRightGroup();
@@ -170,7 +162,7 @@ void TRightDMForm::EditRightGroup()
     if (!kzHasRows(RightModuleDataSet) || CurrentGroupIsSystem())
         return;
     RightModuleDataSet.Edit();
-    runDialog(ShowGroupDialog, [this] { kzModuleDialogs().run(QString::fromLatin1(kzRightGroupDialog), this); });
+    kzModuleDialogs().run(QString::fromLatin1(kzRightGroupDialog), this);
     CancelRightGroup();
 }
 
@@ -318,10 +310,8 @@ void TRightDMForm::NewUser()
     requireRight();
     LoadLists();
     AppendRightUser();
-    runDialog(ShowUserDialog, [this] {
-        KzRightUserEditing editing{*this};
-        kzModuleDialogs().ask(editing);
-    });
+    KzRightUserEditing editing{*this};
+    kzModuleDialogs().ask(editing);
     CancelRightUser();
 }
 
@@ -332,10 +322,8 @@ void TRightDMForm::EditUser()
         return;
     LoadLists();
     UserDataSet.Edit();
-    runDialog(ShowUserDialog, [this] {
-        KzRightUserEditing editing{*this, true};
-        kzModuleDialogs().ask(editing);
-    });
+    KzRightUserEditing editing{*this, true};
+    kzModuleDialogs().ask(editing);
     CancelRightUser();
 }
 
@@ -447,8 +435,6 @@ void TRightDMForm::ChangePassword()
     if (!found)
         return;
     const QString userId = kzFieldText(UserDataSet, QStringLiteral("User_ID"));
-    if (ShowPasswordDialog)
-        return ShowPasswordDialog(userId);
     KzAdminPasswordChange change{userId};
     kzModuleDialogs().ask(change);
 }
@@ -464,12 +450,8 @@ void TRightDMForm::QueryGroupEdit()
     LoadLists();
     // The system group's scope can only grow, shown or not.
     const bool isSystem = windowState() == MasterRight || CurrentGroupIsSystem();
-    if (ShowQueryGroupDialog)
-        ShowQueryGroupDialog(groupId, isSystem);
-    else {
-        KzQueryGroupEditing editing{*this, groupId, isSystem};
-        kzModuleDialogs().ask(editing);
-    }
+    KzQueryGroupEditing editing{*this, groupId, isSystem};
+    kzModuleDialogs().ask(editing);
     CancelQueryGroup();
 }
 

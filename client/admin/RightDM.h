@@ -51,12 +51,6 @@ public:
     // rebuild, the state CanUpdateRight.
     std::function<void()> RefreshTreeView;
     std::function<TRightState()> RightState;
-    // The dialogs, shown modally over the module's rows; the module makes
-    // its own when these are empty (tests give recorders).
-    std::function<void()> ShowGroupDialog;
-    std::function<void()> ShowUserDialog;
-    std::function<void(const QString &groupId, bool isSystem)> ShowQueryGroupDialog;
-    std::function<void(const QString &userId)> ShowPasswordDialog;
 
     QAction *Action(const QString &name) const { return m_commands.find(name); }
 
@@ -112,7 +106,6 @@ private:
     TRightState windowState() const;
     void ValidateRightGroup(const QString &name);
     void ValidateRightUser();
-    void runDialog(const std::function<void()> &show, const std::function<void()> &ownDialog);
 
     KzModuleCommands m_commands;
     QHash<QString, QString> m_classIds;
