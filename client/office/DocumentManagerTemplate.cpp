@@ -2,15 +2,11 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -24,41 +20,8 @@
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzRights.h"
 #include "client/core/KzUiText.h"
-#include "client/office/DocumentManager_ShareFolder.h"
 #include "client/office/OfficeCommandNames.h"
 #include "client/widgets/KzCommand.h"
-
-namespace {
-
-// The folder or file name dialog: one line, OK and Cancel; the name comes
-// back trimmed.
-bool askName(QWidget *parent, const char *caption, const char *label, const char *ok, const char *cancel, QString &name)
-{
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("DocumentManager_SetNameForm"));
-    dialog.setWindowTitle(kzUiText(caption));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(kzUiText(label), &dialog));
-    auto *edit = new QLineEdit(name, &dialog);
-    edit->setObjectName(QStringLiteral("KzDBEdit1"));
-    row->addWidget(edit, 1);
-    layout->addLayout(row);
-    auto *buttons = new QDialogButtonBox(&dialog);
-    QPushButton *okButton = buttons->addButton(kzUiText(ok), QDialogButtonBox::AcceptRole);
-    okButton->setObjectName(QStringLiteral("KzButton1"));
-    buttons->addButton(kzUiText(cancel), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("KzButton2"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    dialog.resize(360, dialog.sizeHint().height());
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    name = edit->text().trimmed();
-    return true;
-}
-
-} // namespace
 
 TDocumentManagerTemplateForm::TDocumentManagerTemplateForm(const QString &ownerName, QWidget *window)
     : QWidget(window), m_window(window)
@@ -232,17 +195,6 @@ TDocumentManagerTemplateForm::~TDocumentManagerTemplateForm()
 
 void TDocumentManagerTemplateForm::installDialogs()
 {
-    DM->editFolderName = [this](QString &name) {
-        return askName(this, "DocumentManagerForm_EditFolderCaption", "DocumentManagerForm_EditFolderLabel",
-                       "DocumentManagerForm_EditFolderOK", "DocumentManagerForm_EditFolderCancel", name);
-    };
-    DM->editFileName = [this](QString &name) {
-        return askName(this, "DocumentManagerForm_EditFileCaption", "DocumentManagerForm_EditFileLabel",
-                       "DocumentManagerForm_EditFileOK", "DocumentManagerForm_EditFileCancel", name);
-    };
-    DM->shareFolderDialog = [this](const QString &id) {
-        return TDocumentManager_ShareFolderForm::CreateByFolderID(id, this);
-    };
     DM->pickImportFile = [this] { return QFileDialog::getOpenFileName(this); };
     DM->pickSavePath = [this](const QString &proposed) {
         return QFileDialog::getSaveFileName(this, QString(), proposed);

@@ -18,6 +18,7 @@
 #include "client/core/KzUiText.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/kit/KzDocumentFiles.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "client/kit/KzProgressWindows.h"
 #include "common/dataset/KzDataSetRoutines.h"
 #include "common/dataset/KzField.h"
@@ -811,9 +812,9 @@ void TDocumentManagerTemplateDMForm::NewFolder()
         return;
     if (!CheckFolderRight(frNew, node, true))
         return;
-    QString name;
-    while (editFolderName && editFolderName(name)) {
-        if (SaveNewFolder(node, name))
+    KzDocumentNaming naming{.kind = KzDocumentNaming::Folder, .owner = DocumentManager, .name = {}, .accepted = false};
+    while (askName(naming)) {
+        if (SaveNewFolder(node, naming.name))
             return;
     }
 }
@@ -825,9 +826,10 @@ void TDocumentManagerTemplateDMForm::EditFolder()
         return;
     if (!CheckFolderRight(frWrite, node, true))
         return;
-    QString name = node->attr.Folder_Name;
-    while (editFolderName && editFolderName(name)) {
-        if (RenameFolder(node, name))
+    KzDocumentNaming naming{
+        .kind = KzDocumentNaming::Folder, .owner = DocumentManager, .name = node->attr.Folder_Name, .accepted = false};
+    while (askName(naming)) {
+        if (RenameFolder(node, naming.name))
             return;
     }
 }
@@ -840,9 +842,18 @@ void TDocumentManagerTemplateDMForm::DeleteFolderCommand()
 void TDocumentManagerTemplateDMForm::ShareFolder()
 {
     TFolderNode *node = selectedNode();
-    if (!node || !node->isFolder() || !shareFolderDialog)
+    if (!node || !node->isFolder())
         return;
-    ApplyFolderRights(node, shareFolderDialog(node->attr.Folder_ID));
+    KzFolderSharing sharing{.folderId = node->attr.Folder_ID, .owner = DocumentManager, .rights = 0};
+    kzModuleDialogs().ask(sharing);
+    ApplyFolderRights(node, sharing.rights);
+}
+
+bool TDocumentManagerTemplateDMForm::askName(KzDocumentNaming &naming)
+{
+    naming.accepted = false;
+    kzModuleDialogs().ask(naming);
+    return naming.accepted;
 }
 
 bool TDocumentManagerTemplateDMForm::folderChosen(TFolderNode *node) const
@@ -897,9 +908,12 @@ void TDocumentManagerTemplateDMForm::File_ReName()
     const QString id = selectedFileId();
     if (!folderChosen(node) || !fileChosen(id) || !CheckFolderRight(frWrite, node, true))
         return;
-    QString name = ListItems->currentItem()->text(dlName);
-    if (editFileName && editFileName(name))
-        RenameFile(id, name);
+    KzDocumentNaming naming{.kind = KzDocumentNaming::File,
+                            .owner = DocumentManager,
+                            .name = ListItems->currentItem()->text(dlName),
+                            .accepted = false};
+    if (askName(naming))
+        RenameFile(id, naming.name);
 }
 
 void TDocumentManagerTemplateDMForm::File_Delete()

@@ -19,6 +19,27 @@ class QWidget;
 enum TFolderRight { frRead = 1, frNew = 2, frWrite = 4, frDelete = 8 };
 using TFolderRights = int; // a set of TFolderRight bits
 
+// A folder's or a file's name asked of the user over the document window
+// (kzModuleDialogs().ask): it comes in as proposed and goes back as typed;
+// not accepted cancels.
+struct KzDocumentNaming
+{
+    enum Kind { Folder, File };
+    Kind kind = Folder;
+    QWidget *owner = nullptr;
+    QString name;
+    bool accepted = false;
+};
+
+// The share dialog of a folder over the document window: the rights its
+// rows carry come back.
+struct KzFolderSharing
+{
+    QString folderId;
+    QWidget *owner = nullptr;
+    TFolderRights rights = 0;
+};
+
 // The branch a tree node belongs to.
 enum class TFolderType { ftRoot, ftMy, ftCommon, ftMyShare, ftShare };
 
@@ -70,15 +91,10 @@ public:
     QPointer<QTreeWidget> TreeItems;
     QPointer<QTreeWidget> ListItems;
 
-    // Answers of the dialogs, replaceable by scripted runs and tests: the
-    // file to import ("" cancels), the path to save a copy to, a folder's or
-    // a file's new name (false cancels).
+    // Answers of the file pickers, replaceable by scripted runs and tests:
+    // the file to import ("" cancels), the path to save a copy to.
     std::function<QString()> pickImportFile;
     std::function<QString(const QString &proposed)> pickSavePath;
-    std::function<bool(QString &name)> editFolderName;
-    std::function<bool(QString &name)> editFileName;
-    // Runs the share dialog for a folder and gives the rights its rows carry.
-    std::function<TFolderRights(const QString &Folder_ID)> shareFolderDialog;
 
     // ---- the tree and the list
     void InitTreeView();
@@ -136,6 +152,8 @@ public:
 private:
     // The file commands need a folder (a branch node holds no files) and,
     // but for an import, a file; false after saying which is missing.
+    // Asks the user for a folder's or a file's name; true when accepted.
+    static bool askName(KzDocumentNaming &naming);
     bool folderChosen(TFolderNode *node) const;
     bool fileChosen(const QString &Document_File_ID) const;
     void createCommands();

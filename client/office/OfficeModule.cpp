@@ -7,6 +7,7 @@
 #include "client/office/BulletinDM.h"
 #include "client/office/BulletinEdit.h"
 #include "client/office/Bulletin_Read.h"
+#include "client/office/DocumentDialogs.h"
 #include "client/office/DocumentManagerTemplate.h"
 #include "client/office/InfoManager.h"
 #include "client/office/OfficeRights.h"
@@ -94,6 +95,7 @@ void kzRegisterOfficeModule()
     // The document window (command 7) and the picker other modules open.
     forms.window<TDocumentManagerForm>(KzFormCompletion::AtOnce);
     forms.dialog<TDocumentManagerSearchForm>();
+    kzAddDocumentDialogs(kzModuleDialogs());
     // The knowledge window (command 9).
     forms.window<TInfoManagerForm>(KzFormCompletion::AtOnce);
     registerCalendar();
