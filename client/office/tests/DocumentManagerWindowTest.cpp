@@ -3,10 +3,13 @@
 // sorting by the shown texts, the double click without the change right,
 // and the picker's OK.
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <QListView>
@@ -17,6 +20,8 @@
 #include "OfficeFixture.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzUiText.h"
+#include "client/kit/KzModuleDialogs.h"
+#include "client/office/DocumentDialogs.h"
 #include "client/office/DocumentManagerTemplate.h"
 #include "client/office/OfficeCommandNames.h"
 #include "client/widgets/tests/KzWidgetGrab.h"
@@ -256,4 +261,130 @@ TEST_P(DocumentManagerWindow, ARefusedFileCommandSaysWhy)
     t->ListView1->setCurrentItem(t->ListView1->topLevelItem(0));
     t->DM->Action(QLatin1String(KzOfficeCommand::File_Delete))->trigger();
     EXPECT_EQ(messages.questions, QStringList{QStringLiteral("删除这份文档吗？")});
+}
+
+// The folder and file commands ask for the name over the window, proposing
+// the current one, and store what was typed; a cancelled dialog stores
+// nothing.
+TEST_P(DocumentManagerWindow, TheNameAskedOverTheWindowIsTheOneStored)
+{
+    TDocumentManagerTemplateForm *t = open();
+    const struct
+    {
+        const char *command;
+        bool onFile;
+        KzDocumentNaming::Kind kind;
+        const char *proposed;
+        bool accepted;
+        const char *typed;
+        const char *table;
+        const char *column;
+        qint64 stored;
+    } cases[] = {
+        {KzOfficeCommand::NewFolder, false, KzDocumentNaming::Folder, "", false, "不存", "Document_Folder",
+         "Folder_Name", 0},
+        {KzOfficeCommand::NewFolder, false, KzDocumentNaming::Folder, "", true, "新建甲", "Document_Folder",
+         "Folder_Name", 1},
+        {KzOfficeCommand::File_ReName, true, KzDocumentNaming::File, nullptr, true, "c.txt", "Document_File",
+         "Document_File_Name", 1},
+        {KzOfficeCommand::EditFolder, false, KzDocumentNaming::Folder, "我的项目", true, "项目乙", "Document_Folder",
+         "Folder_Name", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.typed);
+        t->selectNode(t->DM->findNode(QStringLiteral("我的项目")));
+        QList<KzDocumentNaming> asked;
+        KzRequestPlay<KzDocumentNaming> name([&](KzDocumentNaming &naming) {
+            asked << naming;
+            naming.name = QString::fromUtf8(c.typed);
+            naming.accepted = c.accepted;
+        });
+        QString proposed = QString::fromUtf8(c.proposed);
+        if (c.onFile) {
+            t->ListView1->setCurrentItem(t->ListView1->topLevelItem(0));
+            proposed = t->ListView1->topLevelItem(0)->text(dlName);
+        }
+        t->DM->Action(QString::fromLatin1(c.command))->trigger();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.first().kind, c.kind);
+        EXPECT_EQ(asked.first().owner, window);
+        EXPECT_EQ(asked.first().name, proposed);
+        EXPECT_EQ(rows(QString::fromLatin1(c.table),
+                       QStringLiteral("%1=%2").arg(QString::fromLatin1(c.column), db().p(1)),
+                       {QString::fromUtf8(c.typed)}),
+                  c.stored);
+    }
+}
+
+// The share command asks for the selected folder's share dialog over the
+// window and keeps the rights it gives.
+TEST_P(DocumentManagerWindow, TheShareDialogIsAskedForTheSelectedFolderAndItsRightsAreKept)
+{
+    TDocumentManagerTemplateForm *t = open();
+    TFolderNode *mine = t->DM->findNode(QStringLiteral("我的项目"));
+    ASSERT_NE(mine, nullptr);
+    t->selectNode(mine);
+    QList<KzFolderSharing> asked;
+    KzRequestPlay<KzFolderSharing> share([&](KzFolderSharing &sharing) {
+        asked << sharing;
+        sharing.rights = frRead | frNew;
+    });
+    t->DM->Action(QString::fromLatin1(KzOfficeCommand::ShareFolder))->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().folderId, QStringLiteral("MINE"));
+    EXPECT_EQ(asked.first().owner, window);
+    EXPECT_EQ(mine->attr.FolderRights, frRead | frNew);
+}
+
+// The module's own name dialog: over its owner, with the caption of what is
+// named and the proposed name; OK gives the typed name trimmed, Cancel
+// nothing.
+TEST_P(DocumentManagerWindow, TheNameDialogProposesTheNameAndGivesTheTypedOneTrimmed)
+{
+    kzAddDocumentDialogs(kzModuleDialogs());
+    open();
+    const struct
+    {
+        KzDocumentNaming::Kind kind;
+        const char *caption;
+        const char *button;
+        bool accepted;
+        const char *name;
+    } cases[] = {
+        {KzDocumentNaming::Folder, "DocumentManagerForm_EditFolderCaption", "KzButton1", true, "项目丙"},
+        {KzDocumentNaming::File, "DocumentManagerForm_EditFileCaption", "KzButton1", true, "项目丙"},
+        {KzDocumentNaming::File, "DocumentManagerForm_EditFileCaption", "KzButton2", false, "我的项目"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption + std::string(" ") + c.button);
+        QString title, shown;
+        QWidget *parent = nullptr;
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            title = modal->windowTitle();
+            parent = modal->parentWidget();
+            auto *edit = modal->findChild<QLineEdit *>(QStringLiteral("KzDBEdit1"));
+            shown = edit ? edit->text() : QString();
+            if (edit)
+                edit->setText(QStringLiteral(" 项目丙 "));
+            if (auto *button = modal->findChild<QPushButton *>(QString::fromLatin1(c.button)))
+                button->click();
+            else
+                modal->close();
+        });
+        timer->start();
+        KzDocumentNaming naming{.kind = c.kind, .owner = window, .name = QStringLiteral("我的项目"), .accepted = false};
+        kzModuleDialogs().ask(naming);
+        EXPECT_EQ(title, kzUiText(c.caption));
+        EXPECT_EQ(parent, window);
+        EXPECT_EQ(shown, QStringLiteral("我的项目"));
+        EXPECT_EQ(naming.accepted, c.accepted);
+        EXPECT_EQ(naming.name, QString::fromUtf8(c.name));
+    }
 }
