@@ -6,7 +6,9 @@
 
 #include "AdminFixture.h"
 #include "client/admin/UserDM.h"
+#include "client/admin/UserEdit.h"
 #include "client/faces/KzMessagingServices.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "common/dataset/KzDataSetRoutines.h"
 
 namespace {
@@ -321,3 +323,48 @@ INSTANTIATE_TEST_SUITE_P(Roads, UserDMTest,
                          testRoadName);
 
 } // namespace
+
+// Each edit command opens its dialog on the row it made or chose, and what
+// the dialog left unsaved goes.
+TEST_P(UserDMTest, EachEditCommandOpensItsDialogOnItsRowAndKeepsNothingUnsaved)
+{
+    ASSERT_TRUE(dm->UserDataSet.Locate(QStringLiteral("User_ID"), kZhang));
+    const QString departments = QStringLiteral("select count(*) from lookup where FieldName='Department'");
+    const QString users = QStringLiteral("select count(*) from users");
+    const qint64 departmentsBefore = count(departments);
+    const qint64 usersBefore = count(users);
+    QStringList opened;
+    KzDialogPlay<TDepartmentEditFom, TUser_DM> department([&](TDepartmentEditFom &) {
+        opened << QStringLiteral("department %1 %2")
+                      .arg(kzFieldText(dm->DepartmentDataSet, QStringLiteral("fieldvalue")))
+                      .arg(kzEditing(dm->DepartmentDataSet) ? QStringLiteral("editing") : QStringLiteral("browsing"));
+    });
+    KzDialogPlay<TUserEditForm, TUser_DM> user([&](TUserEditForm &) {
+        opened << QStringLiteral("user %1 %2")
+                      .arg(kzFieldText(dm->UserDataSet, QStringLiteral("User_Name")))
+                      .arg(kzEditing(dm->UserDataSet) ? QStringLiteral("editing") : QStringLiteral("browsing"));
+    });
+    const struct
+    {
+        void (TUser_DM::*command)();
+        const char *dialog;
+    } cases[] = {
+        {&TUser_DM::EditDepartment, "department 销售部 editing"},
+        {&TUser_DM::NewDepartment, "department  editing"},
+        {&TUser_DM::EditUser, "user 张三 editing"},
+        {&TUser_DM::NewUser, "user  editing"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dialog);
+        ASSERT_TRUE(dm->DepartmentDataSet.Locate(QStringLiteral("lookup_id"), kSales));
+        dm->GetUser(kSales);
+        ASSERT_TRUE(dm->UserDataSet.Locate(QStringLiteral("User_ID"), kZhang));
+        opened.clear();
+        (dm.get()->*c.command)();
+        EXPECT_EQ(opened, QStringList{QString::fromUtf8(c.dialog)});
+        EXPECT_FALSE(kzEditing(dm->DepartmentDataSet));
+        EXPECT_FALSE(kzEditing(dm->UserDataSet));
+    }
+    EXPECT_EQ(count(departments), departmentsBefore);
+    EXPECT_EQ(count(users), usersBefore);
+}
