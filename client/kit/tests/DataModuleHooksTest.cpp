@@ -3,6 +3,10 @@
 // in a data module's header that stands in for a view (a setter of a dialog,
 // editor or picker, or a static std::function named for one) would outlive
 // the test that set it and let the module open a view the seam never sees.
+// A stored callable member named for an edit dialog (...Dialog, Show...
+// naming a view, edit...) is the window lending the module its dialog: the
+// module then opens nothing without that window, and a test must reach
+// into the module to stand in for it.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +31,19 @@ bool namesAView(QString text)
                        "|(?:Dialog|Editor|Picker|Chooser|Window|Form|Viewer)(?![a-z])"));
     text.remove(dataModule);
     return view.match(text).hasMatch();
+}
+
+// A callable member's name says it opens an edit dialog: it ends in
+// "Dialog" (a lookup's list aside, which stays the window's), or starts with
+// "Show" and names a view, or starts with "edit" (the user edits something
+// in a dialog).
+bool namesAnEditDialog(const QString &name)
+{
+    static const QRegularExpression dialog(QStringLiteral(R"(^(?!Lookup)\w*Dialog$)"));
+    static const QRegularExpression shows(QStringLiteral(R"(^[sS]how[A-Z])"));
+    static const QRegularExpression edits(QStringLiteral(R"(^edit[A-Z])"));
+    return dialog.match(name).hasMatch() || (shows.match(name).hasMatch() && namesAView(name))
+        || edits.match(name).hasMatch();
 }
 
 int lineAt(const QString &text, qsizetype offset)
@@ -57,12 +74,23 @@ QStringList viewHooksIn(const QString &relative, const QString &text)
         if (namesAView(s.captured(1)) || namesAView(s.captured(2)))
             report(s.capturedStart(), s.captured(1));
     }
+    const auto isCallable = [&](const QRegularExpressionMatch &s) {
+        return callables.contains(s.captured(1))
+            && (s.captured(1) != QLatin1String("std::function") || !s.captured(2).isEmpty());
+    };
     for (auto m = member.globalMatch(text); m.hasNext();) {
         const QRegularExpressionMatch s = m.next();
-        const bool callable = callables.contains(s.captured(1))
-            && (s.captured(1) != QLatin1String("std::function") || !s.captured(2).isEmpty());
-        if (callable && (namesAView(s.captured(3)) || namesAView(s.captured(1))))
+        if (isCallable(s) && (namesAView(s.captured(3)) || namesAView(s.captured(1))))
             report(s.capturedStart(), s.captured(3));
+    }
+    // A member (not static) starts its line with its type.
+    static const QRegularExpression instanceMember(
+        QStringLiteral(R"(^[ \t]*((?:std::)?\w+)\s*(<.*?>)?\s*(\w+)\s*[;={])"),
+        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::MultilineOption);
+    for (auto m = instanceMember.globalMatch(text); m.hasNext();) {
+        const QRegularExpressionMatch s = m.next();
+        if (isCallable(s) && namesAnEditDialog(s.captured(3)))
+            report(s.capturedStart(1), s.captured(3));
     }
     return found;
 }
@@ -87,8 +115,9 @@ QStringList viewHooksOfDataModules(const QString &root)
 } // namespace
 
 // The rule on a small tree: static setters and stored callables named for a
-// view are hooks; other statics, instance members, name constants and files
-// that are no data module's header are not.
+// view are hooks, and so are callable members named for an edit dialog;
+// other statics, questions, pickers, lookups, view-state sources, name
+// constants and files that are no data module's header are not.
 TEST(DataModuleHooks, AStaticHookForAViewInADataModuleHeaderIsReported)
 {
     QTemporaryDir tree;
@@ -129,7 +158,25 @@ TEST(DataModuleHooks, AStaticHookForAViewInADataModuleHeaderIsReported)
         {"alpha/AlphaDM.h",      "    static inline const QString kDialog = QStringLiteral(\"x\");",        nullptr},
         {"alpha/AlphaDM.h",      "    static TAlphaDMForm *instance();",                                    nullptr},
         {"alpha/AlphaDM.h",      "    void setEditDialog(std::function<void()> dialog);",                   nullptr},
-        {"alpha/AlphaDM.h",      "    std::function<void(TAlphaDMForm &dm)> EditDialog;",                   nullptr},
+        {"alpha/AlphaDM.h",      "    std::function<void(TAlphaDMForm &dm)> EditDialog;",                   "EditDialog"},
+        {"alpha/AlphaDM.h",      "    std::function<void()> ShowGroupDialog;",                              "ShowGroupDialog"},
+        {"alpha/AlphaDM.h",      "    std::function<void(const QString &userId)> ShowPasswordEditor = {};", "ShowPasswordEditor"},
+        {"alpha/AlphaDM.h",      "    std::function<bool(QString &name)> editFolderName;",                  "editFolderName"},
+        {"alpha/AlphaDM.h",      "    std::function<int(const QString &id)> shareFolderDialog;",            "shareFolderDialog"},
+        {"alpha/AlphaDM.h",      "    EditorFn marketActiveDialog;",                                        "marketActiveDialog"},
+        {"alpha/AlphaDM.h",      "    std::function<QStringList(const QStringList &lines,\n"
+                                 "                              const QStringList &reasons)> FailListDialog;",
+                                                                                                            "FailListDialog"},
+        {"alpha/AlphaDM.h",      "    std::function<void(bool)> ShowStockPanel;",                           nullptr},
+        {"alpha/AlphaDM.h",      "    std::function<void(KzField &field, const QString &list)> LookupDialog;", nullptr},
+        {"alpha/AlphaDM.h",      "    std::function<QString()> pickImportFile;",                            nullptr},
+        {"alpha/AlphaDM.h",      "    std::function<bool(const QString &question)> Ask;",                   nullptr},
+        {"alpha/AlphaDM.h",      "    std::function<void()> RefreshTreeView;",                              nullptr},
+        {"alpha/AlphaDM.h",      "    QPointer<TKzGrid> DetailGridView;",                                   nullptr},
+        {"alpha/AlphaDM.h",      "    Lookup EditDialogName;",                                              nullptr},
+        {"alpha/AlphaDM.h",      "    void showMarketActiveDialog();",                                      nullptr},
+        {"alpha/AlphaDM.h",      "    QString editFolderName;",                                             nullptr},
+        {"alpha/AlphaEdit.h",    "    std::function<void()> ShowUserDialog;",                               nullptr},
         {"alpha/AlphaEdit.h",    "    static void setEditDialog(std::function<void()> dialog);",            nullptr},
         {"alpha/AlphaDMNames.h", "    static void setEditDialog(std::function<void()> dialog);",            nullptr},
         {"alpha/tests/AlphaDM.h", "    static void setEditDialog(std::function<void()> dialog);",           nullptr},
