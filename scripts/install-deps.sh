@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ lld ccache pkg-config clang-format
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libpq-dev postgresql postgresql-client
   libsqlite3-dev sqlite3
   zlib1g-dev libdeflate-dev libssl-dev libxlsxwriter-dev libical-dev

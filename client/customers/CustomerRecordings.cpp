@@ -25,7 +25,8 @@
 namespace {
 
 // Plays nothing: what the client has when the player's library cannot be
-// loaded (a recording that cannot be played is silent).
+// loaded or makes no player on this machine (a recording that cannot be
+// played is silent).
 class KzSilentRecordPlayer : public KzRecordPlayer
 {
 public:
@@ -104,9 +105,10 @@ std::unique_ptr<KzRecordPlayer> kzMakeMediaRecordPlayer()
                  qUtf8Printable(library.errorString()));
         return Factory(nullptr);
     }();
-    if (!factory)
+    std::unique_ptr<KzRecordPlayer> player(factory ? factory() : nullptr);
+    if (!player)
         return std::make_unique<KzSilentRecordPlayer>();
-    return std::unique_ptr<KzRecordPlayer>(factory());
+    return player;
 }
 
 QStringList kzMediaPlayerFolders()

@@ -22,7 +22,8 @@ public:
 
 // The player of the program: Qt Multimedia's media player on the default
 // audio output, from the library `kzMediaPlayerLibrary` loaded on the first
-// call; without it a silent player (and a warning in the log).
+// call; without it, or where the library finds the machine cannot play, a
+// silent player (and a warning in the log).
 std::unique_ptr<KzRecordPlayer> kzMakeMediaRecordPlayer();
 inline constexpr char kzMediaPlayerLibrary[] = "libkzmediaplayer.so";
 // Where the library is looked for, in order.
