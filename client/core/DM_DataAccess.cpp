@@ -17,6 +17,7 @@
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/UDPConnection.h"
 #include "common/engine/TKzRemoteObject.h"
+#include "common/packet/KzRowTable.h"
 #include "common/protocol/SocketConnection.h"
 #include "common/types/KzError.h"
 #include "common/types/KzVariant.h"
@@ -28,6 +29,26 @@ namespace {
 // The UI texts of a call the database refused in its own words.
 const QString kSaveFailedKey = QStringLiteral("DM_DataAccessForm_SaveFailed");
 const QString kDatabaseFailedKey = QStringLiteral("DM_DataAccessForm_DatabaseFailed");
+
+// A UI-text key in lower case. Keys are ASCII names: those are lowered here
+// without the Unicode tables (thousands at every start); any other goes
+// through QString::toLower, which gives the same for ASCII.
+QString lowerKey(const QString &key)
+{
+    QString lower = key;
+    char16_t *c = nullptr;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char16_t u = key.at(i).unicode();
+        if (u >= 0x80)
+            return key.toLower();
+        if (u >= u'A' && u <= u'Z') {
+            if (!c)
+                c = reinterpret_cast<char16_t *>(lower.data());
+            c[i] = char16_t(u + (u'a' - u'A'));
+        }
+    }
+    return lower;
+}
 
 } // namespace
 
@@ -506,10 +527,14 @@ void TDM_DataAccessForm::CreateCustomList()
         const KzDataPacket rows = FCustomField.data();
         const int k = rows.fieldIndex(QStringLiteral("fieldvalue"));
         const int t = rows.fieldIndex(QStringLiteral("U_Entry"));
-        for (const KzRow &row : rows.rows) {
-            const QString name = row.value(k).toString().toLower();
+        // Two cells a row: a whole row made every column's value, a few
+        // thousand rows at every start.
+        const KzRowTable &table = rows.rows;
+        list.reserve(table.size());
+        for (qsizetype r = 0; r < table.size(); ++r) {
+            QString name = lowerKey(table.cell(r, k).toString());
             if (!list.contains(name))
-                list.insert(name, row.value(t).toString());
+                list.emplace(std::move(name), table.cell(r, t).toString());
         }
     }
     FCustomList = std::move(list);
@@ -517,7 +542,7 @@ void TDM_DataAccessForm::CreateCustomList()
 
 QString TDM_DataAccessForm::GetCustomFieldValue(const QString &CustomFieldName)
 {
-    const QString key = CustomFieldName.toLower();
+    const QString key = lowerKey(CustomFieldName);
     auto it = FCustomList.constFind(key);
     if (it != FCustomList.constEnd())
         return *it;

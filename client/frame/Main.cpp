@@ -42,6 +42,7 @@
 #include "client/widgets/KzBarManager.h"
 #include "client/widgets/KzFormHost.h"
 #include "client/widgets/KzNavBar.h"
+#include "client/widgets/KzStandardIcons.h"
 #include "client/widgets/KzStatusBar.h"
 #include "client/widgets/KzWindowTabStrip.h"
 #include "common/types/KzError.h"
@@ -77,17 +78,16 @@ QString toolName(int tag)
 
 QIcon toolIcon(int tag)
 {
-    QStyle *style = QApplication::style();
     switch (tag) {
-    case 16: return style->standardIcon(QStyle::SP_BrowserReload);
-    case 19: return style->standardIcon(QStyle::SP_DialogCloseButton);
-    case 25: return style->standardIcon(QStyle::SP_FileDialogContentsView);
-    case 26: return style->standardIcon(QStyle::SP_BrowserReload);
-    case 24: return style->standardIcon(QStyle::SP_FileDialogListView);
-    case 22: return style->standardIcon(QStyle::SP_DialogHelpButton);
-    case 71: return style->standardIcon(QStyle::SP_DesktopIcon);
-    case 33: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
-    default: return style->standardIcon(QStyle::SP_FileIcon);
+    case 16: return kzStandardIcon(QStyle::SP_BrowserReload);
+    case 19: return kzStandardIcon(QStyle::SP_DialogCloseButton);
+    case 25: return kzStandardIcon(QStyle::SP_FileDialogContentsView);
+    case 26: return kzStandardIcon(QStyle::SP_BrowserReload);
+    case 24: return kzStandardIcon(QStyle::SP_FileDialogListView);
+    case 22: return kzStandardIcon(QStyle::SP_DialogHelpButton);
+    case 71: return kzStandardIcon(QStyle::SP_DesktopIcon);
+    case 33: return kzStandardIcon(QStyle::SP_FileDialogDetailedView);
+    default: return kzStandardIcon(QStyle::SP_FileIcon);
     }
 }
 
@@ -103,7 +103,7 @@ QIcon navIcon(int tag)
         return true;
     }();
     Q_UNUSED(themed);
-    const QIcon generic = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    const QIcon generic = kzStandardIcon(QStyle::SP_FileIcon);
     const QString name = KzCommandTable::navIconName(tag);
     return name.isEmpty() ? generic : QIcon::fromTheme(name, generic);
 }

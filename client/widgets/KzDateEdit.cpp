@@ -12,6 +12,7 @@
 
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzUiText.h"
+#include "client/widgets/KzStandardIcons.h"
 #include "common/types/KzWallClock.h"
 
 namespace {
@@ -40,7 +41,7 @@ QTime parseTime(const QString &text)
 
 TKzDateEdit::TKzDateEdit(QWidget *parent) : QLineEdit(parent)
 {
-    QAction *open = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    QAction *open = addAction(kzStandardIcon(QStyle::SP_ArrowDown, style()), QLineEdit::TrailingPosition);
     open->setObjectName(QStringLiteral("CalendarButton"));
     connect(open, &QAction::triggered, this, &TKzDateEdit::showCalendar);
     connect(this, &QLineEdit::editingFinished, this, &TKzDateEdit::commit);

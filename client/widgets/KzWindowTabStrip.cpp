@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "client/core/DM_Root.h"
+#include "client/widgets/KzStandardIcons.h"
 
 Q_DECLARE_METATYPE(QPointer<QWidget>)
 
@@ -40,7 +41,7 @@ KzWindowTabStrip::KzWindowTabStrip(QWidget *parent) : QWidget(parent)
     m_bar->installEventFilter(this);
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("TabCloseButton"));
-    m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_close->setIcon(kzStandardIcon(QStyle::SP_TitleBarCloseButton, style()));
     m_close->setAutoRaise(true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -646,6 +646,45 @@ TEST(DataAccessLocal, SettingTheUserNameOnlyChangesTheLogWriter)
     EXPECT_EQ(dm.ConnectionForm()->localSystemLog()->SourceIP, QStringLiteral("local"));
 }
 
+// The UI-text index: keys ignore case, the first row of a key wins, and a
+// text is the whole cell of its own column.
+TEST(DataAccessLocal, TheUiTextIndexTakesTheFirstRowOfAKeyWhateverItsCase)
+{
+    MessageRecorder messages;
+    ClientFolder folder;
+    folder.makeJet();
+    TDM_DataAccessForm dm(folder.path());
+    KzDataPacket p;
+    p.fields = {{"fieldname", KzFieldType::String},
+                {"fieldvalue", KzFieldType::String},
+                {"Other", KzFieldType::String},
+                {"U_Entry", KzFieldType::String}};
+    p.rows = {
+        {QStringLiteral("CustomField"), QStringLiteral("Test_Caption"), QStringLiteral("x"), QStringLiteral("第一")},
+        {QStringLiteral("CustomField"), QStringLiteral("TEST_caption"), QStringLiteral("y"), QStringLiteral("第二")},
+        {QStringLiteral("CustomField"), QStringLiteral("Test_Lines"), QStringLiteral("z"),
+         QStringLiteral("一行\r\n二行")},
+        {QStringLiteral("CustomField"), QStringLiteral("Ärger_Caption"), QStringLiteral("w"), QStringLiteral("第三")}};
+    dm.FCustomField.setData(p);
+    dm.CreateCustomList();
+    const struct
+    {
+        const char *key;
+        QString text;
+    } cases[] = {
+        {"Test_Caption", QStringLiteral("第一")},
+        {"test_caption", QStringLiteral("第一")},
+        {"TEST_CAPTION", QStringLiteral("第一")},
+        {"test_lines", QStringLiteral("一行\r\n二行")},
+        // Not only ASCII: the whole key ignores case.
+        {"ärger_caption", QStringLiteral("第三")},
+        {"ÄRGER_CAPTION", QStringLiteral("第三")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dm.GetCustomFieldValue(QString::fromUtf8(c.key)), c.text) << c.key;
+    EXPECT_TRUE(messages.errors.isEmpty());
+}
+
 TEST(DataAccessOptions, OptionsReadTheirDefaultsAndSaveAtOnce)
 {
     MessageRecorder messages;
