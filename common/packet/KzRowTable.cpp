@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/packet/KzLargePages.h"
 #include "common/packet/PacketFormat.h"
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
@@ -291,6 +292,29 @@ private:
     std::vector<KzPages> m_kept;
     qsizetype m_bytes = 0;
 };
+
+// From two huge pages on, a mapping is whole huge pages (the kernel then
+// places it on a huge page's boundary) and asks to be backed by them: a
+// large list's columns are written once into fresh memory, and on a virtual
+// machine a fault on each 4 KB page costs tens of microseconds, some 100
+// times what one huge page costs. Only what is written is backed, so the
+// rounding costs at most the part of one huge page past the end.
+constexpr qsizetype kLargePage = qsizetype(2) * 1024 * 1024;
+constexpr qsizetype kHugeFrom = 2 * kLargePage;
+qsizetype mappedRounded(qsizetype bytes)
+{
+    return bytes >= kHugeFrom ? (bytes + kLargePage - 1) & ~(kLargePage - 1) : pageRounded(bytes);
+}
+
+KzPages mapPages(qsizetype capacity)
+{
+    void *p = mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    if (capacity >= kHugeFrom)
+        kzAskForLargePagesOfMapping(static_cast<char *>(p), capacity);
+    return KzPages{static_cast<char *>(p), capacity, 0};
+}
 } // namespace
 
 void KzRawBuffer::reserve(qsizetype bytes)
@@ -315,7 +339,7 @@ void KzRawBuffer::reserveRoom(qsizetype bytes)
         m_capacity = bytes;
         return;
     }
-    const qsizetype capacity = pageRounded(bytes);
+    const qsizetype capacity = mappedRounded(bytes);
     KzPagePool &pool = KzPagePool::instance();
     KzPages pages = pool.takeFitting(capacity);
     const bool mapped = m_capacity >= kMappedFrom;
@@ -326,6 +350,8 @@ void KzRawBuffer::reserveRoom(qsizetype bytes)
             throw std::bad_alloc();
         m_data = static_cast<char *>(p);
         m_capacity = capacity;
+        if (capacity >= kHugeFrom)
+            kzAskForLargePagesOfMapping(m_data, capacity); // grown past the size that is advised
         return;
     }
     if (!pages.data) {
@@ -338,11 +364,10 @@ void KzRawBuffer::reserveRoom(qsizetype bytes)
             }
             pages.data = static_cast<char *>(p);
             pages.capacity = capacity;
+            if (capacity >= kHugeFrom)
+                kzAskForLargePagesOfMapping(pages.data, capacity);
         } else {
-            void *p = mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED)
-                throw std::bad_alloc();
-            pages = KzPages{static_cast<char *>(p), capacity, 0};
+            pages = mapPages(capacity);
         }
     }
     if (m_size > 0)
@@ -437,12 +462,8 @@ void KzRawBuffer::addPiece(qsizetype extent)
     } else {
         pages = KzPagePool::instance().takeFitting(extent);
     }
-    if (!pages.data) {
-        void *p = mmap(nullptr, size_t(extent), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        pages = KzPages{static_cast<char *>(p), extent, 0};
-    }
+    if (!pages.data)
+        pages = mapPages(mappedRounded(extent));
     Piece piece;
     piece.start = m_capacity;
     piece.extent = extent;
@@ -1069,6 +1090,166 @@ void KzRowColumn::appendFrom(const KzRowColumn &source, qsizetype row)
     const int w = widthOf(kind);
     std::memcpy(fixed.grow(w), source.fixed.at(row * w), size_t(w));
     ++count;
+}
+
+namespace {
+
+// A cell's bytes, most of them a few dozen: sixteen at a time and the last
+// sixteen overlapping, so that no call is made and nothing past either end
+// is touched.
+inline void copyCellBytes(char *to, const char *from, qsizetype n)
+{
+    if (n >= 16) {
+        for (qsizetype i = 0; i + 16 < n; i += 16)
+            std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+inline bool isContinuationByte(char c)
+{
+    return (uchar(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+void KzRowColumn::setNullBits(qsizetype first, const quint64 *mask, qsizetype n)
+{
+    qsizetype last = -1;
+    for (qsizetype w = (n - 1) / 64; w >= 0 && last < 0; --w)
+        if (mask[w])
+            last = first + w * 64 + (63 - std::countl_zero(mask[w]));
+    if (last < 0)
+        return;
+    if ((last >> 3) >= nulls.size())
+        nulls.resize((last >> 3) + 1);
+    for (qsizetype w = 0; w * 64 < n; ++w) {
+        for (quint64 bits = mask[w]; bits; bits &= bits - 1) {
+            const qsizetype row = first + w * 64 + std::countr_zero(bits);
+            char *byte = nulls.at(row >> 3);
+            *byte = char(uchar(*byte) | (1u << (row & 7)));
+        }
+    }
+}
+
+bool KzRowColumn::appendTextsAt(const char *base, const KzCellAt *cells, qsizetype n, bool checkUtf8)
+{
+    // Cell by cell while the texts are held once (which may stop on the way).
+    for (; sharing && n > 0; ++cells, --n) {
+        if (cells->at == KzCellAt::kNull)
+            appendNull();
+        else if (!checkUtf8)
+            appendUtf8(base + cells->at, cells->length);
+        else if (!appendSharedIfUtf8(base + cells->at, cells->length))
+            return false;
+    }
+    // Runs within one block of end offsets (and so within one piece of
+    // `fixed`: a block's offsets divide a segment).
+    while (n > 0) {
+        const qsizetype take = std::min(n, kEndBlock - (count & (kEndBlock - 1)));
+        if (!appendTextRun(base, cells, take, checkUtf8))
+            return false;
+        cells += take;
+        n -= take;
+    }
+    return true;
+}
+
+// The cells' bytes side by side in one run of the heap, so that a text check
+// runs once over them all: texts that are each valid UTF-8 are valid run
+// together, and texts run together that are valid are each valid when none
+// begins with a continuation byte (then no character straddles two).
+bool KzRowColumn::appendTextRun(const char *base, const KzCellAt *cells, qsizetype n, bool checkUtf8)
+{
+    qsizetype total = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (cells[i].at != KzCellAt::kNull)
+            total += cells[i].length;
+    beginCell();
+    // Cells before the first byte end where the heap did: the run may begin
+    // the next piece, past bytes left unused.
+    const qsizetype before = heap.size();
+    char *out = total > 0 ? growHeap(total) : nullptr;
+    const qsizetype runStart = heap.size() - total;
+    if (!wideEnds && heap.size() - blockStart > 0xFFFF)
+        widenEnds();
+    char *ends = fixed.grow(n * (wideEnds ? 4 : 2));
+    quint64 nullMask[kEndBlock / 64] = {};
+    bool continuationFirst = false;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const KzCellAt &cell = cells[i];
+        if (cell.at == KzCellAt::kNull) {
+            nullMask[i / 64] |= quint64(1) << (i % 64);
+        } else if (cell.length > 0) {
+            const char *from = base + cell.at;
+            continuationFirst |= isContinuationByte(*from);
+            copyCellBytes(out + at, from, cell.length);
+            at += cell.length;
+        }
+        const qsizetype end = at > 0 ? runStart + at : before;
+        if (wideEnds) {
+            const quint32 whole = quint32(end);
+            std::memcpy(ends + i * 4, &whole, 4);
+        } else {
+            const quint16 narrow = quint16(end - blockStart);
+            std::memcpy(ends + i * 2, &narrow, 2);
+        }
+    }
+    const qsizetype first = count;
+    count += n;
+    setNullBits(first, nullMask, n);
+    return !checkUtf8 || total == 0 || (!continuationFirst && kzIsValidUtf8(out, total));
+}
+
+template <typename Out, typename In>
+void KzRowColumn::appendFixedRun(const char *base, const KzCellAt *cells, qsizetype n)
+{
+    char *out = fixed.grow(n * qsizetype(sizeof(Out)));
+    quint64 nullMask[kEndBlock / 64] = {};
+    for (qsizetype i = 0; i < n; ++i) {
+        Out value{};
+        if (cells[i].at == KzCellAt::kNull)
+            nullMask[i / 64] |= quint64(1) << (i % 64);
+        else
+            value = Out(qFromLittleEndian<In>(base + cells[i].at));
+        std::memcpy(out + i * qsizetype(sizeof(Out)), &value, sizeof(Out));
+    }
+    const qsizetype first = count;
+    count += n;
+    setNullBits(first, nullMask, n);
+}
+
+void KzRowColumn::appendFixedAt(const char *base, const KzCellAt *cells, qsizetype n, int sourceWidth)
+{
+    const int w = widthOf(kind);
+    while (n > 0) {
+        // Runs within one block of rows: a run of fixed cells never
+        // straddles two pieces of `fixed` (a block's cells divide a segment).
+        const qsizetype take = std::min(n, kEndBlock - (count & (kEndBlock - 1)));
+        if (w == 4 && sourceWidth == 2)
+            appendFixedRun<qint32, qint16>(base, cells, take);
+        else if (w == 4 && sourceWidth == 4)
+            appendFixedRun<qint32, qint32>(base, cells, take);
+        else if (w == 8 && sourceWidth == 8)
+            appendFixedRun<qint64, qint64>(base, cells, take);
+        else if (w == 1 && sourceWidth == 1)
+            appendFixedRun<quint8, quint8>(base, cells, take);
+        else
+            throw KzError(QStringLiteral("列的类型与数据不符")); // a caller's slip, never the data's
+        cells += take;
+        n -= take;
+    }
 }
 
 void KzRowColumn::shrink()
