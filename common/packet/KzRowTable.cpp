@@ -198,7 +198,11 @@ KzRawBuffer::~KzRawBuffer()
 // which takes them ready to write; a growing buffer moves into kept pages
 // that fit rather than remapping onto fresh ones.
 namespace {
-constexpr qsizetype kMappedFrom = 256 * 1024;
+// From 128 KB: the end offsets of a text column of 100,000 rows (200 KB)
+// and the texts a column holds once before it weighs whether that pays are
+// read again with every list too. (The C library hands such blocks back to
+// the system when they are freed, so from the heap they came fresh.)
+constexpr qsizetype kMappedFrom = 128 * 1024;
 const qsizetype kPage = qsizetype(sysconf(_SC_PAGESIZE));
 qsizetype pageRounded(qsizetype bytes)
 {
@@ -208,7 +212,7 @@ qsizetype segmentRounded(qsizetype bytes)
 {
     return (bytes + KzRawBuffer::kSegmentMask) & ~KzRawBuffer::kSegmentMask;
 }
-static_assert(KzRawBuffer::kSegment <= 256 * 1024 && 256 * 1024 % KzRawBuffer::kSegment == 0,
+static_assert(KzRawBuffer::kSegment <= kMappedFrom && kMappedFrom % KzRawBuffer::kSegment == 0,
               "mapped blocks are whole segments");
 #ifdef MADV_POPULATE_WRITE
 constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
@@ -300,10 +304,20 @@ private:
 // times what one huge page costs. Only what is written is backed, so the
 // rounding costs at most the part of one huge page past the end.
 constexpr qsizetype kLargePage = qsizetype(2) * 1024 * 1024;
-constexpr qsizetype kHugeFrom = 2 * kLargePage;
+constexpr qsizetype kHugeFrom = kLargePage;
 qsizetype mappedRounded(qsizetype bytes)
 {
     return bytes >= kHugeFrom ? (bytes + kLargePage - 1) & ~(kLargePage - 1) : pageRounded(bytes);
+}
+
+// The room a buffer of huge pages keeps when it gives back what it does not
+// use: whole huge pages. Giving back part of one breaks it into small pages
+// for good, and the buffer that takes these pages next (a list read again)
+// would fault on each of them; whole ones it takes as they are, and the
+// sizes a list's columns ask for again find them fitting.
+qsizetype largeRoomKept(qsizetype used)
+{
+    return (used + kLargePage - 1) & ~(kLargePage - 1);
 }
 
 KzPages mapPages(qsizetype capacity)
@@ -343,33 +357,33 @@ void KzRawBuffer::reserveRoom(qsizetype bytes)
     KzPagePool &pool = KzPagePool::instance();
     KzPages pages = pool.takeFitting(capacity);
     const bool mapped = m_capacity >= kMappedFrom;
-    if (!pages.data && mapped) {
+    // Pages already made ready in small pieces keep the huge pages they
+    // would grow into from forming (a huge page is only ever made whole): a
+    // buffer that comes to huge pages starts on fresh ones instead of
+    // growing smaller ones.
+    const bool becomesHuge = capacity >= kHugeFrom;
+    if (!pages.data && mapped && (!becomesHuge || m_capacity >= kHugeFrom)) {
         // Nothing kept fits: the buffer's own pages grow in place.
         void *p = mremap(m_data, size_t(m_capacity), size_t(capacity), MREMAP_MAYMOVE);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
         m_data = static_cast<char *>(p);
         m_capacity = capacity;
-        if (capacity >= kHugeFrom)
-            kzAskForLargePagesOfMapping(m_data, capacity); // grown past the size that is advised
         return;
     }
-    if (!pages.data) {
+    if (!pages.data && !becomesHuge)
         pages = pool.takeLargest();
-        if (pages.data) {
-            void *p = mremap(pages.data, size_t(pages.capacity), size_t(capacity), MREMAP_MAYMOVE);
-            if (p == MAP_FAILED) {
-                pool.give(pages);
-                throw std::bad_alloc();
-            }
-            pages.data = static_cast<char *>(p);
-            pages.capacity = capacity;
-            if (capacity >= kHugeFrom)
-                kzAskForLargePagesOfMapping(pages.data, capacity);
-        } else {
-            pages = mapPages(capacity);
+    if (pages.data && pages.capacity < capacity) {
+        void *p = mremap(pages.data, size_t(pages.capacity), size_t(capacity), MREMAP_MAYMOVE);
+        if (p == MAP_FAILED) {
+            pool.give(pages);
+            throw std::bad_alloc();
         }
+        pages.data = static_cast<char *>(p);
+        pages.capacity = capacity;
     }
+    if (!pages.data)
+        pages = mapPages(capacity);
     if (m_size > 0)
         std::memcpy(pages.data, m_data, size_t(m_size));
     if (mapped)
@@ -626,10 +640,14 @@ void KzRawBuffer::shrinkRoom()
             return;
         }
         // Whole segments past the used ones go back; the pages of the last
-        // one made ready and not used are given up too.
-        const qsizetype keep = std::max(segmentRounded(used), kSegment);
+        // one made ready and not used are given up too. Pages of huge
+        // pages go back only as whole huge pages (see largeRoomKept()).
+        const bool huge = piece.mapped >= kHugeFrom;
+        const qsizetype keep =
+            huge ? std::min(largeRoomKept(used), piece.mapped) : std::max(segmentRounded(used), kSegment);
         if (keep < piece.mapped && munmap(piece.data + keep, size_t(piece.mapped - keep)) == 0) {
             piece.mapped = keep;
+            piece.populated = std::min(piece.populated, keep);
             if (keep < piece.extent) {
                 piece.extent = keep;
                 m_capacity = piece.start + keep;
@@ -637,7 +655,7 @@ void KzRawBuffer::shrinkRoom()
             }
         }
         const qsizetype usedPages = pageRounded(used);
-        if (piece.populated > usedPages) {
+        if (!huge && piece.populated > usedPages) {
             madvise(piece.data + usedPages, size_t(std::min(piece.populated, piece.mapped) - usedPages), MADV_DONTNEED);
             piece.populated = usedPages;
         }
@@ -647,7 +665,8 @@ void KzRawBuffer::shrinkRoom()
         return;
     if (m_capacity >= kMappedFrom) {
         // The unused pages go back; the buffer stays mapped.
-        const qsizetype keep = std::max(pageRounded(m_size), kMappedFrom);
+        const qsizetype keep = m_capacity >= kHugeFrom ? std::min(largeRoomKept(m_size), m_capacity)
+                                                       : std::max(pageRounded(m_size), kMappedFrom);
         if (keep < m_capacity && munmap(m_data + keep, size_t(m_capacity - keep)) == 0) {
             m_capacity = keep;
             m_populated = std::min(m_populated, keep);
@@ -874,6 +893,8 @@ void KzRowColumn::appendEntry(quint32 entry, qsizetype n)
 namespace {
 // The first look at whether sharing pays, in rows; then at every doubling.
 constexpr qsizetype kFirstSharingCheck = 4096;
+// Room for the texts of those rows, some 60 bytes each.
+constexpr qsizetype kSharedTextsRoom = 256 * 1024;
 
 // A quick hash of a short text (most shared texts are a few words): words
 // mixed in as they are, no pass per byte.
@@ -969,7 +990,9 @@ void KzRowColumn::stopSharing()
     plain.kind = kind;
     plain.expectedRows = expectedRows;
     plain.fixed.reserve(std::max(rows * widthOf(kind), qsizetype(1)));
-    plain.heap.reserve(std::max(bytes + (bytes >> 3), qsizetype(1)));
+    // An eighth more for texts longer than so far; a large column's room
+    // comes in whole huge pages, which leave slack enough.
+    plain.heap.reserve(std::max(bytes >= kHugeFrom ? bytes : bytes + (bytes >> 3), qsizetype(1)));
     for (qsizetype r = 0; r < count; ++r) {
         const QByteArrayView text = entryBytes(fixedAt<quint32>(r));
         plain.appendBytes(text.data(), text.size());
@@ -1496,6 +1519,12 @@ void KzRowTable::beginColumns(const QList<KzFieldType> &types, qsizetype expecte
         c.adopt(kzCellKindOf(types.at(f)));
         c.shareTexts();
         c.expectedRows = expectedRows;
+        // A long list's texts until the column first weighs holding them
+        // once: room of pages of its own, which a list read again finds kept
+        // (grown a piece at a time from the heap, they came fresh each time).
+        // Only the pages written are taken.
+        if (c.sharing && expectedRows >= kFirstSharingCheck)
+            c.heap.reserve(kSharedTextsRoom);
         if (expectedRows > 0)
             c.fixed.reserve(expectedRows * c.width());
     }

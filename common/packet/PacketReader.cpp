@@ -93,6 +93,9 @@ public:
             fields.append(std::move(field));
         }
         m_fields = fields;
+        m_types.clear();
+        for (const KzFieldDef &field : std::as_const(m_fields))
+            m_types.push_back(field.type);
         m_bitmapBytes = bitmapBytes(fields.size());
         return fields;
     }
@@ -139,7 +142,7 @@ public:
             }
             for (qsizetype f = 0; f < fields; ++f) {
                 const KzCellAt *column = cells.data() + f * m_blockRows;
-                switch (m_fields[f].type) {
+                switch (m_types[size_t(f)]) {
                 case KzFieldType::String:
                 case KzFieldType::Memo:
                     if (!columns[f].appendTextsAt(base, column, block, true)) {
@@ -333,54 +336,88 @@ private:
     static constexpr qsizetype kRowBlock = KzRowColumn::kEndBlock;
 
     // One row's cells, checked but for their texts' UTF-8; cell f of the row
-    // goes to cells[f * m_blockRows]. m_field is the field being read (-1:
-    // the null map), so that a damaged row tells which of its cells were read.
+    // goes to cells[f * m_blockRows]. On damage m_field is the field being
+    // read (-1: the null map), so that the caller knows which cells were read.
+    // The position is kept in a local and given back to m_at before anything
+    // that may refuse the packet (which names the byte it stopped at).
     void readDataRowCells(KzCellAt *cells, qsizetype rowNo)
     {
         m_field = -1;
         const uchar *nulls = readBitmap(rowNo);
-        for (qsizetype f = 0; f < m_fields.size(); ++f) {
+        const qsizetype fields = qsizetype(m_types.size());
+        const KzFieldType *types = m_types.data();
+        const qsizetype stride = m_blockRows;
+        const uchar *at = m_at;
+        qsizetype f = 0;
+        const auto fixed = [&](KzCellAt &cell, qint64 width) {
+            if (m_end - at < width) {
+                m_at = at;
+                need(width); // refuses
+            }
+            cell.at = quint32(at - m_begin);
+            at += width;
+        };
+        try {
+            for (; f < fields; ++f, cells += stride) {
+                KzCellAt &cell = *cells;
+                if ((nulls[f >> 3] >> (f & 7)) & 1) {
+                    cell.at = KzCellAt::kNull;
+                    continue;
+                }
+                switch (types[f]) {
+                case KzFieldType::String:
+                case KzFieldType::Memo:
+                case KzFieldType::Blob: {
+                    quint32 length;
+                    if (m_varLengths && at < m_end && *at < 0x80) {
+                        length = *at++; // most lengths are one byte
+                    } else {
+                        m_at = at;
+                        length = readCount();
+                        at = m_at;
+                    }
+                    if (m_end - at < qint64(length)) {
+                        m_at = at;
+                        need(length); // refuses
+                    }
+                    cell = {quint32(at - m_begin), length};
+                    at += length;
+                    continue;
+                }
+                case KzFieldType::Smallint: fixed(cell, 2); continue;
+                case KzFieldType::Integer: fixed(cell, 4); continue;
+                case KzFieldType::Largeint:
+                case KzFieldType::Currency:
+                case KzFieldType::Float: fixed(cell, 8); continue;
+                case KzFieldType::Boolean:
+                    fixed(cell, 1);
+                    if (at[-1] > 1) {
+                        m_at = at - 1;
+                        damaged(QStringLiteral("第%1行字段“%2”的布尔值%3无效")
+                                    .arg(QString::number(rowNo + 1), m_fields[f].name, QString::number(at[-1])));
+                    }
+                    continue;
+                case KzFieldType::Date:
+                case KzFieldType::Time:
+                case KzFieldType::DateTime: {
+                    fixed(cell, 8);
+                    const qint64 ms = qFromLittleEndian<qint64>(at - 8);
+                    if (ms < MinDateMs || ms > MaxDateMs) {
+                        m_at = at - 8;
+                        damaged(QStringLiteral("第%1行字段“%2”的日期超出0001-01-01至9999-12-31")
+                                    .arg(QString::number(rowNo + 1), m_fields[f].name));
+                    }
+                    continue;
+                }
+                case KzFieldType::Unknown: break;
+                }
+                damaged(QStringLiteral("字段类型未知")); // readFields() lets no such field through
+            }
+        } catch (const KzError &) {
             m_field = f;
-            KzCellAt &cell = cells[f * m_blockRows];
-            if (testBit(nulls, f)) {
-                cell.at = KzCellAt::kNull;
-                continue;
-            }
-            switch (m_fields[f].type) {
-            case KzFieldType::String:
-            case KzFieldType::Memo:
-            case KzFieldType::Blob: {
-                const quint32 length = readCount();
-                cell = {quint32(need(length) - m_begin), length};
-                continue;
-            }
-            case KzFieldType::Smallint: cell.at = quint32(need(2) - m_begin); continue;
-            case KzFieldType::Integer: cell.at = quint32(need(4) - m_begin); continue;
-            case KzFieldType::Largeint:
-            case KzFieldType::Currency:
-            case KzFieldType::Float: cell.at = quint32(need(8) - m_begin); continue;
-            case KzFieldType::Boolean: {
-                cell.at = quint32(m_at - m_begin);
-                const quint8 b = readInt<quint8>();
-                if (b > 1)
-                    damaged(QStringLiteral("第%1行字段“%2”的布尔值%3无效")
-                                .arg(QString::number(rowNo + 1), m_fields[f].name, QString::number(b)));
-                continue;
-            }
-            case KzFieldType::Date:
-            case KzFieldType::Time:
-            case KzFieldType::DateTime: {
-                cell.at = quint32(m_at - m_begin);
-                const qint64 ms = readInt<qint64>();
-                if (ms < MinDateMs || ms > MaxDateMs)
-                    damaged(QStringLiteral("第%1行字段“%2”的日期超出0001-01-01至9999-12-31")
-                                .arg(QString::number(rowNo + 1), m_fields[f].name));
-                continue;
-            }
-            case KzFieldType::Unknown: break;
-            }
-            damaged(QStringLiteral("字段类型未知")); // readFields() lets no such field through
+            throw;
         }
+        m_at = at;
     }
 
     // The first text of the block, in the packet's order, that is not valid
@@ -392,7 +429,7 @@ private:
         for (qsizetype i = 0; i <= rows && i < m_blockRows; ++i) {
             const qsizetype upTo = i < rows ? m_fields.size() : fields;
             for (qsizetype f = 0; f < upTo; ++f) {
-                const KzFieldType type = m_fields[f].type;
+                const KzFieldType type = m_types[size_t(f)];
                 const KzCellAt &cell = cells[f * m_blockRows + i];
                 if ((type == KzFieldType::String || type == KzFieldType::Memo) && cell.at != KzCellAt::kNull
                     && !kzIsValidUtf8Within(base, base + cell.at, cell.length))
@@ -423,6 +460,7 @@ private:
     const uchar *m_at;
     const uchar *const m_end;
     QList<KzFieldDef> m_fields;
+    std::vector<KzFieldType> m_types; // of m_fields, read row by row
     qsizetype m_bitmapBytes = 0;
     qsizetype m_blockRows = 0; // rows of a block of data rows (readDataRows)
     qsizetype m_field = -1;    // the field of the data row being read (readDataRowCells)

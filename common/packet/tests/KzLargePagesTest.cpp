@@ -1,6 +1,7 @@
 #include "common/packet/KzLargePages.h"
 #include "common/packet/DataPacket.h"
 #include "common/packet/PacketCodec.h"
+#include "common/types/KzMoney.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 // The advice must cover exactly the whole huge pages inside the range it is
 // given: a page outside belongs to whatever lies next to the packet, and an
@@ -172,6 +174,49 @@ TEST(KzLargePages, LargeColumnBuffersAreWholeAdvisedHugePages)
             inAdvised = inAdvised || (r.start <= last && last < r.end);
         EXPECT_TRUE(inAdvised);
     }
+}
+
+} // namespace large_pages
+
+namespace large_pages {
+
+// A list read again (a refreshed window, a server answering the same query)
+// takes the pages the last one gave back: its columns, large and small, fault
+// on almost none of them. A column that gave back part of a huge page, or
+// asked for more room than the last one kept, would fault on every page of
+// it again: on a virtual machine tens of microseconds each.
+TEST(KzLargePages, AListReadAgainTakesThePagesTheLastOneGaveBack)
+{
+    constexpr int kRows = 100000;
+    KzDataPacket packet;
+    packet.fields = {{QStringLiteral("Id"), KzFieldType::String, 40, true, false},
+                     {QStringLiteral("Name"), KzFieldType::String, 50, false, false},
+                     {QStringLiteral("N"), KzFieldType::Integer, 0, false, false},
+                     {QStringLiteral("Amount"), KzFieldType::Currency, 0, false, false},
+                     {QStringLiteral("Ok"), KzFieldType::Boolean, 0, false, false},
+                     {QStringLiteral("Memo"), KzFieldType::Memo, 0, false, false}};
+    for (int r = 0; r < kRows; ++r)
+        packet.rows.append({QStringLiteral("6F9619FF-8B86-D011-B42D-%1").arg(r, 12, 10, QChar(u'0')),
+                            r % 11 == 0 ? QVariant() : QVariant(QStringLiteral("上海市浦东新区客户%1号").arg(r)), r,
+                            QVariant::fromValue(KzMoney::fromUnits(qint64(r) * 12345)), r % 3 == 0,
+                            QStringLiteral("Memo text for customer %1, with some words in it.").arg(r)});
+    const QByteArray bytes = kzEncodePacket(packet);
+    packet = KzDataPacket();
+    const auto minorFaults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return qint64(usage.ru_minflt);
+    };
+    kzDecodeDataPacket(bytes); // the first read: fresh pages, given back when it goes
+    qint64 faults = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 3; ++i) { // the least of a few: nothing else runs in between
+        const qint64 before = minorFaults();
+        const KzDataPacket again = kzDecodeDataPacket(bytes);
+        faults = std::min(faults, minorFaults() - before);
+        ASSERT_EQ(again.rows.size(), kRows);
+    }
+    const qint64 pages = bytes.size() / 4096;
+    EXPECT_LT(faults, pages / 50) << "of " << pages << " pages";
 }
 
 } // namespace large_pages
