@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -67,41 +68,71 @@ KzDataPacket customerTable(int rows)
     return p;
 }
 
+// Minor page faults of the process so far. On a virtual machine a fault on
+// fresh memory costs tens of microseconds, so a figure that swings from run
+// to run is read beside its faults per iteration.
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void setFaultsPerIteration(benchmark::State &state, long faults)
+{
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+}
+
 void BM_EncodePacket(benchmark::State &state)
 {
     const KzDataPacket packet = customerTable(int(state.range(0)));
     qsizetype bytes = 0;
+    long faults = 0;
     for (auto _ : state) {
+        const long before = minorFaults();
         const QByteArray encoded = kzEncodePacket(packet);
+        faults += minorFaults() - before;
         bytes = encoded.size();
         benchmark::DoNotOptimize(encoded.constData());
     }
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["packet_bytes"] = double(bytes);
+    setFaultsPerIteration(state, faults);
 }
 
 void BM_DecodePacket(benchmark::State &state)
 {
     const QByteArray encoded = kzEncodePacket(customerTable(int(state.range(0))));
+    long faults = 0;
     for (auto _ : state) {
+        const long before = minorFaults();
         KzDataPacket packet = kzDecodeDataPacket(encoded);
+        faults += minorFaults() - before;
         benchmark::DoNotOptimize(packet.rows.size());
         state.PauseTiming(); // freeing the rows is not decoding
         packet = KzDataPacket();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * encoded.size());
+    setFaultsPerIteration(state, faults);
 }
 
 void BM_MemcpySameBytes(benchmark::State &state)
 {
     const QByteArray encoded = kzEncodePacket(customerTable(int(state.range(0))));
-    QByteArray copy(encoded.size(), Qt::Uninitialized);
+    // Written once before the timing: the copy is timed, not the first touch
+    // of its pages (which alone took a cold run of one iteration to 600 ms on
+    // a virtual machine, far more than copying, and with it every ratio).
+    QByteArray copy(encoded.size(), '\0');
+    long faults = 0;
     for (auto _ : state) {
+        const long before = minorFaults();
         std::memcpy(copy.data(), encoded.constData(), size_t(encoded.size()));
         benchmark::ClobberMemory();
+        faults += minorFaults() - before;
     }
     state.SetBytesProcessed(state.iterations() * encoded.size());
+    setFaultsPerIteration(state, faults);
 }
 
 // Remembers each run's processor time too: on a machine others load, the

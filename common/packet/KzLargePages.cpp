@@ -25,3 +25,13 @@ void kzAskForLargePages(char *data, qsizetype bytes)
     Q_UNUSED(bytes);
 #endif
 }
+
+void kzAskForLargePagesOfMapping(char *data, qsizetype bytes)
+{
+#ifdef MADV_HUGEPAGE
+    madvise(data, size_t(bytes), MADV_HUGEPAGE); // a hint: failure changes nothing
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}

@@ -11,3 +11,10 @@
 // huge pages inside the range are advised, and only for a range the caller
 // fills whole and that is large enough to be a mapping of its own.
 void kzAskForLargePages(char *data, qsizetype bytes);
+
+// The same for the whole of a mapping of the caller's own (mmap), of any
+// size: no other allocation can ever be placed in it, so the advice leaves
+// with it. The whole of it, so that it stays one mapping: advice on a part
+// splits it in two, which mremap cannot then grow or move as one. The kernel
+// backs the whole huge pages inside with huge pages.
+void kzAskForLargePagesOfMapping(char *data, qsizetype bytes);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/packet/KzLargePages.h"
 #include "common/packet/PacketFormat.h"
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
@@ -197,7 +198,11 @@ KzRawBuffer::~KzRawBuffer()
 // which takes them ready to write; a growing buffer moves into kept pages
 // that fit rather than remapping onto fresh ones.
 namespace {
-constexpr qsizetype kMappedFrom = 256 * 1024;
+// From 128 KB: the end offsets of a text column of 100,000 rows (200 KB)
+// and the texts a column holds once before it weighs whether that pays are
+// read again with every list too. (The C library hands such blocks back to
+// the system when they are freed, so from the heap they came fresh.)
+constexpr qsizetype kMappedFrom = 128 * 1024;
 const qsizetype kPage = qsizetype(sysconf(_SC_PAGESIZE));
 qsizetype pageRounded(qsizetype bytes)
 {
@@ -207,7 +212,7 @@ qsizetype segmentRounded(qsizetype bytes)
 {
     return (bytes + KzRawBuffer::kSegmentMask) & ~KzRawBuffer::kSegmentMask;
 }
-static_assert(KzRawBuffer::kSegment <= 256 * 1024 && 256 * 1024 % KzRawBuffer::kSegment == 0,
+static_assert(KzRawBuffer::kSegment <= kMappedFrom && kMappedFrom % KzRawBuffer::kSegment == 0,
               "mapped blocks are whole segments");
 #ifdef MADV_POPULATE_WRITE
 constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
@@ -291,6 +296,39 @@ private:
     std::vector<KzPages> m_kept;
     qsizetype m_bytes = 0;
 };
+
+// From two huge pages on, a mapping is whole huge pages (the kernel then
+// places it on a huge page's boundary) and asks to be backed by them: a
+// large list's columns are written once into fresh memory, and on a virtual
+// machine a fault on each 4 KB page costs tens of microseconds, some 100
+// times what one huge page costs. Only what is written is backed, so the
+// rounding costs at most the part of one huge page past the end.
+constexpr qsizetype kLargePage = qsizetype(2) * 1024 * 1024;
+constexpr qsizetype kHugeFrom = kLargePage;
+qsizetype mappedRounded(qsizetype bytes)
+{
+    return bytes >= kHugeFrom ? (bytes + kLargePage - 1) & ~(kLargePage - 1) : pageRounded(bytes);
+}
+
+// The room a buffer of huge pages keeps when it gives back what it does not
+// use: whole huge pages. Giving back part of one breaks it into small pages
+// for good, and the buffer that takes these pages next (a list read again)
+// would fault on each of them; whole ones it takes as they are, and the
+// sizes a list's columns ask for again find them fitting.
+qsizetype largeRoomKept(qsizetype used)
+{
+    return (used + kLargePage - 1) & ~(kLargePage - 1);
+}
+
+KzPages mapPages(qsizetype capacity)
+{
+    void *p = mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    if (capacity >= kHugeFrom)
+        kzAskForLargePagesOfMapping(static_cast<char *>(p), capacity);
+    return KzPages{static_cast<char *>(p), capacity, 0};
+}
 } // namespace
 
 void KzRawBuffer::reserve(qsizetype bytes)
@@ -315,11 +353,16 @@ void KzRawBuffer::reserveRoom(qsizetype bytes)
         m_capacity = bytes;
         return;
     }
-    const qsizetype capacity = pageRounded(bytes);
+    const qsizetype capacity = mappedRounded(bytes);
     KzPagePool &pool = KzPagePool::instance();
     KzPages pages = pool.takeFitting(capacity);
     const bool mapped = m_capacity >= kMappedFrom;
-    if (!pages.data && mapped) {
+    // Pages already made ready in small pieces keep the huge pages they
+    // would grow into from forming (a huge page is only ever made whole): a
+    // buffer that comes to huge pages starts on fresh ones instead of
+    // growing smaller ones.
+    const bool becomesHuge = capacity >= kHugeFrom;
+    if (!pages.data && mapped && (!becomesHuge || m_capacity >= kHugeFrom)) {
         // Nothing kept fits: the buffer's own pages grow in place.
         void *p = mremap(m_data, size_t(m_capacity), size_t(capacity), MREMAP_MAYMOVE);
         if (p == MAP_FAILED)
@@ -328,23 +371,19 @@ void KzRawBuffer::reserveRoom(qsizetype bytes)
         m_capacity = capacity;
         return;
     }
-    if (!pages.data) {
+    if (!pages.data && !becomesHuge)
         pages = pool.takeLargest();
-        if (pages.data) {
-            void *p = mremap(pages.data, size_t(pages.capacity), size_t(capacity), MREMAP_MAYMOVE);
-            if (p == MAP_FAILED) {
-                pool.give(pages);
-                throw std::bad_alloc();
-            }
-            pages.data = static_cast<char *>(p);
-            pages.capacity = capacity;
-        } else {
-            void *p = mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED)
-                throw std::bad_alloc();
-            pages = KzPages{static_cast<char *>(p), capacity, 0};
+    if (pages.data && pages.capacity < capacity) {
+        void *p = mremap(pages.data, size_t(pages.capacity), size_t(capacity), MREMAP_MAYMOVE);
+        if (p == MAP_FAILED) {
+            pool.give(pages);
+            throw std::bad_alloc();
         }
+        pages.data = static_cast<char *>(p);
+        pages.capacity = capacity;
     }
+    if (!pages.data)
+        pages = mapPages(capacity);
     if (m_size > 0)
         std::memcpy(pages.data, m_data, size_t(m_size));
     if (mapped)
@@ -437,12 +476,8 @@ void KzRawBuffer::addPiece(qsizetype extent)
     } else {
         pages = KzPagePool::instance().takeFitting(extent);
     }
-    if (!pages.data) {
-        void *p = mmap(nullptr, size_t(extent), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        pages = KzPages{static_cast<char *>(p), extent, 0};
-    }
+    if (!pages.data)
+        pages = mapPages(mappedRounded(extent));
     Piece piece;
     piece.start = m_capacity;
     piece.extent = extent;
@@ -605,10 +640,14 @@ void KzRawBuffer::shrinkRoom()
             return;
         }
         // Whole segments past the used ones go back; the pages of the last
-        // one made ready and not used are given up too.
-        const qsizetype keep = std::max(segmentRounded(used), kSegment);
+        // one made ready and not used are given up too. Pages of huge
+        // pages go back only as whole huge pages (see largeRoomKept()).
+        const bool huge = piece.mapped >= kHugeFrom;
+        const qsizetype keep =
+            huge ? std::min(largeRoomKept(used), piece.mapped) : std::max(segmentRounded(used), kSegment);
         if (keep < piece.mapped && munmap(piece.data + keep, size_t(piece.mapped - keep)) == 0) {
             piece.mapped = keep;
+            piece.populated = std::min(piece.populated, keep);
             if (keep < piece.extent) {
                 piece.extent = keep;
                 m_capacity = piece.start + keep;
@@ -616,7 +655,7 @@ void KzRawBuffer::shrinkRoom()
             }
         }
         const qsizetype usedPages = pageRounded(used);
-        if (piece.populated > usedPages) {
+        if (!huge && piece.populated > usedPages) {
             madvise(piece.data + usedPages, size_t(std::min(piece.populated, piece.mapped) - usedPages), MADV_DONTNEED);
             piece.populated = usedPages;
         }
@@ -626,7 +665,8 @@ void KzRawBuffer::shrinkRoom()
         return;
     if (m_capacity >= kMappedFrom) {
         // The unused pages go back; the buffer stays mapped.
-        const qsizetype keep = std::max(pageRounded(m_size), kMappedFrom);
+        const qsizetype keep = m_capacity >= kHugeFrom ? std::min(largeRoomKept(m_size), m_capacity)
+                                                       : std::max(pageRounded(m_size), kMappedFrom);
         if (keep < m_capacity && munmap(m_data + keep, size_t(m_capacity - keep)) == 0) {
             m_capacity = keep;
             m_populated = std::min(m_populated, keep);
@@ -853,6 +893,8 @@ void KzRowColumn::appendEntry(quint32 entry, qsizetype n)
 namespace {
 // The first look at whether sharing pays, in rows; then at every doubling.
 constexpr qsizetype kFirstSharingCheck = 4096;
+// Room for the texts of those rows, some 60 bytes each.
+constexpr qsizetype kSharedTextsRoom = 256 * 1024;
 
 // A quick hash of a short text (most shared texts are a few words): words
 // mixed in as they are, no pass per byte.
@@ -948,7 +990,9 @@ void KzRowColumn::stopSharing()
     plain.kind = kind;
     plain.expectedRows = expectedRows;
     plain.fixed.reserve(std::max(rows * widthOf(kind), qsizetype(1)));
-    plain.heap.reserve(std::max(bytes + (bytes >> 3), qsizetype(1)));
+    // An eighth more for texts longer than so far; a large column's room
+    // comes in whole huge pages, which leave slack enough.
+    plain.heap.reserve(std::max(bytes >= kHugeFrom ? bytes : bytes + (bytes >> 3), qsizetype(1)));
     for (qsizetype r = 0; r < count; ++r) {
         const QByteArrayView text = entryBytes(fixedAt<quint32>(r));
         plain.appendBytes(text.data(), text.size());
@@ -1069,6 +1113,166 @@ void KzRowColumn::appendFrom(const KzRowColumn &source, qsizetype row)
     const int w = widthOf(kind);
     std::memcpy(fixed.grow(w), source.fixed.at(row * w), size_t(w));
     ++count;
+}
+
+namespace {
+
+// A cell's bytes, most of them a few dozen: sixteen at a time and the last
+// sixteen overlapping, so that no call is made and nothing past either end
+// is touched.
+inline void copyCellBytes(char *to, const char *from, qsizetype n)
+{
+    if (n >= 16) {
+        for (qsizetype i = 0; i + 16 < n; i += 16)
+            std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+inline bool isContinuationByte(char c)
+{
+    return (uchar(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+void KzRowColumn::setNullBits(qsizetype first, const quint64 *mask, qsizetype n)
+{
+    qsizetype last = -1;
+    for (qsizetype w = (n - 1) / 64; w >= 0 && last < 0; --w)
+        if (mask[w])
+            last = first + w * 64 + (63 - std::countl_zero(mask[w]));
+    if (last < 0)
+        return;
+    if ((last >> 3) >= nulls.size())
+        nulls.resize((last >> 3) + 1);
+    for (qsizetype w = 0; w * 64 < n; ++w) {
+        for (quint64 bits = mask[w]; bits; bits &= bits - 1) {
+            const qsizetype row = first + w * 64 + std::countr_zero(bits);
+            char *byte = nulls.at(row >> 3);
+            *byte = char(uchar(*byte) | (1u << (row & 7)));
+        }
+    }
+}
+
+bool KzRowColumn::appendTextsAt(const char *base, const KzCellAt *cells, qsizetype n, bool checkUtf8)
+{
+    // Cell by cell while the texts are held once (which may stop on the way).
+    for (; sharing && n > 0; ++cells, --n) {
+        if (cells->at == KzCellAt::kNull)
+            appendNull();
+        else if (!checkUtf8)
+            appendUtf8(base + cells->at, cells->length);
+        else if (!appendSharedIfUtf8(base + cells->at, cells->length))
+            return false;
+    }
+    // Runs within one block of end offsets (and so within one piece of
+    // `fixed`: a block's offsets divide a segment).
+    while (n > 0) {
+        const qsizetype take = std::min(n, kEndBlock - (count & (kEndBlock - 1)));
+        if (!appendTextRun(base, cells, take, checkUtf8))
+            return false;
+        cells += take;
+        n -= take;
+    }
+    return true;
+}
+
+// The cells' bytes side by side in one run of the heap, so that a text check
+// runs once over them all: texts that are each valid UTF-8 are valid run
+// together, and texts run together that are valid are each valid when none
+// begins with a continuation byte (then no character straddles two).
+bool KzRowColumn::appendTextRun(const char *base, const KzCellAt *cells, qsizetype n, bool checkUtf8)
+{
+    qsizetype total = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (cells[i].at != KzCellAt::kNull)
+            total += cells[i].length;
+    beginCell();
+    // Cells before the first byte end where the heap did: the run may begin
+    // the next piece, past bytes left unused.
+    const qsizetype before = heap.size();
+    char *out = total > 0 ? growHeap(total) : nullptr;
+    const qsizetype runStart = heap.size() - total;
+    if (!wideEnds && heap.size() - blockStart > 0xFFFF)
+        widenEnds();
+    char *ends = fixed.grow(n * (wideEnds ? 4 : 2));
+    quint64 nullMask[kEndBlock / 64] = {};
+    bool continuationFirst = false;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const KzCellAt &cell = cells[i];
+        if (cell.at == KzCellAt::kNull) {
+            nullMask[i / 64] |= quint64(1) << (i % 64);
+        } else if (cell.length > 0) {
+            const char *from = base + cell.at;
+            continuationFirst |= isContinuationByte(*from);
+            copyCellBytes(out + at, from, cell.length);
+            at += cell.length;
+        }
+        const qsizetype end = at > 0 ? runStart + at : before;
+        if (wideEnds) {
+            const quint32 whole = quint32(end);
+            std::memcpy(ends + i * 4, &whole, 4);
+        } else {
+            const quint16 narrow = quint16(end - blockStart);
+            std::memcpy(ends + i * 2, &narrow, 2);
+        }
+    }
+    const qsizetype first = count;
+    count += n;
+    setNullBits(first, nullMask, n);
+    return !checkUtf8 || total == 0 || (!continuationFirst && kzIsValidUtf8(out, total));
+}
+
+template <typename Out, typename In>
+void KzRowColumn::appendFixedRun(const char *base, const KzCellAt *cells, qsizetype n)
+{
+    char *out = fixed.grow(n * qsizetype(sizeof(Out)));
+    quint64 nullMask[kEndBlock / 64] = {};
+    for (qsizetype i = 0; i < n; ++i) {
+        Out value{};
+        if (cells[i].at == KzCellAt::kNull)
+            nullMask[i / 64] |= quint64(1) << (i % 64);
+        else
+            value = Out(qFromLittleEndian<In>(base + cells[i].at));
+        std::memcpy(out + i * qsizetype(sizeof(Out)), &value, sizeof(Out));
+    }
+    const qsizetype first = count;
+    count += n;
+    setNullBits(first, nullMask, n);
+}
+
+void KzRowColumn::appendFixedAt(const char *base, const KzCellAt *cells, qsizetype n, int sourceWidth)
+{
+    const int w = widthOf(kind);
+    while (n > 0) {
+        // Runs within one block of rows: a run of fixed cells never
+        // straddles two pieces of `fixed` (a block's cells divide a segment).
+        const qsizetype take = std::min(n, kEndBlock - (count & (kEndBlock - 1)));
+        if (w == 4 && sourceWidth == 2)
+            appendFixedRun<qint32, qint16>(base, cells, take);
+        else if (w == 4 && sourceWidth == 4)
+            appendFixedRun<qint32, qint32>(base, cells, take);
+        else if (w == 8 && sourceWidth == 8)
+            appendFixedRun<qint64, qint64>(base, cells, take);
+        else if (w == 1 && sourceWidth == 1)
+            appendFixedRun<quint8, quint8>(base, cells, take);
+        else
+            throw KzError(QStringLiteral("列的类型与数据不符")); // a caller's slip, never the data's
+        cells += take;
+        n -= take;
+    }
 }
 
 void KzRowColumn::shrink()
@@ -1315,6 +1519,12 @@ void KzRowTable::beginColumns(const QList<KzFieldType> &types, qsizetype expecte
         c.adopt(kzCellKindOf(types.at(f)));
         c.shareTexts();
         c.expectedRows = expectedRows;
+        // A long list's texts until the column first weighs holding them
+        // once: room of pages of its own, which a list read again finds kept
+        // (grown a piece at a time from the heap, they came fresh each time).
+        // Only the pages written are taken.
+        if (c.sharing && expectedRows >= kFirstSharingCheck)
+            c.heap.reserve(kSharedTextsRoom);
         if (expectedRows > 0)
             c.fixed.reserve(expectedRows * c.width());
     }

@@ -44,6 +44,13 @@ bool kzIsValidUtf8Within(const char *readable, const char *data, qsizetype n);
 // The same check a word at a time, as on a processor without SSSE3 (tests
 // hold both to Qt's decoder).
 bool kzIsValidUtf8ByWords(const char *data, qsizetype n);
+// The ways the check can run; the processor is asked once which it has and
+// the fastest of those runs. Tests run each on the same bytes.
+enum class KzUtf8Method { Words, Vectors16, Vectors32 };
+bool kzHasUtf8Method(KzUtf8Method method);
+// The check as `method` makes it (as kzIsValidUtf8Within); where the
+// processor lacks it, as kzIsValidUtf8Within.
+bool kzIsValidUtf8By(KzUtf8Method method, const char *readable, const char *data, qsizetype n);
 
 // A byte buffer for a column's values. Room set aside beforehand (reserve:
 // a row count or the texts' lengths known) is one block. A buffer that grows
@@ -163,6 +170,15 @@ private:
     qsizetype m_readyEnd = 0;
 };
 
+// Where a cell's value lies in bytes being read (a packet): its first byte's
+// offset and, for texts and bytes, its length; `at` is kNull for a null.
+struct KzCellAt
+{
+    static constexpr quint32 kNull = 0xFFFFFFFFu;
+    quint32 at;
+    quint32 length;
+};
+
 // One column: fixed-width values side by side (texts and bytes: their end
 // offsets, with the bytes in `heap`), a null bitmap, and the rare value whose
 // type is not the column's kind.
@@ -263,6 +279,14 @@ struct KzRowColumn
         ++count;
     }
     void appendFrom(const KzRowColumn &source, qsizetype row);
+    // A reader's cells, as many appends would leave the column, the bytes of
+    // each at `base` + its `at`. Texts and bytes: a run of cells' bytes is
+    // copied in one piece; with `checkUtf8` false comes back when a text is
+    // not valid UTF-8 (the column is then to be dropped). Fixed-width cells:
+    // each `sourceWidth` bytes, little-endian, widened to the column's width
+    // (a Smallint's two bytes to an Int32's four, with the sign).
+    bool appendTextsAt(const char *base, const KzCellAt *cells, qsizetype n, bool checkUtf8);
+    void appendFixedAt(const char *base, const KzCellAt *cells, qsizetype n, int sourceWidth);
     void shrink();
     // An empty text column starts holding repeated texts once.
     void shareTexts();
@@ -271,6 +295,11 @@ struct KzRowColumn
 
 private:
     void setNullBit(qsizetype row);
+    // The null bits of rows `first` + i for each bit i set in `mask`.
+    void setNullBits(qsizetype first, const quint64 *mask, qsizetype n);
+    bool appendTextRun(const char *base, const KzCellAt *cells, qsizetype n, bool checkUtf8);
+    template <typename Out, typename In>
+    void appendFixedRun(const char *base, const KzCellAt *cells, qsizetype n);
     // Room for n more bytes of texts or bytes; a column's offsets reach 4 GB.
     char *growHeap(qsizetype n)
     {

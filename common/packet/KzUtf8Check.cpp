@@ -10,9 +10,10 @@
 #endif
 
 // A packet's texts are most of its bytes, and every one is checked on the way
-// in (a decoded packet, a fetched column): the check runs sixteen bytes a step
-// where the processor has SSSE3, by looking up what each pair of neighbouring
-// bytes may be (the method of Keiser and Lemire); elsewhere by words.
+// in (a decoded packet, a fetched column): the check runs thirty-two bytes a
+// step where the processor has AVX2, sixteen where it has SSSE3, by looking up
+// what each pair of neighbouring bytes may be (the method of Keiser and
+// Lemire); elsewhere by words. Which one runs is asked of the processor once.
 
 namespace {
 
@@ -136,49 +137,50 @@ __attribute__((target("ssse3"))) inline __m128i table(const uchar (&t)[16])
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(t));
 }
 
+// What the high nibble of a byte says of the faults it may begin, the low
+// nibble the same, and the high nibble of the byte after it.
+constexpr uchar kFirstHigh[16] = { // 0_______: ASCII
+    kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+    // 10______: a continuation
+    kTwoConts, kTwoConts, kTwoConts, kTwoConts,
+    // 1100____, 1101____: two bytes
+    kTooShort | kOverlong2, kTooShort,
+    // 1110____: three bytes
+    kTooShort | kOverlong3 | kSurrogate,
+    // 1111____: four bytes
+    kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+constexpr uchar kFirstLow[16] = {kCarry | kOverlong3 | kOverlong2 | kOverlong4,   // ____0000
+                                 kCarry | kOverlong2,                             // ____0001
+                                 kCarry,                                          // ____0010
+                                 kCarry,                                          // ____0011
+                                 kCarry | kTooLarge,                              // ____0100
+                                 kCarry | kTooLarge | kTooLarge1000,              // ____0101
+                                 kCarry | kTooLarge | kTooLarge1000,              // ____0110
+                                 kCarry | kTooLarge | kTooLarge1000,              // ____0111
+                                 kCarry | kTooLarge | kTooLarge1000,              // ____1000
+                                 kCarry | kTooLarge | kTooLarge1000,              // ____1001
+                                 kCarry | kTooLarge | kTooLarge1000,              // ____1010
+                                 kCarry | kTooLarge | kTooLarge1000,              // ____1011
+                                 kCarry | kTooLarge | kTooLarge1000,              // ____1100
+                                 kCarry | kTooLarge | kTooLarge1000 | kSurrogate, // ____1101
+                                 kCarry | kTooLarge | kTooLarge1000,              // ____1110
+                                 kCarry | kTooLarge | kTooLarge1000};             // ____1111
+constexpr uchar kSecondHigh[16] = {
+    // 0_______: ASCII after the byte before
+    kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+    // 1000____
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+    // 1001____
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+    // 101_____
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+    // 11______: a lead byte after the byte before
+    kTooShort, kTooShort, kTooShort, kTooShort};
+
 // The faults of the sixteen bytes `in`, with `prev` the sixteen before them.
 __attribute__((target("ssse3"))) inline __m128i faultsOf(__m128i in, __m128i prev)
 {
-    static constexpr uchar kFirstHigh[16] = {// 0_______: ASCII
-                                             kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
-                                             kTooLong,
-                                             // 10______: a continuation
-                                             kTwoConts, kTwoConts, kTwoConts, kTwoConts,
-                                             // 1100____, 1101____: two bytes
-                                             kTooShort | kOverlong2, kTooShort,
-                                             // 1110____: three bytes
-                                             kTooShort | kOverlong3 | kSurrogate,
-                                             // 1111____: four bytes
-                                             kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
-    static constexpr uchar kFirstLow[16] = {kCarry | kOverlong3 | kOverlong2 | kOverlong4,   // ____0000
-                                            kCarry | kOverlong2,                             // ____0001
-                                            kCarry,                                          // ____0010
-                                            kCarry,                                          // ____0011
-                                            kCarry | kTooLarge,                              // ____0100
-                                            kCarry | kTooLarge | kTooLarge1000,              // ____0101
-                                            kCarry | kTooLarge | kTooLarge1000,              // ____0110
-                                            kCarry | kTooLarge | kTooLarge1000,              // ____0111
-                                            kCarry | kTooLarge | kTooLarge1000,              // ____1000
-                                            kCarry | kTooLarge | kTooLarge1000,              // ____1001
-                                            kCarry | kTooLarge | kTooLarge1000,              // ____1010
-                                            kCarry | kTooLarge | kTooLarge1000,              // ____1011
-                                            kCarry | kTooLarge | kTooLarge1000,              // ____1100
-                                            kCarry | kTooLarge | kTooLarge1000 | kSurrogate, // ____1101
-                                            kCarry | kTooLarge | kTooLarge1000,              // ____1110
-                                            kCarry | kTooLarge | kTooLarge1000};             // ____1111
-    static constexpr uchar kSecondHigh[16] = {
-        // 0_______: ASCII after the byte before
-        kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-        // 1000____
-        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
-        // 1001____
-        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
-        // 101_____
-        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-        // 11______: a lead byte after the byte before
-        kTooShort, kTooShort, kTooShort, kTooShort};
-
     const __m128i nibble = _mm_set1_epi8(0x0F);
     const __m128i prev1 = _mm_alignr_epi8(in, prev, 15);
     const __m128i firstHigh = _mm_shuffle_epi8(table(kFirstHigh), _mm_and_si128(_mm_srli_epi16(prev1, 4), nibble));
@@ -205,15 +207,17 @@ __attribute__((target("ssse3"))) inline __m128i lastBytes(__m128i sixteen, qsize
     return _mm_shuffle_epi8(sixteen, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kFrom + 16 - n)));
 }
 
+// The last fewer than thirty-two bytes, after `prev` and the faults so far.
 // `readable` marks where the bytes that may be read begin, at or before `data`.
-__attribute__((target("ssse3"))) bool validByVectors(const char *readable, const char *data, qsizetype n)
+__attribute__((target("ssse3"))) inline bool restValid(const char *readable, const char *data, qsizetype n,
+                                                       __m128i prev, __m128i faults)
 {
-    __m128i prev = _mm_setzero_si128();
-    __m128i faults = _mm_setzero_si128();
-    for (; n >= 16; data += 16, n -= 16) {
+    if (n >= 16) {
         const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data));
         faults = _mm_or_si128(faults, faultsOf(in, prev));
         prev = in;
+        data += 16;
+        n -= 16;
     }
     // The rest comes behind zeros, so that a character cut short by the end
     // meets a zero and shows as too short (with no rest, the zeros still
@@ -232,9 +236,67 @@ __attribute__((target("ssse3"))) bool validByVectors(const char *readable, const
     return _mm_movemask_epi8(_mm_cmpeq_epi8(faults, _mm_setzero_si128())) == 0xFFFF;
 }
 
+__attribute__((target("ssse3"))) bool validByVectors(const char *readable, const char *data, qsizetype n)
+{
+    __m128i prev = _mm_setzero_si128();
+    __m128i faults = _mm_setzero_si128();
+    for (; n >= 32; data += 16, n -= 16) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data));
+        faults = _mm_or_si128(faults, faultsOf(in, prev));
+        prev = in;
+    }
+    return restValid(readable, data, n, prev, faults);
+}
+
+// The same thirty-two bytes a step. The look-ups and shifts of AVX2 work
+// within each half of sixteen, so the bytes before a step's second half are
+// its first half and those before its first the previous step's second.
+__attribute__((target("avx2"))) inline __m256i table2(const uchar (&t)[16])
+{
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t)));
+}
+
+__attribute__((target("avx2"))) inline __m256i faultsOf(__m256i in, __m256i prev)
+{
+    // Per half: the sixteen bytes before it.
+    const __m256i before = _mm256_permute2x128_si256(prev, in, 0x21);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i prev1 = _mm256_alignr_epi8(in, before, 15);
+    const __m256i firstHigh =
+        _mm256_shuffle_epi8(table2(kFirstHigh), _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble));
+    const __m256i firstLow = _mm256_shuffle_epi8(table2(kFirstLow), _mm256_and_si256(prev1, nibble));
+    const __m256i secondHigh =
+        _mm256_shuffle_epi8(table2(kSecondHigh), _mm256_and_si256(_mm256_srli_epi16(in, 4), nibble));
+    const __m256i pairs = _mm256_and_si256(_mm256_and_si256(firstHigh, firstLow), secondHigh);
+    const __m256i prev2 = _mm256_alignr_epi8(in, before, 14);
+    const __m256i prev3 = _mm256_alignr_epi8(in, before, 13);
+    const __m256i third = _mm256_subs_epu8(prev2, _mm256_set1_epi8(char(0xE0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(prev3, _mm256_set1_epi8(char(0xF0 - 0x80)));
+    const __m256i mustFollow = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(char(0x80)));
+    return _mm256_xor_si256(mustFollow, pairs);
+}
+
+__attribute__((target("avx2"))) bool validByWideVectors(const char *readable, const char *data, qsizetype n)
+{
+    __m256i prev = _mm256_setzero_si256();
+    __m256i faults = _mm256_setzero_si256();
+    for (; n >= 32; data += 32, n -= 32) {
+        const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data));
+        faults = _mm256_or_si256(faults, faultsOf(in, prev));
+        prev = in;
+    }
+    // The rest sixteen bytes a step, after the last half read.
+    return restValid(readable, data, n, _mm256_extracti128_si256(prev, 1),
+                     _mm_or_si128(_mm256_castsi256_si128(faults), _mm256_extracti128_si256(faults, 1)));
+}
+
 const bool kHasSsse3 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3") != 0;
+}();
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
 }();
 
 #endif
@@ -251,6 +313,8 @@ bool kzIsValidUtf8Within(const char *readable, const char *data, qsizetype n)
     if (n == 0)
         return true;
 #ifdef KZ_UTF8_BY_VECTORS
+    if (kHasAvx2)
+        return validByWideVectors(readable, data, n);
     if (kHasSsse3)
         return validByVectors(readable, data, n);
 #else
@@ -261,5 +325,37 @@ bool kzIsValidUtf8Within(const char *readable, const char *data, qsizetype n)
 
 bool kzIsValidUtf8ByWords(const char *data, qsizetype n)
 {
+    return validByWords(data, n);
+}
+
+bool kzHasUtf8Method(KzUtf8Method method)
+{
+    switch (method) {
+    case KzUtf8Method::Words: return true;
+#ifdef KZ_UTF8_BY_VECTORS
+    case KzUtf8Method::Vectors16: return kHasSsse3;
+    case KzUtf8Method::Vectors32: return kHasAvx2;
+#else
+    case KzUtf8Method::Vectors16:
+    case KzUtf8Method::Vectors32: return false;
+#endif
+    }
+    return false;
+}
+
+bool kzIsValidUtf8By(KzUtf8Method method, const char *readable, const char *data, qsizetype n)
+{
+    if (n == 0 || !kzHasUtf8Method(method))
+        return n == 0 || kzIsValidUtf8Within(readable, data, n);
+    switch (method) {
+    case KzUtf8Method::Words: break;
+#ifdef KZ_UTF8_BY_VECTORS
+    case KzUtf8Method::Vectors16: return validByVectors(readable, data, n);
+    case KzUtf8Method::Vectors32: return validByWideVectors(readable, data, n);
+#else
+    case KzUtf8Method::Vectors16:
+    case KzUtf8Method::Vectors32: break;
+#endif
+    }
     return validByWords(data, n);
 }

@@ -93,6 +93,9 @@ public:
             fields.append(std::move(field));
         }
         m_fields = fields;
+        m_types.clear();
+        for (const KzFieldDef &field : std::as_const(m_fields))
+            m_types.push_back(field.type);
         m_bitmapBytes = bitmapBytes(fields.size());
         return fields;
     }
@@ -111,24 +114,55 @@ public:
     qsizetype bitmapSize() const { return m_bitmapBytes; }
 
     // The data rows straight into the table's columns, a block of rows at a
-    // time: the block's bytes are checked row by row in the order they come
-    // (so the first damage is the one reported), noting where each cell's
-    // value lies, then each column takes its cells of the block in one go
-    // while the block's bytes are still in the cache. No QVariant is made.
+    // time: the block's bytes are checked row by row in the order they come,
+    // noting where each cell's value lies, then each column takes its cells
+    // of the block in one go while the block's bytes are still in the cache
+    // (a text column copies its texts side by side and checks them as one
+    // run). No QVariant is made. The first damage in the packet's order is
+    // the one reported: the texts, checked after the rest of their block,
+    // are looked at again cell by cell where that block is damaged.
     void readDataRows(KzRowTable &table, quint32 rows)
     {
         const qsizetype fields = m_fields.size();
         // As many rows as the packet has, up to a block: a short packet of
         // many fields sets aside no more than its rows take.
         m_blockRows = std::min<qsizetype>(kRowBlock, rows);
-        std::vector<CellAt> cells(size_t(m_blockRows * fields));
+        std::vector<KzCellAt> cells(size_t(m_blockRows * fields));
         KzRowColumn *columns = table.columnsForFilling();
+        const char *base = reinterpret_cast<const char *>(m_begin);
         for (quint32 first = 0; first < rows; first += kRowBlock) {
             const qsizetype block = std::min<qsizetype>(kRowBlock, rows - first);
-            for (qsizetype i = 0; i < block; ++i)
-                readDataRowCells(cells.data() + i, first + i);
-            for (qsizetype f = 0; f < fields; ++f)
-                appendCells(columns[f], m_fields[f].type, cells.data() + f * m_blockRows, block);
+            for (qsizetype i = 0; i < block; ++i) {
+                try {
+                    readDataRowCells(cells.data() + i, first + i);
+                } catch (const KzError &) {
+                    refuseFirstBadText(cells.data(), first, i, m_field);
+                    throw;
+                }
+            }
+            for (qsizetype f = 0; f < fields; ++f) {
+                const KzCellAt *column = cells.data() + f * m_blockRows;
+                switch (m_types[size_t(f)]) {
+                case KzFieldType::String:
+                case KzFieldType::Memo:
+                    if (!columns[f].appendTextsAt(base, column, block, true)) {
+                        refuseFirstBadText(cells.data(), first, block, 0);
+                        damaged(QStringLiteral("文本不是有效的UTF-8文本")); // the check above names it
+                    }
+                    break;
+                case KzFieldType::Blob: columns[f].appendTextsAt(base, column, block, false); break;
+                case KzFieldType::Smallint: columns[f].appendFixedAt(base, column, block, 2); break;
+                case KzFieldType::Integer: columns[f].appendFixedAt(base, column, block, 4); break;
+                case KzFieldType::Boolean: columns[f].appendFixedAt(base, column, block, 1); break;
+                case KzFieldType::Float: // the bits of the double, as they are
+                case KzFieldType::Largeint:
+                case KzFieldType::Currency:
+                case KzFieldType::Date:
+                case KzFieldType::Time:
+                case KzFieldType::DateTime: columns[f].appendFixedAt(base, column, block, 8); break;
+                case KzFieldType::Unknown: break;
+                }
+            }
             for (qsizetype i = 0; i < block; ++i)
                 table.endRow();
         }
@@ -299,106 +333,109 @@ private:
         damaged(QStringLiteral("字段类型未知")); // readFields() lets no such field through
     }
 
-    // Where a cell's value lies in the packet: its first byte and, for texts
-    // and bytes, its length; `at` is kNullCell for a null.
-    struct CellAt
-    {
-        quint32 at;
-        quint32 length;
-    };
-    static constexpr quint32 kNullCell = std::numeric_limits<quint32>::max();
     static constexpr qsizetype kRowBlock = KzRowColumn::kEndBlock;
 
-    // One row's cells, checked; cell f of the row goes to cells[f * m_blockRows].
-    void readDataRowCells(CellAt *cells, qsizetype rowNo)
+    // One row's cells, checked but for their texts' UTF-8; cell f of the row
+    // goes to cells[f * m_blockRows]. On damage m_field is the field being
+    // read (-1: the null map), so that the caller knows which cells were read.
+    // The position is kept in a local and given back to m_at before anything
+    // that may refuse the packet (which names the byte it stopped at).
+    void readDataRowCells(KzCellAt *cells, qsizetype rowNo)
     {
+        m_field = -1;
         const uchar *nulls = readBitmap(rowNo);
-        for (qsizetype f = 0; f < m_fields.size(); ++f) {
-            CellAt &cell = cells[f * m_blockRows];
-            if (testBit(nulls, f)) {
-                cell.at = kNullCell;
-                continue;
+        const qsizetype fields = qsizetype(m_types.size());
+        const KzFieldType *types = m_types.data();
+        const qsizetype stride = m_blockRows;
+        const uchar *at = m_at;
+        qsizetype f = 0;
+        const auto fixed = [&](KzCellAt &cell, qint64 width) {
+            if (m_end - at < width) {
+                m_at = at;
+                need(width); // refuses
             }
-            switch (m_fields[f].type) {
-            case KzFieldType::String:
-            case KzFieldType::Memo: {
-                const quint32 length = readCount();
-                const char *text = reinterpret_cast<const char *>(need(length));
-                if (!kzIsValidUtf8Within(reinterpret_cast<const char *>(m_begin), text, length))
-                    damaged(QStringLiteral("第%1行字段“%2”").arg(QString::number(rowNo + 1), m_fields[f].name)
-                            + QStringLiteral("不是有效的UTF-8文本"));
-                cell = {quint32(text - reinterpret_cast<const char *>(m_begin)), length};
-                continue;
+            cell.at = quint32(at - m_begin);
+            at += width;
+        };
+        try {
+            for (; f < fields; ++f, cells += stride) {
+                KzCellAt &cell = *cells;
+                if ((nulls[f >> 3] >> (f & 7)) & 1) {
+                    cell.at = KzCellAt::kNull;
+                    continue;
+                }
+                switch (types[f]) {
+                case KzFieldType::String:
+                case KzFieldType::Memo:
+                case KzFieldType::Blob: {
+                    quint32 length;
+                    if (m_varLengths && at < m_end && *at < 0x80) {
+                        length = *at++; // most lengths are one byte
+                    } else {
+                        m_at = at;
+                        length = readCount();
+                        at = m_at;
+                    }
+                    if (m_end - at < qint64(length)) {
+                        m_at = at;
+                        need(length); // refuses
+                    }
+                    cell = {quint32(at - m_begin), length};
+                    at += length;
+                    continue;
+                }
+                case KzFieldType::Smallint: fixed(cell, 2); continue;
+                case KzFieldType::Integer: fixed(cell, 4); continue;
+                case KzFieldType::Largeint:
+                case KzFieldType::Currency:
+                case KzFieldType::Float: fixed(cell, 8); continue;
+                case KzFieldType::Boolean:
+                    fixed(cell, 1);
+                    if (at[-1] > 1) {
+                        m_at = at - 1;
+                        damaged(QStringLiteral("第%1行字段“%2”的布尔值%3无效")
+                                    .arg(QString::number(rowNo + 1), m_fields[f].name, QString::number(at[-1])));
+                    }
+                    continue;
+                case KzFieldType::Date:
+                case KzFieldType::Time:
+                case KzFieldType::DateTime: {
+                    fixed(cell, 8);
+                    const qint64 ms = qFromLittleEndian<qint64>(at - 8);
+                    if (ms < MinDateMs || ms > MaxDateMs) {
+                        m_at = at - 8;
+                        damaged(QStringLiteral("第%1行字段“%2”的日期超出0001-01-01至9999-12-31")
+                                    .arg(QString::number(rowNo + 1), m_fields[f].name));
+                    }
+                    continue;
+                }
+                case KzFieldType::Unknown: break;
+                }
+                damaged(QStringLiteral("字段类型未知")); // readFields() lets no such field through
             }
-            case KzFieldType::Blob: {
-                const quint32 length = readCount();
-                cell = {quint32(need(length) - m_begin), length};
-                continue;
-            }
-            case KzFieldType::Smallint: cell.at = quint32(need(2) - m_begin); continue;
-            case KzFieldType::Integer: cell.at = quint32(need(4) - m_begin); continue;
-            case KzFieldType::Largeint:
-            case KzFieldType::Currency:
-            case KzFieldType::Float: cell.at = quint32(need(8) - m_begin); continue;
-            case KzFieldType::Boolean: {
-                cell.at = quint32(m_at - m_begin);
-                const quint8 b = readInt<quint8>();
-                if (b > 1)
-                    damaged(QStringLiteral("第%1行字段“%2”的布尔值%3无效")
-                                .arg(QString::number(rowNo + 1), m_fields[f].name, QString::number(b)));
-                continue;
-            }
-            case KzFieldType::Date:
-            case KzFieldType::Time:
-            case KzFieldType::DateTime: {
-                cell.at = quint32(m_at - m_begin);
-                const qint64 ms = readInt<qint64>();
-                if (ms < MinDateMs || ms > MaxDateMs)
-                    damaged(QStringLiteral("第%1行字段“%2”的日期超出0001-01-01至9999-12-31")
-                                .arg(QString::number(rowNo + 1), m_fields[f].name));
-                continue;
-            }
-            case KzFieldType::Unknown: break;
-            }
-            damaged(QStringLiteral("字段类型未知")); // readFields() lets no such field through
+        } catch (const KzError &) {
+            m_field = f;
+            throw;
         }
+        m_at = at;
     }
 
-    // A column's cells of one block, checked already.
-    void appendCells(KzRowColumn &column, KzFieldType type, const CellAt *cells, qsizetype count) const
+    // The first text of the block, in the packet's order, that is not valid
+    // UTF-8, refused; its cells are those of rows `first` on, read whole for
+    // `rows` rows and then up to field `fields` of the next.
+    void refuseFirstBadText(const KzCellAt *cells, qsizetype first, qsizetype rows, qsizetype fields) const
     {
-        const auto appendEach = [&](auto append) {
-            for (qsizetype i = 0; i < count; ++i) {
-                if (cells[i].at == kNullCell)
-                    column.appendNull();
-                else
-                    append(m_begin + cells[i].at, cells[i].length);
+        const char *base = reinterpret_cast<const char *>(m_begin);
+        for (qsizetype i = 0; i <= rows && i < m_blockRows; ++i) {
+            const qsizetype upTo = i < rows ? m_fields.size() : fields;
+            for (qsizetype f = 0; f < upTo; ++f) {
+                const KzFieldType type = m_types[size_t(f)];
+                const KzCellAt &cell = cells[f * m_blockRows + i];
+                if ((type == KzFieldType::String || type == KzFieldType::Memo) && cell.at != KzCellAt::kNull
+                    && !kzIsValidUtf8Within(base, base + cell.at, cell.length))
+                    damaged(QStringLiteral("第%1行字段“%2”").arg(QString::number(first + i + 1), m_fields[f].name)
+                            + QStringLiteral("不是有效的UTF-8文本"));
             }
-        };
-        switch (type) {
-        case KzFieldType::String:
-        case KzFieldType::Memo:
-            appendEach([&](const uchar *p, quint32 n) { column.appendUtf8(reinterpret_cast<const char *>(p), n); });
-            return;
-        case KzFieldType::Blob:
-            appendEach([&](const uchar *p, quint32 n) { column.appendBytes(reinterpret_cast<const char *>(p), n); });
-            return;
-        case KzFieldType::Smallint:
-            appendEach([&](const uchar *p, quint32) { column.appendFixed<qint32>(qFromLittleEndian<qint16>(p)); });
-            return;
-        case KzFieldType::Integer:
-            appendEach([&](const uchar *p, quint32) { column.appendFixed<qint32>(qFromLittleEndian<qint32>(p)); });
-            return;
-        case KzFieldType::Boolean: appendEach([&](const uchar *p, quint32) { column.appendFixed<quint8>(*p); }); return;
-        case KzFieldType::Float: // the bits of the double, as they are
-        case KzFieldType::Largeint:
-        case KzFieldType::Currency:
-        case KzFieldType::Date:
-        case KzFieldType::Time:
-        case KzFieldType::DateTime:
-            appendEach([&](const uchar *p, quint32) { column.appendFixed<qint64>(qFromLittleEndian<qint64>(p)); });
-            return;
-        case KzFieldType::Unknown: break;
         }
     }
 
@@ -423,8 +460,10 @@ private:
     const uchar *m_at;
     const uchar *const m_end;
     QList<KzFieldDef> m_fields;
+    std::vector<KzFieldType> m_types; // of m_fields, read row by row
     qsizetype m_bitmapBytes = 0;
     qsizetype m_blockRows = 0; // rows of a block of data rows (readDataRows)
+    qsizetype m_field = -1;    // the field of the data row being read (readDataRowCells)
     bool m_varLengths = false; // version 2
     // A leading U+FEFF is part of the text, not a byte-order mark to drop.
     QStringDecoder m_decoder{QStringDecoder::Utf8,

@@ -1,6 +1,7 @@
 #include "common/packet/KzLargePages.h"
 #include "common/packet/DataPacket.h"
 #include "common/packet/PacketCodec.h"
+#include "common/types/KzMoney.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 // The advice must cover exactly the whole huge pages inside the range it is
 // given: a page outside belongs to whatever lies next to the packet, and an
@@ -51,6 +55,28 @@ QList<Range> advisedWithin(std::uintptr_t from, std::uintptr_t to)
         }
     }
     return advised;
+}
+
+// A buffer grows by moving its pages (mremap), which only works on a mapping
+// that is still one: advice on a part of it would have split it, and its
+// next growth failed as if memory had run out. The first test of the
+// program, so that no pages are kept for reuse yet and the buffer's own pages
+// grow: in place, where they need not start on a huge page's boundary.
+TEST(KzLargePages, AnAdvisedBufferGrowsAgain)
+{
+    KzRawBuffer buffer;
+    buffer.reserve(kMb);
+    std::memset(buffer.grow(kMb), 7, size_t(kMb));
+    for (const qsizetype more : {4 * kMb - 4096, 4 * kMb, 10 * kMb, 130 * kMb + 4096}) {
+        SCOPED_TRACE(more);
+        ASSERT_NO_THROW(buffer.reserve(more));
+        const qsizetype before = buffer.size();
+        char *added = buffer.grow(kMb);
+        std::memset(added, 8, size_t(kMb));
+        EXPECT_EQ(*buffer.at(0), 7);
+        EXPECT_EQ(*buffer.at(kMb - 1), 7);
+        EXPECT_EQ(*buffer.at(before), 8);
+    }
 }
 
 TEST(KzLargePages, OnlyTheWholeHugePagesInsideALargeRangeAreAdvised)
@@ -105,6 +131,92 @@ TEST(KzLargePages, ALargePacketIsWrittenIntoAdvisedPages)
     ASSERT_GT(bytes.size(), 40 * kMb);
     const std::uintptr_t from = std::uintptr_t(bytes.constData());
     EXPECT_FALSE(advisedWithin(from, from + std::uintptr_t(bytes.size())).isEmpty());
+}
+
+} // namespace large_pages
+
+namespace large_pages {
+
+// A column's buffer has pages of its own from 256 KB on; from two huge pages
+// on, they are whole huge pages on a huge page's boundary and advised, so a
+// large list's columns are backed by huge pages as they are first written.
+// (Whether a smaller one is advised depends on the kept pages it is given.)
+TEST(KzLargePages, LargeColumnBuffersAreWholeAdvisedHugePages)
+{
+    if (!QFileInfo::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
+        GTEST_SKIP() << "the kernel has no huge pages for anonymous memory";
+    struct Case
+    {
+        const char *name;
+        qsizetype reserved; // 0: grown a run at a time (a chain of pieces)
+        qsizetype written;
+    };
+    const Case cases[] = {
+        {"two huge pages", 4 * kMb, 4 * kMb},
+        {"an odd size", 9 * kMb + 123, 9 * kMb + 123},
+        {"a chain grown to 24 MB", 0, 24 * kMb},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KzRawBuffer buffer;
+        if (c.reserved > 0) {
+            buffer.reserve(c.reserved);
+            std::memset(buffer.grow(c.written), 1, size_t(c.written));
+        } else {
+            for (qsizetype n = 0; n < c.written; n += 4096)
+                std::memset(buffer.grow(4096), 1, 4096);
+        }
+        // The mapping of the last byte written (a chain's last piece is
+        // its largest).
+        const std::uintptr_t last = std::uintptr_t(buffer.at(buffer.size() - 1)) & ~std::uintptr_t(4095);
+        bool inAdvised = false;
+        for (const Range &r : advisedWithin(0, std::numeric_limits<std::uintptr_t>::max()))
+            inAdvised = inAdvised || (r.start <= last && last < r.end);
+        EXPECT_TRUE(inAdvised);
+    }
+}
+
+} // namespace large_pages
+
+namespace large_pages {
+
+// A list read again (a refreshed window, a server answering the same query)
+// takes the pages the last one gave back: its columns, large and small, fault
+// on almost none of them. A column that gave back part of a huge page, or
+// asked for more room than the last one kept, would fault on every page of
+// it again: on a virtual machine tens of microseconds each.
+TEST(KzLargePages, AListReadAgainTakesThePagesTheLastOneGaveBack)
+{
+    constexpr int kRows = 100000;
+    KzDataPacket packet;
+    packet.fields = {{QStringLiteral("Id"), KzFieldType::String, 40, true, false},
+                     {QStringLiteral("Name"), KzFieldType::String, 50, false, false},
+                     {QStringLiteral("N"), KzFieldType::Integer, 0, false, false},
+                     {QStringLiteral("Amount"), KzFieldType::Currency, 0, false, false},
+                     {QStringLiteral("Ok"), KzFieldType::Boolean, 0, false, false},
+                     {QStringLiteral("Memo"), KzFieldType::Memo, 0, false, false}};
+    for (int r = 0; r < kRows; ++r)
+        packet.rows.append({QStringLiteral("6F9619FF-8B86-D011-B42D-%1").arg(r, 12, 10, QChar(u'0')),
+                            r % 11 == 0 ? QVariant() : QVariant(QStringLiteral("上海市浦东新区客户%1号").arg(r)), r,
+                            QVariant::fromValue(KzMoney::fromUnits(qint64(r) * 12345)), r % 3 == 0,
+                            QStringLiteral("Memo text for customer %1, with some words in it.").arg(r)});
+    const QByteArray bytes = kzEncodePacket(packet);
+    packet = KzDataPacket();
+    const auto minorFaults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return qint64(usage.ru_minflt);
+    };
+    kzDecodeDataPacket(bytes); // the first read: fresh pages, given back when it goes
+    qint64 faults = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 3; ++i) { // the least of a few: nothing else runs in between
+        const qint64 before = minorFaults();
+        const KzDataPacket again = kzDecodeDataPacket(bytes);
+        faults = std::min(faults, minorFaults() - before);
+        ASSERT_EQ(again.rows.size(), kRows);
+    }
+    const qint64 pages = bytes.size() / 4096;
+    EXPECT_LT(faults, pages / 50) << "of " << pages << " pages";
 }
 
 } // namespace large_pages

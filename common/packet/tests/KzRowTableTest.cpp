@@ -119,12 +119,22 @@ TEST(KzRowTable, WriterChecksValuesOutsideTheirColumnsKind)
 // The reader's UTF-8 check agrees with Qt's decoder on what is valid.
 namespace {
 
-// Whether both forms of the check, sixteen bytes at a time and by words,
-// say `expected` of the bytes.
-bool utf8ChecksSay(const QByteArray &bytes, bool expected)
+// Whether every form of the check the processor can run (thirty-two or
+// sixteen bytes at a time, by words) says `expected` of the bytes, alone and
+// read in place after `before` bytes of a larger buffer.
+bool utf8ChecksSay(const QByteArray &bytes, bool expected, qsizetype before = 0)
 {
-    return kzIsValidUtf8(bytes.constData(), bytes.size()) == expected
-        && kzIsValidUtf8ByWords(bytes.constData(), bytes.size()) == expected;
+    const QByteArray inside = QByteArray(before, 'x') + bytes;
+    const char *data = inside.constData() + before;
+    bool agree = kzIsValidUtf8(bytes.constData(), bytes.size()) == expected
+        && kzIsValidUtf8ByWords(bytes.constData(), bytes.size()) == expected
+        && kzIsValidUtf8Within(inside.constData(), data, bytes.size()) == expected;
+    for (const KzUtf8Method method : {KzUtf8Method::Words, KzUtf8Method::Vectors16, KzUtf8Method::Vectors32}) {
+        if (kzHasUtf8Method(method))
+            agree = agree && kzIsValidUtf8By(method, bytes.constData(), bytes.constData(), bytes.size()) == expected
+                && kzIsValidUtf8By(method, inside.constData(), data, bytes.size()) == expected;
+    }
+    return agree;
 }
 
 } // namespace
@@ -204,12 +214,13 @@ TEST(KzRowTable, Utf8CheckAgreesWithQtOnEveryLeadAndSecondByte)
 }
 
 // Each lead byte with every second byte and a third and fourth at each
-// place around the sixteen-byte steps of the check (a character split over
-// two steps, cut short at a step's end, ending the text inside a buffer).
+// place around the sixteen- and thirty-two-byte steps of the check (a
+// character split over two steps or two halves of a step, cut short at a
+// step's end, ending the text inside a buffer).
 TEST(KzRowTable, Utf8CheckAgreesWithQtAcrossItsSteps)
 {
     int disagreements = 0;
-    for (const qsizetype at : {0, 1, 12, 13, 14, 15, 16, 17, 29, 30, 31}) {
+    for (const qsizetype at : {0, 1, 12, 13, 14, 15, 16, 17, 29, 30, 31, 32, 33, 45, 46, 47, 61, 62, 63, 64}) {
         for (int lead = 0x80; lead <= 0xFF; ++lead) {
             for (int second = 0x00; second <= 0xFF; second += (second >= 0x78 && second <= 0xC8) ? 1 : 8) {
                 for (const QByteArray &rest : {QByteArray("\x80\x80"), QByteArray("\xbf\x41"), QByteArray("\x90")}) {
@@ -221,11 +232,7 @@ TEST(KzRowTable, Utf8CheckAgreesWithQtAcrossItsSteps)
                         const QString decoded = decoder.decode(bytes);
                         // Also inside a larger buffer: the last bytes read in
                         // place, with the buffer's bytes before them.
-                        const QByteArray inside = QByteArray(16, 'x') + bytes;
-                        const bool valid = !decoder.hasError();
-                        if ((!utf8ChecksSay(bytes, valid)
-                             || kzIsValidUtf8Within(inside.constData(), inside.constData() + 16, bytes.size()) != valid)
-                            && ++disagreements < 10)
+                        if (!utf8ChecksSay(bytes, !decoder.hasError(), 32) && ++disagreements < 10)
                             ADD_FAILURE() << bytes.toHex().toStdString();
                     }
                 }

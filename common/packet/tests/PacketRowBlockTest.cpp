@@ -174,44 +174,93 @@ TEST(PacketRowBlocks, TheMostFieldsInAFewRows)
 }
 
 // The reader checks a block's rows in the order they come: the first damage
-// in the packet is the one named, whichever block and column it lies in.
+// in the packet is the one named, whichever block and column it lies in. A
+// column's texts are checked together after the rest of their block, so the
+// order holds between texts and other values of one block and of one row,
+// and texts that are only valid run together (a character split over two
+// cells) are refused. The texts are all distinct: from row 4096 on the
+// column holds them plainly, side by side, where the later cases lie.
 TEST(PacketRowBlocks, TheFirstDamageIsTheOneReported)
 {
-    constexpr int kRows = 3 * kBlock + 10;
-    constexpr int kRowBytes = 5; // null map, length, "ab", Boolean
+    constexpr int kRows = 20 * kBlock + 10;
+    constexpr int kRowBytes = 7;        // null map, length, four digits, Boolean
+    constexpr int kPlain = 17 * kBlock; // the first block held plainly
     KzDataPacket packet;
-    packet.fields = {{QStringLiteral("T"), KzFieldType::String, 2, false, false},
+    packet.fields = {{QStringLiteral("T"), KzFieldType::String, 4, false, false},
                      {QStringLiteral("B"), KzFieldType::Boolean, 0, false, false}};
     for (int r = 0; r < kRows; ++r)
-        packet.rows.append({QStringLiteral("ab"), true});
+        packet.rows.append({QStringLiteral("%1").arg(r, 4, 10, QChar(u'0')), true});
     const QByteArray good = kzEncodePacket(packet);
     const qsizetype rowsAt = good.size() - qsizetype(kRows) * kRowBytes;
     const auto textAt = [&](int row) { return rowsAt + qsizetype(row) * kRowBytes + 2; };
-    const auto boolAt = [&](int row) { return rowsAt + qsizetype(row) * kRowBytes + 4; };
+    const auto boolAt = [&](int row) { return rowsAt + qsizetype(row) * kRowBytes + 6; };
     const QString badText = QStringLiteral("数据包已损坏：第%1行字段“T”不是有效的UTF-8文本");
     const QString badBool = QStringLiteral("数据包已损坏：第%1行字段“B”的布尔值2无效");
+    struct Byte
+    {
+        qsizetype at;
+        char value;
+    };
+    const auto badTextAt = [&](int row) { return Byte{textAt(row), char(0xFF)}; };
+    const auto badBoolAt = [&](int row) { return Byte{boolAt(row), char(2)}; };
     struct Case
     {
         const char *name;
-        std::vector<qsizetype> damaged; // bytes set to 0xFF (a text) or 2 (a Boolean)
-        qsizetype cutAt;                // the packet ends there; -1: whole
+        std::vector<Byte> damaged;
+        qsizetype cutAt; // the packet ends there; -1: whole
         QString message;
     };
     const Case cases[] = {
-        {"a Boolean in the third block", {boolAt(2 * kBlock + 3)}, -1, badBool.arg(2 * kBlock + 4)},
-        {"a text before a later Boolean", {boolAt(300), textAt(10)}, -1, badText.arg(11)},
-        {"a Boolean before the text of the next row", {boolAt(kBlock - 1), textAt(kBlock)}, -1, badBool.arg(kBlock)},
-        {"a Boolean before the end", {boolAt(3 * kBlock + 1)}, textAt(3 * kBlock + 2), badBool.arg(3 * kBlock + 2)},
+        {"a Boolean in the third block", {badBoolAt(2 * kBlock + 3)}, -1, badBool.arg(2 * kBlock + 4)},
+        {"a text held plainly", {badTextAt(kPlain + 3)}, -1, badText.arg(kPlain + 4)},
+        {"a text held plainly before a later Boolean of its block",
+         {badBoolAt(kPlain + 200), badTextAt(kPlain + 10)},
+         -1,
+         badText.arg(kPlain + 11)},
+        {"a text held plainly before the Boolean of its row",
+         {badBoolAt(kPlain + 10), badTextAt(kPlain + 10)},
+         -1,
+         badText.arg(kPlain + 11)},
+        {"a Boolean before a later text held plainly",
+         {badBoolAt(kPlain + 10), badTextAt(kPlain + 20)},
+         -1,
+         badBool.arg(kPlain + 11)},
+        {"a text before a later Boolean", {badBoolAt(300), badTextAt(10)}, -1, badText.arg(11)},
+        {"a text before a later Boolean of its block", {badBoolAt(200), badTextAt(10)}, -1, badText.arg(11)},
+        {"a text before the Boolean of its row", {badBoolAt(10), badTextAt(10)}, -1, badText.arg(11)},
+        {"a Boolean before a later text of its block", {badBoolAt(10), badTextAt(200)}, -1, badBool.arg(11)},
+        {"a Boolean before the text of the next row",
+         {badBoolAt(kBlock - 1), badTextAt(kBlock)},
+         -1,
+         badBool.arg(kBlock)},
+        {"a Boolean before the end", {badBoolAt(3 * kBlock + 1)}, textAt(3 * kBlock + 2), badBool.arg(3 * kBlock + 2)},
+        {"a text before the end of the packet",
+         {badTextAt(20 * kBlock + 1)},
+         boolAt(20 * kBlock + 5),
+         badText.arg(20 * kBlock + 2)},
         {"cut short in the last block",
          {},
          boolAt(3 * kBlock + 2),
          QStringLiteral("数据包已损坏：在第%1字节处意外结束").arg(boolAt(3 * kBlock + 2))},
+        // "a" + E4 then B8 AD: U+4E2D when the two texts run together.
+        // "436" + E4 then B8 AD + "63": U+4E2D when the two texts run together.
+        {"a character split over two texts",
+         {{textAt(kPlain + 10) + 3, char(0xE4)},
+          {textAt(kPlain + 11), char(0xB8)},
+          {textAt(kPlain + 11) + 1, char(0xAD)}},
+         -1,
+         badText.arg(kPlain + 11)},
+        {"a text that begins inside a character", {{textAt(kPlain + 7), char(0xAD)}}, -1, badText.arg(kPlain + 8)},
+        {"a text held once that begins inside a character",
+         {{textAt(kBlock + 7), char(0xAD)}},
+         -1,
+         badText.arg(kBlock + 8)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QByteArray bytes = good;
-        for (const qsizetype at : c.damaged)
-            bytes[at] = at == textAt(int((at - rowsAt) / kRowBytes)) ? char(0xFF) : char(2);
+        for (const Byte &b : c.damaged)
+            bytes[b.at] = b.value;
         if (c.cutAt >= 0)
             bytes.truncate(c.cutAt);
         try {
