@@ -66,6 +66,20 @@ function(kz_test_code target)
   set_property(TARGET ${target} PROPERTY KZ_TEST_CODE TRUE)
 endfunction()
 
+# kz_bench_code(<target>): a benchmark program. Unless KZ_BENCH_OPTIMISED
+# (or the tests are not built), it is compiled like test code: without
+# optimisation, with the tests' precompiled header, which takes the flags
+# GoogleTest's were built with; it prints, at its start and end, that its
+# figures mean nothing. Call it before kz_precompile.
+function(kz_bench_code target)
+  if(NOT TARGET kz_bench_unoptimised_notice)
+    return()
+  endif()
+  kz_test_code(${target})
+  target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
+  target_link_libraries(${target} PRIVATE kz_bench_unoptimised_notice)
+endfunction()
+
 # kz_unity_batches(<target>): a test program's files are compiled sixteen to
 # a unit. A small test file spends most of its time loading the precompiled
 # header and parsing the headers its module's tests all include; in a batch
@@ -246,6 +260,7 @@ function(kz_module target)
         add_dependencies(${bench} KzAppServer)
       endif()
       set_target_properties(${bench} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bench")
+      kz_bench_code(${bench})
       kz_precompile(${bench} ${target} ${KZ_TEST_DEPS})
       kz_moc_when_needed(${bench} ${source})
     endforeach()

@@ -6,8 +6,9 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # C++ files changed against main must be formatted as .clang-format says.
 scripts/check-format.sh
-# Warnings fail the build here: the tree builds without any.
-scripts/build.sh -DKZ_WERROR=ON
+# Warnings fail the build here: the tree builds without any. The benchmarks
+# are only checked to compile, unoptimised (a sixth less processor time).
+KZ_BENCH_OPTIMISED=OFF scripts/build.sh -DKZ_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 BUILD_DIR="${KZ_BUILD_DIR:-build}"
 # Two tests more than cores: many tests wait on PostgreSQL or a server of
