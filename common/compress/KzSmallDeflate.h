@@ -13,7 +13,7 @@
 // dynamic ones, whose own tables take some 60 bytes to describe.
 
 // The largest input kzSmallDeflate takes.
-constexpr std::size_t kzSmallDeflateLimit = 512;
+constexpr std::size_t kzSmallDeflateLimit = 1024;
 
 // Room the output of an input of n bytes may need (a stored block).
 constexpr std::size_t kzSmallDeflateBound(std::size_t n)
