@@ -159,10 +159,17 @@ private:
     unsigned m_count = 0;
 };
 
-unsigned hashAt(const unsigned char *p)
+// The hash of the three bytes at every position that has three, in one pass
+// (each position's bytes are the last one's moved on by one).
+void hashAll(const unsigned char *in, std::size_t hashed, std::uint16_t *hashes)
 {
-    const std::uint32_t v = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
-    return (v * 2654435761u) >> (32 - HashBits);
+    if (hashed == 0)
+        return;
+    std::uint32_t v = std::uint32_t(in[0]) << 8 | std::uint32_t(in[1]) << 16;
+    for (std::size_t at = 0; at < hashed; ++at) {
+        v = v >> 8 | std::uint32_t(in[at + 2]) << 16;
+        hashes[at] = std::uint16_t((v * 2654435761u) >> (32 - HashBits));
+    }
 }
 
 void putLiteral(BitWriter &writer, unsigned value)
@@ -198,13 +205,15 @@ unsigned char *fixedBlock(const unsigned char *in, std::size_t n, unsigned char 
     };
     // Positions from here on have no three bytes to hash.
     const std::size_t hashed = n >= MinMatch ? n - MinMatch + 1 : 0;
+    std::uint16_t hashes[kzSmallDeflateLimit];
+    hashAll(in, hashed, hashes);
     std::size_t at = 0;
     while (at < n) {
         unsigned bestLength = 0;
         std::size_t bestFrom = 0;
         unsigned h = 0;
         if (at < hashed) {
-            h = hashAt(in + at);
+            h = hashes[at];
             const unsigned limit = unsigned(n - at < MaxMatch ? n - at : MaxMatch);
             unsigned depth = ChainDepth;
             for (std::uint16_t link = head[h]; link && depth; link = previous[link - 1], --depth) {
@@ -228,7 +237,7 @@ unsigned char *fixedBlock(const unsigned char *in, std::size_t n, unsigned char 
             const std::size_t end = at + bestLength;
             for (++at; at < end; ++at)
                 if (at < hashed)
-                    insert(at, hashAt(in + at));
+                    insert(at, hashes[at]);
         } else {
             putLiteral(writer, in[at]);
             if (at < hashed)
