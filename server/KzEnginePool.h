@@ -2,20 +2,23 @@
 
 #include "common/types/KzError.h"
 
-#include <QSemaphore>
 #include <QString>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
-// Lends pooled engines to one call at a time. A counting semaphore holds one
-// permit per engine that may be lent out; a mutex guards the entries and their
+// Lends pooled engines to one call at a time. A count of permits holds one
+// per engine that may be lent out; one mutex guards it, the entries and their
 // busy flags. Engines are created on demand up to the pool's size and stay
 // until the pool goes. Every path that took a permit and lends no engine gives
-// the permit back, so a failed creation never shrinks the pool.
+// the permit back, so a failed creation never shrinks the pool. A permit given
+// back wakes one waiter, after the lock is let go: waking every waiter for one
+// engine made each of them take the lock only to sleep again.
 template <class Engine>
 class KzEnginePool
 {
@@ -29,7 +32,7 @@ public:
 
     KzEnginePool(int size, Factory factory, int timeoutMs = kDefaultTimeoutMs, HealthCheck healthy = {})
         : m_size(size), m_timeoutMs(timeoutMs), m_factory(std::move(factory)), m_healthy(std::move(healthy)),
-          m_semaphore(size)
+          m_permits(size)
     {
         if (size < 1)
             throw KzError(QStringLiteral("配置项 PoolSize 必须至少为 1"));
@@ -60,12 +63,14 @@ public:
     // whose connection broke is replaced by a new one before it is lent.
     Engine *LockRDM()
     {
-        if (!m_semaphore.tryAcquire(1, m_timeoutMs))
+        std::unique_lock taking(m_mutex);
+        if (!m_permitBack.wait_for(taking, std::chrono::milliseconds(m_timeoutMs), [this] { return m_permits > 0; }))
             throw KzError(QStringLiteral("服务器太繁忙!"));
+        --m_permits;
         try {
             Engine *broken = nullptr;
             {
-                std::lock_guard lock(m_mutex);
+                const std::unique_lock lock(std::move(taking));
                 for (Entry &e : m_entries) {
                     if (!e.busy) {
                         e.busy = true;
@@ -112,7 +117,7 @@ public:
             m_entries.push_back(Entry{std::move(engine), true});
             return m_entries.back().engine.get();
         } catch (...) {
-            m_semaphore.release();
+            givePermit();
             throw;
         }
     }
@@ -147,7 +152,7 @@ public:
             }
         }
         if (givenBack)
-            m_semaphore.release();
+            givePermit();
     }
 
     // Admission of a client: with `wait`, a permit must come within the time-out
@@ -156,9 +161,13 @@ public:
     {
         if (!wait)
             return;
-        if (!m_semaphore.tryAcquire(1, m_timeoutMs))
+        std::unique_lock lock(m_mutex);
+        if (!m_permitBack.wait_for(lock, std::chrono::milliseconds(m_timeoutMs), [this] { return m_permits > 0; }))
             throw KzError(QStringLiteral("服务器太繁忙!"));
-        m_semaphore.release();
+        lock.unlock();
+        // The wake this admission may have had was meant for a permit it
+        // does not take: it goes on to the next waiter.
+        m_permitBack.notify_one();
     }
 
 private:
@@ -167,6 +176,15 @@ private:
         std::unique_ptr<Engine> engine;
         bool busy = false;
     };
+
+    void givePermit()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_permits;
+        }
+        m_permitBack.notify_one();
+    }
 
     Entry *entryOf(const Engine *engine)
     {
@@ -196,8 +214,9 @@ private:
     const int m_timeoutMs;
     Factory m_factory;
     HealthCheck m_healthy;
-    QSemaphore m_semaphore;
     mutable std::mutex m_mutex;
+    std::condition_variable m_permitBack;
+    int m_permits; // engines that may be lent out now
     std::vector<Entry> m_entries;
     int m_creating = 0; // engines being created outside the lock
 };

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 
 // What one proven user's sessions hold of the pool at once: engines lent
@@ -35,16 +36,29 @@ public:
     int units(const QString &user) const;
 
 private:
+    // Where one user's waiters sleep: an engine or a unit given back wakes
+    // one waiter of that user and kind (after the lock is let go), never
+    // every session of every user waiting on one condition.
+    struct Gates
+    {
+        std::condition_variable engineBack;
+        std::condition_variable unitBack;
+    };
     struct Held
     {
         int engines = 0;
         int units = 0;
+        int engineWaiters = 0;
+        int unitWaiters = 0;
+        std::shared_ptr<Gates> gates = std::make_shared<Gates>();
     };
+    void take(const QString &user, int waitMs, int Held::*count, int Held::*waiters, int share,
+              std::condition_variable Gates::*gate, const QString &refusal);
+    void give(const QString &user, int Held::*count, int Held::*waiters, std::condition_variable Gates::*gate);
     void forgetIfIdle(const QString &user);
 
     const int m_enginesPerUser;
     const int m_unitsPerUser;
     mutable std::mutex m_mutex;
-    std::condition_variable m_returned;
     std::map<QString, Held> m_held;
 };

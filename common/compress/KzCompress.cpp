@@ -102,7 +102,8 @@ public:
         }
         return tools.compressor;
     }
-    // The fastest level, for trying samples of a large payload.
+    // The fastest level: for trying samples of a large payload, and for
+    // blocks of a few rows (see QuickDeflateLimit).
     static libdeflate_compressor *sampler()
     {
         Tools &tools = perThread();
@@ -143,6 +144,13 @@ private:
         return tools;
     }
 };
+
+// The answer of a small read (a few rows, up to some kilobytes) is written
+// at the fastest level: level 9 spent twice its time there (half a megabyte
+// of match tables cleared, then a deep search) for a few percent fewer bytes.
+// The stream is the same zlib format under the header 78 DA every block
+// carries (the header's level is a hint no reader acts on).
+constexpr qsizetype QuickDeflateLimit = 4096;
 
 // A large payload that does not compress (a picture, an archive, an office
 // document: what the document store carries) cost level 9 its full time for
@@ -654,6 +662,21 @@ void CompressDataBlock(QByteArray &payload)
                            reinterpret_cast<unsigned char *>(result.data() + BlockHeadRoom + 4));
         result.resize(BlockHeadRoom + 4 + qsizetype(written));
         result.remove(0, BlockHeadRoom);
+        payload = std::move(result);
+        return;
+    }
+    if (length <= QuickDeflateLimit) {
+        libdeflate_compressor *quick = DeflateTools::sampler();
+        const size_t bound = libdeflate_zlib_compress_bound(quick, size_t(length));
+        QByteArray result(BlockHeadRoom + 4 + qsizetype(bound), Qt::Uninitialized);
+        writeLength(result.data() + BlockHeadRoom, length);
+        char *stream = result.data() + BlockHeadRoom + 4;
+        const size_t written = libdeflate_zlib_compress(quick, payload.constData(), size_t(length), stream, bound);
+        if (written < 2 || stream[0] != char(0x78)) // cannot happen within the bound
+            throw KzError(CompressFailure + QStringLiteral("输出缓冲区不足"));
+        stream[1] = char(0xDA); // the header every block carries (the level it names is only a hint)
+        result.resize(BlockHeadRoom + 4 + qsizetype(written));
+        result.remove(0, BlockHeadRoom); // the room stays in front of the bytes
         payload = std::move(result);
         return;
     }

@@ -12,7 +12,8 @@ class QIODevice;
 // stream (RFC 1950) after it:
 //  - data blocks (TCP): level 9 (header 78 DA), written and read whole by
 //    libdeflate, small ones (up to kzSmallDeflateLimit bytes) written by
-//    kzSmallDeflate; a large one whose samples do not shrink at the fastest
+//    kzSmallDeflate, those of a few rows (up to 4 KB) at libdeflate's
+//    fastest level under the same header; a large one whose samples do not shrink at the fastest
 //    level is written as stored deflate blocks (same header, read by any
 //    zlib reader at the speed of a copy); a large compressible one is
 //    deflated at level 9 by zlib in pieces on several threads, laid end to

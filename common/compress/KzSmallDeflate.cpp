@@ -12,6 +12,8 @@ constexpr unsigned MinMatch = 3;
 constexpr unsigned MaxMatch = 258;
 constexpr unsigned HashBits = 10;
 constexpr unsigned ChainDepth = 16; // candidates tried per position
+// A match this long is taken without looking for a longer one.
+constexpr unsigned NiceMatch = 128;
 
 // Huffman codes go into the stream most significant bit first, while the
 // stream is filled from the low bits of each byte: they are written reversed.
@@ -79,12 +81,40 @@ constexpr std::array<std::uint8_t, MaxMatch + 1> lengthSlots()
 constexpr std::array<Code, 288> LiteralCodes = fixedLiteralCodes();
 constexpr std::array<std::uint8_t, MaxMatch + 1> LengthSlots = lengthSlots();
 
+// Distances 1-4 have a code each; above, each power of two is split in two codes.
 unsigned distanceSlot(unsigned distance)
 {
-    unsigned slot = 0;
-    while (slot + 1 < DistanceBase.size() && DistanceBase[slot + 1] <= distance)
-        ++slot;
-    return slot;
+    const unsigned d = distance - 1;
+    if (d < 4)
+        return d;
+    const unsigned top = 31u - unsigned(__builtin_clz(d));
+    return 2 * top + ((d >> (top - 1)) & 1u);
+}
+
+constexpr std::array<std::uint8_t, 32> fixedDistanceCodes()
+{
+    std::array<std::uint8_t, 32> codes{};
+    for (unsigned v = 0; v < 32; ++v)
+        codes[v] = std::uint8_t(reversed(v, 5));
+    return codes;
+}
+constexpr std::array<std::uint8_t, 32> DistanceCodes = fixedDistanceCodes();
+
+// How many bytes from a and b agree, up to limit; eight at a time.
+unsigned matchLength(const unsigned char *a, const unsigned char *b, unsigned limit)
+{
+    unsigned length = 0;
+    while (length + 8 <= limit) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + length, 8);
+        std::memcpy(&y, b + length, 8);
+        if (const std::uint64_t diff = x ^ y)
+            return length + unsigned(__builtin_ctzll(diff)) / 8; // the bytes are little-endian
+        length += 8;
+    }
+    while (length < limit && a[length] == b[length])
+        ++length;
+    return length;
 }
 
 class BitWriter
@@ -92,24 +122,32 @@ class BitWriter
 public:
     explicit BitWriter(unsigned char *out) : m_out(out) {}
 
+    // Whole bytes go out four at a time (a code is at most 15 bits and its
+    // extra bits 13, so what is pending never outgrows the 64 bits).
     void put(std::uint32_t bits, unsigned count)
     {
         m_pending |= std::uint64_t(bits) << m_count;
         m_count += count;
-        while (m_count >= 8) {
-            *m_out++ = static_cast<unsigned char>(m_pending);
-            m_pending >>= 8;
-            m_count -= 8;
+        if (m_count >= 32) {
+            const auto word = static_cast<std::uint32_t>(m_pending);
+            const unsigned char bytes[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+                                            static_cast<unsigned char>(word >> 16),
+                                            static_cast<unsigned char>(word >> 24)};
+            std::memcpy(m_out, bytes, 4);
+            m_out += 4;
+            m_pending >>= 32;
+            m_count -= 32;
         }
     }
 
     // Pads the last byte; returns the end of what was written.
     unsigned char *finish()
     {
-        if (m_count > 0)
+        for (; m_count > 0; m_count = m_count > 8 ? m_count - 8 : 0) {
             *m_out++ = static_cast<unsigned char>(m_pending);
+            m_pending >>= 8;
+        }
         m_pending = 0;
-        m_count = 0;
         return m_out;
     }
 
@@ -121,10 +159,17 @@ private:
     unsigned m_count = 0;
 };
 
-unsigned hashAt(const unsigned char *p)
+// The hash of the three bytes at every position that has three, in one pass
+// (each position's bytes are the last one's moved on by one).
+void hashAll(const unsigned char *in, std::size_t hashed, std::uint16_t *hashes)
 {
-    const std::uint32_t v = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
-    return (v * 2654435761u) >> (32 - HashBits);
+    if (hashed == 0)
+        return;
+    std::uint32_t v = std::uint32_t(in[0]) << 8 | std::uint32_t(in[1]) << 16;
+    for (std::size_t at = 0; at < hashed; ++at) {
+        v = v >> 8 | std::uint32_t(in[at + 2]) << 16;
+        hashes[at] = std::uint16_t((v * 2654435761u) >> (32 - HashBits));
+    }
 }
 
 void putLiteral(BitWriter &writer, unsigned value)
@@ -139,7 +184,7 @@ void putMatch(BitWriter &writer, unsigned length, unsigned distance)
     if (LengthExtra[slot])
         writer.put(length - LengthBase[slot], LengthExtra[slot]);
     const unsigned dslot = distanceSlot(distance);
-    writer.put(reversed(dslot, 5), 5);
+    writer.put(DistanceCodes[dslot], 5);
     if (DistanceExtra[dslot])
         writer.put(distance - DistanceBase[dslot], DistanceExtra[dslot]);
 }
@@ -154,42 +199,49 @@ unsigned char *fixedBlock(const unsigned char *in, std::size_t n, unsigned char 
 
     BitWriter writer(out);
     writer.put(1u | (1u << 1), 3); // last block, fixed codes
-    const auto insert = [&](std::size_t at) {
-        const unsigned h = hashAt(in + at);
+    const auto insert = [&](std::size_t at, unsigned h) {
         previous[at] = head[h];
         head[h] = std::uint16_t(at + 1);
     };
+    // Positions from here on have no three bytes to hash.
+    const std::size_t hashed = n >= MinMatch ? n - MinMatch + 1 : 0;
+    std::uint16_t hashes[kzSmallDeflateLimit];
+    hashAll(in, hashed, hashes);
     std::size_t at = 0;
     while (at < n) {
         unsigned bestLength = 0;
         std::size_t bestFrom = 0;
-        if (at + MinMatch <= n) {
-            const unsigned h = hashAt(in + at);
-            const std::size_t limit = n - at < MaxMatch ? n - at : MaxMatch;
+        unsigned h = 0;
+        if (at < hashed) {
+            h = hashes[at];
+            const unsigned limit = unsigned(n - at < MaxMatch ? n - at : MaxMatch);
             unsigned depth = ChainDepth;
             for (std::uint16_t link = head[h]; link && depth; link = previous[link - 1], --depth) {
                 const std::size_t from = link - 1u;
-                unsigned length = 0;
-                while (length < limit && in[from + length] == in[at + length])
-                    ++length;
+                // Only a candidate that reaches past the best so far can beat
+                // it (bestLength < limit here: a match of the limit ends the search).
+                if (in[from + bestLength] != in[at + bestLength])
+                    continue;
+                const unsigned length = matchLength(in + from, in + at, limit);
                 if (length > bestLength) {
                     bestLength = length;
                     bestFrom = from;
-                    if (length == limit)
+                    if (length >= NiceMatch || length == limit)
                         break;
                 }
             }
         }
         if (bestLength >= MinMatch) {
             putMatch(writer, bestLength, unsigned(at - bestFrom));
+            insert(at, h);
             const std::size_t end = at + bestLength;
-            for (; at < end; ++at)
-                if (at + MinMatch <= n)
-                    insert(at);
+            for (++at; at < end; ++at)
+                if (at < hashed)
+                    insert(at, hashes[at]);
         } else {
             putLiteral(writer, in[at]);
-            if (at + MinMatch <= n)
-                insert(at);
+            if (at < hashed)
+                insert(at, h);
             ++at;
         }
     }

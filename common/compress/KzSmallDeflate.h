@@ -9,11 +9,12 @@
 // dearest step of a small call. Here the input is matched greedily against
 // itself through a small hash (a couple of kilobytes to clear) and written
 // with the fixed Huffman codes, or as a stored block where that is smaller.
-// For inputs this small the fixed codes lose little or nothing against
-// dynamic ones, whose own tables take some 60 bytes to describe.
+// Up to a kilobyte the fixed codes lose a few percent at most against
+// dynamic ones, whose own tables take some 60 bytes to describe; larger
+// blocks of a few rows go to libdeflate's fastest level (KzCompress).
 
 // The largest input kzSmallDeflate takes.
-constexpr std::size_t kzSmallDeflateLimit = 512;
+constexpr std::size_t kzSmallDeflateLimit = 1024;
 
 // Room the output of an input of n bytes may need (a stored block).
 constexpr std::size_t kzSmallDeflateBound(std::size_t n)

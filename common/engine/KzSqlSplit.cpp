@@ -20,13 +20,23 @@ QList<KzSqlStatement> kzSplitStatements(KzDialect dialect, const QString &sql, c
     const QChar marker = dialect == KzDialect::PostgreSQL ? u'$' : u'?';
     QList<KzSqlStatement> out;
     QString current;
-    current.reserve(sql.size());
     QVariantList binds;
     QHash<int, int> renumber; // original number -> number inside the statement
     bool meaningful = false;  // the piece holds more than blanks and comments
 
+    // What stays as it is (all but the markers and the ';') is copied a
+    // stretch at a time, up to where something changes: most texts are one
+    // statement whose markers keep their numbers, copied in one piece.
     const qsizetype n = sql.size();
     qsizetype i = 0;
+    qsizetype copied = 0; // sql before this is in current
+    const auto copyTo = [&](qsizetype end) {
+        if (copied == 0 && end == n && current.isEmpty())
+            current = sql; // the whole text: shared, not copied
+        else if (end > copied)
+            current += QStringView(sql).mid(copied, end - copied);
+        copied = end;
+    };
     auto flush = [&] {
         if (meaningful)
             out.append(KzSqlStatement{current, binds});
@@ -51,24 +61,18 @@ QList<KzSqlStatement> kzSplitStatements(KzDialect dialect, const QString &sql, c
                 }
                 ++j;
             }
-            const qsizetype end = qMin(j + 1, n);
-            current += QStringView(sql).mid(i, end - i);
             meaningful = true;
-            i = end;
+            i = qMin(j + 1, n);
         } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
-            qsizetype j = i;
-            while (j < n && sql.at(j) != u'\n')
-                ++j;
-            current += QStringView(sql).mid(i, j - i);
-            i = j;
+            while (i < n && sql.at(i) != u'\n')
+                ++i;
         } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
             const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
-            const qsizetype end = close < 0 ? n : close + 2;
-            current += QStringView(sql).mid(i, end - i);
-            i = end;
+            i = close < 0 ? n : close + 2;
         } else if (c == u';') {
+            copyTo(i);
             flush();
-            ++i;
+            copied = ++i;
         } else if (c == marker && i + 1 < n && isDigit(sql.at(i + 1))) {
             qsizetype j = i + 1;
             int number = 0;
@@ -86,17 +90,22 @@ QList<KzSqlStatement> kzSplitStatements(KzDialect dialect, const QString &sql, c
                 local = int(binds.size());
                 renumber.insert(number, local);
             }
-            current += marker;
-            current += QString::number(local);
+            // A marker that keeps its number stays in the stretch being copied.
+            if (local != number) {
+                copyTo(i);
+                current += marker;
+                current += QString::number(local);
+                copied = j;
+            }
             meaningful = true;
             i = j;
         } else {
-            current += c;
             if (!c.isSpace())
                 meaningful = true;
             ++i;
         }
     }
+    copyTo(n);
     flush();
     return out;
 }

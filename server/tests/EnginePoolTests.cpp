@@ -7,6 +7,7 @@
 #include <atomic>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,47 @@ TEST(EnginePool, AdmissionWaitsOnlyWhenAsked)
     pool.UnLockRDM(e);
     EXPECT_NO_THROW(pool.Login(true));
     EXPECT_EQ(pool.created(), 1); // admission takes no engine
+}
+
+// An engine given back wakes one waiter; admissions wait beside calls and
+// take no engine, so one woken by it must hand the wake on: otherwise the
+// call (or the other admissions) sleep on to their time-out beside a free
+// engine.
+TEST(EnginePool, AdmissionsWaitingBesideACallHandTheWakeOn)
+{
+    Counting c;
+    constexpr int kLongWaitMs = 20000;
+    KzEnginePool<Engine> pool(1, c.factory(), kLongWaitMs);
+    Engine *held = pool.LockRDM();
+    std::atomic<int> done{0};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&] {
+            try {
+                pool.Login(true);
+                ++done;
+            } catch (const KzError &) {
+                ++refused;
+            }
+        });
+    waiters.emplace_back([&] {
+        try {
+            pool.UnLockRDM(pool.LockRDM());
+            ++done;
+        } catch (const KzError &) {
+            ++refused;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // all of them waiting
+    QElapsedTimer clock;
+    clock.start();
+    pool.UnLockRDM(held);
+    for (std::thread &t : waiters)
+        t.join();
+    EXPECT_EQ(done.load(), 4);
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_LT(clock.elapsed(), kLongWaitMs / 2);
 }
 
 TEST(EnginePool, SizeBelowOneIsRefused)

@@ -1,4 +1,5 @@
 #include "common/compress/KzCompress.h"
+#include "common/compress/KzSmallDeflate.h"
 #include "common/types/KzError.h"
 
 #include <QBuffer>
@@ -202,11 +203,13 @@ TEST_F(KzCompressTest, SmallBlocksAreZlibStreamsThatZlibReads)
         {"two bytes", QByteArray("ab")},
         {"three equal bytes", QByteArray(3, 'q')},
         {"a run one longer than the longest match", QByteArray(259, 'z')},
-        {"a run of the largest small size", QByteArray(512, 'z')},
+        {"a run of the largest small size", QByteArray(qsizetype(kzSmallDeflateLimit), 'z')},
         {"repeats far back", randomBytes(200, 11) + randomBytes(100, 12) + randomBytes(200, 11)},
-        {"text", text.repeated(12).left(512)},
-        {"incompressible: stored", randomBytes(512, 5)},
-        {"just above the small size", text.repeated(20).left(513)},
+        {"text", text.repeated(40).left(qsizetype(kzSmallDeflateLimit))},
+        {"incompressible: stored", randomBytes(qsizetype(kzSmallDeflateLimit), 5)},
+        {"just above the small size", text.repeated(40).left(qsizetype(kzSmallDeflateLimit) + 1)},
+        {"a long repeat after its first eight bytes differ only in the last",
+         QByteArray("abcdefgh12345678") + QByteArray("abcdefgh1234567X") + QByteArray("abcdefgh12345678")},
         {"zero bytes", QByteArray(300, '\0')},
     };
     for (const Case &c : cases) {
@@ -222,7 +225,7 @@ TEST_F(KzCompressTest, SmallBlocksAreZlibStreamsThatZlibReads)
     }
     // Every small size, over inputs with short and long repeats.
     QRandomGenerator random(42);
-    for (int size = 1; size <= 520; ++size) {
+    for (int size = 1; size <= int(kzSmallDeflateLimit) + 8; ++size) {
         QByteArray data(size, Qt::Uninitialized);
         const int alphabet = 2 + int(random.bounded(30));
         for (char &ch : data)
@@ -232,6 +235,42 @@ TEST_F(KzCompressTest, SmallBlocksAreZlibStreamsThatZlibReads)
         QByteArray block = data;
         CompressDataBlock(block);
         ASSERT_EQ(zlibInflate(block.mid(4), size), data) << "size " << size;
+    }
+}
+
+// The answer of a small read (a few rows, up to 4 KB) is written quickly,
+// yet stays a zlib stream under the header every block carries, that plain
+// zlib reads, and about as small as level 9 makes it.
+TEST_F(KzCompressTest, BlocksOfAFewRowsKeepTheHeaderAndStaySmall)
+{
+    const QByteArray rows = QByteArray("B0AD5000-0000-4000-8000-00000000B002\x01\x00公告 3 admin 本周例会改到周五下午。"
+                                       "\x02\x00\x00\x00 2026-01-05 09:00:00 Bulletin_Title ");
+    struct Case
+    {
+        const char *what;
+        QByteArray data;
+        bool compressible;
+    };
+    const Case cases[] = {
+        {"just above the smallest writer's size", rows.repeated(20).left(qsizetype(kzSmallDeflateLimit) + 1), true},
+        {"a few rows", rows.repeated(20).left(1500), true},
+        {"the largest quick size", rows.repeated(60).left(4096), true},
+        {"just above the quick size", rows.repeated(60).left(4097), true},
+        {"random, the largest quick size", randomBytes(4096, 31), false},
+        {"random, a few rows' size", randomBytes(1000, 32), false},
+    };
+    for (const Case &c : cases) {
+        QByteArray block = c.data;
+        CompressDataBlock(block);
+        EXPECT_EQ(block.left(4), lengthField(qint32(c.data.size()))) << c.what;
+        EXPECT_EQ(block.mid(4, 2), QByteArray("\x78\xDA")) << c.what;
+        EXPECT_EQ(zlibInflate(block.mid(4), c.data.size()), c.data) << c.what;
+        if (c.compressible)
+            EXPECT_LE(block.size() - 4, zlibOf(c.data, 9).size() * 110 / 100 + 8) << c.what;
+        else
+            EXPECT_LE(block.size() - 4, c.data.size() + 16) << c.what;
+        DecompressDataBlock(block);
+        EXPECT_EQ(block, c.data) << c.what;
     }
 }
 

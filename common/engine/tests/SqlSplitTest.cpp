@@ -62,6 +62,19 @@ TEST(SqlSplitTest, SplitsStatementsAndRenumbersTheirParameters)
          {{}, {}}},
         {"blank and comment-only pieces are dropped", lite, " ; -- nothing\n;select 1;", {}, {"select 1"}, {{}}},
         {"quoted names are not split", pg, "select \"a;b\" from T", {}, {"select \"a;b\" from T"}, {{}}},
+        {"kept and changed numbers in turn, text around them kept",
+         pg,
+         "select $3 || 'x', $1 -- $2\n, $3 ; select $2 where y = $2",
+         {"a", "b", "c"},
+         {"select $1 || 'x', $2 -- $2\n, $1 ", " select $1 where y = $1"},
+         {{"c", "a"}, {"b"}}},
+        {"a longer number renumbered to a shorter one",
+         lite,
+         "update T set A = ?10 where B = ?1",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         {"update T set A = ?1 where B = ?2"},
+         {{10, 1}}},
+        {"a text ending in a marker", pg, "select x from T where y = $1", {4}, {"select x from T where y = $1"}, {{4}}},
     };
     for (const SplitCase &c : cases) {
         SCOPED_TRACE(c.name);
