@@ -80,20 +80,25 @@ function(kz_bench_code target)
   target_link_libraries(${target} PRIVATE kz_bench_unoptimised_notice)
 endfunction()
 
-# kz_unity_batches(<target>): a test program's files are compiled sixteen to
-# a unit. A small test file spends most of its time loading the precompiled
+# kz_unity_batches(<target>): a test program's files are compiled 24 to a
+# unit. A small test file spends most of its time loading the precompiled
 # header and parsing the headers its module's tests all include; in a batch
-# that is paid once (batches of eight cost a third more processor time; one
-# batch per folder a seventh less, but puts all of a module's tests on one
-# core). File-local names in a module's tests must therefore be
-# unique across its tests folder (a batch as large as the folder shows every
-# clash at once). KZ_UNITY_BATCH=1 compiles each file alone again.
+# that is paid once. Loading the header alone (133 to 187 MB) costs some
+# 1.2 s of system time per unit, so fewer, larger units pay: the products'
+# tests took 49 s as one unit of 32 files against 69 s as two of 16 (batches
+# of eight cost a third more than sixteens). With batches of 24, which may
+# grow to 36 (below), nearly every tests folder is one unit; larger still
+# would put more of a module's tests on one core. File-local names in a
+# module's tests must therefore be unique across its tests folder (a batch as
+# large as the folder shows every clash at once). KZ_UNITY_BATCH=1 compiles
+# each file alone again.
 # Product libraries are batched the same way, under their own setting and
 # with the same rule for their file-local names: sixteen files to a unit take
 # a quarter of the processor time of each file alone (the client's core
-# library: 298 s alone, 90 s in eights, 67 s in sixteens).
-set(KZ_UNITY_BATCH 16 CACHE STRING "Test files compiled together in one unit (1: each alone)")
-set(KZ_UNITY_PRODUCT_BATCH 16 CACHE STRING "Product files compiled together in one unit (1: each alone)")
+# library: 298 s alone, 90 s in eights, 67 s in sixteens), and the server's
+# library took 27.5 s as one unit against 29 s as two.
+set(KZ_UNITY_BATCH 24 CACHE STRING "Test files compiled together in one unit (1: each alone)")
+set(KZ_UNITY_PRODUCT_BATCH 24 CACHE STRING "Product files compiled together in one unit (1: each alone)")
 # kz_balance_unity_batches(<target> <batch>): the target's files spread
 # evenly over the nearest whole number of batches. A last batch of one to
 # seven files paid nearly a whole unit's fixed cost (the precompiled header,

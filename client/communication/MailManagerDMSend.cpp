@@ -10,6 +10,7 @@
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzUiText.h"
+#include "client/kit/KzModuleDialogs.h"
 #include "common/dataset/KzField.h"
 #include "common/types/KzError.h"
 

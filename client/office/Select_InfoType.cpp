@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int KeyRole = Qt::UserRole;
+constexpr int TypeKeyRole = Qt::UserRole;
 
 TSelect_InfoTypeForm::Runner &pickerRunner()
 {
@@ -59,7 +59,7 @@ TSelect_InfoTypeForm::TSelect_InfoTypeForm(const QTreeWidgetItem *knowledgeRoot,
     });
 
     auto *root = new QTreeWidgetItem({knowledgeRoot ? knowledgeRoot->text(0) : QString()});
-    root->setData(0, KeyRole, TInfoManagerDMForm::kRootKey);
+    root->setData(0, TypeKeyRole, TInfoManagerDMForm::kRootKey);
     if (knowledgeRoot)
         root->setIcon(0, knowledgeRoot->icon(0));
     KzTreeView1->addTopLevelItem(root);
@@ -78,7 +78,7 @@ void TSelect_InfoTypeForm::addCategories(const QTreeWidgetItem *from, QTreeWidge
         if (!category && !holdsCategory(child))
             continue;
         auto *copy = new QTreeWidgetItem(to, {child->text(0)});
-        copy->setData(0, KeyRole, TInfoManagerForm::keyOf(child));
+        copy->setData(0, TypeKeyRole, TInfoManagerForm::keyOf(child));
         copy->setIcon(0, child->icon(0));
         // An article is only the way to the categories below it.
         if (!category) {
@@ -99,7 +99,7 @@ void TSelect_InfoTypeForm::InitUI()
 
 QString TSelect_InfoTypeForm::keyOf(const QTreeWidgetItem *node)
 {
-    return node ? node->data(0, KeyRole).toString() : QString();
+    return node ? node->data(0, TypeKeyRole).toString() : QString();
 }
 
 QTreeWidgetItem *TSelect_InfoTypeForm::nodeOf(const QString &key) const

@@ -28,7 +28,7 @@ QString expressageManagerFormKey(const QString &item)
     return QStringLiteral("ExpressageManagerForm_") + item;
 }
 
-KzColumnRow column(const char *field)
+KzColumnRow courierColumn(const char *field)
 {
     const QString name = QString::fromLatin1(field);
     return KzColumnRow{.field = name, .captionKey = expressageManagerFormKey(name), .readOnly = true};
@@ -48,10 +48,10 @@ const QStringList kAllConsignmentItems = {KzOrdersCommand::Menu_NewConsignment1,
 const QList<KzColumnRow> &TExpressageManagerForm::expressageColumns()
 {
     static const QList<KzColumnRow> rows = [] {
-        KzColumnRow name = column("Expressage_Name");
+        KzColumnRow name = courierColumn("Expressage_Name");
         name.footer = KzSummaryKind::Count;
-        return QList<KzColumnRow>{name, column("Expressage_Contact"), column("Expressage_Phone"),
-                                  column("Expressage_Price"), column("Expressage_Memo")};
+        return QList<KzColumnRow>{name, courierColumn("Expressage_Contact"), courierColumn("Expressage_Phone"),
+                                  courierColumn("Expressage_Price"), courierColumn("Expressage_Memo")};
     }();
     return rows;
 }
@@ -59,27 +59,27 @@ const QList<KzColumnRow> &TExpressageManagerForm::expressageColumns()
 const QList<KzColumnRow> &TExpressageManagerForm::consignmentColumns(bool withCourier)
 {
     static const QList<KzColumnRow> own = [] {
-        KzColumnRow receiver = column("Consignment_Cust_Name");
+        KzColumnRow receiver = courierColumn("Consignment_Cust_Name");
         receiver.footer = KzSummaryKind::Count;
-        KzColumnRow sent = column("Consignment_SendDate");
+        KzColumnRow sent = courierColumn("Consignment_SendDate");
         sent.editor = KzGridEditor::Date;
-        KzColumnRow fee = column("Consignment_Expense");
+        KzColumnRow fee = courierColumn("Consignment_Expense");
         fee.editor = KzGridEditor::Money;
         fee.footer = KzSummaryKind::Sum;
-        KzColumnRow arrived = column("Consignment_ReceiveDate");
+        KzColumnRow arrived = courierColumn("Consignment_ReceiveDate");
         arrived.editor = KzGridEditor::Date;
         return QList<KzColumnRow>{receiver,
-                                  column("Consignment_Contact"),
-                                  column("Consignment_Phone"),
+                                  courierColumn("Consignment_Contact"),
+                                  courierColumn("Consignment_Phone"),
                                   sent,
-                                  column("User_Name"),
-                                  column("Consignment_NO"),
-                                  column("Consignment_BillNO"),
+                                  courierColumn("User_Name"),
+                                  courierColumn("Consignment_NO"),
+                                  courierColumn("Consignment_BillNO"),
                                   fee,
                                   arrived,
-                                  column("Consignment_Memo")};
+                                  courierColumn("Consignment_Memo")};
     }();
-    static const QList<KzColumnRow> all = QList<KzColumnRow>{column("Expressage_Name")} + own;
+    static const QList<KzColumnRow> all = QList<KzColumnRow>{courierColumn("Expressage_Name")} + own;
     return withCourier ? all : own;
 }
 

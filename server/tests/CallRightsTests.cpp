@@ -34,10 +34,10 @@ const QString kLimitedUser = QStringLiteral("0D7F1B7E-58C0-4E43-9A52-0A1B2C3D5E0
 const QString kHolderGroup = QStringLiteral("6B1E6C52-3C1B-4F0B-9E55-2E7A11A0C003");
 const QString kHolderUser = QStringLiteral("0D7F1B7E-58C0-4E43-9A52-0A1B2C3D5E03");
 
-enum Who { Nobody, Limited, Holder, Admin };
-const Who kEveryone[] = {Nobody, Limited, Holder, Admin};
+enum Caller { Nobody, Limited, Holder, Admin };
+const Caller kEveryone[] = {Nobody, Limited, Holder, Admin};
 
-const char *nameOf(Who who)
+const char *nameOf(Caller who)
 {
     switch (who) {
     case Nobody: return "no right";
@@ -78,7 +78,7 @@ struct RightCase
 {
     const char *name;
     Call call;
-    QList<Who> allowed; // everyone else is refused
+    QList<Caller> allowed; // everyone else is refused
 };
 
 class CallRights : public ServerKindTest
@@ -193,7 +193,7 @@ protected:
     void run(const QList<RightCase> &cases)
     {
         for (const RightCase &c : cases) {
-            for (Who who : kEveryone) {
+            for (Caller who : kEveryone) {
                 SCOPED_TRACE(std::string(c.name) + " as " + nameOf(who));
                 const QString before = state();
                 const QString message = messageOf([&] { c.call(*sessions.at(who)); });
@@ -209,7 +209,7 @@ protected:
 
     std::unique_ptr<ServerTestDb> db;
     std::unique_ptr<KzServerRuntime> runtime;
-    std::map<Who, std::unique_ptr<TSocketConnection>> sessions;
+    std::map<Caller, std::unique_ptr<TSocketConnection>> sessions;
 };
 
 } // namespace
@@ -261,7 +261,7 @@ TEST_P(CallRights, DeletingACustomerNeedsTheDeleteRight)
 {
     // Each deletes a customer of his own, so that only the right decides (a
     // customer of another user is the write guard's).
-    const std::pair<Who, QString> owners[] = {
+    const std::pair<Caller, QString> owners[] = {
         {Nobody, kNobodyUser}, {Limited, kLimitedUser}, {Holder, kHolderUser}, {Admin, QString(kzSystemUserId)}};
     for (const auto &[who, owner] : owners) {
         SCOPED_TRACE(nameOf(who));
@@ -311,7 +311,7 @@ TEST_P(CallRights, WhoseDataIsReadIsTheSessionsScope)
         {"another user's search templates", templates(QString(kzSystemUserId)), {Admin}},
     });
     // A visible-users placeholder: the own id, or one the group's scope covers.
-    const auto ownList = [&](Who who, const QString &user) {
+    const auto ownList = [&](Caller who, const QString &user) {
         return messageOf([&] { list(user)(*sessions.at(who)); });
     };
     EXPECT_EQ(ownList(Holder, kHolderUser), QString());
@@ -344,7 +344,7 @@ TEST_P(CallRights, ReadsWithoutARightStayInsideTheSessionsScope)
     const auto rightsOf = [](const QString &group) {
         return read(QStringLiteral("RightDM_UserRight"), {QStringLiteral("Right_Group.Right_Module_ID")}, {group});
     };
-    const auto quotesNamed = [](Who who, const QString &name) {
+    const auto quotesNamed = [](Caller who, const QString &name) {
         const std::pair<QString, QString> ids[] = {{kNobodyUser, kNobodyGroup},
                                                    {kLimitedUser, kLimitedGroup},
                                                    {kHolderUser, kHolderGroup},
@@ -374,7 +374,7 @@ TEST_P(CallRights, ReadsWithoutARightStayInsideTheSessionsScope)
         {"every group's rights rows", read(QStringLiteral("RightDM_UserRight")), {Holder, Admin}},
     });
     // A name placeholder names the session's own user.
-    const std::pair<Who, QString> names[] = {
+    const std::pair<Caller, QString> names[] = {
         {Nobody, QStringLiteral("王一")}, {Limited, QStringLiteral("王二")}, {Holder, QStringLiteral("王三")}};
     for (const auto &[who, own] : names) {
         SCOPED_TRACE(nameOf(who));
@@ -392,7 +392,7 @@ TEST_P(CallRights, ColumnsHiddenWithoutARightStayOnTheServer)
     grant(kLimitedGroup, {{"rcSearch", 16}, {"rcGoodsView", 16}});
     grant(kHolderGroup, {{"rcGoodsView", 16}, {"rcGoodsCost", 16}});
     KzGroupRights::forgetAll();
-    const auto fieldsOf = [&](Who who, const QString &query, const QString &custom, const QVariantList &values) {
+    const auto fieldsOf = [&](Caller who, const QString &query, const QString &custom, const QVariantList &values) {
         const KzDataPacket packet = kzDecodeDataPacket(
             sessions.at(who)
                 ->GetData(query, QVariantList{QVariant()}, QVariantList{QVariant()}, custom, QVariant(values))
@@ -402,12 +402,12 @@ TEST_P(CallRights, ColumnsHiddenWithoutARightStayOnTheServer)
             names << f.name.toUpper();
         return names;
     };
-    const auto users = [&](Who who) { return fieldsOf(who, QStringLiteral("UserDM_GetUserList"), {}, {}); };
+    const auto users = [&](Caller who) { return fieldsOf(who, QStringLiteral("UserDM_GetUserList"), {}, {}); };
     EXPECT_EQ(users(Limited), (QStringList{QStringLiteral("USER_ID"), QStringLiteral("USER_NAME")}));
     EXPECT_TRUE(users(Holder).contains(QStringLiteral("USER_IDCARD")));
     EXPECT_TRUE(users(Admin).contains(QStringLiteral("USER_IDCARD")));
 
-    const auto products = [&](Who who) {
+    const auto products = [&](Caller who) {
         return fieldsOf(who, QStringLiteral("Product_GetAll"), QStringLiteral("&where"), {QStringLiteral("'T-1'")});
     };
     EXPECT_FALSE(products(Limited).contains(QStringLiteral("PRODUCT_COST")));

@@ -12,7 +12,7 @@
 
 namespace {
 
-KzDataPacket contacts()
+KzDataPacket mobileContacts()
 {
     KzDataPacket p;
     p.fields = {{"Contact_Mobile", KzFieldType::String, 30}};
@@ -55,7 +55,7 @@ TEST(KzPopupMemoEdit, OkWritesTheLinesIntoTheFieldCancelAndTooLongDoNot)
     for (const MemoCase &c : cases) {
         SCOPED_TRACE(c.name);
         KzDataSet rows;
-        rows.setData(contacts());
+        rows.setData(mobileContacts());
         KzDataSource source(&rows);
         KzPopupMemoEdit box;
         box.Caption = QStringLiteral("手机");
@@ -90,7 +90,7 @@ TEST(KzPopupMemoEdit, OkWritesTheLinesIntoTheFieldCancelAndTooLongDoNot)
 TEST(KzPopupMemoEdit, AReadOnlyBoxTakesNothingBack)
 {
     KzDataSet rows;
-    rows.setData(contacts());
+    rows.setData(mobileContacts());
     KzDataSource source(&rows);
     KzPopupMemoEdit box;
     box.setDataBinding(&source, QStringLiteral("Contact_Mobile"));
