@@ -12,9 +12,12 @@ namespace {
 
 using namespace KzPacketFormat;
 
-// The null bits of `rows` rows from `first` (a multiple of 8), a byte per
-// eight rows; rows past the column's bitmap are not null. The bytes of one
-// block lie side by side: its bitmap bytes divide the buffer's segment.
+constexpr qsizetype kNullBytes = KzRowColumn::kEndBlock / 8; // a column's null bits of a block
+
+// The null bits of `rows` rows from `first` (a multiple of 8) into the
+// kNullBytes at `out`, a byte per eight rows; rows past the column's bitmap
+// are not null, nor are rows past `rows`. The bytes of one block lie side by
+// side: its bitmap bytes divide the buffer's segment.
 void nullBytesOf(const KzRowColumn &column, qsizetype first, qsizetype rows, uchar *out)
 {
     const qsizetype from = first >> 3;
@@ -22,7 +25,9 @@ void nullBytesOf(const KzRowColumn &column, qsizetype first, qsizetype rows, uch
     const qsizetype held = std::clamp<qsizetype>(column.nulls.size() - from, 0, bytes);
     if (held > 0)
         std::memcpy(out, column.nulls.at(from), size_t(held));
-    std::memset(out + held, 0, size_t(bytes - held));
+    std::memset(out + held, 0, size_t(kNullBytes - held));
+    if (rows & 7)
+        out[bytes - 1] &= uchar((1u << (rows & 7)) - 1);
 }
 
 bool isNullIn(const uchar *nulls, qsizetype i)
@@ -91,93 +96,238 @@ void textRangesOf(const KzRowColumn &column, qsizetype first, qsizetype rows, qu
             from[i] = to[i] - quint32(heap.span(from[i], to[i]).size());
 }
 
-// Whether any of the block's rows is null.
-bool anyNullIn(const uchar *nulls, qsizetype rows)
+// A block's texts held plainly (not once per distinct value) whose bytes are
+// one block of memory (all but a block whose texts a chained heap holds in
+// two pieces): offsets into the heap are addresses from `base`, readable up
+// to offset `end`.
+struct PlainRun
 {
-    uchar any = 0;
-    for (qsizetype b = 0; b < (rows + 7) >> 3; ++b)
-        any |= nulls[b];
-    return any != 0;
+    const char *ends;   // the cells' end offsets
+    quint32 blockStart; // narrow end offsets are from here
+    quint32 start;      // where the block's first cell starts
+    bool empty;         // no bytes at all
+    const char *base;
+    qsizetype end;
+};
+
+bool plainRunOf(const KzRowColumn &column, qsizetype first, qsizetype rows, PlainRun *run)
+{
+    if (column.sharing || rows == 0)
+        return false;
+    const qsizetype start = first == 0 ? 0 : column.endAt(first - 1);
+    const qsizetype last = column.endAt(first + rows - 1);
+    run->ends = column.fixed.at(first * (column.wideEnds ? 4 : 2));
+    run->blockStart = column.wideEnds ? 0 : u32At(column.blockStarts, (first >> KzRowColumn::kEndBlockShift) * 4);
+    run->start = quint32(start);
+    run->empty = last == start;
+    run->base = nullptr;
+    run->end = 0;
+    // A run that did not fit in the rest of a piece began the next one
+    // (see textRangesOf): not when all lie in one piece.
+    return run->empty || column.heap.oneBlock(start, last, &run->base, &run->end);
+}
+
+// Calls cell(i, at, n) for each of the run's rows: its bytes' offset and
+// length.
+template <typename Cell>
+void forEachText(const KzRowColumn &column, const PlainRun &run, qsizetype rows, Cell cell)
+{
+    quint32 from = run.start;
+    if (column.wideEnds) {
+        for (qsizetype i = 0; i < rows; ++i) {
+            const quint32 to = qFromUnaligned<quint32>(run.ends + i * 4);
+            cell(i, from, to - from);
+            from = to;
+        }
+        return;
+    }
+    for (qsizetype i = 0; i < rows; ++i) {
+        const quint32 to = run.blockStart + qFromUnaligned<quint16>(run.ends + i * 2);
+        cell(i, from, to - from);
+        from = to;
+    }
+}
+
+using Copy = KzColumnBlockWriter::Copy;
+constexpr qsizetype kBlockRows = KzRowColumn::kEndBlock;
+static_assert(kBlockRows % 64 == 0, "a block's null bits are whole words");
+
+// What an empty or null text copies: room for the widest short copy.
+alignas(64) constexpr char kNoText[KzColumnBlockWriter::kSlack] = {};
+
+// The texts of a column's block: where each one's bytes are and its length;
+// a length with bit 32 set is of a text whose heap has fewer than kSlack
+// bytes to read from its start (it is copied exactly). Null and empty texts
+// point at kNoText with length 0.
+struct TextCells
+{
+    const char *src[kBlockRows];
+    quint64 length[kBlockRows];
+};
+constexpr quint64 kExactCopy = quint64(1) << 32;
+
+void textCellsOf(const KzRowColumn &column, qsizetype first, qsizetype rows, const uchar *nulls, TextCells *cells)
+{
+    PlainRun run;
+    if (plainRunOf(column, first, rows, &run)) {
+        if (run.empty) {
+            std::fill_n(cells->src, rows, kNoText);
+            std::fill_n(cells->length, rows, quint64(0));
+            return;
+        }
+        // A null cell is not written, whatever it holds, and an empty one
+        // copies nothing: each points into the heap all the same.
+        forEachText(column, run, rows, [&](qsizetype i, quint32 at, quint32 n) {
+            cells->src[i] = run.base + at;
+            cells->length[i] = n | (run.end - qsizetype(at) < KzColumnBlockWriter::kSlack ? kExactCopy : 0);
+        });
+        return;
+    }
+    quint32 from[kBlockRows], to[kBlockRows];
+    textRangesOf(column, first, rows, from, to);
+    const KzRawBuffer &heap = column.heap;
+    const qsizetype heapSize = heap.size();
+    const bool chained = heap.isChained();
+    for (qsizetype i = 0; i < rows; ++i) {
+        const quint32 n = isNullIn(nulls, i) ? 0 : to[i] - from[i];
+        if (n == 0) {
+            cells->src[i] = kNoText;
+            cells->length[i] = 0;
+            continue;
+        }
+        const qsizetype at = from[i];
+        // A chained heap's bytes are one block only up to its segment's end.
+        const qsizetype readable = (chained ? std::min(heapSize, (at | KzRawBuffer::kSegmentMask) + 1) : heapSize) - at;
+        cells->src[i] = heap.at(at);
+        cells->length[i] = n | (readable < KzColumnBlockWriter::kSlack ? kExactCopy : 0);
+    }
 }
 
 // The bytes a length takes before its value.
 template <bool VarLengths>
-int lengthBytes(quint32 n)
+qsizetype lengthBytes(quint32 n)
 {
     if constexpr (VarLengths)
-        return n < 0x80 ? 1 : varUIntSize(n);
+        return 1 + (n > 0x7F) + (n > 0x3FFF) + (n > 0x1FFFFF) + (n > 0xFFFFFFF); // as varUIntSize()
     else
         return 4;
 }
 
-// Adds each non-null text's length and bytes to its row's size.
+// The bytes of a column's non-null texts in a block, each with its length.
 template <bool VarLengths>
-void addTextSizes(const quint32 *from, const quint32 *to, const uchar *nulls, qsizetype rows, qsizetype *sizes)
+qsizetype textBytes(const KzRowColumn &column, qsizetype first, qsizetype rows, const uchar *nulls)
 {
+    qsizetype bytes = 0;
+    PlainRun run;
+    if (plainRunOf(column, first, rows, &run)) {
+        forEachText(column, run, rows, [&](qsizetype i, quint32, quint32 n) {
+            const qsizetype notNull = qsizetype(isNullIn(nulls, i)) - 1; // all ones or none
+            bytes += (lengthBytes<VarLengths>(n) + qsizetype(n)) & notNull;
+        });
+        return bytes;
+    }
+    quint32 from[kBlockRows], to[kBlockRows];
+    textRangesOf(column, first, rows, from, to);
     for (qsizetype i = 0; i < rows; ++i) {
         const quint32 n = to[i] - from[i];
-        const qsizetype bytes = lengthBytes<VarLengths>(n) + qsizetype(n);
-        sizes[i] += isNullIn(nulls, i) ? 0 : bytes;
+        bytes += isNullIn(nulls, i) ? 0 : lengthBytes<VarLengths>(n) + qsizetype(n);
+    }
+    return bytes;
+}
+
+// The null bits set in a block's kNullBytes.
+qsizetype nullCount(const uchar *nulls)
+{
+    qsizetype count = 0;
+    for (qsizetype b = 0; b < kNullBytes; b += 8) {
+        quint64 x;
+        std::memcpy(&x, nulls + b, 8);
+        // Bits counted side by side (no call where the processor's count
+        // instruction is not assumed).
+        x -= (x >> 1) & 0x5555555555555555ULL;
+        x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+        count += qsizetype((x * 0x0101010101010101ULL) >> 56);
+    }
+    return count;
+}
+
+// An 8 x 8 bit matrix turned over: bit r of byte c becomes bit c of byte r.
+quint64 transposed8x8(quint64 x)
+{
+    quint64 t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAULL;
+    x ^= t ^ (t << 7);
+    t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCULL;
+    x ^= t ^ (t << 14);
+    t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ULL;
+    x ^= t ^ (t << 28);
+    return x;
+}
+
+// Each row's null map from the columns' null bits (`nulls`: kNullBytes a
+// column): eight columns by eight rows at a time.
+void rowMapsOf(const uchar *nulls, qsizetype columns, qsizetype rows, uchar *maps, qsizetype stride)
+{
+    for (qsizetype group = 0; group * 8 < columns; ++group) {
+        const qsizetype inGroup = std::min<qsizetype>(8, columns - group * 8);
+        const uchar *groupNulls = nulls + group * 8 * kNullBytes;
+        for (qsizetype octet = 0; octet < (rows + 7) >> 3; ++octet) {
+            quint64 x = 0;
+            for (qsizetype c = 0; c < inGroup; ++c)
+                x |= quint64(groupNulls[c * kNullBytes + octet]) << (8 * c);
+            const quint64 y = transposed8x8(x);
+            uchar *map = maps + octet * 8 * stride + group;
+            for (int r = 0; r < 8; ++r)
+                map[r * stride] = uchar(y >> (8 * r));
+        }
     }
 }
 
-// Writes a block's texts of one column: each a length, then its bytes. A
-// short text goes in one fixed-size move of 16 or 64 bytes where both sides
-// have the room past its end: the rest of the output's row is written
-// later, and the heap's bytes after the text are there to read while they
-// lie in its own segment (or in one block).
-struct TextCopy
+// A text's length then its bytes at `dst`; where the output goes next.
+// Bytes past what a non-null text takes are scribbled on (written next);
+// a null text takes none.
+template <bool VarLengths>
+char *writeText(char *dst, const char *src, quint64 length, bool isNull)
 {
-    const KzRawBuffer &heap;
-    char *out;
-    const qsizetype *starts; // of the block's rows, and past the last its end
-    const uchar *nulls;
-    const quint32 *from;
-    const quint32 *to;
-    qsizetype mapByte;
-    char bit;
-
-    template <bool VarLengths>
-    void write(qsizetype rows, qsizetype *cursors) const
-    {
-        const qsizetype heapSize = heap.size();
-        const bool chained = heap.isChained();
-        const char *const plain = heap.data();
-        for (qsizetype i = 0; i < rows; ++i) {
-            if (isNullIn(nulls, i)) {
-                out[starts[i] + mapByte] |= bit;
-                continue;
+    const quint32 n = quint32(length);
+    qsizetype lengthSize = 4;
+    if constexpr (VarLengths) {
+        if (n <= 0x3FFF) { // one or two bytes, without a test of which
+            const quint32 more = n > 0x7F;
+            // Low seven bits, the next seven one byte up, the flag between.
+            qToLittleEndian<quint16>(quint16(n + (n & ~0x7Fu) + (more << 7)), dst);
+            lengthSize = 1 + more;
+        } else {
+            char *at = dst;
+            quint32 v = n;
+            while (v >= 0x80) {
+                *at++ = char(v | 0x80);
+                v >>= 7;
             }
-            const quint32 n = to[i] - from[i];
-            char *dst = out + cursors[i];
-            if constexpr (VarLengths) {
-                quint32 v = n;
-                while (v >= 0x80) {
-                    *dst++ = char(v | 0x80);
-                    v >>= 7;
-                }
-                *dst++ = char(v);
-            } else {
-                qToLittleEndian<quint32>(n, dst);
-                dst += 4;
-            }
-            cursors[i] = dst - out + n;
-            if (n == 0)
-                continue; // an empty text has no bytes to point at
-            const qsizetype textAt = from[i];
-            const char *const text = chained ? heap.at(textAt) : plain + textAt;
-            const qsizetype readable =
-                (chained ? std::min(heapSize, (textAt | KzRawBuffer::kSegmentMask) + 1) : heapSize) - textAt;
-            const qsizetype room = std::min(readable, qsizetype(out + starts[i + 1] - dst));
-            if (n <= 16 && room >= 16)
-                std::memcpy(dst, text, 16);
-            else if (n <= 64 && room >= 64)
-                std::memcpy(dst, text, 64);
-            else
-                std::memcpy(dst, text, n);
+            *at++ = char(v);
+            lengthSize = at - dst;
         }
+    } else {
+        qToLittleEndian<quint32>(n, dst);
     }
-};
+    char *const text = dst + lengthSize;
+    if (length <= 32)
+        std::memcpy(text, src, 32);
+    else if (length <= KzColumnBlockWriter::kSlack)
+        std::memcpy(text, src, KzColumnBlockWriter::kSlack);
+    else
+        std::memcpy(text, src, n);
+    return dst + ((lengthSize + qsizetype(n)) & (qsizetype(isNull) - 1));
+}
+
+template <typename Held, typename Written>
+char *writeFixed(char *dst, const char *values, qsizetype i, bool isNull)
+{
+    Held v;
+    std::memcpy(&v, values + i * qsizetype(sizeof(Held)), sizeof(Held));
+    qToLittleEndian<Written>(Written(v), dst);
+    return dst + (qsizetype(sizeof(Written)) & (qsizetype(isNull) - 1));
+}
 
 } // namespace
 
@@ -195,23 +345,16 @@ bool KzColumnBlockWriter::plan()
     for (qsizetype f = 0; f < m_fields.size(); ++f)
         if (!planColumn(f))
             return false;
-    // A block of rows at a time: its sizes stay in the cache while every
-    // column adds to them.
-    m_rowStarts.resize(size_t(m_rows + 1));
-    qsizetype at = 0;
-    qsizetype sizes[kBlock];
-    for (qsizetype first = 0; first < m_rows; first += kBlock) {
-        const qsizetype rows = std::min(kBlock, m_rows - first);
-        std::fill_n(sizes, rows, m_bitmapBytes);
-        for (const Column &column : m_columns)
-            if (!measureColumn(column, first, rows, sizes))
+    qsizetype size = m_rows * m_bitmapBytes;
+    for (const Column &column : m_columns) {
+        for (qsizetype first = 0; first < m_rows; first += kBlock) {
+            const qsizetype bytes = measureColumn(column, first, std::min(kBlock, m_rows - first));
+            if (bytes < 0)
                 return false; // the checks refuse it
-        for (qsizetype i = 0; i < rows; ++i) {
-            m_rowStarts[size_t(first + i)] = at;
-            at += sizes[i];
+            size += bytes;
         }
     }
-    m_rowStarts[size_t(m_rows)] = at;
+    m_size = size;
     return true;
 }
 
@@ -228,7 +371,7 @@ bool KzColumnBlockWriter::planColumn(qsizetype f)
     switch (type) {
     case KzFieldType::String:
     case KzFieldType::Memo:
-    case KzFieldType::Blob: break;
+    case KzFieldType::Blob: ++m_textColumns; break;
     case KzFieldType::Boolean: copy = Copy::Bool, width = 1; break;
     case KzFieldType::Smallint: copy = Copy::Small, width = 2; break;
     case KzFieldType::Integer: copy = Copy::Fixed4, width = 4; break;
@@ -244,130 +387,107 @@ bool KzColumnBlockWriter::planColumn(qsizetype f)
     return true;
 }
 
-// Adds the column's bytes in the block's rows to their sizes; false when a
-// Smallint is out of its range.
-bool KzColumnBlockWriter::measureColumn(const Column &column, qsizetype first, qsizetype rows, qsizetype *sizes) const
+qsizetype KzColumnBlockWriter::measureColumn(const Column &column, qsizetype first, qsizetype rows) const
 {
     const KzRowColumn &cells = *column.cells;
-    uchar nulls[kBlock / 8];
+    uchar nulls[kNullBytes];
     nullBytesOf(cells, first, rows, nulls);
     switch (column.copy) {
-    case Copy::Text: {
-        quint32 from[kBlock], to[kBlock];
-        textRangesOf(cells, first, rows, from, to);
-        if (m_varLengths)
-            addTextSizes<true>(from, to, nulls, rows, sizes);
-        else
-            addTextSizes<false>(from, to, nulls, rows, sizes);
-        return true;
-    }
+    case Copy::Text:
+        return m_varLengths ? textBytes<true>(cells, first, rows, nulls) : textBytes<false>(cells, first, rows, nulls);
     case Copy::Small: {
         const char *values = cells.fixed.at(first * 4);
         for (qsizetype i = 0; i < rows; ++i) {
-            if (isNullIn(nulls, i))
-                continue;
             qint32 v;
             std::memcpy(&v, values + i * 4, 4);
-            if (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max())
-                return false;
-            sizes[i] += 2;
+            if (!isNullIn(nulls, i)
+                && (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max()))
+                return -1;
         }
-        return true;
+        break;
     }
     case Copy::Bool:
     case Copy::Fixed4:
-    case Copy::Fixed8:
-        if (!anyNullIn(nulls, rows)) {
-            for (qsizetype i = 0; i < rows; ++i)
-                sizes[i] += column.width;
-            return true;
-        }
-        for (qsizetype i = 0; i < rows; ++i)
-            sizes[i] += isNullIn(nulls, i) ? 0 : column.width;
-        return true;
+    case Copy::Fixed8: break;
     }
-    return true;
+    return (rows - nullCount(nulls)) * column.width;
 }
 
 void KzColumnBlockWriter::write(char *out) const
 {
-    for (qsizetype first = 0; first < m_rows; first += kBlock)
-        writeBlock(out, first, std::min(kBlock, m_rows - first));
+    if (m_varLengths)
+        writeAll<true>(out);
+    else
+        writeAll<false>(out);
 }
 
-void KzColumnBlockWriter::writeBlock(char *out, qsizetype first, qsizetype rows) const
+template <bool VarLengths>
+void KzColumnBlockWriter::writeAll(char *out) const
 {
-    qsizetype cursors[kBlock];
-    for (qsizetype i = 0; i < rows; ++i) {
-        const qsizetype start = m_rowStarts[size_t(first + i)];
-        for (qsizetype b = 0; b < m_bitmapBytes; ++b) // a few bytes: no call to memset
-            out[start + b] = 0;
-        cursors[i] = start + m_bitmapBytes;
-    }
-    for (qsizetype f = 0; f < qsizetype(m_columns.size()); ++f)
-        writeColumn(out, m_columns[size_t(f)], f, first, rows, cursors);
-}
-
-void KzColumnBlockWriter::writeColumn(char *out, const Column &column, qsizetype f, qsizetype first, qsizetype rows,
-                                      qsizetype *cursors) const
-{
-    const KzRowColumn &cells = *column.cells;
-    const qsizetype *starts = m_rowStarts.data() + first;
-    uchar nulls[kBlock / 8];
-    nullBytesOf(cells, first, rows, nulls);
-    const qsizetype mapByte = f >> 3;
-    const char bit = char(1u << (f & 7));
-    const auto markNull = [&](qsizetype i) { out[starts[i] + mapByte] |= bit; };
-    // Fixed-width cells as held, each written little-endian in its field's
-    // width.
-    const bool anyNull = anyNullIn(nulls, rows);
-    const auto copyFixed = [&]<typename Held, typename Written>() {
-        const char *values = cells.fixed.at(first * qsizetype(sizeof(Held)));
-        if (!anyNull) {
-            for (qsizetype i = 0; i < rows; ++i) {
-                Held v;
-                std::memcpy(&v, values + i * qsizetype(sizeof(Held)), sizeof(Held));
-                qToLittleEndian<Written>(Written(v), out + cursors[i]);
-                cursors[i] += qsizetype(sizeof(Written));
-            }
-            return;
-        }
-        for (qsizetype i = 0; i < rows; ++i) {
-            if (isNullIn(nulls, i)) {
-                markNull(i);
-                continue;
-            }
-            Held v;
-            std::memcpy(&v, values + i * qsizetype(sizeof(Held)), sizeof(Held));
-            qToLittleEndian<Written>(Written(v), out + cursors[i]);
-            cursors[i] += qsizetype(sizeof(Written));
-        }
+    const qsizetype columns = qsizetype(m_columns.size());
+    // A row's null map is read eight bytes at a time.
+    const qsizetype stride = (m_bitmapBytes + 7) & ~qsizetype(7);
+    std::vector<uchar> nulls(size_t(std::max<qsizetype>(columns, 8) * kNullBytes));
+    std::vector<uchar> maps(size_t(kBlock * stride));
+    std::vector<TextCells> texts(static_cast<size_t>(m_textColumns));
+    // Each column's cells of the block: its fixed-width values, or its texts.
+    struct Source
+    {
+        Copy copy;
+        const char *values;
+        const TextCells *texts;
     };
-
-    switch (column.copy) {
-    case Copy::Text: {
-        quint32 from[kBlock], to[kBlock];
-        textRangesOf(cells, first, rows, from, to);
-        const TextCopy copy{cells.heap, out, starts, nulls, from, to, mapByte, bit};
-        if (m_varLengths)
-            copy.write<true>(rows, cursors);
-        else
-            copy.write<false>(rows, cursors);
-        return;
-    }
-    case Copy::Bool: {
-        const char *values = cells.fixed.at(first);
-        for (qsizetype i = 0; i < rows; ++i) {
-            if (isNullIn(nulls, i)) {
-                markNull(i);
-                continue;
+    std::vector<Source> sources(static_cast<size_t>(columns));
+    char *dst = out;
+    for (qsizetype first = 0; first < m_rows; first += kBlock) {
+        const qsizetype rows = std::min(kBlock, m_rows - first);
+        qsizetype text = 0;
+        for (qsizetype f = 0; f < columns; ++f) {
+            const Column &column = m_columns[size_t(f)];
+            const KzRowColumn &cells = *column.cells;
+            uchar *columnNulls = nulls.data() + f * kNullBytes;
+            nullBytesOf(cells, first, rows, columnNulls);
+            Source &source = sources[size_t(f)];
+            source.copy = column.copy;
+            if (column.copy == Copy::Text) {
+                TextCells &cellTexts = texts[size_t(text++)];
+                textCellsOf(cells, first, rows, columnNulls, &cellTexts);
+                source.texts = &cellTexts;
+            } else {
+                source.values = cells.fixed.at(first * cells.width());
             }
-            out[cursors[i]++] = values[i] ? 1 : 0;
         }
-        return;
+        rowMapsOf(nulls.data(), columns, rows, maps.data(), stride);
+        for (qsizetype i = 0; i < rows; ++i) {
+            const uchar *map = maps.data() + i * stride;
+            if (m_bitmapBytes <= 8)
+                std::memcpy(dst, map, 8); // what follows the map is written next
+            else
+                std::memcpy(dst, map, size_t(m_bitmapBytes));
+            dst += m_bitmapBytes;
+            // The null bits of 64 columns at a time, taken off one by one.
+            for (qsizetype at = 0; at < columns; at += 64) {
+                quint64 bits = qFromLittleEndian<quint64>(map + (at >> 3));
+                const Source *source = sources.data() + at;
+                const Source *const last = sources.data() + std::min(columns, at + 64);
+                for (; source != last; ++source, bits >>= 1) {
+                    const bool isNull = bits & 1;
+                    switch (source->copy) {
+                    case Copy::Text:
+                        dst = writeText<VarLengths>(dst, source->texts->src[i], source->texts->length[i], isNull);
+                        break;
+                    case Copy::Bool:
+                        *dst = source->values[i] != 0 ? 1 : 0;
+                        dst += isNull ? 0 : 1;
+                        break;
+                    case Copy::Small: dst = writeFixed<qint32, qint16>(dst, source->values, i, isNull); break;
+                    case Copy::Fixed4: dst = writeFixed<qint32, qint32>(dst, source->values, i, isNull); break;
+                    case Copy::Fixed8: dst = writeFixed<qint64, qint64>(dst, source->values, i, isNull); break;
+                    default: Q_UNREACHABLE();
+                    }
+                }
+            }
+        }
     }
-    case Copy::Small: copyFixed.template operator()<qint32, qint16>(); return; // in range: measured
-    case Copy::Fixed4: copyFixed.template operator()<qint32, qint32>(); return;
-    case Copy::Fixed8: copyFixed.template operator()<qint64, qint64>(); return;
-    }
+    Q_ASSERT(dst == out + m_size);
 }

@@ -6,12 +6,15 @@
 
 #include <vector>
 
-// The rows of a compact table as packet bytes, written a block of rows at a
-// time and a column at a time within the block: each column's buffers are
-// read in order while the block's output stays in the cache, instead of some
-// hundred buffers being read side by side for every row. The size of every
-// row is measured first, a block at a time, so the output is one allocation
-// of the exact size.
+// The rows of a compact table as packet bytes, a block of rows at a time.
+// Each column's cells of the block are first looked up column by column
+// (where each text lies, its length, the null bits turned into each row's
+// null map), so that every column's buffers are read in order; then the
+// block's rows are written one after another into the output, each cell by
+// the copy its column chose once. The output is written front to back, so a
+// short value may be moved with a fixed-size copy that runs past its end:
+// whatever it overwrites is written next. The size of all rows is measured
+// first, so the output is one allocation of the exact size.
 //
 // It takes only columns whose every cell goes out as it is held (the column's
 // kind is the field type's, no values kept as they came, every Smallint in
@@ -20,17 +23,24 @@
 class KzColumnBlockWriter
 {
 public:
+    // The room past size() that write() may scribble on: its fixed-size
+    // copies of short values run up to this far past the last byte.
+    static constexpr qsizetype kSlack = 64;
+
     KzColumnBlockWriter(const KzRowTable &table, const QList<KzFieldDef> &fields, bool varLengths);
 
     // Whether every column can be written as it is held; measures the rows.
     bool plan();
     // The bytes of all rows (after plan()).
-    qsizetype size() const { return m_rowStarts.empty() ? 0 : m_rowStarts.back(); }
-    // Writes all rows to `out`, which has room for size() bytes.
+    qsizetype size() const { return m_size; }
+    // Writes all rows to `out`, which has room for size() + kSlack bytes;
+    // the bytes past size() are left undefined.
     void write(char *out) const;
 
-private:
+    // How a column's cells are copied.
     enum class Copy : quint8 { Text, Bool, Small, Fixed4, Fixed8 };
+
+private:
     struct Column
     {
         const KzRowColumn *cells;
@@ -40,10 +50,11 @@ private:
     static constexpr qsizetype kBlock = KzRowColumn::kEndBlock;
 
     bool planColumn(qsizetype f);
-    bool measureColumn(const Column &column, qsizetype first, qsizetype rows, qsizetype *sizes) const;
-    void writeBlock(char *out, qsizetype first, qsizetype rows) const;
-    void writeColumn(char *out, const Column &column, qsizetype f, qsizetype first, qsizetype rows,
-                     qsizetype *cursors) const;
+    // The column's bytes in rows [first, first + rows); -1 when a Smallint
+    // is out of its range.
+    qsizetype measureColumn(const Column &column, qsizetype first, qsizetype rows) const;
+    template <bool VarLengths>
+    void writeAll(char *out) const;
 
     const KzRowTable &m_table;
     const QList<KzFieldDef> &m_fields;
@@ -51,6 +62,6 @@ private:
     const qsizetype m_rows;
     const qsizetype m_bitmapBytes;
     std::vector<Column> m_columns;
-    // Where each row starts in the output, and past the last its end.
-    std::vector<qsizetype> m_rowStarts;
+    qsizetype m_textColumns = 0;
+    qsizetype m_size = 0;
 };

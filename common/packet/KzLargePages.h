@@ -12,6 +12,15 @@
 // fills whole and that is large enough to be a mapping of its own.
 void kzAskForLargePages(char *data, qsizetype bytes);
 
+// Makes the pages of [data, data + bytes) ready to be written, in one call
+// rather than by a fault on each page as it is first written: on a virtual
+// machine a fault on a 4 KB page costs some 12 microseconds, and the part of
+// a large packet outside its whole huge pages (up to 2 MB at each end) is
+// hundreds of them. Asks for huge pages first (kzAskForLargePages). For a
+// range the caller fills whole; the bytes already there do not change. Only
+// a hint: where the kernel declines, the pages come by faults as before.
+void kzMakeReadyToFill(char *data, qsizetype bytes);
+
 // The same for the whole of a mapping of the caller's own (mmap), of any
 // size: no other allocation can ever be placed in it, so the advice leaves
 // with it. The whole of it, so that it stays one mapping: advice on a part

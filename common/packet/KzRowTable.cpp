@@ -529,6 +529,21 @@ size_t KzRawBuffer::pieceOf(qsizetype offset) const
     return size_t(after - m_pieces.begin()) - 1;
 }
 
+bool KzRawBuffer::oneBlock(qsizetype from, qsizetype to, const char **base, qsizetype *end) const
+{
+    if (m_segments.empty()) {
+        *base = m_data;
+        *end = m_size;
+        return true;
+    }
+    const Piece &piece = m_pieces[pieceOf(to)];
+    if (from < piece.start)
+        return false;
+    *base = piece.data - piece.start;
+    *end = std::min(piece.start + piece.extent, m_size);
+    return true;
+}
+
 // A run straddling segments lies whole in the piece of its last byte: it
 // starts where that piece does when the run before it ended in another.
 qsizetype KzRawBuffer::runStart(qsizetype from, qsizetype to) const

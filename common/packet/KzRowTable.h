@@ -109,6 +109,12 @@ public:
             from = runStart(from, to);
         return QByteArrayView(at(from), to - from);
     }
+    // Whether the bytes at offsets [from, to) (to > from, within size())
+    // lie in one block of memory: then at(o) is `base` + o for each of
+    // them, and the block's bytes that may be read end at offset `end`
+    // (the end of its piece, or size()). Not so for a chained buffer's
+    // bytes in two pieces.
+    bool oneBlock(qsizetype from, qsizetype to, const char **base, qsizetype *end) const;
     // Room for n more bytes in one run, which count as used; returns where
     // they go. The run may start past the old end (see above). A run that
     // fits in the room made ready is only counted (a column appends a cell

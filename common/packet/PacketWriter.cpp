@@ -218,15 +218,16 @@ public:
         writeNullMapAndValues(row.values, rowNo, &row);
     }
 
-    // Room for exactly n more bytes, which the caller writes at once. Only
-    // this final room asks for large pages: the buffer no longer grows, and
-    // a buffer split into differently advised ranges could no longer be
-    // moved by remapping when it grew but would be copied.
-    char *appendRoom(qsizetype n)
+    // Room for exactly n more bytes, which the caller writes at once, and
+    // `slack` bytes past them it may scribble on, made ready to write in
+    // one call. Only this final room asks for large pages: the buffer no
+    // longer grows, and a buffer split into differently advised ranges could
+    // no longer be moved by remapping when it grew but would be copied.
+    char *appendRoom(qsizetype n, qsizetype slack)
     {
-        reserve(m_size + n);
+        reserve(m_size + n + slack);
         char *room = reinterpret_cast<char *>(grow(n));
-        kzAskForLargePages(room, n);
+        kzMakeReadyToFill(room, n + slack);
         return room;
     }
 
@@ -621,9 +622,10 @@ QByteArray kzEncodePacket(const KzDataPacket &packet, quint16 version)
     const KzRowTable &rows = packet.rows;
     KzColumnBlockWriter blocks(rows, packet.fields, version == Version2);
     const bool byBlocks = blocks.plan();
-    KzPacketWriter writer(KzPacketKind::Data, packet.fields, rows.size(), version, byBlocks ? blocks.size() : -1);
+    KzPacketWriter writer(KzPacketKind::Data, packet.fields, rows.size(), version,
+                          byBlocks ? blocks.size() + KzColumnBlockWriter::kSlack : -1);
     if (byBlocks) {
-        blocks.write(writer.appendRoom(blocks.size()));
+        blocks.write(writer.appendRoom(blocks.size(), KzColumnBlockWriter::kSlack));
         return writer.take();
     }
     const bool compact = rows.isCompact() && rows.columnCount() == packet.fields.size();

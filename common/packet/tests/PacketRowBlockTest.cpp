@@ -96,6 +96,9 @@ TEST(PacketRowBlocks, CompactTablesWriteTheBytesOfTheirRows)
         // Lengths about the short-copy sizes and the one-byte length's end.
         {"texts of 15 to 17, 63 to 65 and 127 to 129 bytes", 3 * kBlock + 5,
          [](qsizetype r) { static const int n[] = {15, 16, 17, 63, 64, 65, 127, 128, 129, 1}; return n[r % 10]; }, false},
+        // Lengths about the two-byte length's end (and blocks of wide end offsets).
+        {"texts of 16383 to 16385 bytes", kBlock + 9,
+         [](qsizetype r) { static const int n[] = {16383, 16384, 16385, 0, 2}; return n[r % 5]; }, false},
         // Texts enough to chain the heap over many segments, runs starting the next piece.
         {"texts across buffer segments", 8 * kBlock + 3, [](qsizetype r) { return int(300 + r % 700); }, false},
         {"a long text widens the end offsets", 2 * kBlock + 9,
@@ -147,6 +150,41 @@ TEST(PacketRowBlocks, BooleansHeldAsAnyByteGoOutAsZeroOrOne)
     EXPECT_EQ(bytes.right(8), QByteArray::fromHex("0000000100010001"));
     const KzDataPacket back = kzDecodeDataPacket(bytes);
     EXPECT_EQ(back.rows.cell(3, 0), QVariant(true));
+}
+
+// Each row's null map is made from its columns' null bits eight columns by
+// eight rows at a time and read 64 columns at a time: nulls in a pattern
+// that shifts with row and column, over more than two such words of
+// columns, land in the right row and field.
+TEST(PacketRowBlocks, NullMapsOfWideRows)
+{
+    constexpr int kFields = 131;
+    constexpr qsizetype kRows = kBlock + 13;
+    KzDataPacket packet;
+    for (int f = 0; f < kFields; ++f)
+        packet.fields.append(
+            {QStringLiteral("F%1").arg(f), f % 3 == 0 ? KzFieldType::String : KzFieldType::Integer, 0, false, false});
+    const auto cell = [](qsizetype r, int f) -> QVariant {
+        if ((r * 7 + f * 3) % 5 == 0 || (f == 64 && r % 2 == 1))
+            return QVariant();
+        return f % 3 == 0 ? QVariant(QString::number(r * kFields + f)) : QVariant(int(r * kFields + f));
+    };
+    for (qsizetype r = 0; r < kRows; ++r) {
+        KzRow row;
+        for (int f = 0; f < kFields; ++f)
+            row.append(cell(r, f));
+        packet.rows.append(row);
+    }
+    ASSERT_TRUE(packet.rows.isCompact());
+    KzDataPacket loose = packet;
+    loose.rows = looseCopy(packet.rows);
+    const QByteArray bytes = kzEncodePacket(packet);
+    ASSERT_EQ(bytes, kzEncodePacket(loose));
+    const KzDataPacket back = kzDecodeDataPacket(bytes);
+    ASSERT_EQ(back.rows.size(), kRows);
+    for (qsizetype r = 0; r < kRows; ++r)
+        for (int f = 0; f < kFields; ++f)
+            ASSERT_EQ(back.rows.cell(r, f), cell(r, f)) << r << " " << f;
 }
 
 // As many fields as a packet may have, in fewer rows than a block: every
