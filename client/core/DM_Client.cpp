@@ -196,12 +196,14 @@ bool TDM_ClientForm::CheckRight(const QString &Right_Module_ID, const QString &R
 {
     const QString pattern =
         ERightNameNotFound.isEmpty() ? kzUiText(QStringLiteral("Exception_ERightNameNotFound")) : ERightNameNotFound;
+    if (&RightGroupDataSet == &RightDataSet)
+        return RightIndex.CheckRight(Right_Module_ID, RightName, Righttype, RightOper, pattern);
     return kzCheckRight(RightClass, Right_Module_ID, RightName, Righttype, RightOper, RightGroupDataSet, pattern);
 }
 
 bool TDM_ClientForm::HasRight(const QString &RightName, TRightSetType Righttype, TUserRightOper RightOper)
 {
-    return kzHasRight(RightClass, FRight_Module_ID, RightName, Righttype, RightOper, RightDataSet);
+    return RightIndex.HasRight(FRight_Module_ID, RightName, Righttype, RightOper);
 }
 
 bool TDM_ClientForm::IsSystemAccount()

@@ -252,6 +252,9 @@ public:
     // ---- login state
     KzDataSet RightDataSet;
     KzDataSet RightClass;
+    // The logged-in group's right tests by key; follows every change of the
+    // two tables above (a re-login, a refresh, rows edited in place).
+    KzRightIndex RightIndex{RightClass, RightDataSet};
     QString FRight_Module_ID;
     QString FUser_ID;
     QString FUser_Name;

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "common/dataset/KzDataSetObserver.h"
+#include "common/types/FieldType.h"
 
 class KzDataSet;
 
@@ -40,6 +45,63 @@ bool kzCheckRight(KzDataSet &RightClass, const QString &Right_Module_ID, const Q
 // tell the user about a class its rights tables lack.
 bool kzHasRight(KzDataSet &RightClass, const QString &Right_Module_ID, const QString &RightName,
                 TRightSetType Righttype, TUserRightOper RightOper, KzDataSet &RightGroupDataSet);
+
+// The right test of one pair of rights tables (Right_Class rows, Right_Group
+// rows) by key instead of a scan row by row: the same answers, errors and
+// cursors as kzCheckRight and kzHasRight over the two datasets. The keys are
+// read again after anything the datasets tell their observers of (a load,
+// an edit posted, a row added, changed in place or removed, a filter or an
+// order); while a dataset tells nothing (controls disabled) or holds an
+// unposted edit, and for key fields that are not text, the answer comes
+// from the scan. The datasets must outlive the index or tell it they go.
+class KzRightIndex
+{
+public:
+    KzRightIndex(KzDataSet &RightClass, KzDataSet &RightGroupDataSet);
+    ~KzRightIndex();
+    KzRightIndex(const KzRightIndex &) = delete;
+    KzRightIndex &operator=(const KzRightIndex &) = delete;
+
+    bool CheckRight(const QString &Right_Module_ID, const QString &RightName, TRightSetType Righttype,
+                    TUserRightOper RightOper, const QString &ERightNameNotFound);
+    bool HasRight(const QString &Right_Module_ID, const QString &RightName, TRightSetType Righttype,
+                  TUserRightOper RightOper);
+    // How often the keys were read: each read follows a change.
+    int builds() const { return m_builds; }
+
+private:
+    // Marks the keys stale on every change of one dataset's rows.
+    class Watch : public KzDataSetObserver
+    {
+    public:
+        Watch(KzRightIndex &owner, KzDataSet &dataSet);
+        ~Watch() override;
+        KzDataSet *dataSet() const { return m_dataSet; }
+        void dataSetChanged() override { m_owner.m_stale = true; }
+        void recordChanged(int) override { m_owner.m_stale = true; }
+        void dataSetDestroyed() override { m_dataSet = nullptr; }
+
+    private:
+        KzRightIndex &m_owner;
+        KzDataSet *m_dataSet;
+    };
+
+    bool findBits(const QString &Right_Module_ID, const QString &RightName, int &bits);
+    bool keysAnswer() const;
+    void build();
+
+    Watch m_classes;
+    Watch m_groups;
+    bool m_stale = true;
+    bool m_keyed = false; // the key fields are text: the keys stand for Locate's matches
+    int m_builds = 0;
+    int m_classIdColumn = -1;
+    int m_moduleColumn = -1;
+    int m_bitsColumn = -1;
+    KzFieldType m_moduleType = KzFieldType::Unknown;
+    QHash<QString, int> m_classRow;         // Right_Class_Name -> its first row shown
+    QHash<QString, QList<int>> m_groupRows; // Right_Class_ID -> the group rows shown, in order
+};
 
 // The grid view a right is applied to (the widgets give their grid this face).
 class IKzRightTableView

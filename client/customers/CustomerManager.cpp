@@ -12,6 +12,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientMessages.h"
@@ -273,7 +275,14 @@ void TCustomerManagerForm::FormShow(QObject *Sender)
     TMDIForm::FormShow(Sender);
     InitUI();
     ApplyRight();
-    DetailTabs->showActivityTab();
+    {
+        // Showing the activity tab builds its grid and switches the tab, and
+        // each asks for the rights: one pass after it answers both.
+        const KzScopedFlag holding(m_applyingRights);
+        DetailTabs->showActivityTab();
+    }
+    if (std::exchange(m_rightsAgain, false))
+        ApplyRight();
     m_dm->CanGetDetail = true;
     LeftPanel->setVisible(!(DM_DataAccessForm && DM_DataAccessForm->HideCustomerList()));
     Endupdate();

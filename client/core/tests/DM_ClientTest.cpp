@@ -175,6 +175,31 @@ TEST_P(ClientTest, HasRightAnswersTheHeldClassesAndNoForAMissingOne)
     }
 }
 
+// The logged-in group's answers follow its rows edited in place, a re-login
+// as another group and a re-login as the first again.
+TEST_P(ClientTest, TheRightTestsFollowTheRowsAndTheGroupOfTheLogin)
+{
+    logIn();
+    const QString name = QStringLiteral("rcCustomers");
+    EXPECT_TRUE(client->CheckRight(name, rtEdit, roDelete));
+    ASSERT_TRUE(client->RightClass.Locate(QStringLiteral("Right_Class_Name"), name));
+    const QString classId = client->RightClass.FieldByName(QStringLiteral("Right_Class_ID")).AsString();
+    ASSERT_TRUE(client->RightDataSet.Locate(QStringLiteral("Right_Class_ID"), classId));
+    client->RightDataSet.ModifyUnlogged({{QStringLiteral("Right_Group_RightType"), KzRightBits::ReadOnly}});
+    EXPECT_FALSE(client->CheckRight(name, rtEdit, roDelete));
+    EXPECT_TRUE(client->HasRight(name, rtEdit, roReadOnly));
+    // The row now names another class: the group has none of its own.
+    client->RightDataSet.ModifyUnlogged({{QStringLiteral("Right_Class_ID"), QStringLiteral("no such class")}});
+    EXPECT_THROW(client->CheckRight(name, rtEdit, roReadOnly), KzError);
+    EXPECT_FALSE(client->HasRight(name, rtEdit, roReadOnly));
+
+    client->setRight_Module_ID(NewGUIDText());
+    EXPECT_FALSE(client->HasRight(QStringLiteral("rcMail"), rtSystem, roReadOnly));
+    client->setRight_Module_ID(QString(kzSystemGroupId));
+    EXPECT_TRUE(client->CheckRight(name, rtEdit, roDelete));
+    EXPECT_TRUE(client->HasRight(QStringLiteral("rcMail"), rtSystem, roReadOnly));
+}
+
 TEST_P(ClientTest, ANonIntegerNumberOptionFailsTheLoginNamingIt)
 {
     option(QStringLiteral("CanGridEdit"), QStringLiteral("yes"));

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <ostream>
+
 #include "client/core/KzRights.h"
 #include "common/dataset/KzDataSet.h"
 #include "common/types/KzError.h"
@@ -132,6 +136,230 @@ TEST(HasRight, AnswersFalseForAClassTheGroupLacks)
                 EXPECT_EQ(answer, c.granted);
             }
     }
+}
+
+namespace {
+
+// What one right test did: its answer or its message, and where it left the
+// cursors of both tables.
+struct Outcome
+{
+    QString answer;
+    int classRow = 0;
+    int groupRow = 0;
+    bool operator==(const Outcome &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Outcome &o)
+{
+    return out << o.answer.toStdString() << " at class row " << o.classRow << ", group row " << o.groupRow;
+}
+
+template <typename Ask>
+Outcome outcomeOf(RightTables &t, Ask ask)
+{
+    Outcome o;
+    try {
+        o.answer = ask() ? QStringLiteral("yes") : QStringLiteral("no");
+    } catch (const KzError &e) {
+        o.answer = e.message();
+    }
+    o.classRow = t.classes.Active() ? t.classes.RecNo() : -1;
+    o.groupRow = t.groups.Active() ? t.groups.RecNo() : -1;
+    return o;
+}
+
+// Every question about every class name the tables hold (and two they do
+// not), for three groups, asked of the index over `indexed` and of the scan
+// over `scanned`, two tables alike.
+void expectIndexAnswersAsTheScan(RightTables &indexed, KzRightIndex &index, RightTables &scanned)
+{
+    QStringList names = {QStringLiteral("rcNoSuchClass"), QStringLiteral("rccustomers")};
+    const int nameColumn = scanned.classes.fieldIndex(QStringLiteral("Right_Class_Name"));
+    for (int row = 0; nameColumn >= 0 && row < scanned.classes.RecordCount(); ++row)
+        names << scanned.classes.valueAt(row, nameColumn).toString();
+    for (const QString &group : {kGroup, QStringLiteral("OTHER"), QStringLiteral("EMPTY")})
+        for (const QString &name : names)
+            for (TRightSetType type : {rtEdit, rtReView, rtSystem})
+                for (TUserRightOper oper : {roInsert, roEdit, roDelete, roReadOnly}) {
+                    SCOPED_TRACE(testing::Message() << name.toStdString() << " of " << group.toStdString() << " kind "
+                                                    << type << " oper " << oper);
+                    const Outcome checked =
+                        outcomeOf(indexed, [&] { return index.CheckRight(group, name, type, oper, kPattern); });
+                    EXPECT_EQ(checked, outcomeOf(scanned, [&] { return scanned.check(name, type, oper, group); }));
+                    const Outcome held = outcomeOf(indexed, [&] { return index.HasRight(group, name, type, oper); });
+                    EXPECT_EQ(held, outcomeOf(scanned, [&] { return scanned.has(name, type, oper, group); }));
+                }
+}
+
+// Classes 1 rcActive, 72 rcCustomers, 73 rcCustomersFinance, 74 rcMail; G1
+// a limited group, OTHER an administrator's, EMPTY without rows.
+void fillRightTables(RightTables &t)
+{
+    t.addClass(QStringLiteral("1"), QStringLiteral("rcActive"));
+    t.addClass(QStringLiteral("72"), QStringLiteral("rcCustomers"));
+    t.addClass(QStringLiteral("73"), QStringLiteral("rcCustomersFinance"));
+    t.addClass(QStringLiteral("74"), QStringLiteral("rcMail"));
+    for (const char *id : {"1", "72", "73", "74"})
+        t.grant(QStringLiteral("OTHER"), QString::fromLatin1(id), 63);
+    t.grant(kGroup, QStringLiteral("72"), 13);
+    t.grant(kGroup, QStringLiteral("73"), 0);
+    t.grant(kGroup, QStringLiteral("74"), 16);
+}
+
+void locateGroupRow(RightTables &t, const char *group, const char *classId)
+{
+    ASSERT_TRUE(t.groups.Locate(QStringLiteral("Right_Module_ID;Right_Class_ID"),
+                                QVariantList{QString::fromLatin1(group), QString::fromLatin1(classId)}));
+}
+
+} // namespace
+
+// The index answers as the scan, with the same messages and cursors, over
+// tables changed in every way after it was first asked.
+TEST(RightIndex, AnswersAsTheScanAfterEveryChangeOfTheTables)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(RightTables &)> change;
+    } cases[] = {
+        {"unchanged", [](RightTables &) {}},
+        {"a right changed in place",
+         [](RightTables &t) {
+             locateGroupRow(t, "G1", "72");
+             t.groups.ModifyUnlogged({{QStringLiteral("Right_Group_RightType"), 2}});
+         }},
+        {"a right changed by an edit posted",
+         [](RightTables &t) {
+             locateGroupRow(t, "G1", "73");
+             t.groups.Edit();
+             t.groups.FieldByName(QStringLiteral("Right_Group_RightType")).setAsInteger(8);
+             t.groups.Post();
+         }},
+        {"a row moved to another class in place",
+         [](RightTables &t) {
+             locateGroupRow(t, "G1", "74");
+             t.groups.ModifyUnlogged({{QStringLiteral("Right_Class_ID"), QStringLiteral("1")}});
+         }},
+        {"a row for a class the group lacked", [](RightTables &t) { t.grant(kGroup, QStringLiteral("1"), 32); }},
+        {"a row deleted",
+         [](RightTables &t) {
+             locateGroupRow(t, "OTHER", "1");
+             t.groups.DeleteUnlogged();
+         }},
+        {"a class renamed",
+         [](RightTables &t) {
+             ASSERT_TRUE(t.classes.Locate(QStringLiteral("Right_Class_ID"), QStringLiteral("74")));
+             t.classes.ModifyUnlogged({{QStringLiteral("Right_Class_Name"), QStringLiteral("rcNote")}});
+         }},
+        {"a class added under a name already held",
+         [](RightTables &t) {
+             t.classes.First();
+             t.classes.Insert();
+             t.classes.FieldByName(QStringLiteral("Right_Class_ID")).setAsString(QStringLiteral("99"));
+             t.classes.FieldByName(QStringLiteral("Right_Class_Name")).setAsString(QStringLiteral("rcCustomers"));
+             t.classes.Post();
+             t.grant(kGroup, QStringLiteral("99"), 63);
+         }},
+        {"a class missing",
+         [](RightTables &t) {
+             ASSERT_TRUE(t.classes.Locate(QStringLiteral("Right_Class_Name"), QStringLiteral("rcCustomers")));
+             t.classes.DeleteUnlogged();
+         }},
+        {"the group's rows loaded anew (a re-login)",
+         [](RightTables &t) {
+             RightTables other;
+             other.grant(kGroup, QStringLiteral("1"), 63);
+             other.grant(kGroup, QStringLiteral("74"), 1);
+             t.groups.setData(other.groups.data());
+         }},
+        {"the group's rows emptied", [](RightTables &t) { t.groups.EmptyDataSet(); }},
+        {"the rows filtered",
+         [](RightTables &t) {
+             t.groups.setFilter(QStringLiteral("Right_Module_ID='OTHER'"));
+             t.groups.setFiltered(true);
+         }},
+        {"the rows ordered anew",
+         [](RightTables &t) { t.groups.setIndexFieldNames(QStringLiteral("Right_Group_RightType")); }},
+        {"a change while the controls are disabled",
+         [](RightTables &t) {
+             t.groups.DisableControls();
+             t.grant(kGroup, QStringLiteral("1"), 63);
+             locateGroupRow(t, "G1", "72");
+             t.groups.ModifyUnlogged({{QStringLiteral("Right_Class_ID"), QStringLiteral("73")}});
+         }},
+        {"an edit not yet posted",
+         [](RightTables &t) {
+             locateGroupRow(t, "G1", "72");
+             t.groups.Edit();
+             t.groups.FieldByName(QStringLiteral("Right_Group_RightType")).setAsInteger(63);
+         }},
+        {"the class table closed", [](RightTables &t) { t.classes.Close(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RightTables t;
+        RightTables scanned;
+        fillRightTables(t);
+        fillRightTables(scanned);
+        KzRightIndex index(t.classes, t.groups);
+        // The index is built before the change.
+        EXPECT_FALSE(index.HasRight(kGroup, QStringLiteral("rcActive"), rtEdit, roReadOnly));
+        EXPECT_FALSE(scanned.has(QStringLiteral("rcActive"), rtEdit, roReadOnly));
+        c.change(t);
+        c.change(scanned);
+        expectIndexAnswersAsTheScan(t, index, scanned);
+    }
+}
+
+// Key fields that are not text (a class key stored as a number) are
+// matched as Locate matches them, by the scan.
+TEST(RightIndex, AnswersAsTheScanOverNumberKeys)
+{
+    RightTables t;
+    t.classes.CreateDataSet({{QStringLiteral("Right_Class_ID"), KzFieldType::Integer, 0},
+                             {QStringLiteral("Right_Class_Name"), KzFieldType::String, 100}});
+    t.groups.CreateDataSet({{QStringLiteral("Right_Group_ID"), KzFieldType::String, 36},
+                            {QStringLiteral("Right_Module_ID"), KzFieldType::String, 36},
+                            {QStringLiteral("Right_Class_ID"), KzFieldType::Integer, 0},
+                            {QStringLiteral("Right_Group_RightType"), KzFieldType::Integer, 0}});
+    t.classes.AppendUnlogged(
+        {{QStringLiteral("Right_Class_ID"), 72}, {QStringLiteral("Right_Class_Name"), QStringLiteral("rcCustomers")}});
+    t.groups.AppendUnlogged({{QStringLiteral("Right_Group_ID"), QStringLiteral("a")},
+                             {QStringLiteral("Right_Module_ID"), kGroup},
+                             {QStringLiteral("Right_Class_ID"), 72},
+                             {QStringLiteral("Right_Group_RightType"), 2}});
+    KzRightIndex index(t.classes, t.groups);
+    EXPECT_TRUE(index.CheckRight(kGroup, QStringLiteral("rcCustomers"), rtEdit, roEdit, kPattern));
+    expectIndexAnswersAsTheScan(t, index, t);
+}
+
+// The keys are read once after a change, not at every question.
+TEST(RightIndex, ReadsTheKeysOncePerChange)
+{
+    RightTables t;
+    fillRightTables(t);
+    KzRightIndex index(t.classes, t.groups);
+    for (int i = 0; i < 3; ++i)
+        for (const char *name : {"rcActive", "rcCustomers", "rcMail", "rcNoSuchClass"})
+            index.HasRight(kGroup, QString::fromLatin1(name), rtEdit, roInsert);
+    EXPECT_EQ(index.builds(), 1);
+    t.grant(kGroup, QStringLiteral("1"), 63);
+    EXPECT_TRUE(index.HasRight(kGroup, QStringLiteral("rcActive"), rtEdit, roInsert));
+    EXPECT_TRUE(index.HasRight(kGroup, QStringLiteral("rcActive"), rtEdit, roDelete));
+    EXPECT_EQ(index.builds(), 2);
+}
+
+// A dataset that goes first leaves an index that grants nothing.
+TEST(RightIndex, OutlivesItsTables)
+{
+    auto t = std::make_unique<RightTables>();
+    fillRightTables(*t);
+    KzRightIndex index(t->classes, t->groups);
+    EXPECT_TRUE(index.HasRight(QStringLiteral("OTHER"), QStringLiteral("rcMail"), rtEdit, roInsert));
+    t.reset();
+    EXPECT_FALSE(index.HasRight(QStringLiteral("OTHER"), QStringLiteral("rcMail"), rtEdit, roInsert));
 }
 
 TEST(CheckRight, KnowsTheClientsRightClassesOnce)
