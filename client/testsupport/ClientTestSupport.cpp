@@ -330,17 +330,22 @@ bool roadIsNetwork(TestRoad road)
     return road != TestRoad::LocalSqlite && road != TestRoad::LocalPostgres;
 }
 
-ProgramRun runTestProgram(const QString &program, const QStringList &args, const QString &runtimeDir,
-                          const QByteArray &input)
+QProcessEnvironment kzTestProgramEnvironment(const QString &runtimeDir)
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     env.remove(QStringLiteral("KZ_DATA_DIR"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    process.setProcessEnvironment(env);
+    return env;
+}
+
+ProgramRun runTestProgram(const QString &program, const QStringList &args, const QString &runtimeDir,
+                          const QByteArray &input)
+{
+    QProcess process;
+    process.setProcessEnvironment(kzTestProgramEnvironment(runtimeDir));
     process.setProcessChannelMode(QProcess::MergedChannels);
     // A step given a relative path (a screenshot's) writes beside the run's
     // other leftovers, never into the folder the tests were started from.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMutex>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -46,6 +47,10 @@ struct ProgramRun
     int exitCode = -1;
     QString log;
 };
+
+// The environment a program under test runs in: offscreen, its runtime files
+// in runtimeDir, no data folder or display inherited from the caller.
+QProcessEnvironment kzTestProgramEnvironment(const QString &runtimeDir);
 
 // Runs a built program offscreen, without a display, with its single-instance
 // lock in `runtimeDir`; `input` goes to its standard input.

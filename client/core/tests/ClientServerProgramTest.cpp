@@ -259,12 +259,7 @@ TEST_P(LostServerPrograms, AnIdleClientTellsTheLossOnceAndWorksAfterTheRestart)
     script.close();
 
     QProcess client;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.remove(QStringLiteral("KZ_DATA_DIR"));
-    env.remove(QStringLiteral("DISPLAY"));
-    client.setProcessEnvironment(env);
+    client.setProcessEnvironment(kzTestProgramEnvironment(runtime.path()));
     client.setProcessChannelMode(QProcess::MergedChannels);
     client.start(kzClientPath(), {"--data-dir", clientData.path(), "--script", script.fileName()});
     ASSERT_TRUE(client.waitForStarted());

@@ -52,11 +52,7 @@ LibrariesAfterLogin runThroughLogin(const QString &folder)
     steps.close();
 
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.remove(QStringLiteral("KZ_DATA_DIR"));
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(kzTestProgramEnvironment(runtime.path()));
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setWorkingDirectory(runtime.path());
     process.start(kzClientPath(), {QStringLiteral("--data-dir"), folder, QStringLiteral("--script"), script});
