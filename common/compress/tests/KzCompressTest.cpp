@@ -77,6 +77,18 @@ QByteArray zlibInflate(const QByteArray &stream, qsizetype size)
     return whole ? out : QByteArray();
 }
 
+// The data block CompressDataBlock makes of `data`, checked to carry its
+// length, the level-9 header every block has, and a stream plain zlib reads.
+QByteArray checkedBlockOf(const QByteArray &data, const char *what)
+{
+    QByteArray block = data;
+    CompressDataBlock(block);
+    EXPECT_EQ(block.left(4), lengthField(qint32(data.size()))) << what;
+    EXPECT_EQ(block.mid(4, 2), QByteArray("\x78\xDA")) << what;
+    EXPECT_EQ(zlibInflate(block.mid(4), data.size()), data) << what;
+    return block;
+}
+
 QByteArray randomBytes(qsizetype size, quint32 seed)
 {
     QRandomGenerator random(seed);
@@ -213,11 +225,7 @@ TEST_F(KzCompressTest, SmallBlocksAreZlibStreamsThatZlibReads)
         {"zero bytes", QByteArray(300, '\0')},
     };
     for (const Case &c : cases) {
-        QByteArray block = c.data;
-        CompressDataBlock(block);
-        EXPECT_EQ(block.left(4), lengthField(qint32(c.data.size()))) << c.what;
-        EXPECT_EQ(block.mid(4, 2), QByteArray("\x78\xDA")) << c.what;
-        EXPECT_EQ(zlibInflate(block.mid(4), c.data.size()), c.data) << c.what;
+        QByteArray block = checkedBlockOf(c.data, c.what);
         EXPECT_LE(block.size() - 4, c.data.size() + 11) << c.what;
         EXPECT_LE(block.size() - 4, zlibOf(c.data, 9).size() * 115 / 100 + 8) << c.what;
         DecompressDataBlock(block);
@@ -260,11 +268,7 @@ TEST_F(KzCompressTest, BlocksOfAFewRowsKeepTheHeaderAndStaySmall)
         {"random, a few rows' size", randomBytes(1000, 32), false},
     };
     for (const Case &c : cases) {
-        QByteArray block = c.data;
-        CompressDataBlock(block);
-        EXPECT_EQ(block.left(4), lengthField(qint32(c.data.size()))) << c.what;
-        EXPECT_EQ(block.mid(4, 2), QByteArray("\x78\xDA")) << c.what;
-        EXPECT_EQ(zlibInflate(block.mid(4), c.data.size()), c.data) << c.what;
+        QByteArray block = checkedBlockOf(c.data, c.what);
         if (c.compressible)
             EXPECT_LE(block.size() - 4, zlibOf(c.data, 9).size() * 110 / 100 + 8) << c.what;
         else
