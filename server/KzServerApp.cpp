@@ -209,7 +209,10 @@ void quitOnSignals(QCoreApplication &app)
         char c;
         [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &c, 1);
         qInfo("KzAppServer stops on a signal");
-        app.quit();
+        // exit(), not quit(): a desktop's quit first closes the windows, and the
+        // server window asks before it drops connected clients; a stop from the
+        // system has nobody to answer that.
+        app.exit(0);
     });
     struct sigaction sa
     {

@@ -162,8 +162,20 @@ TEST(Program, DesktopModeRunsUntilStopped)
             return *server;
         });
     ASSERT_TRUE(started.listening) << started.output.toStdString();
+
+    // A stop from the system (logout, service stop) ends the server even while
+    // a client is connected: nobody is there to answer the window's question.
+    TSocketConnection client;
+    client.setAddress(QStringLiteral("127.0.0.1"));
+    client.setPort(started.port);
+    client.setServerName(QStringLiteral("KzAppServer.KzServer"));
+    client.Open();
+    client.Login(QStringLiteral("C1"));
+    EXPECT_EQ(client.GetVersion(2.69), 2);
+
     server->terminate();
     ASSERT_TRUE(server->waitForFinished(20000));
+    EXPECT_EQ(server->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(server->exitCode(), 0);
 }
 
