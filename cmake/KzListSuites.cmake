@@ -4,11 +4,13 @@
 # set-up once per suite instead of once per test halves the suite's processor
 # time. Suites stay apart, so one that leaves state behind cannot touch
 # another.
-# A value-parameterised suite of ten tests or more per parameter is one CTest
-# test per parameter (Roads/CustomerManagerTest/LocalSqlite, .../LocalPostgres):
-# its parameters share nothing but the program, and such a suite in one
-# process held a core for minutes while the others had finished. Smaller
-# suites stay whole: a process per parameter costs more than it spreads.
+# A value-parameterised suite of ten tests or more per parameter, or of forty
+# tests or more in all, is one CTest test per parameter
+# (Roads/CustomerManagerTest/LocalSqlite, .../LocalPostgres): its parameters
+# share nothing but the program, and such a suite in one process held a core
+# for minutes while the others had finished (six document kinds of nine tests
+# each took half a minute under a loaded run). Smaller suites stay whole: a
+# process per parameter costs more than it spreads.
 #   -D PROGRAM=<test program> -D OUTPUT=<file> -D WORKDIR=<folder>
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
@@ -34,7 +36,7 @@ macro(kz_flush_suite)
   if(suite)
     list(LENGTH params param_count)
     math(EXPR split_from "${param_count} * 10")
-    if(param_count GREATER 1 AND suite_tests GREATER_EQUAL split_from)
+    if(param_count GREATER 1 AND (suite_tests GREATER_EQUAL split_from OR suite_tests GREATER_EQUAL 40))
       foreach(param IN LISTS params)
         kz_add_suite_test("${suite}/${param}" "${suite}.*/${param}")
       endforeach()
