@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QVarLengthArray>
 #include <QtDebug>
 #include <charconv>
 #include <cmath>
@@ -799,12 +800,15 @@ struct TKzDataBase::Pg
         return kzConcurrentChangeMessage();
     }
 
-    // A statement's parameters as libpq takes them.
+    // A statement's parameters as libpq takes them. Every statement builds
+    // them, nearly always with a few values: those stay in place instead of
+    // in four allocations (the types are the statement cache's key, which
+    // takes a vector).
     struct Params
     {
-        std::vector<BindValue> values;
-        std::vector<const char *> ptrs;
-        std::vector<int> lengths, formats;
+        QVarLengthArray<BindValue, 4> values;
+        QVarLengthArray<const char *, 8> ptrs;
+        QVarLengthArray<int, 8> lengths, formats;
         std::vector<Oid> types;
 
         Params(const QVariantList &binds, KzDialect dialect)
