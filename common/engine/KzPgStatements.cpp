@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <cstring>
 #include <utility>
 
 #include "common/types/KzError.h"
@@ -26,11 +27,17 @@ bool runQuietly(PGconn *conn, const QByteArray &sql)
 
 namespace {
 
+// Looked up on every run: the key is made in one allocation of its final
+// size, not copied again as the terminator and the types are appended.
 QByteArray entryKey(const QByteArray &sql, const std::vector<Oid> &types)
 {
-    QByteArray key = sql;
-    key.append('\0');
-    key.append(reinterpret_cast<const char *>(types.data()), qsizetype(types.size() * sizeof(Oid)));
+    const qsizetype typeBytes = qsizetype(types.size() * sizeof(Oid));
+    QByteArray key(sql.size() + 1 + typeBytes, Qt::Uninitialized);
+    char *at = key.data();
+    std::memcpy(at, sql.constData(), std::size_t(sql.size()));
+    at[sql.size()] = '\0';
+    if (typeBytes > 0)
+        std::memcpy(at + sql.size() + 1, types.data(), std::size_t(typeBytes));
     return key;
 }
 

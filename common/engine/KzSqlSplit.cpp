@@ -2,7 +2,10 @@
 
 #include "common/sql/KzSqlLexer.h"
 
-#include <QHash>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <utility>
 
 #include "common/types/KzError.h"
 
@@ -21,8 +24,15 @@ QList<KzSqlStatement> kzSplitStatements(KzDialect dialect, const QString &sql, c
     QList<KzSqlStatement> out;
     QString current;
     QVariantList binds;
-    QHash<int, int> renumber; // original number -> number inside the statement
-    bool meaningful = false;  // the piece holds more than blanks and comments
+    // Original number -> number inside the statement (0: not used yet);
+    // every read builds it, so a few markers need no allocation. A
+    // statement's end clears only the numbers it used (`used`): a long
+    // script with many values is not swept once per statement.
+    QVarLengthArray<int, 16> renumber;
+    renumber.resize(allBinds.size() + 1);
+    std::fill(renumber.begin(), renumber.end(), 0);
+    QVarLengthArray<int, 16> used;
+    bool meaningful = false; // the piece holds more than blanks and comments
 
     // What stays as it is (all but the markers and the ';') is copied a
     // stretch at a time, up to where something changes: most texts are one
@@ -42,7 +52,9 @@ QList<KzSqlStatement> kzSplitStatements(KzDialect dialect, const QString &sql, c
             out.append(KzSqlStatement{current, binds});
         current.clear();
         binds.clear();
-        renumber.clear();
+        for (const int number : std::as_const(used))
+            renumber[number] = 0;
+        used.clear();
         meaningful = false;
     };
     while (i < n) {
@@ -84,11 +96,12 @@ QList<KzSqlStatement> kzSplitStatements(KzDialect dialect, const QString &sql, c
             }
             if (number < 1 || number > allBinds.size())
                 throw KzError(QStringLiteral("SQL参数%1%2没有对应的值！").arg(marker).arg(number));
-            int local = renumber.value(number, 0);
+            int local = renumber[number];
             if (local == 0) {
                 binds.append(allBinds.at(number - 1));
                 local = int(binds.size());
-                renumber.insert(number, local);
+                renumber[number] = local;
+                used.append(number);
             }
             // A marker that keeps its number stays in the stretch being copied.
             if (local != number) {

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QVarLengthArray>
 #include <QtDebug>
 #include <charconv>
 #include <cmath>
@@ -714,15 +715,18 @@ struct BinaryColumns
     std::vector<Oid> types; // per column; InvalidOid where the column is text
     bool any = false;
 
+    // Most results come in text form: their table of types is left empty
+    // (nothing asks it while `any` is false).
     explicit BinaryColumns(PGresult *r)
     {
         const int cols = PQnfields(r);
-        types.assign(std::size_t(cols), InvalidOid);
         for (int c = 0; c < cols; ++c) {
-            if (PQfformat(r, c) == 1) {
-                types[std::size_t(c)] = PQftype(r, c);
-                any = true;
-            }
+            if (PQfformat(r, c) != 1)
+                continue;
+            if (!any)
+                types.assign(std::size_t(cols), InvalidOid);
+            types[std::size_t(c)] = PQftype(r, c);
+            any = true;
         }
     }
     bool bytes(int c) const { return types[std::size_t(c)] == KzPgBytea; }
@@ -796,12 +800,15 @@ struct TKzDataBase::Pg
         return kzConcurrentChangeMessage();
     }
 
-    // A statement's parameters as libpq takes them.
+    // A statement's parameters as libpq takes them. Every statement builds
+    // them, nearly always with a few values: those stay in place instead of
+    // in four allocations (the types are the statement cache's key, which
+    // takes a vector).
     struct Params
     {
-        std::vector<BindValue> values;
-        std::vector<const char *> ptrs;
-        std::vector<int> lengths, formats;
+        QVarLengthArray<BindValue, 4> values;
+        QVarLengthArray<const char *, 8> ptrs;
+        QVarLengthArray<int, 8> lengths, formats;
         std::vector<Oid> types;
 
         Params(const QVariantList &binds, KzDialect dialect)
@@ -1322,6 +1329,9 @@ struct TKzDataBase::Pg
     {
         QByteArray described;
         const int count = PQnfields(r);
+        // Made on every read: its room is set aside once instead of growing
+        // column by column (room for names of 32 bytes; longer ones grow it).
+        described.reserve(qsizetype(count) * (4 * qsizetype(sizeof(quint32)) + 33));
         for (int c = 0; c < count; ++c) {
             const quint32 numbers[4] = {quint32(PQftable(r, c)), quint32(PQftablecol(r, c)), quint32(PQftype(r, c)),
                                         quint32(PQfmod(r, c))};
@@ -1483,13 +1493,20 @@ struct TKzDataBase::Pg
     QByteArray packetBytes(PGresult *r, const std::function<bool(const QString &)> &dropped)
     {
         const QList<KzFieldDef> all = fieldsOf(r);
-        QList<KzFieldDef> fields;
+        // Mostly nothing is dropped: the fields are then the shared list of
+        // the result's description, not a copy made field by field.
+        QList<KzFieldDef> fields = all;
         std::vector<int> kept;
+        kept.reserve(std::size_t(all.size()));
         for (int c = 0; c < all.size(); ++c) {
-            if (dropped && dropped(all[c].name))
-                continue;
-            fields.append(all[c]);
-            kept.push_back(c);
+            if (!dropped || !dropped(all[c].name))
+                kept.push_back(c);
+        }
+        if (qsizetype(kept.size()) != all.size()) {
+            fields.clear();
+            fields.reserve(qsizetype(kept.size()));
+            for (const int c : kept)
+                fields.append(all[c]);
         }
         const int rows = fields.isEmpty() ? 0 : PQntuples(r);
         // The result holds every value already: the packet's room is set

@@ -12,6 +12,7 @@
 #include <QStringEncoder>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -393,14 +394,25 @@ private:
             refuse(QStringLiteral("字段“%1”的类型未知").arg(field.name));
         if (field.size < 0)
             refuse(QStringLiteral("字段“%1”的长度%2无效").arg(field.name, QString::number(field.size)));
-        const QByteArray name = field.name.toUtf8();
-        if (name.size() > std::numeric_limits<quint16>::max())
+        // Every answer writes its field names: a name in ASCII (nearly all
+        // are) is its own UTF-8 and goes in without a converted copy.
+        const QStringView text(field.name);
+        const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+        const QByteArray converted = ascii ? QByteArray() : field.name.toUtf8();
+        const qsizetype nameBytes = ascii ? text.size() : converted.size();
+        if (nameBytes > std::numeric_limits<quint16>::max())
             refuse(QStringLiteral("字段名过长"));
         if (m_varLengths)
-            writeVarUInt(quint32(name.size()));
+            writeVarUInt(quint32(nameBytes));
         else
-            writeInt<quint16>(quint16(name.size()));
-        writeBytes(name.constData(), name.size());
+            writeInt<quint16>(quint16(nameBytes));
+        if (!ascii) {
+            writeBytes(converted.constData(), nameBytes);
+        } else if (nameBytes > 0) {
+            char *to = reinterpret_cast<char *>(grow(nameBytes));
+            for (const QChar c : text)
+                *to++ = char(c.unicode());
+        }
         writeInt<quint8>(quint8(field.type));
         if (m_varLengths)
             writeVarUInt(quint32(field.size));

@@ -74,6 +74,12 @@ TEST(SqlSplitTest, SplitsStatementsAndRenumbersTheirParameters)
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
          {"update T set A = ?1 where B = ?2"},
          {{10, 1}}},
+        {"a number an earlier statement bound starts afresh in the next",
+         pg,
+         "update A set X=$1; update B set Y=$2, Z=$1",
+         {"one", "two"},
+         {"update A set X=$1", " update B set Y=$1, Z=$2"},
+         {{"one"}, {"two", "one"}}},
         {"a text ending in a marker", pg, "select x from T where y = $1", {4}, {"select x from T where y = $1"}, {{4}}},
     };
     for (const SplitCase &c : cases) {
