@@ -1250,46 +1250,6 @@ bool KzRowColumn::appendTextRun(const char *base, const KzCellAt *cells, qsizety
     return !checkUtf8 || total == 0 || (!continuationFirst && kzIsValidUtf8(out, total));
 }
 
-template <typename Out, typename In>
-void KzRowColumn::appendFixedRun(const char *base, const KzCellAt *cells, qsizetype n)
-{
-    char *out = fixed.grow(n * qsizetype(sizeof(Out)));
-    quint64 nullMask[kEndBlock / 64] = {};
-    for (qsizetype i = 0; i < n; ++i) {
-        Out value{};
-        if (cells[i].at == KzCellAt::kNull)
-            nullMask[i / 64] |= quint64(1) << (i % 64);
-        else
-            value = Out(qFromLittleEndian<In>(base + cells[i].at));
-        std::memcpy(out + i * qsizetype(sizeof(Out)), &value, sizeof(Out));
-    }
-    const qsizetype first = count;
-    count += n;
-    setNullBits(first, nullMask, n);
-}
-
-void KzRowColumn::appendFixedAt(const char *base, const KzCellAt *cells, qsizetype n, int sourceWidth)
-{
-    const int w = widthOf(kind);
-    while (n > 0) {
-        // Runs within one block of rows: a run of fixed cells never
-        // straddles two pieces of `fixed` (a block's cells divide a segment).
-        const qsizetype take = std::min(n, kEndBlock - (count & (kEndBlock - 1)));
-        if (w == 4 && sourceWidth == 2)
-            appendFixedRun<qint32, qint16>(base, cells, take);
-        else if (w == 4 && sourceWidth == 4)
-            appendFixedRun<qint32, qint32>(base, cells, take);
-        else if (w == 8 && sourceWidth == 8)
-            appendFixedRun<qint64, qint64>(base, cells, take);
-        else if (w == 1 && sourceWidth == 1)
-            appendFixedRun<quint8, quint8>(base, cells, take);
-        else
-            throw KzError(QStringLiteral("列的类型与数据不符")); // a caller's slip, never the data's
-        cells += take;
-        n -= take;
-    }
-}
-
 void KzRowColumn::shrink()
 {
     fixed.shrink();
