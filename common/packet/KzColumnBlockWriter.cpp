@@ -283,11 +283,24 @@ void rowMapsOf(const uchar *nulls, qsizetype columns, qsizetype rows, uchar *map
     }
 }
 
+// 32 bytes moved as they are. By32 is for code compiled for AVX2
+// (writeAllBy32), where the vector of 32 is one move; elsewhere the
+// compiler makes a plain 32-byte copy two 16-byte moves.
+using KzBytes32 = char __attribute__((vector_size(32), aligned(1), may_alias));
+template <bool By32>
+__attribute__((always_inline)) inline void move32(char *to, const char *from)
+{
+    if constexpr (By32)
+        *reinterpret_cast<KzBytes32 *>(to) = *reinterpret_cast<const KzBytes32 *>(from);
+    else
+        std::memcpy(to, from, 32);
+}
+
 // A text's length then its bytes at `dst`; where the output goes next.
 // Bytes past what a non-null text takes are scribbled on (written next);
 // a null text takes none.
-template <bool VarLengths>
-char *writeText(char *dst, const char *src, quint64 length, bool isNull)
+template <bool VarLengths, bool By32>
+__attribute__((always_inline)) inline char *writeText(char *dst, const char *src, quint64 length, bool isNull)
 {
     const quint32 n = quint32(length);
     qsizetype lengthSize = 4;
@@ -311,11 +324,13 @@ char *writeText(char *dst, const char *src, quint64 length, bool isNull)
         qToLittleEndian<quint32>(n, dst);
     }
     char *const text = dst + lengthSize;
-    if (length <= 32)
-        std::memcpy(text, src, 32);
-    else if (length <= KzColumnBlockWriter::kSlack)
-        std::memcpy(text, src, KzColumnBlockWriter::kSlack);
-    else
+    static_assert(KzColumnBlockWriter::kSlack == 64, "a short text is one or two moves of 32");
+    if (length <= 32) {
+        move32<By32>(text, src);
+    } else if (length <= KzColumnBlockWriter::kSlack) {
+        move32<By32>(text, src);
+        move32<By32>(text + 32, src + 32);
+    } else
         std::memcpy(text, src, n);
     return dst + ((lengthSize + qsizetype(n)) & (qsizetype(isNull) - 1));
 }
@@ -413,16 +428,58 @@ qsizetype KzColumnBlockWriter::measureColumn(const Column &column, qsizetype fir
     return (rows - nullCount(nulls)) * column.width;
 }
 
-void KzColumnBlockWriter::write(char *out) const
+namespace {
+#if defined(__x86_64__)
+const bool kBlockWriterHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+constexpr bool kBlockWriterHasAvx2 = false;
+#endif
+} // namespace
+
+bool KzColumnBlockWriter::hasMoves(Moves moves)
 {
-    if (m_varLengths)
-        writeAll<true>(out);
-    else
-        writeAll<false>(out);
+    return moves == Moves::By16 || kBlockWriterHasAvx2;
 }
 
+void KzColumnBlockWriter::write(char *out) const
+{
+    write(out, kBlockWriterHasAvx2 ? Moves::By32 : Moves::By16);
+}
+
+void KzColumnBlockWriter::write(char *out, Moves moves) const
+{
+#if defined(__x86_64__)
+    if (moves == Moves::By32 && kBlockWriterHasAvx2) {
+        if (m_varLengths)
+            writeAllBy32<true>(out);
+        else
+            writeAllBy32<false>(out);
+        return;
+    }
+#else
+    Q_UNUSED(moves);
+#endif
+    if (m_varLengths)
+        writeAll<true, false>(out);
+    else
+        writeAll<false, false>(out);
+}
+
+#if defined(__x86_64__)
+// The rows' loop compiled for AVX2 (writeAll is always inlined), so that
+// the copies of texts are 32-byte moves.
 template <bool VarLengths>
-void KzColumnBlockWriter::writeAll(char *out) const
+__attribute__((target("avx2"))) void KzColumnBlockWriter::writeAllBy32(char *out) const
+{
+    writeAll<VarLengths, true>(out);
+}
+#endif
+
+template <bool VarLengths, bool By32>
+__attribute__((always_inline)) inline void KzColumnBlockWriter::writeAll(char *out) const
 {
     const qsizetype columns = qsizetype(m_columns.size());
     // A row's null map is read eight bytes at a time.
@@ -474,7 +531,7 @@ void KzColumnBlockWriter::writeAll(char *out) const
                     const bool isNull = bits & 1;
                     switch (source->copy) {
                     case Copy::Text:
-                        dst = writeText<VarLengths>(dst, source->texts->src[i], source->texts->length[i], isNull);
+                        dst = writeText<VarLengths, By32>(dst, source->texts->src[i], source->texts->length[i], isNull);
                         break;
                     case Copy::Bool:
                         *dst = source->values[i] != 0 ? 1 : 0;

@@ -1,4 +1,5 @@
 #include "common/packet/DataPacket.h"
+#include "common/packet/KzColumnBlockWriter.h"
 #include "common/packet/PacketCodec.h"
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
@@ -125,6 +126,20 @@ TEST(PacketRowBlocks, CompactTablesWriteTheBytesOfTheirRows)
             SCOPED_TRACE(version);
             const QByteArray bytes = kzEncodePacket(packet, version);
             ASSERT_EQ(bytes, kzEncodePacket(loose, version));
+            // The rows are the packet's last bytes, whichever moves the
+            // processor has write them (each way tried where it has them).
+            // (A table of no rows, or of one whose Smallint is null, has a
+            // column without a kind: its rows go cell by cell.)
+            KzColumnBlockWriter blocks(packet.rows, packet.fields, version == 2);
+            ASSERT_EQ(blocks.plan(), c.rows > 1);
+            for (const auto moves : {KzColumnBlockWriter::Moves::By16, KzColumnBlockWriter::Moves::By32}) {
+                SCOPED_TRACE(int(moves));
+                if (!KzColumnBlockWriter::hasMoves(moves))
+                    continue;
+                QByteArray rows(blocks.size() + KzColumnBlockWriter::kSlack, '\xAA');
+                blocks.write(rows.data(), moves);
+                ASSERT_EQ(QByteArrayView(rows).first(blocks.size()), QByteArrayView(bytes).last(blocks.size()));
+            }
             const KzDataPacket back = kzDecodeDataPacket(bytes);
             ASSERT_EQ(back.rows.size(), c.rows);
             for (qsizetype r = 0; r < c.rows; ++r)
