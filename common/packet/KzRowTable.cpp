@@ -1154,6 +1154,20 @@ inline void copyCellBytes(char *to, const char *from, qsizetype n)
     }
 }
 
+// The same where `room` bytes may be written at `to` and read at `from`
+// (the bytes past the cell's are the next cells' to come, or unused): a
+// text of up to 32 bytes, most of them, in one fixed copy without a test of
+// its length.
+inline void copyCellBytesWithin(char *to, const char *from, qsizetype n, qsizetype room)
+{
+    if (n <= 32 && room >= 32)
+        std::memcpy(to, from, 32);
+    else if (n <= 64 && room >= 64)
+        std::memcpy(to, from, 64);
+    else
+        copyCellBytes(to, from, n);
+}
+
 inline bool isContinuationByte(char c)
 {
     return (uchar(c) & 0xC0) == 0x80;
@@ -1180,7 +1194,7 @@ void KzRowColumn::setNullBits(qsizetype first, const quint64 *mask, qsizetype n)
     }
 }
 
-bool KzRowColumn::appendTextsAt(const char *base, const KzCellAt *cells, qsizetype n, bool checkUtf8)
+bool KzRowColumn::appendTextsAt(const char *base, const char *end, const KzCellAt *cells, qsizetype n, bool checkUtf8)
 {
     // Cell by cell while the texts are held once (which may stop on the way).
     for (; sharing && n > 0; ++cells, --n) {
@@ -1195,7 +1209,7 @@ bool KzRowColumn::appendTextsAt(const char *base, const KzCellAt *cells, qsizety
     // `fixed`: a block's offsets divide a segment).
     while (n > 0) {
         const qsizetype take = std::min(n, kEndBlock - (count & (kEndBlock - 1)));
-        if (!appendTextRun(base, cells, take, checkUtf8))
+        if (!appendTextRun(base, end, cells, take, checkUtf8))
             return false;
         cells += take;
         n -= take;
@@ -1207,7 +1221,7 @@ bool KzRowColumn::appendTextsAt(const char *base, const KzCellAt *cells, qsizety
 // runs once over them all: texts that are each valid UTF-8 are valid run
 // together, and texts run together that are valid are each valid when none
 // begins with a continuation byte (then no character straddles two).
-bool KzRowColumn::appendTextRun(const char *base, const KzCellAt *cells, qsizetype n, bool checkUtf8)
+bool KzRowColumn::appendTextRun(const char *base, const char *end, const KzCellAt *cells, qsizetype n, bool checkUtf8)
 {
     qsizetype total = 0;
     for (qsizetype i = 0; i < n; ++i)
@@ -1232,15 +1246,15 @@ bool KzRowColumn::appendTextRun(const char *base, const KzCellAt *cells, qsizety
         } else if (cell.length > 0) {
             const char *from = base + cell.at;
             continuationFirst |= isContinuationByte(*from);
-            copyCellBytes(out + at, from, cell.length);
+            copyCellBytesWithin(out + at, from, cell.length, std::min<qsizetype>(total - at, end - from));
             at += cell.length;
         }
-        const qsizetype end = at > 0 ? runStart + at : before;
+        const qsizetype cellEnd = at > 0 ? runStart + at : before;
         if (wideEnds) {
-            const quint32 whole = quint32(end);
+            const quint32 whole = quint32(cellEnd);
             std::memcpy(ends + i * 4, &whole, 4);
         } else {
-            const quint16 narrow = quint16(end - blockStart);
+            const quint16 narrow = quint16(cellEnd - blockStart);
             std::memcpy(ends + i * 2, &narrow, 2);
         }
     }

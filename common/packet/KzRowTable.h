@@ -286,10 +286,11 @@ struct KzRowColumn
     }
     void appendFrom(const KzRowColumn &source, qsizetype row);
     // A reader's cells, as many appends would leave the column, the bytes of
-    // each at `base` + its `at`: a run of texts' or bytes' cells is copied in
-    // one piece; with `checkUtf8` false comes back when a text is not valid
-    // UTF-8 (the column is then to be dropped).
-    bool appendTextsAt(const char *base, const KzCellAt *cells, qsizetype n, bool checkUtf8);
+    // each at `base` + its `at`, the bytes up to `end` readable: a run of
+    // texts' or bytes' cells is copied in one piece; with `checkUtf8` false
+    // comes back when a text is not valid UTF-8 (the column is then to be
+    // dropped).
+    bool appendTextsAt(const char *base, const char *end, const KzCellAt *cells, qsizetype n, bool checkUtf8);
     // A reader's next n fixed-width cells written in place, while it walks
     // its rows: room for them, width() bytes a cell, in one piece of
     // `fixed` (the run lies within one block of kEndBlock rows), which the
@@ -317,7 +318,7 @@ private:
     void setNullBit(qsizetype row);
     // The null bits of rows `first` + i for each bit i set in `mask`.
     void setNullBits(qsizetype first, const quint64 *mask, qsizetype n);
-    bool appendTextRun(const char *base, const KzCellAt *cells, qsizetype n, bool checkUtf8);
+    bool appendTextRun(const char *base, const char *end, const KzCellAt *cells, qsizetype n, bool checkUtf8);
     // Room for n more bytes of texts or bytes; a column's offsets reach 4 GB.
     char *growHeap(qsizetype n)
     {

@@ -134,6 +134,7 @@ public:
         m_sinks.assign(size_t(fields), KzFieldSink{});
         KzRowColumn *columns = table.columnsForFilling();
         const char *base = reinterpret_cast<const char *>(m_begin);
+        const char *end = reinterpret_cast<const char *>(m_end);
         for (qsizetype f = 0; f < fields; ++f) {
             KzFieldSink &sink = m_sinks[size_t(f)];
             sink.width = isTextual(m_types[size_t(f)]) ? 0 : columns[f].width();
@@ -160,12 +161,12 @@ public:
                 switch (m_types[size_t(f)]) {
                 case KzFieldType::String:
                 case KzFieldType::Memo:
-                    if (!columns[f].appendTextsAt(base, column, block, true)) {
+                    if (!columns[f].appendTextsAt(base, end, column, block, true)) {
                         refuseFirstBadText(cells.data(), first, block, 0);
                         damaged(QStringLiteral("文本不是有效的UTF-8文本")); // the check above names it
                     }
                     break;
-                case KzFieldType::Blob: columns[f].appendTextsAt(base, column, block, false); break;
+                case KzFieldType::Blob: columns[f].appendTextsAt(base, end, column, block, false); break;
                 case KzFieldType::Unknown: break;
                 default: columns[f].endFixedRun(block, m_sinks[size_t(f)].nullMask); break;
                 }
