@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -213,12 +214,51 @@ qsizetype lengthBytes(quint32 n)
         return 4;
 }
 
+// The bytes of a block's texts held plainly with narrow end offsets, each
+// with its length, nulls and all: the texts' bytes are where the last one
+// ends less where the first one starts; a length takes one byte, or four
+// (a narrow one is below 64 KB: at most three as a variable length).
+template <bool VarLengths>
+qsizetype narrowTextBytes(const PlainRun &run, qsizetype rows)
+{
+    const char *ends = run.ends;
+    const qsizetype texts = qsizetype(run.blockStart + qFromUnaligned<quint16>(ends + (rows - 1) * 2)) - run.start;
+    if constexpr (!VarLengths) {
+        return texts + 4 * rows;
+    } else {
+        qsizetype longer = 0; // lengths of a second byte, and of a third
+        quint32 from = run.start;
+        for (qsizetype i = 0; i < rows; ++i) {
+            const quint32 to = run.blockStart + qFromUnaligned<quint16>(ends + i * 2);
+            const quint32 n = to - from;
+            longer += qsizetype(n > 0x7F) + qsizetype(n > 0x3FFF);
+            from = to;
+        }
+        return texts + rows + longer;
+    }
+}
+
 // The bytes of a column's non-null texts in a block, each with its length.
 template <bool VarLengths>
 qsizetype textBytes(const KzRowColumn &column, qsizetype first, qsizetype rows, const uchar *nulls)
 {
     qsizetype bytes = 0;
     PlainRun run;
+    if (plainRunOf(column, first, rows, &run) && !column.wideEnds) {
+        // All of them, less the nulls' (few, and a null text has no bytes
+        // where the column was filled by appends).
+        bytes = narrowTextBytes<VarLengths>(run, rows);
+        for (qsizetype w = 0; w < kNullBytes / 8; ++w) {
+            for (quint64 bits = qFromLittleEndian<quint64>(nulls + w * 8); bits; bits &= bits - 1) {
+                const qsizetype i = w * 64 + std::countr_zero(bits);
+                const quint32 from =
+                    i == 0 ? run.start : run.blockStart + qFromUnaligned<quint16>(run.ends + (i - 1) * 2);
+                const quint32 n = run.blockStart + qFromUnaligned<quint16>(run.ends + i * 2) - from;
+                bytes -= lengthBytes<VarLengths>(n) + qsizetype(n);
+            }
+        }
+        return bytes;
+    }
     if (plainRunOf(column, first, rows, &run)) {
         forEachText(column, run, rows, [&](qsizetype i, quint32, quint32 n) {
             const qsizetype notNull = qsizetype(isNullIn(nulls, i)) - 1; // all ones or none
