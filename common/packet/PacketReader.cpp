@@ -149,6 +149,10 @@ public:
                 if (m_sinks[size_t(f)].width != 0)
                     m_sinks[size_t(f)].out = columns[f].beginFixedRun(block);
             for (qsizetype i = 0; i < block; ++i) {
+                if (const uchar *next = m_varLengths ? readPlainRow<true>(i) : readPlainRow<false>(i)) {
+                    m_at = next;
+                    continue;
+                }
                 try {
                     readDataRowCells(i, first + i);
                 } catch (const KzError &) {
@@ -360,6 +364,110 @@ private:
         int width = 0;
     };
 
+    // Cell i of the field's sink is null.
+    static void putNull(const KzFieldSink &sink, qsizetype i)
+    {
+        sink.nullMask[i >> 6] |= quint64(1) << (i & 63);
+        switch (sink.width) {
+        case 0: reinterpret_cast<KzCellAt *>(sink.out)[i].at = KzCellAt::kNull; break;
+        case 1: sink.out[i] = 0; break;
+        case 4: qToUnaligned<quint32>(0, sink.out + i * 4); break;
+        default: qToUnaligned<quint64>(0, sink.out + i * 8); break;
+        }
+    }
+
+    // Row i of the block as readDataRowCells reads it, where nothing in it
+    // is out of the ordinary: every length within its first byte (version
+    // 2), every value there and in its range. Returns where the row ends,
+    // or nullptr for readDataRowCells to read the row again (and to name
+    // what is wrong, or to read its longer lengths): a row of a list's
+    // texts and numbers, which is most of them, is read without keeping
+    // its place where a refusal would find it.
+    template <bool VarLengths>
+    const uchar *readPlainRow(qsizetype i) const
+    {
+        const uchar *at = m_at;
+        const uchar *const end = m_end;
+        if (end - at < m_bitmapBytes)
+            return nullptr;
+        const uchar *nulls = at;
+        at += m_bitmapBytes;
+        const qsizetype fields = qsizetype(m_types.size());
+        if ((fields & 7) != 0 && (nulls[m_bitmapBytes - 1] >> (fields & 7)) != 0)
+            return nullptr;
+        const KzFieldType *types = m_types.data();
+        const KzFieldSink *sinks = m_sinks.data();
+        for (qsizetype f = 0; f < fields; ++f) {
+            const KzFieldSink &sink = sinks[f];
+            if ((nulls[f >> 3] >> (f & 7)) & 1) {
+                putNull(sink, i);
+                continue;
+            }
+            switch (types[f]) {
+            case KzFieldType::String:
+            case KzFieldType::Memo:
+            case KzFieldType::Blob: {
+                quint32 length;
+                if constexpr (VarLengths) {
+                    if (at == end || *at >= 0x80)
+                        return nullptr;
+                    length = *at++;
+                } else {
+                    if (end - at < 4)
+                        return nullptr;
+                    length = qFromLittleEndian<quint32>(at);
+                    at += 4;
+                }
+                if (end - at < qint64(length))
+                    return nullptr;
+                reinterpret_cast<KzCellAt *>(sink.out)[i] = {quint32(at - m_begin), length};
+                at += length;
+                continue;
+            }
+            case KzFieldType::Smallint:
+                if (end - at < 2)
+                    return nullptr;
+                qToUnaligned<qint32>(qFromLittleEndian<qint16>(at), sink.out + i * 4);
+                at += 2;
+                continue;
+            case KzFieldType::Integer:
+                if (end - at < 4)
+                    return nullptr;
+                qToUnaligned<qint32>(qFromLittleEndian<qint32>(at), sink.out + i * 4);
+                at += 4;
+                continue;
+            case KzFieldType::Largeint:
+            case KzFieldType::Currency:
+            case KzFieldType::Float:
+                if (end - at < 8)
+                    return nullptr;
+                qToUnaligned<qint64>(qFromLittleEndian<qint64>(at), sink.out + i * 8);
+                at += 8;
+                continue;
+            case KzFieldType::Boolean:
+                if (at == end || *at > 1)
+                    return nullptr;
+                sink.out[i] = char(*at++);
+                continue;
+            case KzFieldType::Date:
+            case KzFieldType::Time:
+            case KzFieldType::DateTime: {
+                if (end - at < 8)
+                    return nullptr;
+                const qint64 ms = qFromLittleEndian<qint64>(at);
+                if (ms < MinDateMs || ms > MaxDateMs)
+                    return nullptr;
+                qToUnaligned<qint64>(ms, sink.out + i * 8);
+                at += 8;
+                continue;
+            }
+            case KzFieldType::Unknown: break;
+            }
+            return nullptr;
+        }
+        return at;
+    }
+
     // Row i of the block (the packet's row `rowNo`), checked but for its
     // texts' UTF-8, each cell to its field's sink. On damage m_field is the
     // field being read (-1: the null map), so that the caller knows which
@@ -389,13 +497,7 @@ private:
             for (; f < fields; ++f) {
                 const KzFieldSink &sink = sinks[f];
                 if ((nulls[f >> 3] >> (f & 7)) & 1) {
-                    sink.nullMask[i >> 6] |= quint64(1) << (i & 63);
-                    switch (sink.width) {
-                    case 0: reinterpret_cast<KzCellAt *>(sink.out)[i].at = KzCellAt::kNull; break;
-                    case 1: sink.out[i] = 0; break;
-                    case 4: qToUnaligned<quint32>(0, sink.out + i * 4); break;
-                    default: qToUnaligned<quint64>(0, sink.out + i * 8); break;
-                    }
+                    putNull(sink, i);
                     continue;
                 }
                 switch (types[f]) {
