@@ -1235,7 +1235,10 @@ bool KzRowColumn::appendTextRun(const char *base, const char *end, const KzCellA
     const qsizetype runStart = heap.size() - total;
     if (!wideEnds && heap.size() - blockStart > 0xFFFF)
         widenEnds();
-    char *ends = fixed.grow(n * (wideEnds ? 4 : 2));
+    // In locals: the stores below might otherwise be taken to change them.
+    const bool wide = wideEnds;
+    const qsizetype endsFrom = wide ? 0 : blockStart;
+    char *ends = fixed.grow(n * (wide ? 4 : 2));
     quint64 nullMask[kEndBlock / 64] = {};
     bool continuationFirst = false;
     qsizetype at = 0;
@@ -1249,12 +1252,12 @@ bool KzRowColumn::appendTextRun(const char *base, const char *end, const KzCellA
             copyCellBytesWithin(out + at, from, cell.length, std::min<qsizetype>(total - at, end - from));
             at += cell.length;
         }
-        const qsizetype cellEnd = at > 0 ? runStart + at : before;
-        if (wideEnds) {
+        const qsizetype cellEnd = (at > 0 ? runStart + at : before) - endsFrom;
+        if (wide) {
             const quint32 whole = quint32(cellEnd);
             std::memcpy(ends + i * 4, &whole, 4);
         } else {
-            const quint16 narrow = quint16(cellEnd - blockStart);
+            const quint16 narrow = quint16(cellEnd);
             std::memcpy(ends + i * 2, &narrow, 2);
         }
     }
