@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -213,12 +214,51 @@ qsizetype lengthBytes(quint32 n)
         return 4;
 }
 
+// The bytes of a block's texts held plainly with narrow end offsets, each
+// with its length, nulls and all: the texts' bytes are where the last one
+// ends less where the first one starts; a length takes one byte, or four
+// (a narrow one is below 64 KB: at most three as a variable length).
+template <bool VarLengths>
+qsizetype narrowTextBytes(const PlainRun &run, qsizetype rows)
+{
+    const char *ends = run.ends;
+    const qsizetype texts = qsizetype(run.blockStart + qFromUnaligned<quint16>(ends + (rows - 1) * 2)) - run.start;
+    if constexpr (!VarLengths) {
+        return texts + 4 * rows;
+    } else {
+        qsizetype longer = 0; // lengths of a second byte, and of a third
+        quint32 from = run.start;
+        for (qsizetype i = 0; i < rows; ++i) {
+            const quint32 to = run.blockStart + qFromUnaligned<quint16>(ends + i * 2);
+            const quint32 n = to - from;
+            longer += qsizetype(n > 0x7F) + qsizetype(n > 0x3FFF);
+            from = to;
+        }
+        return texts + rows + longer;
+    }
+}
+
 // The bytes of a column's non-null texts in a block, each with its length.
 template <bool VarLengths>
 qsizetype textBytes(const KzRowColumn &column, qsizetype first, qsizetype rows, const uchar *nulls)
 {
     qsizetype bytes = 0;
     PlainRun run;
+    if (plainRunOf(column, first, rows, &run) && !column.wideEnds) {
+        // All of them, less the nulls' (few, and a null text has no bytes
+        // where the column was filled by appends).
+        bytes = narrowTextBytes<VarLengths>(run, rows);
+        for (qsizetype w = 0; w < kNullBytes / 8; ++w) {
+            for (quint64 bits = qFromLittleEndian<quint64>(nulls + w * 8); bits; bits &= bits - 1) {
+                const qsizetype i = w * 64 + std::countr_zero(bits);
+                const quint32 from =
+                    i == 0 ? run.start : run.blockStart + qFromUnaligned<quint16>(run.ends + (i - 1) * 2);
+                const quint32 n = run.blockStart + qFromUnaligned<quint16>(run.ends + i * 2) - from;
+                bytes -= lengthBytes<VarLengths>(n) + qsizetype(n);
+            }
+        }
+        return bytes;
+    }
     if (plainRunOf(column, first, rows, &run)) {
         forEachText(column, run, rows, [&](qsizetype i, quint32, quint32 n) {
             const qsizetype notNull = qsizetype(isNullIn(nulls, i)) - 1; // all ones or none
@@ -283,11 +323,24 @@ void rowMapsOf(const uchar *nulls, qsizetype columns, qsizetype rows, uchar *map
     }
 }
 
+// 32 bytes moved as they are. By32 is for code compiled for AVX2
+// (writeAllBy32), where the vector of 32 is one move; elsewhere the
+// compiler makes a plain 32-byte copy two 16-byte moves.
+using KzBytes32 = char __attribute__((vector_size(32), aligned(1), may_alias));
+template <bool By32>
+__attribute__((always_inline)) inline void move32(char *to, const char *from)
+{
+    if constexpr (By32)
+        *reinterpret_cast<KzBytes32 *>(to) = *reinterpret_cast<const KzBytes32 *>(from);
+    else
+        std::memcpy(to, from, 32);
+}
+
 // A text's length then its bytes at `dst`; where the output goes next.
 // Bytes past what a non-null text takes are scribbled on (written next);
 // a null text takes none.
-template <bool VarLengths>
-char *writeText(char *dst, const char *src, quint64 length, bool isNull)
+template <bool VarLengths, bool By32>
+__attribute__((always_inline)) inline char *writeText(char *dst, const char *src, quint64 length, bool isNull)
 {
     const quint32 n = quint32(length);
     qsizetype lengthSize = 4;
@@ -311,11 +364,13 @@ char *writeText(char *dst, const char *src, quint64 length, bool isNull)
         qToLittleEndian<quint32>(n, dst);
     }
     char *const text = dst + lengthSize;
-    if (length <= 32)
-        std::memcpy(text, src, 32);
-    else if (length <= KzColumnBlockWriter::kSlack)
-        std::memcpy(text, src, KzColumnBlockWriter::kSlack);
-    else
+    static_assert(KzColumnBlockWriter::kSlack == 64, "a short text is one or two moves of 32");
+    if (length <= 32) {
+        move32<By32>(text, src);
+    } else if (length <= KzColumnBlockWriter::kSlack) {
+        move32<By32>(text, src);
+        move32<By32>(text + 32, src + 32);
+    } else
         std::memcpy(text, src, n);
     return dst + ((lengthSize + qsizetype(n)) & (qsizetype(isNull) - 1));
 }
@@ -413,16 +468,58 @@ qsizetype KzColumnBlockWriter::measureColumn(const Column &column, qsizetype fir
     return (rows - nullCount(nulls)) * column.width;
 }
 
-void KzColumnBlockWriter::write(char *out) const
+namespace {
+#if defined(__x86_64__)
+const bool kBlockWriterHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+constexpr bool kBlockWriterHasAvx2 = false;
+#endif
+} // namespace
+
+bool KzColumnBlockWriter::hasMoves(Moves moves)
 {
-    if (m_varLengths)
-        writeAll<true>(out);
-    else
-        writeAll<false>(out);
+    return moves == Moves::By16 || kBlockWriterHasAvx2;
 }
 
+void KzColumnBlockWriter::write(char *out) const
+{
+    write(out, kBlockWriterHasAvx2 ? Moves::By32 : Moves::By16);
+}
+
+void KzColumnBlockWriter::write(char *out, Moves moves) const
+{
+#if defined(__x86_64__)
+    if (moves == Moves::By32 && kBlockWriterHasAvx2) {
+        if (m_varLengths)
+            writeAllBy32<true>(out);
+        else
+            writeAllBy32<false>(out);
+        return;
+    }
+#else
+    Q_UNUSED(moves);
+#endif
+    if (m_varLengths)
+        writeAll<true, false>(out);
+    else
+        writeAll<false, false>(out);
+}
+
+#if defined(__x86_64__)
+// The rows' loop compiled for AVX2 (writeAll is always inlined), so that
+// the copies of texts are 32-byte moves.
 template <bool VarLengths>
-void KzColumnBlockWriter::writeAll(char *out) const
+__attribute__((target("avx2"))) void KzColumnBlockWriter::writeAllBy32(char *out) const
+{
+    writeAll<VarLengths, true>(out);
+}
+#endif
+
+template <bool VarLengths, bool By32>
+__attribute__((always_inline)) inline void KzColumnBlockWriter::writeAll(char *out) const
 {
     const qsizetype columns = qsizetype(m_columns.size());
     // A row's null map is read eight bytes at a time.
@@ -474,7 +571,7 @@ void KzColumnBlockWriter::writeAll(char *out) const
                     const bool isNull = bits & 1;
                     switch (source->copy) {
                     case Copy::Text:
-                        dst = writeText<VarLengths>(dst, source->texts->src[i], source->texts->length[i], isNull);
+                        dst = writeText<VarLengths, By32>(dst, source->texts->src[i], source->texts->length[i], isNull);
                         break;
                     case Copy::Bool:
                         *dst = source->values[i] != 0 ? 1 : 0;

@@ -37,6 +37,15 @@ public:
     // the bytes past size() are left undefined.
     void write(char *out) const;
 
+    // How the values' bytes are moved: 16 bytes a step, or 32 where the
+    // processor has AVX2 (which write() takes when it is there: a text's
+    // bytes go in one or two moves instead of two or four). The bytes
+    // written are the same either way; tests write the same rows both ways.
+    enum class Moves : quint8 { By16, By32 };
+    static bool hasMoves(Moves moves);
+    // As write(), by `moves` (by 16 where the processor lacks them).
+    void write(char *out, Moves moves) const;
+
     // How a column's cells are copied.
     enum class Copy : quint8 { Text, Bool, Small, Fixed4, Fixed8 };
 
@@ -53,8 +62,12 @@ private:
     // The column's bytes in rows [first, first + rows); -1 when a Smallint
     // is out of its range.
     qsizetype measureColumn(const Column &column, qsizetype first, qsizetype rows) const;
-    template <bool VarLengths>
+    template <bool VarLengths, bool By32>
     void writeAll(char *out) const;
+#if defined(__x86_64__)
+    template <bool VarLengths>
+    __attribute__((target("avx2"))) void writeAllBy32(char *out) const;
+#endif
 
     const KzRowTable &m_table;
     const QList<KzFieldDef> &m_fields;

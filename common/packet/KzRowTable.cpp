@@ -1154,6 +1154,20 @@ inline void copyCellBytes(char *to, const char *from, qsizetype n)
     }
 }
 
+// The same where `room` bytes may be written at `to` and read at `from`
+// (the bytes past the cell's are the next cells' to come, or unused): a
+// text of up to 32 bytes, most of them, in one fixed copy without a test of
+// its length.
+inline void copyCellBytesWithin(char *to, const char *from, qsizetype n, qsizetype room)
+{
+    if (n <= 32 && room >= 32)
+        std::memcpy(to, from, 32);
+    else if (n <= 64 && room >= 64)
+        std::memcpy(to, from, 64);
+    else
+        copyCellBytes(to, from, n);
+}
+
 inline bool isContinuationByte(char c)
 {
     return (uchar(c) & 0xC0) == 0x80;
@@ -1180,7 +1194,7 @@ void KzRowColumn::setNullBits(qsizetype first, const quint64 *mask, qsizetype n)
     }
 }
 
-bool KzRowColumn::appendTextsAt(const char *base, const KzCellAt *cells, qsizetype n, bool checkUtf8)
+bool KzRowColumn::appendTextsAt(const char *base, const char *end, const KzCellAt *cells, qsizetype n, bool checkUtf8)
 {
     // Cell by cell while the texts are held once (which may stop on the way).
     for (; sharing && n > 0; ++cells, --n) {
@@ -1195,7 +1209,7 @@ bool KzRowColumn::appendTextsAt(const char *base, const KzCellAt *cells, qsizety
     // `fixed`: a block's offsets divide a segment).
     while (n > 0) {
         const qsizetype take = std::min(n, kEndBlock - (count & (kEndBlock - 1)));
-        if (!appendTextRun(base, cells, take, checkUtf8))
+        if (!appendTextRun(base, end, cells, take, checkUtf8))
             return false;
         cells += take;
         n -= take;
@@ -1207,7 +1221,7 @@ bool KzRowColumn::appendTextsAt(const char *base, const KzCellAt *cells, qsizety
 // runs once over them all: texts that are each valid UTF-8 are valid run
 // together, and texts run together that are valid are each valid when none
 // begins with a continuation byte (then no character straddles two).
-bool KzRowColumn::appendTextRun(const char *base, const KzCellAt *cells, qsizetype n, bool checkUtf8)
+bool KzRowColumn::appendTextRun(const char *base, const char *end, const KzCellAt *cells, qsizetype n, bool checkUtf8)
 {
     qsizetype total = 0;
     for (qsizetype i = 0; i < n; ++i)
@@ -1221,7 +1235,10 @@ bool KzRowColumn::appendTextRun(const char *base, const KzCellAt *cells, qsizety
     const qsizetype runStart = heap.size() - total;
     if (!wideEnds && heap.size() - blockStart > 0xFFFF)
         widenEnds();
-    char *ends = fixed.grow(n * (wideEnds ? 4 : 2));
+    // In locals: the stores below might otherwise be taken to change them.
+    const bool wide = wideEnds;
+    const qsizetype endsFrom = wide ? 0 : blockStart;
+    char *ends = fixed.grow(n * (wide ? 4 : 2));
     quint64 nullMask[kEndBlock / 64] = {};
     bool continuationFirst = false;
     qsizetype at = 0;
@@ -1232,15 +1249,15 @@ bool KzRowColumn::appendTextRun(const char *base, const KzCellAt *cells, qsizety
         } else if (cell.length > 0) {
             const char *from = base + cell.at;
             continuationFirst |= isContinuationByte(*from);
-            copyCellBytes(out + at, from, cell.length);
+            copyCellBytesWithin(out + at, from, cell.length, std::min<qsizetype>(total - at, end - from));
             at += cell.length;
         }
-        const qsizetype end = at > 0 ? runStart + at : before;
-        if (wideEnds) {
-            const quint32 whole = quint32(end);
+        const qsizetype cellEnd = (at > 0 ? runStart + at : before) - endsFrom;
+        if (wide) {
+            const quint32 whole = quint32(cellEnd);
             std::memcpy(ends + i * 4, &whole, 4);
         } else {
-            const quint16 narrow = quint16(end - blockStart);
+            const quint16 narrow = quint16(cellEnd);
             std::memcpy(ends + i * 2, &narrow, 2);
         }
     }
@@ -1248,46 +1265,6 @@ bool KzRowColumn::appendTextRun(const char *base, const KzCellAt *cells, qsizety
     count += n;
     setNullBits(first, nullMask, n);
     return !checkUtf8 || total == 0 || (!continuationFirst && kzIsValidUtf8(out, total));
-}
-
-template <typename Out, typename In>
-void KzRowColumn::appendFixedRun(const char *base, const KzCellAt *cells, qsizetype n)
-{
-    char *out = fixed.grow(n * qsizetype(sizeof(Out)));
-    quint64 nullMask[kEndBlock / 64] = {};
-    for (qsizetype i = 0; i < n; ++i) {
-        Out value{};
-        if (cells[i].at == KzCellAt::kNull)
-            nullMask[i / 64] |= quint64(1) << (i % 64);
-        else
-            value = Out(qFromLittleEndian<In>(base + cells[i].at));
-        std::memcpy(out + i * qsizetype(sizeof(Out)), &value, sizeof(Out));
-    }
-    const qsizetype first = count;
-    count += n;
-    setNullBits(first, nullMask, n);
-}
-
-void KzRowColumn::appendFixedAt(const char *base, const KzCellAt *cells, qsizetype n, int sourceWidth)
-{
-    const int w = widthOf(kind);
-    while (n > 0) {
-        // Runs within one block of rows: a run of fixed cells never
-        // straddles two pieces of `fixed` (a block's cells divide a segment).
-        const qsizetype take = std::min(n, kEndBlock - (count & (kEndBlock - 1)));
-        if (w == 4 && sourceWidth == 2)
-            appendFixedRun<qint32, qint16>(base, cells, take);
-        else if (w == 4 && sourceWidth == 4)
-            appendFixedRun<qint32, qint32>(base, cells, take);
-        else if (w == 8 && sourceWidth == 8)
-            appendFixedRun<qint64, qint64>(base, cells, take);
-        else if (w == 1 && sourceWidth == 1)
-            appendFixedRun<quint8, quint8>(base, cells, take);
-        else
-            throw KzError(QStringLiteral("列的类型与数据不符")); // a caller's slip, never the data's
-        cells += take;
-        n -= take;
-    }
 }
 
 void KzRowColumn::shrink()

@@ -286,13 +286,28 @@ struct KzRowColumn
     }
     void appendFrom(const KzRowColumn &source, qsizetype row);
     // A reader's cells, as many appends would leave the column, the bytes of
-    // each at `base` + its `at`. Texts and bytes: a run of cells' bytes is
-    // copied in one piece; with `checkUtf8` false comes back when a text is
-    // not valid UTF-8 (the column is then to be dropped). Fixed-width cells:
-    // each `sourceWidth` bytes, little-endian, widened to the column's width
-    // (a Smallint's two bytes to an Int32's four, with the sign).
-    bool appendTextsAt(const char *base, const KzCellAt *cells, qsizetype n, bool checkUtf8);
-    void appendFixedAt(const char *base, const KzCellAt *cells, qsizetype n, int sourceWidth);
+    // each at `base` + its `at`, the bytes up to `end` readable: a run of
+    // texts' or bytes' cells is copied in one piece; with `checkUtf8` false
+    // comes back when a text is not valid UTF-8 (the column is then to be
+    // dropped).
+    bool appendTextsAt(const char *base, const char *end, const KzCellAt *cells, qsizetype n, bool checkUtf8);
+    // A reader's next n fixed-width cells written in place, while it walks
+    // its rows: room for them, width() bytes a cell, in one piece of
+    // `fixed` (the run lies within one block of kEndBlock rows), which the
+    // reader fills with each cell's value (zeros for a null); then the run
+    // is closed with its null bits (bit i of the mask: cell i is null). The
+    // column is then as n appends would leave it.
+    char *beginFixedRun(qsizetype n)
+    {
+        Q_ASSERT((count & (kEndBlock - 1)) + n <= kEndBlock);
+        return fixed.grow(n * width());
+    }
+    void endFixedRun(qsizetype n, const quint64 *nullMask)
+    {
+        const qsizetype first = count;
+        count += n;
+        setNullBits(first, nullMask, n);
+    }
     void shrink();
     // An empty text column starts holding repeated texts once.
     void shareTexts();
@@ -303,9 +318,7 @@ private:
     void setNullBit(qsizetype row);
     // The null bits of rows `first` + i for each bit i set in `mask`.
     void setNullBits(qsizetype first, const quint64 *mask, qsizetype n);
-    bool appendTextRun(const char *base, const KzCellAt *cells, qsizetype n, bool checkUtf8);
-    template <typename Out, typename In>
-    void appendFixedRun(const char *base, const KzCellAt *cells, qsizetype n);
+    bool appendTextRun(const char *base, const char *end, const KzCellAt *cells, qsizetype n, bool checkUtf8);
     // Room for n more bytes of texts or bytes; a column's offsets reach 4 GB.
     char *growHeap(qsizetype n)
     {

@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -115,12 +116,13 @@ public:
 
     // The data rows straight into the table's columns, a block of rows at a
     // time: the block's bytes are checked row by row in the order they come,
-    // noting where each cell's value lies, then each column takes its cells
+    // each fixed-width value going straight to its place in its column and
+    // each text noting where it lies; then each text column takes its cells
     // of the block in one go while the block's bytes are still in the cache
-    // (a text column copies its texts side by side and checks them as one
-    // run). No QVariant is made. The first damage in the packet's order is
-    // the one reported: the texts, checked after the rest of their block,
-    // are looked at again cell by cell where that block is damaged.
+    // (copying its texts side by side and checking them as one run). No
+    // QVariant is made. The first damage in the packet's order is the one
+    // reported: the texts, checked after the rest of their block, are looked
+    // at again cell by cell where that block is damaged.
     void readDataRows(KzRowTable &table, quint32 rows)
     {
         const qsizetype fields = m_fields.size();
@@ -128,13 +130,31 @@ public:
         // many fields sets aside no more than its rows take.
         m_blockRows = std::min<qsizetype>(kRowBlock, rows);
         std::vector<KzCellAt> cells(size_t(m_blockRows * fields));
+        std::vector<quint64> nullMasks(size_t(fields * kMaskWords));
+        m_sinks.assign(size_t(fields), KzFieldSink{});
         KzRowColumn *columns = table.columnsForFilling();
         const char *base = reinterpret_cast<const char *>(m_begin);
+        const char *end = reinterpret_cast<const char *>(m_end);
+        for (qsizetype f = 0; f < fields; ++f) {
+            KzFieldSink &sink = m_sinks[size_t(f)];
+            sink.width = isTextual(m_types[size_t(f)]) ? 0 : columns[f].width();
+            sink.nullMask = nullMasks.data() + f * kMaskWords;
+            if (sink.width == 0)
+                sink.out = reinterpret_cast<char *>(cells.data() + f * m_blockRows);
+        }
         for (quint32 first = 0; first < rows; first += kRowBlock) {
             const qsizetype block = std::min<qsizetype>(kRowBlock, rows - first);
+            std::fill(nullMasks.begin(), nullMasks.end(), 0);
+            for (qsizetype f = 0; f < fields; ++f)
+                if (m_sinks[size_t(f)].width != 0)
+                    m_sinks[size_t(f)].out = columns[f].beginFixedRun(block);
             for (qsizetype i = 0; i < block; ++i) {
+                if (const uchar *next = m_varLengths ? readPlainRow<true>(i) : readPlainRow<false>(i)) {
+                    m_at = next;
+                    continue;
+                }
                 try {
-                    readDataRowCells(cells.data() + i, first + i);
+                    readDataRowCells(i, first + i);
                 } catch (const KzError &) {
                     refuseFirstBadText(cells.data(), first, i, m_field);
                     throw;
@@ -145,22 +165,14 @@ public:
                 switch (m_types[size_t(f)]) {
                 case KzFieldType::String:
                 case KzFieldType::Memo:
-                    if (!columns[f].appendTextsAt(base, column, block, true)) {
+                    if (!columns[f].appendTextsAt(base, end, column, block, true)) {
                         refuseFirstBadText(cells.data(), first, block, 0);
                         damaged(QStringLiteral("文本不是有效的UTF-8文本")); // the check above names it
                     }
                     break;
-                case KzFieldType::Blob: columns[f].appendTextsAt(base, column, block, false); break;
-                case KzFieldType::Smallint: columns[f].appendFixedAt(base, column, block, 2); break;
-                case KzFieldType::Integer: columns[f].appendFixedAt(base, column, block, 4); break;
-                case KzFieldType::Boolean: columns[f].appendFixedAt(base, column, block, 1); break;
-                case KzFieldType::Float: // the bits of the double, as they are
-                case KzFieldType::Largeint:
-                case KzFieldType::Currency:
-                case KzFieldType::Date:
-                case KzFieldType::Time:
-                case KzFieldType::DateTime: columns[f].appendFixedAt(base, column, block, 8); break;
+                case KzFieldType::Blob: columns[f].appendTextsAt(base, end, column, block, false); break;
                 case KzFieldType::Unknown: break;
+                default: columns[f].endFixedRun(block, m_sinks[size_t(f)].nullMask); break;
                 }
             }
             for (qsizetype i = 0; i < block; ++i)
@@ -334,34 +346,158 @@ private:
     }
 
     static constexpr qsizetype kRowBlock = KzRowColumn::kEndBlock;
+    static constexpr qsizetype kMaskWords = kRowBlock / 64;
 
-    // One row's cells, checked but for their texts' UTF-8; cell f of the row
-    // goes to cells[f * m_blockRows]. On damage m_field is the field being
-    // read (-1: the null map), so that the caller knows which cells were read.
-    // The position is kept in a local and given back to m_at before anything
-    // that may refuse the packet (which names the byte it stopped at).
-    void readDataRowCells(KzCellAt *cells, qsizetype rowNo)
+    static bool isTextual(KzFieldType type)
+    {
+        return type == KzFieldType::String || type == KzFieldType::Memo || type == KzFieldType::Blob;
+    }
+
+    // Where a field's cells of the block go. Texts and bytes (width 0): a
+    // KzCellAt each, side by side. Fixed-width values: `width` bytes each
+    // (a Smallint widened to four) in the column's run, a null as zeros with
+    // its bit in `nullMask`.
+    struct KzFieldSink
+    {
+        char *out = nullptr;
+        quint64 *nullMask = nullptr;
+        int width = 0;
+    };
+
+    // Cell i of the field's sink is null.
+    static void putNull(const KzFieldSink &sink, qsizetype i)
+    {
+        sink.nullMask[i >> 6] |= quint64(1) << (i & 63);
+        switch (sink.width) {
+        case 0: reinterpret_cast<KzCellAt *>(sink.out)[i].at = KzCellAt::kNull; break;
+        case 1: sink.out[i] = 0; break;
+        case 4: qToUnaligned<quint32>(0, sink.out + i * 4); break;
+        default: qToUnaligned<quint64>(0, sink.out + i * 8); break;
+        }
+    }
+
+    // Row i of the block as readDataRowCells reads it, where nothing in it
+    // is out of the ordinary: every length within its first byte (version
+    // 2), every value there and in its range. Returns where the row ends,
+    // or nullptr for readDataRowCells to read the row again (and to name
+    // what is wrong, or to read its longer lengths): a row of a list's
+    // texts and numbers, which is most of them, is read without keeping
+    // its place where a refusal would find it.
+    template <bool VarLengths>
+    const uchar *readPlainRow(qsizetype i) const
+    {
+        const uchar *at = m_at;
+        const uchar *const end = m_end;
+        if (end - at < m_bitmapBytes)
+            return nullptr;
+        const uchar *nulls = at;
+        at += m_bitmapBytes;
+        const qsizetype fields = qsizetype(m_types.size());
+        if ((fields & 7) != 0 && (nulls[m_bitmapBytes - 1] >> (fields & 7)) != 0)
+            return nullptr;
+        const KzFieldType *types = m_types.data();
+        const KzFieldSink *sinks = m_sinks.data();
+        for (qsizetype f = 0; f < fields; ++f) {
+            const KzFieldSink &sink = sinks[f];
+            if ((nulls[f >> 3] >> (f & 7)) & 1) {
+                putNull(sink, i);
+                continue;
+            }
+            switch (types[f]) {
+            case KzFieldType::String:
+            case KzFieldType::Memo:
+            case KzFieldType::Blob: {
+                quint32 length;
+                if constexpr (VarLengths) {
+                    if (at == end || *at >= 0x80)
+                        return nullptr;
+                    length = *at++;
+                } else {
+                    if (end - at < 4)
+                        return nullptr;
+                    length = qFromLittleEndian<quint32>(at);
+                    at += 4;
+                }
+                if (end - at < qint64(length))
+                    return nullptr;
+                reinterpret_cast<KzCellAt *>(sink.out)[i] = {quint32(at - m_begin), length};
+                at += length;
+                continue;
+            }
+            case KzFieldType::Smallint:
+                if (end - at < 2)
+                    return nullptr;
+                qToUnaligned<qint32>(qFromLittleEndian<qint16>(at), sink.out + i * 4);
+                at += 2;
+                continue;
+            case KzFieldType::Integer:
+                if (end - at < 4)
+                    return nullptr;
+                qToUnaligned<qint32>(qFromLittleEndian<qint32>(at), sink.out + i * 4);
+                at += 4;
+                continue;
+            case KzFieldType::Largeint:
+            case KzFieldType::Currency:
+            case KzFieldType::Float:
+                if (end - at < 8)
+                    return nullptr;
+                qToUnaligned<qint64>(qFromLittleEndian<qint64>(at), sink.out + i * 8);
+                at += 8;
+                continue;
+            case KzFieldType::Boolean:
+                if (at == end || *at > 1)
+                    return nullptr;
+                sink.out[i] = char(*at++);
+                continue;
+            case KzFieldType::Date:
+            case KzFieldType::Time:
+            case KzFieldType::DateTime: {
+                if (end - at < 8)
+                    return nullptr;
+                const qint64 ms = qFromLittleEndian<qint64>(at);
+                if (ms < MinDateMs || ms > MaxDateMs)
+                    return nullptr;
+                qToUnaligned<qint64>(ms, sink.out + i * 8);
+                at += 8;
+                continue;
+            }
+            case KzFieldType::Unknown: break;
+            }
+            return nullptr;
+        }
+        return at;
+    }
+
+    // Row i of the block (the packet's row `rowNo`), checked but for its
+    // texts' UTF-8, each cell to its field's sink. On damage m_field is the
+    // field being read (-1: the null map), so that the caller knows which
+    // cells were read. The position is kept in a local and given back to
+    // m_at before anything that may refuse the packet (which names the byte
+    // it stopped at).
+    void readDataRowCells(qsizetype i, qsizetype rowNo)
     {
         m_field = -1;
         const uchar *nulls = readBitmap(rowNo);
         const qsizetype fields = qsizetype(m_types.size());
         const KzFieldType *types = m_types.data();
-        const qsizetype stride = m_blockRows;
+        const KzFieldSink *sinks = m_sinks.data();
         const uchar *at = m_at;
         qsizetype f = 0;
-        const auto fixed = [&](KzCellAt &cell, qint64 width) {
+        // The value's bytes, after checking that they are there.
+        const auto fixed = [&](qint64 width) {
             if (m_end - at < width) {
                 m_at = at;
                 need(width); // refuses
             }
-            cell.at = quint32(at - m_begin);
+            const uchar *value = at;
             at += width;
+            return value;
         };
         try {
-            for (; f < fields; ++f, cells += stride) {
-                KzCellAt &cell = *cells;
+            for (; f < fields; ++f) {
+                const KzFieldSink &sink = sinks[f];
                 if ((nulls[f >> 3] >> (f & 7)) & 1) {
-                    cell.at = KzCellAt::kNull;
+                    putNull(sink, i);
                     continue;
                 }
                 switch (types[f]) {
@@ -380,33 +516,41 @@ private:
                         m_at = at;
                         need(length); // refuses
                     }
-                    cell = {quint32(at - m_begin), length};
+                    reinterpret_cast<KzCellAt *>(sink.out)[i] = {quint32(at - m_begin), length};
                     at += length;
                     continue;
                 }
-                case KzFieldType::Smallint: fixed(cell, 2); continue;
-                case KzFieldType::Integer: fixed(cell, 4); continue;
+                case KzFieldType::Smallint:
+                    qToUnaligned<qint32>(qFromLittleEndian<qint16>(fixed(2)), sink.out + i * 4);
+                    continue;
+                case KzFieldType::Integer:
+                    qToUnaligned<qint32>(qFromLittleEndian<qint32>(fixed(4)), sink.out + i * 4);
+                    continue;
                 case KzFieldType::Largeint:
                 case KzFieldType::Currency:
-                case KzFieldType::Float: fixed(cell, 8); continue;
-                case KzFieldType::Boolean:
-                    fixed(cell, 1);
-                    if (at[-1] > 1) {
+                case KzFieldType::Float:
+                    qToUnaligned<qint64>(qFromLittleEndian<qint64>(fixed(8)), sink.out + i * 8);
+                    continue;
+                case KzFieldType::Boolean: {
+                    const uchar b = *fixed(1);
+                    if (b > 1) {
                         m_at = at - 1;
                         damaged(QStringLiteral("第%1行字段“%2”的布尔值%3无效")
-                                    .arg(QString::number(rowNo + 1), m_fields[f].name, QString::number(at[-1])));
+                                    .arg(QString::number(rowNo + 1), m_fields[f].name, QString::number(b)));
                     }
+                    sink.out[i] = char(b);
                     continue;
+                }
                 case KzFieldType::Date:
                 case KzFieldType::Time:
                 case KzFieldType::DateTime: {
-                    fixed(cell, 8);
-                    const qint64 ms = qFromLittleEndian<qint64>(at - 8);
+                    const qint64 ms = qFromLittleEndian<qint64>(fixed(8));
                     if (ms < MinDateMs || ms > MaxDateMs) {
                         m_at = at - 8;
                         damaged(QStringLiteral("第%1行字段“%2”的日期超出0001-01-01至9999-12-31")
                                     .arg(QString::number(rowNo + 1), m_fields[f].name));
                     }
+                    qToUnaligned<qint64>(ms, sink.out + i * 8);
                     continue;
                 }
                 case KzFieldType::Unknown: break;
@@ -462,9 +606,10 @@ private:
     QList<KzFieldDef> m_fields;
     std::vector<KzFieldType> m_types; // of m_fields, read row by row
     qsizetype m_bitmapBytes = 0;
-    qsizetype m_blockRows = 0; // rows of a block of data rows (readDataRows)
-    qsizetype m_field = -1;    // the field of the data row being read (readDataRowCells)
-    bool m_varLengths = false; // version 2
+    qsizetype m_blockRows = 0;        // rows of a block of data rows (readDataRows)
+    std::vector<KzFieldSink> m_sinks; // of m_fields, for a block of data rows
+    qsizetype m_field = -1;           // the field of the data row being read (readDataRowCells)
+    bool m_varLengths = false;        // version 2
     // A leading U+FEFF is part of the text, not a byte-order mark to drop.
     QStringDecoder m_decoder{QStringDecoder::Utf8,
                              QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};

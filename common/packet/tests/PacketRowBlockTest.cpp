@@ -1,4 +1,5 @@
 #include "common/packet/DataPacket.h"
+#include "common/packet/KzColumnBlockWriter.h"
 #include "common/packet/PacketCodec.h"
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
@@ -94,11 +95,16 @@ TEST(PacketRowBlocks, CompactTablesWriteTheBytesOfTheirRows)
         {"a block and a part, nulls and empty texts", kBlock + 77,
          [](qsizetype r) { return r % 9 == 0 ? -1 : r % 4 == 0 ? 0 : int(r % 20); }, false},
         // Lengths about the short-copy sizes and the one-byte length's end.
-        {"texts of 15 to 17, 63 to 65 and 127 to 129 bytes", 3 * kBlock + 5,
-         [](qsizetype r) { static const int n[] = {15, 16, 17, 63, 64, 65, 127, 128, 129, 1}; return n[r % 10]; }, false},
+        {"texts of 15 to 17, 31 to 33, 63 to 65 and 127 to 129 bytes", 3 * kBlock + 5,
+         [](qsizetype r) { static const int n[] = {15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 1}; return n[r % 13]; }, false},
         // Lengths about the two-byte length's end (and blocks of wide end offsets).
         {"texts of 16383 to 16385 bytes", kBlock + 9,
          [](qsizetype r) { static const int n[] = {16383, 16384, 16385, 0, 2}; return n[r % 5]; }, false},
+        // The same where a block's texts stay below 64 KB (narrow end
+        // offsets) in one segment of the heap.
+        {"texts of 16383 to 16385 bytes among short ones", kBlock - 5,
+         [](qsizetype r) { static const int n[] = {16385, 16384, 16383}; return r % kBlock < 3 ? n[r % kBlock] : int(r % 3); },
+         false},
         // Texts enough to chain the heap over many segments, runs starting the next piece.
         {"texts across buffer segments", 8 * kBlock + 3, [](qsizetype r) { return int(300 + r % 700); }, false},
         {"a long text widens the end offsets", 2 * kBlock + 9,
@@ -125,6 +131,20 @@ TEST(PacketRowBlocks, CompactTablesWriteTheBytesOfTheirRows)
             SCOPED_TRACE(version);
             const QByteArray bytes = kzEncodePacket(packet, version);
             ASSERT_EQ(bytes, kzEncodePacket(loose, version));
+            // The rows are the packet's last bytes, whichever moves the
+            // processor has write them (each way tried where it has them).
+            // (A table of no rows, or of one whose Smallint is null, has a
+            // column without a kind: its rows go cell by cell.)
+            KzColumnBlockWriter blocks(packet.rows, packet.fields, version == 2);
+            ASSERT_EQ(blocks.plan(), c.rows > 1);
+            for (const auto moves : {KzColumnBlockWriter::Moves::By16, KzColumnBlockWriter::Moves::By32}) {
+                SCOPED_TRACE(int(moves));
+                if (!KzColumnBlockWriter::hasMoves(moves))
+                    continue;
+                QByteArray rows(blocks.size() + KzColumnBlockWriter::kSlack, '\xAA');
+                blocks.write(rows.data(), moves);
+                ASSERT_EQ(QByteArrayView(rows).first(blocks.size()), QByteArrayView(bytes).last(blocks.size()));
+            }
             const KzDataPacket back = kzDecodeDataPacket(bytes);
             ASSERT_EQ(back.rows.size(), c.rows);
             for (qsizetype r = 0; r < c.rows; ++r)
