@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -44,6 +45,8 @@
 #include "common/util/KzFormatSettings.h"
 
 namespace {
+
+constexpr std::size_t kStartHeapBytes = 12u << 20;
 
 // Shows the login dialog modally and frees it. False when it could not be
 // made (the error was shown).
@@ -149,6 +152,11 @@ void KzClientStart::makeApplication(int &argc, char **argv)
     // Storing a setting needs no screen.
     for (int i = 1; i < argc; ++i)
         m_settingOnly = m_settingOnly || std::strcmp(argv[i], "--set-config") == 0;
+    // A start up to the main window fills some 14 MB of heap over the network
+    // and 19 MB on the single-user database: what all starts take is mapped
+    // while the application is made.
+    if (!m_settingOnly)
+        m_heapPrefault = kzPrefaultHeap(kStartHeapBytes);
     if (m_settingOnly)
         m_app = std::make_unique<QCoreApplication>(argc, argv);
     else

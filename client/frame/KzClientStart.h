@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "client/frame/KzClientBridge.h"
 
@@ -56,6 +57,7 @@ private:
     int closeRoad(int exitCode);
 
     QElapsedTimer m_started;
+    std::jthread m_heapPrefault;
     bool m_settingOnly = false;
     std::unique_ptr<QCoreApplication> m_app;
     QStringList m_args;
