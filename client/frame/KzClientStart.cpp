@@ -29,6 +29,7 @@
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/KzPlaceholderServices.h"
 #include "client/frame/KzScriptRunner.h"
+#include "client/frame/KzStartWarmUp.h"
 #include "client/frame/Login.h"
 #include "client/frame/Main.h"
 #include "client/kit/KzDocumentFiles.h"
@@ -155,8 +156,10 @@ void KzClientStart::makeApplication(int &argc, char **argv)
     // A start up to the main window fills some 14 MB of heap over the network
     // and 19 MB on the single-user database: what all starts take is mapped
     // while the application is made.
-    if (!m_settingOnly)
+    if (!m_settingOnly) {
         m_heapPrefault = kzPrefaultHeap(kStartHeapBytes);
+        m_warmUp = std::make_unique<KzStartWarmUp>();
+    }
     if (m_settingOnly)
         m_app = std::make_unique<QCoreApplication>(argc, argv);
     else
@@ -185,6 +188,8 @@ std::optional<int> KzClientStart::openDataFolder()
         return 2;
     }
     m_dataFolder = KzDataFolder::path();
+    if (m_warmUp)
+        m_warmUp->setLocalEngine(kzHasLocalDatabase(m_dataFolder));
     return std::nullopt;
 }
 

@@ -12,6 +12,7 @@
 
 class QLockFile;
 class KzScriptRunner;
+class KzStartWarmUp;
 class TDM_DataAccessForm;
 class TMainForm;
 
@@ -58,6 +59,7 @@ private:
 
     QElapsedTimer m_started;
     std::jthread m_heapPrefault;
+    std::unique_ptr<KzStartWarmUp> m_warmUp;
     bool m_settingOnly = false;
     std::unique_ptr<QCoreApplication> m_app;
     QStringList m_args;

@@ -11,8 +11,11 @@
 // a mapping of their own that is unmapped on free, so every list opened after
 // a large one faults all its pages in again. Keeping up to 256 MB of freed
 // heap and growing it in 16 MB steps lets the next result reuse the pages;
-// blocks up to 32 MB come from the heap for the same reason. Call first thing
-// in main(), before the first allocation that matters.
+// blocks up to 32 MB come from the heap for the same reason. One arena for
+// all threads: what a worker builds for the main thread (the start's data,
+// long work's results) lands in the heap the main thread uses and keeps warm,
+// instead of in an arena of the thread's own that adds its pages beside it.
+// Call first thing in main(), before the first allocation that matters.
 void kzTuneHeap();
 
 // Maps in, on a worker thread, the first `bytes` of the heap that the next
