@@ -153,9 +153,9 @@ void KzClientStart::makeApplication(int &argc, char **argv)
     // Storing a setting needs no screen.
     for (int i = 1; i < argc; ++i)
         m_settingOnly = m_settingOnly || std::strcmp(argv[i], "--set-config") == 0;
-    // A start up to the main window fills some 14 MB of heap over the network
-    // and 19 MB on the single-user database: what all starts take is mapped
-    // while the application is made.
+    // Beside the making of the application: the heap every start fills (some
+    // 14 MB up to the main window over the network, 19 MB on the single-user
+    // database) mapped in at once, and the data the first database calls read.
     if (!m_settingOnly) {
         m_heapPrefault = kzPrefaultHeap(kStartHeapBytes);
         m_warmUp = std::make_unique<KzStartWarmUp>();
