@@ -119,6 +119,13 @@ void kzStoreUserConfig(const QString &dataFolder, const QString &name, const QSt
     db.CommitTrans();
 }
 
+bool kzHasLocalDatabase(const QString &dataFolder)
+{
+    const QDir dir(dataFolder);
+    return QFileInfo::exists(dir.filePath(QString::fromLatin1(kzLocalDatabaseFileName)))
+        || QFileInfo::exists(dir.filePath(QString::fromLatin1(kzServerConfigFileName)));
+}
+
 QStringList kzIgnoredServerSettings(const QString &dataFolder)
 {
     const QDir dir(dataFolder);

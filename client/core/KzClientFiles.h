@@ -25,6 +25,10 @@ inline constexpr char kzClientInstanceName[] = "MoravelCRM_V2.1_Client";
 // created anything.
 bool kzPrepareClientDataFolder(const QString &dataFolder);
 
+// Whether the folder holds a database the engine opens in process (KzData.kz
+// or the settings of a PostgreSQL database, ServerConfig.kz).
+bool kzHasLocalDatabase(const QString &dataFolder);
+
 // Creates UserConfig.kz with its tables and default rows.
 void kzCreateUserConfig(const QString &path);
 

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -28,6 +29,7 @@
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/KzPlaceholderServices.h"
 #include "client/frame/KzScriptRunner.h"
+#include "client/frame/KzStartWarmUp.h"
 #include "client/frame/Login.h"
 #include "client/frame/Main.h"
 #include "client/kit/KzDocumentFiles.h"
@@ -44,6 +46,8 @@
 #include "common/util/KzFormatSettings.h"
 
 namespace {
+
+constexpr std::size_t kStartHeapBytes = 12u << 20;
 
 // Shows the login dialog modally and frees it. False when it could not be
 // made (the error was shown).
@@ -149,6 +153,13 @@ void KzClientStart::makeApplication(int &argc, char **argv)
     // Storing a setting needs no screen.
     for (int i = 1; i < argc; ++i)
         m_settingOnly = m_settingOnly || std::strcmp(argv[i], "--set-config") == 0;
+    // Beside the making of the application: the heap every start fills (some
+    // 14 MB up to the main window over the network, 19 MB on the single-user
+    // database) mapped in at once, and the data the first database calls read.
+    if (!m_settingOnly) {
+        m_heapPrefault = kzPrefaultHeap(kStartHeapBytes);
+        m_warmUp = std::make_unique<KzStartWarmUp>();
+    }
     if (m_settingOnly)
         m_app = std::make_unique<QCoreApplication>(argc, argv);
     else
@@ -177,6 +188,8 @@ std::optional<int> KzClientStart::openDataFolder()
         return 2;
     }
     m_dataFolder = KzDataFolder::path();
+    if (m_warmUp)
+        m_warmUp->setLocalEngine(kzHasLocalDatabase(m_dataFolder));
     return std::nullopt;
 }
 

@@ -6,11 +6,13 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "client/frame/KzClientBridge.h"
 
 class QLockFile;
 class KzScriptRunner;
+class KzStartWarmUp;
 class TDM_DataAccessForm;
 class TMainForm;
 
@@ -56,6 +58,8 @@ private:
     int closeRoad(int exitCode);
 
     QElapsedTimer m_started;
+    std::jthread m_heapPrefault;
+    std::unique_ptr<KzStartWarmUp> m_warmUp;
     bool m_settingOnly = false;
     std::unique_ptr<QCoreApplication> m_app;
     QStringList m_args;

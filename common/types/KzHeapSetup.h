@@ -2,15 +2,32 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
+#include <thread>
+
 // Heap settings for programs that load and free large results again and
 // again: glibc gives the top of the heap back to the system as soon as 128 KB
 // are free, and serves blocks from 128 KB up (up to 32 MB as it adapts) with
 // a mapping of their own that is unmapped on free, so every list opened after
 // a large one faults all its pages in again. Keeping up to 256 MB of freed
 // heap and growing it in 16 MB steps lets the next result reuse the pages;
-// blocks up to 32 MB come from the heap for the same reason. Call first thing
-// in main(), before the first allocation that matters.
+// blocks up to 32 MB come from the heap for the same reason. One arena for
+// all threads: what a worker builds for the main thread (the start's data,
+// long work's results) lands in the heap the main thread uses and keeps warm,
+// instead of in an arena of the thread's own that adds its pages beside it.
+// Call first thing in main(), before the first allocation that matters.
 void kzTuneHeap();
+
+// Maps in, on a worker thread, the first `bytes` of the heap that the next
+// allocations will take. A start that touches its fresh heap one page at a
+// time pays a fault for each (some 4,000 pages at the client's start, each a
+// trap of its own), while one request maps them all at once and beside the
+// start instead of in its way. Size it below what every start takes anyway:
+// pages never used would only add to the process's memory. The thread ends
+// by itself; the caller keeps it to join it. Call after kzTuneHeap (which
+// keeps the top of the heap from being given back). On a kernel without
+// MADV_POPULATE_WRITE (before Linux 5.14) nothing is mapped ahead.
+std::jthread kzPrefaultHeap(std::size_t bytes);
 
 // Heap settings for the application server, which must give back what a
 // burst of clients took and keep warm what a run of large answers uses: one

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <future>
+#include <thread>
+
+// What the start's first database calls build from the program's own
+// resources, built on a worker thread while the main thread makes the
+// application and checks the data folder: the schema with its name index
+// (every road reads its settings file through them) and, once the folder
+// says the engine runs in process, the query catalogue. Each is built once,
+// by whoever asks first: a main-thread call meanwhile waits for the same
+// build, and an error is left for that call to raise, as without this.
+class KzStartWarmUp
+{
+public:
+    KzStartWarmUp();
+    // Tells the worker that no catalogue is wanted if nobody said, and waits for it.
+    ~KzStartWarmUp();
+    KzStartWarmUp(const KzStartWarmUp &) = delete;
+    KzStartWarmUp &operator=(const KzStartWarmUp &) = delete;
+
+    // Whether the engine runs in process (the catalogue is built then); once.
+    void setLocalEngine(bool local);
+
+private:
+    std::promise<bool> m_localEngine;
+    bool m_told = false;
+    std::jthread m_worker;
+};
