@@ -155,15 +155,19 @@ void KzClientStart::makeApplication(int &argc, char **argv)
         m_settingOnly = m_settingOnly || std::strcmp(argv[i], "--set-config") == 0;
     // Beside the making of the application: the heap every start fills (some
     // 14 MB up to the main window over the network, 19 MB on the single-user
-    // database) mapped in at once, and the data the first database calls read.
-    if (!m_settingOnly) {
+    // database) mapped in at once.
+    if (!m_settingOnly)
         m_heapPrefault = kzPrefaultHeap(kStartHeapBytes);
-        m_warmUp = std::make_unique<KzStartWarmUp>();
-    }
     if (m_settingOnly)
         m_app = std::make_unique<QCoreApplication>(argc, argv);
     else
         m_app = std::make_unique<KzApplication>(argc, argv);
+    // Only once the application is made: the first thread that makes a Qt
+    // object becomes Qt's main thread, and the warm-up reads its data through
+    // QFile. A warm-up that won that race left the application on a thread
+    // that ends, and the heap was corrupted when the program quit.
+    if (!m_settingOnly)
+        m_warmUp = std::make_unique<KzStartWarmUp>();
     QCoreApplication::setApplicationName(QStringLiteral("KzClient"));
     // Message boxes are titled with the product's caption, from the first one.
     QGuiApplication::setApplicationDisplayName(TDM_CustomFieldForm::productCaption());

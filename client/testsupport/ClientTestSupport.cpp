@@ -363,5 +363,10 @@ ProgramRun runTestProgram(const QString &program, const QStringList &args, const
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.log = QString::fromUtf8(process.readAll());
+    // Qt's main thread is the first that makes a Qt object. A run where another
+    // thread won only sometimes corrupts the heap when it quits; it fails
+    // every time here.
+    if (run.log.contains(QLatin1String("was not created in the main() thread")))
+        run.exitCode = -1;
     return run;
 }
