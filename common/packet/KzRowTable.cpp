@@ -1173,6 +1173,59 @@ inline bool isContinuationByte(char c)
     return (uchar(c) & 0xC0) == 0x80;
 }
 
+// A block's texts copied side by side to `out` (`total` bytes, at offset
+// `runStart` of the heap), each cell's end offset less `endsFrom` stored as
+// an End, and each null's bit set. The cells before the first byte end
+// where the heap did (`before`): the run may begin the next piece. The ends'
+// form is a template argument and the offsets counted from one base, so that
+// the loop keeps what it needs in registers.
+struct KzTextRunCopy
+{
+    const char *base;
+    const char *end;
+    const KzCellAt *cells;
+    qsizetype n;
+    char *out;
+    qsizetype total;
+    qsizetype runStart;
+    qsizetype before;
+    qsizetype endsFrom;
+
+    // Whether a text begins with a continuation byte.
+    template <typename End>
+    bool into(char *ends, quint64 *nullMask) const
+    {
+        qsizetype i = 0;
+        const End beforeEnd = End(before - endsFrom);
+        for (; i < n && (cells[i].at == KzCellAt::kNull || cells[i].length == 0); ++i) {
+            if (cells[i].at == KzCellAt::kNull)
+                nullMask[i / 64] |= quint64(1) << (i % 64);
+            std::memcpy(ends + i * qsizetype(sizeof(End)), &beforeEnd, sizeof(End));
+        }
+        const qsizetype runBase = runStart - endsFrom;
+        char *to = out;
+        const char *const outEnd = out + total;
+        uint continuation = 0;
+        for (; i < n; ++i) {
+            const KzCellAt cell = cells[i];
+            if (cell.at == KzCellAt::kNull) {
+                nullMask[i / 64] |= quint64(1) << (i % 64);
+            } else if (cell.length > 0) {
+                const char *from = base + cell.at;
+                continuation |= uint(isContinuationByte(*from));
+                if (cell.length <= 32 && outEnd - to >= 32 && end - from >= 32)
+                    std::memcpy(to, from, 32);
+                else
+                    copyCellBytesWithin(to, from, cell.length, std::min<qsizetype>(outEnd - to, end - from));
+                to += cell.length;
+            }
+            const End cellEnd = End(runBase + (to - out));
+            std::memcpy(ends + i * qsizetype(sizeof(End)), &cellEnd, sizeof(End));
+        }
+        return continuation != 0;
+    }
+};
+
 } // namespace
 
 void KzRowColumn::setNullBits(qsizetype first, const quint64 *mask, qsizetype n)
@@ -1235,32 +1288,10 @@ bool KzRowColumn::appendTextRun(const char *base, const char *end, const KzCellA
     const qsizetype runStart = heap.size() - total;
     if (!wideEnds && heap.size() - blockStart > 0xFFFF)
         widenEnds();
-    // In locals: the stores below might otherwise be taken to change them.
-    const bool wide = wideEnds;
-    const qsizetype endsFrom = wide ? 0 : blockStart;
-    char *ends = fixed.grow(n * (wide ? 4 : 2));
     quint64 nullMask[kEndBlock / 64] = {};
-    bool continuationFirst = false;
-    qsizetype at = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const KzCellAt &cell = cells[i];
-        if (cell.at == KzCellAt::kNull) {
-            nullMask[i / 64] |= quint64(1) << (i % 64);
-        } else if (cell.length > 0) {
-            const char *from = base + cell.at;
-            continuationFirst |= isContinuationByte(*from);
-            copyCellBytesWithin(out + at, from, cell.length, std::min<qsizetype>(total - at, end - from));
-            at += cell.length;
-        }
-        const qsizetype cellEnd = (at > 0 ? runStart + at : before) - endsFrom;
-        if (wide) {
-            const quint32 whole = quint32(cellEnd);
-            std::memcpy(ends + i * 4, &whole, 4);
-        } else {
-            const quint16 narrow = quint16(cellEnd);
-            std::memcpy(ends + i * 2, &narrow, 2);
-        }
-    }
+    char *ends = fixed.grow(n * (wideEnds ? 4 : 2));
+    const KzTextRunCopy copy{base, end, cells, n, out, total, runStart, before, wideEnds ? 0 : blockStart};
+    const bool continuationFirst = wideEnds ? copy.into<quint32>(ends, nullMask) : copy.into<quint16>(ends, nullMask);
     const qsizetype first = count;
     count += n;
     setNullBits(first, nullMask, n);

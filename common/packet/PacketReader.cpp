@@ -142,6 +142,9 @@ public:
             if (sink.width == 0)
                 sink.out = reinterpret_cast<char *>(cells.data() + f * m_blockRows);
         }
+        // A row of one-byte lengths takes at most this much: where as much is
+        // left, its cells are read without asking each whether it fits.
+        const qsizetype roomyRow = m_bitmapBytes + fields * kMaxPlainCell;
         for (quint32 first = 0; first < rows; first += kRowBlock) {
             const qsizetype block = std::min<qsizetype>(kRowBlock, rows - first);
             std::fill(nullMasks.begin(), nullMasks.end(), 0);
@@ -149,7 +152,9 @@ public:
                 if (m_sinks[size_t(f)].width != 0)
                     m_sinks[size_t(f)].out = columns[f].beginFixedRun(block);
             for (qsizetype i = 0; i < block; ++i) {
-                if (const uchar *next = m_varLengths ? readPlainRow<true>(i) : readPlainRow<false>(i)) {
+                if (const uchar *next = !m_varLengths ? readPlainRow<false, false>(i)
+                        : m_end - m_at >= roomyRow    ? readPlainRow<true, true>(i)
+                                                      : readPlainRow<true, false>(i)) {
                     m_at = next;
                     continue;
                 }
@@ -347,6 +352,9 @@ private:
 
     static constexpr qsizetype kRowBlock = KzRowColumn::kEndBlock;
     static constexpr qsizetype kMaskWords = kRowBlock / 64;
+    // The most a cell takes in a row readPlainRow reads with one-byte
+    // lengths: a length byte under 0x80 and its bytes.
+    static constexpr qsizetype kMaxPlainCell = 1 + 0x7F;
 
     static bool isTextual(KzFieldType type)
     {
@@ -383,12 +391,16 @@ private:
     // what is wrong, or to read its longer lengths): a row of a list's
     // texts and numbers, which is most of them, is read without keeping
     // its place where a refusal would find it.
-    template <bool VarLengths>
+    // With `Roomy`, the caller saw that the rest of the packet holds the
+    // longest such row (kMaxPlainCell bytes a cell), so nothing is read past
+    // its end without asking.
+    template <bool VarLengths, bool Roomy>
     const uchar *readPlainRow(qsizetype i) const
     {
+        static_assert(VarLengths || !Roomy, "a four-byte length may reach past any room");
         const uchar *at = m_at;
         const uchar *const end = m_end;
-        if (end - at < m_bitmapBytes)
+        if (!Roomy && end - at < m_bitmapBytes)
             return nullptr;
         const uchar *nulls = at;
         at += m_bitmapBytes;
@@ -409,7 +421,7 @@ private:
             case KzFieldType::Blob: {
                 quint32 length;
                 if constexpr (VarLengths) {
-                    if (at == end || *at >= 0x80)
+                    if ((!Roomy && at == end) || *at >= 0x80)
                         return nullptr;
                     length = *at++;
                 } else {
@@ -418,20 +430,20 @@ private:
                     length = qFromLittleEndian<quint32>(at);
                     at += 4;
                 }
-                if (end - at < qint64(length))
+                if (!Roomy && end - at < qint64(length))
                     return nullptr;
                 reinterpret_cast<KzCellAt *>(sink.out)[i] = {quint32(at - m_begin), length};
                 at += length;
                 continue;
             }
             case KzFieldType::Smallint:
-                if (end - at < 2)
+                if (!Roomy && end - at < 2)
                     return nullptr;
                 qToUnaligned<qint32>(qFromLittleEndian<qint16>(at), sink.out + i * 4);
                 at += 2;
                 continue;
             case KzFieldType::Integer:
-                if (end - at < 4)
+                if (!Roomy && end - at < 4)
                     return nullptr;
                 qToUnaligned<qint32>(qFromLittleEndian<qint32>(at), sink.out + i * 4);
                 at += 4;
@@ -439,20 +451,20 @@ private:
             case KzFieldType::Largeint:
             case KzFieldType::Currency:
             case KzFieldType::Float:
-                if (end - at < 8)
+                if (!Roomy && end - at < 8)
                     return nullptr;
                 qToUnaligned<qint64>(qFromLittleEndian<qint64>(at), sink.out + i * 8);
                 at += 8;
                 continue;
             case KzFieldType::Boolean:
-                if (at == end || *at > 1)
+                if ((!Roomy && at == end) || *at > 1)
                     return nullptr;
                 sink.out[i] = char(*at++);
                 continue;
             case KzFieldType::Date:
             case KzFieldType::Time:
             case KzFieldType::DateTime: {
-                if (end - at < 8)
+                if (!Roomy && end - at < 8)
                     return nullptr;
                 const qint64 ms = qFromLittleEndian<qint64>(at);
                 if (ms < MinDateMs || ms > MaxDateMs)
