@@ -330,4 +330,35 @@ TEST(PacketRowBlocks, TheFirstDamageIsTheOneReported)
     }
 }
 
+// Rows whose texts are as long as a one-byte length allows (127 bytes) are
+// the longest a row can be read without asking cell by cell whether it fits:
+// a packet cut anywhere in its last rows is refused where it ends, never read
+// past it.
+TEST(PacketRowBlocks, APacketOfTheLongestShortTextsCutAnywhereIsRefused)
+{
+    constexpr int kRows = 40;
+    constexpr int kFields = 4;
+    constexpr qsizetype kRowBytes = 1 + kFields * (1 + 127);
+    KzDataPacket packet;
+    for (int f = 0; f < kFields; ++f)
+        packet.fields.append({QStringLiteral("T%1").arg(f), KzFieldType::String, 127, false, false});
+    for (int r = 0; r < kRows; ++r) {
+        KzRow row;
+        for (int f = 0; f < kFields; ++f)
+            row.append(textOf(127, false, r * kFields + f));
+        packet.rows.append(row);
+    }
+    const QByteArray good = kzEncodePacket(packet);
+    ASSERT_EQ(kzDecodeDataPacket(good).rows.cell(kRows - 1, kFields - 1), textOf(127, false, kRows * kFields - 1));
+    for (qsizetype cut = good.size() - 2 * kRowBytes; cut < good.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        try {
+            kzDecodeDataPacket(good.left(cut));
+            ADD_FAILURE() << "a packet cut short was read";
+        } catch (const KzError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据包已损坏：在第"))) << e.message().toStdString();
+        }
+    }
+}
+
 } // namespace packet_row_blocks
