@@ -23,7 +23,7 @@ namespace {
 const QString kInvalid = QStringLiteral("该文件不是一个有效的备份文件！");
 
 // Restores into the database the client opened itself, on each kind.
-// Long (some 25 s): every PostgreSQL case is a real pg_dump and pg_restore of a whole database.
+// Long (some 20 s alone, twice that beside the other tests): every PostgreSQL case is a real pg_dump and pg_restore of a whole database.
 class LocalRestoreTest : public AdminClientTest
 {
 protected:
