@@ -59,9 +59,11 @@ private:
 
     QElapsedTimer m_started;
     std::jthread m_heapPrefault;
-    std::unique_ptr<KzStartWarmUp> m_warmUp;
     bool m_settingOnly = false;
     std::unique_ptr<QCoreApplication> m_app;
+    // After the application: its worker reads through Qt and is joined before
+    // the application goes.
+    std::unique_ptr<KzStartWarmUp> m_warmUp;
     QStringList m_args;
     QString m_dataFolder;
     std::unique_ptr<QLockFile> m_instanceLock;

@@ -4,7 +4,7 @@
 #include <thread>
 
 // What the start's first database calls build from the program's own
-// resources, built on a worker thread while the main thread makes the
+// resources, built on a worker thread while the main thread sets up the
 // application and checks the data folder: the schema with its name index
 // (every road reads its settings file through them) and, once the folder
 // says the engine runs in process, the query catalogue. Each is built once,
