@@ -241,14 +241,6 @@ public:
     }
 
     // ---- a row written value by value (KzPacketStream)
-    // Room for `bytes` more at once, when the caller knows about how large
-    // the rest will be: the packet then never grows by copying itself.
-    void expect(qsizetype bytes)
-    {
-        if (bytes > 0 && bytes <= std::numeric_limits<qsizetype>::max() / 2 - m_size)
-            reserve(m_size + bytes);
-    }
-
     void beginStreamRow()
     {
         m_rowMapAt = m_size;
@@ -664,11 +656,13 @@ class KzPacketStream::Writer
 {
 public:
     Writer(const QList<KzFieldDef> &fields, qsizetype rowCount, qsizetype rowBytes)
-        : fields(fields), rowCount(rowCount), writer(KzPacketKind::Data, this->fields, rowCount, kzPacketVersion)
+        // The rows' room, when known, comes with the header's in one
+        // allocation: the packet then never grows by copying itself.
+        : fields(fields), rowCount(rowCount),
+          writer(KzPacketKind::Data, this->fields, rowCount, kzPacketVersion, rowBytes > 0 ? rowBytes : -1)
     {
         if (fields.isEmpty() && rowCount > 0)
             refuse(QStringLiteral("没有字段的数据包不能带有记录"));
-        writer.expect(rowBytes);
     }
 
     // The field the next value goes to; opens the row with its first value.

@@ -1,5 +1,7 @@
 #include "common/sql/KzSqlLexer.h"
 
+#include <charconv>
+
 namespace KzSqlLexer {
 
 bool isIdentStart(QChar c)
@@ -230,7 +232,12 @@ QString replaceWord(const QString &sql, QStringView word, QStringView replacemen
 
 QString parameterMarker(KzDialect dialect, qsizetype number)
 {
-    return (dialect == KzDialect::PostgreSQL ? QLatin1Char('$') : QLatin1Char('?')) + QString::number(number);
+    // Written whole, then made at its size: a sign and a number joined into
+    // a text regrew it by reallocation, once for every value a call binds.
+    char text[24];
+    text[0] = dialect == KzDialect::PostgreSQL ? '$' : '?';
+    const char *end = std::to_chars(text + 1, text + sizeof text, number).ptr;
+    return QString::fromLatin1(text, end - text);
 }
 
 } // namespace KzSqlLexer

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QDateTime>
 #include <QHash>
@@ -9,6 +10,8 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringView>
+#include <QVarLengthArray>
 
 #include "common/sql/KzCatalogue.h"
 #include "common/sql/KzRawExpression.h"
@@ -527,9 +530,26 @@ QString renderPlaceholder(const QString &name, const KzPlaceholderSpec &spec, co
     wrongValue(name, QString());
 }
 
-struct CustomFill
+// Placeholder name -> its text in the SQL. A call names a few, so a short
+// list looked through serves it: a hash table's first storage alone is a
+// heap block of over 2 KB, beyond the allocator's per-thread cache, and
+// taking it and giving it back locked the heap that every connection shares
+// twice a call.
+class CustomFill
 {
-    QHash<QString, QString> replacements; // placeholder name -> its text in the SQL
+public:
+    const QString *find(QStringView name) const
+    {
+        for (const auto &[placeholder, text] : m_items)
+            if (placeholder == name)
+                return &text;
+        return nullptr;
+    }
+    bool contains(QStringView name) const { return find(name) != nullptr; }
+    void insert(const QString &name, QString text) { m_items.append({name, std::move(text)}); }
+
+private:
+    QVarLengthArray<std::pair<QString, QString>, 4> m_items;
 };
 
 // Decides what each custom placeholder of the template becomes. Only names
@@ -552,7 +572,7 @@ CustomFill fillCustomParams(const QString &templ, const QList<KzSqlLexer::Token>
             continue;
         if (i >= values.size())
             refuse(QStringLiteral("自定义参数值个数少于参数名个数（缺少 %1 的值）").arg(piece));
-        if (fill.replacements.contains(piece))
+        if (fill.contains(piece))
             continue; // a name listed twice: the first value has already replaced it
         const QVariant &value = values[i];
         bool inCode = false, inLiteral = false;
@@ -565,11 +585,11 @@ CustomFill fillCustomParams(const QString &templ, const QList<KzSqlLexer::Token>
                 continue;
             const quint16 code = kzOleTypeOf(value);
             if (code == OleType::Null)
-                fill.replacements.insert(piece, QStringLiteral("null"));
+                fill.insert(piece, QStringLiteral("null"));
             else if (isNumberCode(code))
-                fill.replacements.insert(piece, binder.bind(numberBind(value)));
+                fill.insert(piece, binder.bind(numberBind(value)));
             else if (isTextCode(code))
-                fill.replacements.insert(piece, binder.bind(value.toString()));
+                fill.insert(piece, binder.bind(value.toString()));
             // any other kind leaves the placeholder as it is
             continue;
         }
@@ -581,12 +601,12 @@ CustomFill fillCustomParams(const QString &templ, const QList<KzSqlLexer::Token>
         const bool wantsLiteral = kzPlaceholderInLiteral(spec->kind);
         if ((wantsLiteral && inCode) || (!wantsLiteral && inLiteral))
             refuse(QStringLiteral("查询模板中自定义参数 %1 的位置与其种类不符").arg(piece));
-        fill.replacements.insert(piece, renderPlaceholder(piece, *spec, value, binder));
+        fill.insert(piece, renderPlaceholder(piece, *spec, value, binder));
     }
 
     for (const KzSqlLexer::Token &t : tokens) {
         const QString name = t.text(templ).toString();
-        if (specs.contains(name) && !fill.replacements.contains(name))
+        if (specs.contains(name) && !fill.contains(name))
             refuse(QStringLiteral("缺少自定义参数 %1 的值").arg(name));
     }
     return fill;
@@ -692,10 +712,10 @@ KzBuiltSql BuildSQL(KzDialect dialect, const QString &templateText, const KzPlac
             length = whereMark.size(); // "@where" is replaced wherever it stands
             replacement = &where;
         } else {
-            const auto it = fill.replacements.constFind(t.text(templateText).toString());
-            if (it != fill.replacements.cend() && (templateText[t.pos] == QLatin1Char('&') || !t.inLiteral)) {
+            const QString *text = fill.find(t.text(templateText));
+            if (text && (templateText[t.pos] == QLatin1Char('&') || !t.inLiteral)) {
                 length = t.length;
-                replacement = &*it;
+                replacement = text;
             }
         }
         if (!replacement)
