@@ -29,6 +29,7 @@
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/KzPlaceholderServices.h"
 #include "client/frame/KzScriptRunner.h"
+#include "client/frame/KzStartAccessibility.h"
 #include "client/frame/KzStartWarmUp.h"
 #include "client/frame/Login.h"
 #include "client/frame/Main.h"
@@ -162,6 +163,10 @@ void KzClientStart::makeApplication(int &argc, char **argv)
         m_app = std::make_unique<QCoreApplication>(argc, argv);
     else
         m_app = std::make_unique<KzApplication>(argc, argv);
+    // Before the warm-up's thread reads the environment, and while the
+    // process is small: the bridge's bus connection.
+    if (!m_settingOnly)
+        kzStartAccessibility();
     // Only once the application is made: the first thread that makes a Qt
     // object becomes Qt's main thread, and the warm-up reads its data through
     // QFile. A warm-up that won that race left the application on a thread
