@@ -163,8 +163,8 @@ void KzClientStart::makeApplication(int &argc, char **argv)
         m_app = std::make_unique<QCoreApplication>(argc, argv);
     else
         m_app = std::make_unique<KzApplication>(argc, argv);
-    // Before the warm-up's thread reads the environment, and while the
-    // process is small: the bridge's bus connection.
+    // The accessibility bridge and its bus connection, which may change the
+    // environment for a moment: before the warm-up's thread can read it.
     if (!m_settingOnly)
         kzStartAccessibility();
     // Only once the application is made: the first thread that makes a Qt
