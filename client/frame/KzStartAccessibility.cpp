@@ -33,7 +33,9 @@ QByteArray kzSessionBusAddressThatFailsAtOnce()
     // Anything by that name: libdbus judges whether it is the user's bus.
     if (QFileInfo::exists(userBus) || QFileInfo(userBus).isSymLink() || sessionBusLauncherFound())
         return {};
-    return QByteArrayLiteral("unix:path=") + QFile::encodeName(userBus);
+    // An address holds only [-0-9A-Za-z_/.\*] as they are, the rest as %XX.
+    return QByteArrayLiteral("unix:path=")
+        + QFile::encodeName(userBus).toPercentEncoding(QByteArrayLiteral("/*\\"), QByteArrayLiteral("~"));
 }
 
 void kzStartAccessibility()

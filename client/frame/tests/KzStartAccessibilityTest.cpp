@@ -102,6 +102,25 @@ TEST(KzStartAccessibility, PointsAtTheAbsentSocketOnlyWhereNoBusCanBeFound)
     }
 }
 
+// The address names the socket even where the folder's name holds what an
+// address cannot hold as it is.
+TEST(KzStartAccessibility, EscapesTheRuntimeFolderInTheAddress)
+{
+    if (fixedLauncherInstalled())
+        GTEST_SKIP() << "dbus-launch is installed: no address is ever set";
+    QTemporaryDir top;
+    QTemporaryDir bin;
+    ASSERT_TRUE(top.isValid() && bin.isValid());
+    const QString runtime = top.filePath(QStringLiteral("a b,c=d;e~"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    const ScopedVariable address("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const ScopedVariable path("PATH", QFile::encodeName(bin.path()));
+    const QByteArray got = kzSessionBusAddressThatFailsAtOnce();
+    EXPECT_TRUE(got.startsWith("unix:path=/")) << got.constData();
+    EXPECT_TRUE(got.endsWith("/a%20b%2Cc%3Dd%3Be%7E/bus")) << got.constData();
+}
+
 // Programs the client starts later (a restart, the desktop's opener) look for
 // the bus themselves: the address used for the bridge is gone, and one the
 // environment had stays.
