@@ -168,6 +168,7 @@ void KzClientStart::makeApplication(int &argc, char **argv)
     // environment for a moment: before the warm-up's thread can read it.
     if (!m_settingOnly) {
         kzStartAccessibility();
+        // The single-instance lock's sync to disk, beside the rest of the start.
         m_instanceLockAttempt = std::make_unique<KzEarlyInstanceLock>();
     }
     // Only once the application is made: the first thread that makes a Qt
@@ -238,7 +239,8 @@ std::optional<int> KzClientStart::runSetConfig()
 std::optional<int> KzClientStart::openClient()
 {
     // One client per user session; a second start ends silently.
-    m_instanceLock = m_instanceLockAttempt->take();
+    m_instanceLock = m_instanceLockAttempt ? m_instanceLockAttempt->take()
+                                           : std::unique_ptr<QLockFile>(kzAcquireClientInstanceLock());
     if (!m_instanceLock)
         return 0;
     if (const auto end = prepareDataFolder())
