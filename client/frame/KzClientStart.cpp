@@ -26,9 +26,11 @@
 #include "client/faces/KzFormRegistry.h"
 #include "client/faces/KzMainWindowServices.h"
 #include "client/frame/KzClientBridge.h"
+#include "client/frame/KzEarlyInstanceLock.h"
 #include "client/frame/KzFormOpener.h"
 #include "client/frame/KzPlaceholderServices.h"
 #include "client/frame/KzScriptRunner.h"
+#include "client/frame/KzStartAccessibility.h"
 #include "client/frame/KzStartWarmUp.h"
 #include "client/frame/Login.h"
 #include "client/frame/Main.h"
@@ -162,6 +164,13 @@ void KzClientStart::makeApplication(int &argc, char **argv)
         m_app = std::make_unique<QCoreApplication>(argc, argv);
     else
         m_app = std::make_unique<KzApplication>(argc, argv);
+    // The accessibility bridge and its bus connection, which may change the
+    // environment for a moment: before the warm-up's thread can read it.
+    if (!m_settingOnly) {
+        kzStartAccessibility();
+        // The single-instance lock's sync to disk, beside the rest of the start.
+        m_instanceLockAttempt = std::make_unique<KzEarlyInstanceLock>();
+    }
     // Only once the application is made: the first thread that makes a Qt
     // object becomes Qt's main thread, and the warm-up reads its data through
     // QFile. A warm-up that won that race left the application on a thread
@@ -230,7 +239,8 @@ std::optional<int> KzClientStart::runSetConfig()
 std::optional<int> KzClientStart::openClient()
 {
     // One client per user session; a second start ends silently.
-    m_instanceLock.reset(kzAcquireClientInstanceLock());
+    m_instanceLock = m_instanceLockAttempt ? m_instanceLockAttempt->take()
+                                           : std::unique_ptr<QLockFile>(kzAcquireClientInstanceLock());
     if (!m_instanceLock)
         return 0;
     if (const auto end = prepareDataFolder())

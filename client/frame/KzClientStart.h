@@ -11,6 +11,7 @@
 #include "client/frame/KzClientBridge.h"
 
 class QLockFile;
+class KzEarlyInstanceLock;
 class KzScriptRunner;
 class KzStartWarmUp;
 class TDM_DataAccessForm;
@@ -66,6 +67,7 @@ private:
     std::unique_ptr<KzStartWarmUp> m_warmUp;
     QStringList m_args;
     QString m_dataFolder;
+    std::unique_ptr<KzEarlyInstanceLock> m_instanceLockAttempt;
     std::unique_ptr<QLockFile> m_instanceLock;
     std::unique_ptr<TDM_DataAccessForm> m_dataAccess;
     std::unique_ptr<KzScriptRunner> m_script;
