@@ -1243,11 +1243,8 @@ struct KzTextRunCopy
     {
         qsizetype from = n;
         qsizetype after = 0;
-        while (from > first && after < 64) {
-            --from;
-            if (cells[from].at != KzCellAt::kNull)
-                after += cells[from].length;
-        }
+        while (from > first && after < 64)
+            after += cells[--from].length;
         return from;
     }
 };
@@ -1304,8 +1301,7 @@ bool KzRowColumn::appendTextRun(const char *base, const char *end, const KzCellA
 {
     qsizetype total = 0;
     for (qsizetype i = 0; i < n; ++i)
-        if (cells[i].at != KzCellAt::kNull)
-            total += cells[i].length;
+        total += cells[i].length; // 0 for a null
     beginCell();
     // Cells before the first byte end where the heap did: the run may begin
     // the next piece, past bytes left unused.

@@ -377,7 +377,7 @@ private:
     {
         sink.nullMask[i >> 6] |= quint64(1) << (i & 63);
         switch (sink.width) {
-        case 0: reinterpret_cast<KzCellAt *>(sink.out)[i].at = KzCellAt::kNull; break;
+        case 0: reinterpret_cast<KzCellAt *>(sink.out)[i] = {KzCellAt::kNull, 0}; break;
         case 1: sink.out[i] = 0; break;
         case 4: qToUnaligned<quint32>(0, sink.out + i * 4); break;
         default: qToUnaligned<quint64>(0, sink.out + i * 8); break;
