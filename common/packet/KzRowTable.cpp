@@ -12,6 +12,7 @@
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -1168,11 +1169,6 @@ inline void copyCellBytesWithin(char *to, const char *from, qsizetype n, qsizety
         copyCellBytes(to, from, n);
 }
 
-inline bool isContinuationByte(char c)
-{
-    return (uchar(c) & 0xC0) == 0x80;
-}
-
 // A block's texts copied side by side to `out` (`total` bytes, at offset
 // `runStart` of the heap), each cell's end offset less `endsFrom` stored as
 // an End, and each null's bit set. The cells before the first byte end
@@ -1205,24 +1201,51 @@ struct KzTextRunCopy
         const qsizetype runBase = runStart - endsFrom;
         char *to = out;
         const char *const outEnd = out + total;
-        uint continuation = 0;
-        for (; i < n; ++i) {
+        // A text's first byte that is a continuation byte shows as one
+        // below 0x40 once its top bit is flipped.
+        uchar leastFlipped = 0xFF;
+        const auto put = [&](qsizetype i, auto roomy) {
             const KzCellAt cell = cells[i];
             if (cell.at == KzCellAt::kNull) {
                 nullMask[i / 64] |= quint64(1) << (i % 64);
             } else if (cell.length > 0) {
                 const char *from = base + cell.at;
-                continuation |= uint(isContinuationByte(*from));
-                if (cell.length <= 32 && outEnd - to >= 32 && end - from >= 32)
-                    std::memcpy(to, from, 32);
-                else
+                leastFlipped = std::min(leastFlipped, uchar(uchar(*from) ^ 0x80));
+                if constexpr (decltype(roomy)::value) {
+                    if (cell.length <= 32 && end - from >= 32)
+                        std::memcpy(to, from, 32);
+                    else if (cell.length <= 64 && end - from >= 64)
+                        std::memcpy(to, from, 64);
+                    else
+                        copyCellBytes(to, from, cell.length);
+                } else {
                     copyCellBytesWithin(to, from, cell.length, std::min<qsizetype>(outEnd - to, end - from));
+                }
                 to += cell.length;
             }
             const End cellEnd = End(runBase + (to - out));
             std::memcpy(ends + i * qsizetype(sizeof(End)), &cellEnd, sizeof(End));
-        }
-        return continuation != 0;
+        };
+        // Up to the cells whose bytes are the run's last 64, a text of up to
+        // 64 bytes is copied in one fixed move wherever the packet has as
+        // many bytes from its start, with no look at the room in the run.
+        for (const qsizetype roomy = roomyCells(i); i < roomy; ++i)
+            put(i, std::true_type());
+        for (; i < n; ++i)
+            put(i, std::false_type());
+        return leastFlipped < 0x40;
+    }
+
+    // Where the cells from `first` on stop being roomy: before it, the texts
+    // from a cell on come to 64 bytes or more, so a move of 64 bytes to a
+    // cell's place stays within the run.
+    qsizetype roomyCells(qsizetype first) const
+    {
+        qsizetype from = n;
+        qsizetype after = 0;
+        while (from > first && after < 64)
+            after += cells[--from].length;
+        return from;
     }
 };
 
@@ -1278,8 +1301,7 @@ bool KzRowColumn::appendTextRun(const char *base, const char *end, const KzCellA
 {
     qsizetype total = 0;
     for (qsizetype i = 0; i < n; ++i)
-        if (cells[i].at != KzCellAt::kNull)
-            total += cells[i].length;
+        total += cells[i].length; // 0 for a null
     beginCell();
     // Cells before the first byte end where the heap did: the run may begin
     // the next piece, past bytes left unused.

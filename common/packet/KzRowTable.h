@@ -177,7 +177,8 @@ private:
 };
 
 // Where a cell's value lies in bytes being read (a packet): its first byte's
-// offset and, for texts and bytes, its length; `at` is kNull for a null.
+// offset and, for texts and bytes, its length; a null's `at` is kNull and its
+// length 0 (so that a run's lengths add up without a look at which are null).
 struct KzCellAt
 {
     static constexpr quint32 kNull = 0xFFFFFFFFu;

@@ -14,6 +14,8 @@
 // step where the processor has AVX2, sixteen where it has SSSE3, by looking up
 // what each pair of neighbouring bytes may be (the method of Keiser and
 // Lemire); elsewhere by words. Which one runs is asked of the processor once.
+// Sixty-four bytes that are all ASCII (a memo, a code, a Latin name) skip
+// the look-ups.
 
 namespace {
 
@@ -236,10 +238,36 @@ __attribute__((target("ssse3"))) inline bool restValid(const char *readable, con
     return _mm_movemask_epi8(_mm_cmpeq_epi8(faults, _mm_setzero_si128())) == 0xFFFF;
 }
 
+// Where the last bytes of `prev` begin a character that must go on past
+// them: its last byte a lead of two bytes or more, the one before a lead of
+// three or more, the one before that a lead of four. After such bytes, bytes
+// that are all ASCII are a fault; after any others they are none.
+__attribute__((target("ssse3"))) inline __m128i unfinished(__m128i prev)
+{
+    const __m128i below = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, char(0xF0 - 1),
+                                        char(0xE0 - 1), char(0xC0 - 1));
+    return _mm_subs_epu8(prev, below);
+}
+
 __attribute__((target("ssse3"))) bool validByVectors(const char *readable, const char *data, qsizetype n)
 {
     __m128i prev = _mm_setzero_si128();
     __m128i faults = _mm_setzero_si128();
+    // Most texts are runs of ASCII: sixty-four bytes that are all ASCII need
+    // no look-ups, only a look at how the bytes before them end.
+    for (; n >= 64; data += 64, n -= 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 48));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) {
+            faults = _mm_or_si128(faults, unfinished(prev));
+        } else {
+            faults = _mm_or_si128(faults, _mm_or_si128(faultsOf(a, prev), faultsOf(b, a)));
+            faults = _mm_or_si128(faults, _mm_or_si128(faultsOf(c, b), faultsOf(d, c)));
+        }
+        prev = d;
+    }
     for (; n >= 32; data += 16, n -= 16) {
         const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data));
         faults = _mm_or_si128(faults, faultsOf(in, prev));
@@ -276,10 +304,27 @@ __attribute__((target("avx2"))) inline __m256i faultsOf(__m256i in, __m256i prev
     return _mm256_xor_si256(mustFollow, pairs);
 }
 
+__attribute__((target("avx2"))) inline __m256i unfinished(__m256i prev)
+{
+    const __m256i below =
+        _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                         -1, -1, -1, -1, -1, char(0xF0 - 1), char(0xE0 - 1), char(0xC0 - 1));
+    return _mm256_subs_epu8(prev, below);
+}
+
 __attribute__((target("avx2"))) bool validByWideVectors(const char *readable, const char *data, qsizetype n)
 {
     __m256i prev = _mm256_setzero_si256();
     __m256i faults = _mm256_setzero_si256();
+    for (; n >= 64; data += 64, n -= 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + 32));
+        if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) == 0)
+            faults = _mm256_or_si256(faults, unfinished(prev));
+        else
+            faults = _mm256_or_si256(faults, _mm256_or_si256(faultsOf(a, prev), faultsOf(b, a)));
+        prev = b;
+    }
     for (; n >= 32; data += 32, n -= 32) {
         const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data));
         faults = _mm256_or_si256(faults, faultsOf(in, prev));

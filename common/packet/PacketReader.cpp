@@ -377,7 +377,7 @@ private:
     {
         sink.nullMask[i >> 6] |= quint64(1) << (i & 63);
         switch (sink.width) {
-        case 0: reinterpret_cast<KzCellAt *>(sink.out)[i].at = KzCellAt::kNull; break;
+        case 0: reinterpret_cast<KzCellAt *>(sink.out)[i] = {KzCellAt::kNull, 0}; break;
         case 1: sink.out[i] = 0; break;
         case 4: qToUnaligned<quint32>(0, sink.out + i * 4); break;
         default: qToUnaligned<quint64>(0, sink.out + i * 8); break;
@@ -409,75 +409,96 @@ private:
             return nullptr;
         const KzFieldType *types = m_types.data();
         const KzFieldSink *sinks = m_sinks.data();
-        for (qsizetype f = 0; f < fields; ++f) {
-            const KzFieldSink &sink = sinks[f];
-            if ((nulls[f >> 3] >> (f & 7)) & 1) {
-                putNull(sink, i);
-                continue;
-            }
-            switch (types[f]) {
-            case KzFieldType::String:
-            case KzFieldType::Memo:
-            case KzFieldType::Blob: {
-                quint32 length;
-                if constexpr (VarLengths) {
-                    if ((!Roomy && at == end) || *at >= 0x80)
-                        return nullptr;
-                    length = *at++;
-                } else {
-                    if (end - at < 4)
-                        return nullptr;
-                    length = qFromLittleEndian<quint32>(at);
-                    at += 4;
+        // The null map sixty-four fields at a time, each field's bit shifted
+        // out in turn.
+        for (qsizetype word = 0; word < fields; word += 64) {
+            quint64 isNull = nullBits(nulls, word, end);
+            const qsizetype wordEnd = std::min<qsizetype>(fields, word + 64);
+            for (qsizetype f = word; f < wordEnd; ++f, isNull >>= 1) {
+                const KzFieldSink &sink = sinks[f];
+                if (isNull & 1) {
+                    putNull(sink, i);
+                    continue;
                 }
-                if (!Roomy && end - at < qint64(length))
-                    return nullptr;
-                reinterpret_cast<KzCellAt *>(sink.out)[i] = {quint32(at - m_begin), length};
-                at += length;
-                continue;
+                switch (types[f]) {
+                case KzFieldType::String:
+                case KzFieldType::Memo:
+                case KzFieldType::Blob: {
+                    quint32 length;
+                    if constexpr (VarLengths) {
+                        if ((!Roomy && at == end) || *at >= 0x80)
+                            return nullptr;
+                        length = *at++;
+                    } else {
+                        if (end - at < 4)
+                            return nullptr;
+                        length = qFromLittleEndian<quint32>(at);
+                        at += 4;
+                    }
+                    if (!Roomy && end - at < qint64(length))
+                        return nullptr;
+                    reinterpret_cast<KzCellAt *>(sink.out)[i] = {quint32(at - m_begin), length};
+                    at += length;
+                    continue;
+                }
+                case KzFieldType::Smallint:
+                    if (!Roomy && end - at < 2)
+                        return nullptr;
+                    qToUnaligned<qint32>(qFromLittleEndian<qint16>(at), sink.out + i * 4);
+                    at += 2;
+                    continue;
+                case KzFieldType::Integer:
+                    if (!Roomy && end - at < 4)
+                        return nullptr;
+                    qToUnaligned<qint32>(qFromLittleEndian<qint32>(at), sink.out + i * 4);
+                    at += 4;
+                    continue;
+                case KzFieldType::Largeint:
+                case KzFieldType::Currency:
+                case KzFieldType::Float:
+                    if (!Roomy && end - at < 8)
+                        return nullptr;
+                    qToUnaligned<qint64>(qFromLittleEndian<qint64>(at), sink.out + i * 8);
+                    at += 8;
+                    continue;
+                case KzFieldType::Boolean:
+                    if ((!Roomy && at == end) || *at > 1)
+                        return nullptr;
+                    sink.out[i] = char(*at++);
+                    continue;
+                case KzFieldType::Date:
+                case KzFieldType::Time:
+                case KzFieldType::DateTime: {
+                    if (!Roomy && end - at < 8)
+                        return nullptr;
+                    const qint64 ms = qFromLittleEndian<qint64>(at);
+                    if (ms < MinDateMs || ms > MaxDateMs)
+                        return nullptr;
+                    qToUnaligned<qint64>(ms, sink.out + i * 8);
+                    at += 8;
+                    continue;
+                }
+                case KzFieldType::Unknown: break;
+                }
+                return nullptr;
             }
-            case KzFieldType::Smallint:
-                if (!Roomy && end - at < 2)
-                    return nullptr;
-                qToUnaligned<qint32>(qFromLittleEndian<qint16>(at), sink.out + i * 4);
-                at += 2;
-                continue;
-            case KzFieldType::Integer:
-                if (!Roomy && end - at < 4)
-                    return nullptr;
-                qToUnaligned<qint32>(qFromLittleEndian<qint32>(at), sink.out + i * 4);
-                at += 4;
-                continue;
-            case KzFieldType::Largeint:
-            case KzFieldType::Currency:
-            case KzFieldType::Float:
-                if (!Roomy && end - at < 8)
-                    return nullptr;
-                qToUnaligned<qint64>(qFromLittleEndian<qint64>(at), sink.out + i * 8);
-                at += 8;
-                continue;
-            case KzFieldType::Boolean:
-                if ((!Roomy && at == end) || *at > 1)
-                    return nullptr;
-                sink.out[i] = char(*at++);
-                continue;
-            case KzFieldType::Date:
-            case KzFieldType::Time:
-            case KzFieldType::DateTime: {
-                if (!Roomy && end - at < 8)
-                    return nullptr;
-                const qint64 ms = qFromLittleEndian<qint64>(at);
-                if (ms < MinDateMs || ms > MaxDateMs)
-                    return nullptr;
-                qToUnaligned<qint64>(ms, sink.out + i * 8);
-                at += 8;
-                continue;
-            }
-            case KzFieldType::Unknown: break;
-            }
-            return nullptr;
         }
         return at;
+    }
+
+    // The bits of a row's null map from field `word` (a multiple of 64) on,
+    // the first field's the lowest: eight bytes at once where the packet has
+    // them (bits past the map are the row's bytes after it, which the caller
+    // does not look at).
+    quint64 nullBits(const uchar *nulls, qsizetype word, const uchar *end) const
+    {
+        const uchar *from = nulls + (word >> 3);
+        if (end - from >= 8)
+            return qFromLittleEndian<quint64>(from);
+        quint64 bits = 0;
+        for (const uchar *b = from; b < nulls + m_bitmapBytes && b - from < 8; ++b)
+            bits |= quint64(*b) << (8 * (b - from));
+        return bits;
     }
 
     // Row i of the block (the packet's row `rowNo`), checked but for its

@@ -242,6 +242,33 @@ TEST(KzRowTable, Utf8CheckAgreesWithQtAcrossItsSteps)
     EXPECT_EQ(disagreements, 0);
 }
 
+// Runs of ASCII are passed over without the look-ups, but not what ends just
+// before them: a character whole, cut short, stray or not allowed, at each
+// place of a text of ASCII and followed by more of it (none, a little, and
+// enough to pass over whole), so that it ends at each place of a step.
+TEST(KzRowTable, Utf8CheckAgreesWithQtAroundAsciiRuns)
+{
+    const QList<QByteArray> characters = {// whole
+                                          "\xc3\xa9", "\xe7\x94\xb2", "\xf0\x9f\x98\x80",
+                                          // cut short
+                                          "\xc3", "\xe7", "\xe7\x94", "\xf0", "\xf0\x9f", "\xf0\x9f\x98",
+                                          // stray, never in UTF-8, a surrogate, overlong
+                                          "\x80", "\xbf\xbf", "\xff", "\xed\xa0\x80", "\xe0\x80\x80"};
+    int disagreements = 0;
+    for (qsizetype at = 0; at < 200; ++at) {
+        for (const QByteArray &character : characters) {
+            for (const qsizetype after : {0, 1, 63, 64, 65, 130}) {
+                const QByteArray bytes = QByteArray(at, 'a') + character + QByteArray(after, 'z');
+                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                const QString decoded = decoder.decode(bytes);
+                if (!utf8ChecksSay(bytes, !decoder.hasError(), 32) && ++disagreements < 10)
+                    ADD_FAILURE() << at << ": " << bytes.toHex().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(disagreements, 0);
+}
+
 // The check reads only the bytes it is given, also when they end right after
 // a whole number of word-wide steps.
 TEST(KzRowTable, Utf8CheckStopsAtTheEndOfItsBytes)

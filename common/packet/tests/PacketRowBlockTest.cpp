@@ -207,6 +207,27 @@ TEST(PacketRowBlocks, NullMapsOfWideRows)
             ASSERT_EQ(back.rows.cell(r, f), cell(r, f)) << r << " " << f;
 }
 
+// The first bytes a column takes fill its room exactly: its last cells,
+// of lengths around the 32 and 64 bytes a text is moved in at once, are
+// written within that room (which a build with AddressSanitizer watches)
+// and read back whole.
+TEST(PacketRowBlocks, TheLastCellsOfARunStayWithinItsRoom)
+{
+    for (const QList<int> &lengths : QList<QList<int>>{
+             {40}, {65}, {40, 40}, {100, 33}, {70, 63}, {70, 32}, {65, 1, 40}, {10, 50, 31}, {64, 0, 64, 2}}) {
+        KzDataPacket packet;
+        // The packet goes on after each cell: a move reads past its bytes.
+        packet.fields = {{QStringLiteral("B"), KzFieldType::Blob, 0, false, false},
+                         {QStringLiteral("After"), KzFieldType::Blob, 0, false, false}};
+        for (qsizetype r = 0; r < lengths.size(); ++r)
+            packet.rows.append({QByteArray(lengths[r], char('a' + r)), QByteArray(64, 'z')});
+        const KzDataPacket back = kzDecodeDataPacket(kzEncodePacket(packet));
+        ASSERT_EQ(back.rows.size(), lengths.size());
+        for (qsizetype r = 0; r < lengths.size(); ++r)
+            EXPECT_EQ(back.rows.cell(r, 0), QVariant(QByteArray(lengths[r], char('a' + r)))) << lengths[r];
+    }
+}
+
 // As many fields as a packet may have, in fewer rows than a block: every
 // cell lands in its own column.
 TEST(PacketRowBlocks, TheMostFieldsInAFewRows)
