@@ -11,6 +11,19 @@ scripts/check-format.sh
 KZ_BENCH_OPTIMISED=OFF scripts/build.sh -DKZ_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 BUILD_DIR="${KZ_BUILD_DIR:-build}"
+# ctest starts the tests it has timed before, longest first; in a fresh build
+# folder it knows none and would start them in the order they are declared.
+# Longest first, the suites that mostly wait on servers of their own run beside
+# the busy ones: the tests of a two-core run took 540-566 s instead of
+# 684-773 s. Until the folder has times of its own it takes those of a full run
+# (scripts/test-costs.txt: ctest's own record, name, runs and seconds a line,
+# no comments; a full run's build/Testing/Temporary/CTestCostData.txt renews
+# it, and a test it lacks only starts after those it names).
+COSTS="$BUILD_DIR/Testing/Temporary/CTestCostData.txt"
+if [ ! -f "$COSTS" ]; then
+  mkdir -p "$(dirname "$COSTS")"
+  cp scripts/test-costs.txt "$COSTS"
+fi
 # Two tests more than cores: many tests wait on PostgreSQL or a server of
 # their own, so on a small machine the cores would otherwise idle (a sixth
 # faster on two cores).
