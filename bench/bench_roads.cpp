@@ -33,6 +33,10 @@
 // KZ_ROADS_SMALL (figure b's call: "checked", the default, a catalogued read
 // whose right and scope the server judges, as a limited user; "plain", an
 // uncatalogued read as the system user),
+// KZ_ROADS_SERVER_DB (how the KzAppServer reaches PostgreSQL: "tcp", the
+// default, to the cluster's loopback address as pgbench does; "socket",
+// through the cluster's local socket folder, a deployment choice of a
+// database on the server's own machine),
 // KZ_ROADS_KEEP_SQLITE (a path to keep the embedded database of figure d at),
 // KZ_ROADS_GROWTH_ROWS (the list sizes of figure d's memory per row,
 // "10000,100000,1000000"; "" for none).
@@ -477,6 +481,29 @@ ChildRun runChild(const QStringList &args, bool keepOutput)
     return run;
 }
 
+// The cluster as the KzAppServer's settings name it (KZ_ROADS_SERVER_DB):
+// over TCP as the tests reach it, or through its local socket, whose folder
+// the cluster itself names (ServerName "folder:port").
+TestPgServer serverDatabase(const TestPgServer &pg, const QString &dbName)
+{
+    const QString road = qEnvironmentVariable("KZ_ROADS_SERVER_DB", QStringLiteral("tcp"));
+    if (road == QLatin1String("tcp"))
+        return pg;
+    if (road != QLatin1String("socket"))
+        fail(QStringLiteral("KZ_ROADS_SERVER_DB: %1 is neither tcp nor socket").arg(road));
+    PGconn *plain = plainConnection(pg, dbName);
+    PGresult *r = PQexec(plain, "show unix_socket_directories");
+    const QString folders = PQresultStatus(r) == PGRES_TUPLES_OK ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+    PQclear(r);
+    PQfinish(plain);
+    const QString folder = folders.split(QLatin1Char(',')).value(0).trimmed();
+    if (!folder.startsWith(QLatin1Char('/')))
+        fail(QStringLiteral("the cluster names no local socket folder (%1)").arg(folders));
+    TestPgServer local = pg;
+    local.host = folder;
+    return local;
+}
+
 std::unique_ptr<TSocketConnection> connectClient(quint16 port, const QString &clientId,
                                                  const QString &userId = QString(kzSystemUserId))
 {
@@ -638,7 +665,7 @@ public:
         // their proofs are checked in turn: the table's share for connections
         // that have not proved a user yet (half of it) must hold every client
         // at once.
-        m_server.start(pg, dbName, 2 * clients + 16, program, poolSize);
+        m_server.start(serverDatabase(pg, dbName), dbName, 2 * clients + 16, program, poolSize);
         // The clients log in one after another: the server checks the proofs
         // of one user from one address in turn and refuses one that waited
         // its turn longer than the throttle allows, which hundreds at once on
@@ -1132,21 +1159,23 @@ int main(int argc, char **argv)
     } catch (const KzError &e) {
         fail(QStringLiteral("cannot prepare the databases: %1").arg(e.message()));
     }
-    std::printf("bench_roads: %d rows of %lld columns of Customers in PostgreSQL and SQLite (%.0f s), %d pairs\n",
-                kTotalRows, static_cast<long long>(customers().columns.size()), double(setup.elapsed()) / 1000, pairs);
+    std::printf("bench_roads: %d rows of %lld columns of Customers in PostgreSQL and SQLite (%.0f s), %d pairs; "
+                "the server reaches PostgreSQL at %s\n",
+                kTotalRows, static_cast<long long>(customers().columns.size()), double(setup.elapsed()) / 1000, pairs,
+                qUtf8Printable(serverDatabase(pg, dbName).host));
     std::fflush(stdout);
 
     {
         kzbench::AppServer server;
         if (figureWanted('a') || figureWanted('c'))
-            server.start(pg, dbName, 16, qEnvironmentVariable("KZ_ROADS_SERVER"));
+            server.start(serverDatabase(pg, dbName), dbName, 16, qEnvironmentVariable("KZ_ROADS_SERVER"));
         try {
             if (figureWanted('a')) {
                 figureRead(pg, dbName, server, pairs, QString());
                 // The other program in turn with this one, two rounds each.
                 if (const QString other = qEnvironmentVariable("KZ_ROADS_COMPARE_SERVER"); !other.isEmpty()) {
                     kzbench::AppServer second;
-                    second.start(pg, dbName, 16, other);
+                    second.start(serverDatabase(pg, dbName), dbName, 16, other);
                     figureRead(pg, dbName, second, pairs, other);
                     figureRead(pg, dbName, server, pairs, QString());
                     figureRead(pg, dbName, second, pairs, other);
