@@ -9,7 +9,8 @@
 //      server's per-call right check in place, against
 //      `pgbench -S -c N -j 8` (tps) with as many connections, at the
 //      product's default PoolSize (32) and at one engine per client, with
-//      the server's processor time per call;
+//      the processor time per call of the server, of the clients and of the
+//      database backends serving the server;
 //   c) UpdateData of 1,000 new rows over TCP, against libpq inserts of the
 //      same rows in one transaction;
 //   d) opening the 100,000-row list on the embedded SQLite default (GetData
@@ -96,6 +97,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -651,6 +653,69 @@ void figureRead(const TestPgServer &pg, const QString &dbName, const kzbench::Ap
         plainCpu);
 }
 
+// The processor time of the backends that serve one database, pgbench's
+// and this watcher's own left out: a backend that ended since the last look
+// no longer counts, one that started counts from its start.
+class DatabaseBackends
+{
+public:
+    DatabaseBackends(const TestPgServer &pg, const QString &dbName)
+        : m_conn(plainConnection(pg, dbName)), m_dbName(dbName.toUtf8())
+    {
+    }
+    ~DatabaseBackends() { PQfinish(m_conn); }
+    DatabaseBackends(const DatabaseBackends &) = delete;
+    DatabaseBackends &operator=(const DatabaseBackends &) = delete;
+
+    double cpuSeconds()
+    {
+        const char *values[] = {m_dbName.constData()};
+        PGresult *r = PQexecParams(m_conn,
+                                   "select pid from pg_stat_activity where datname = $1 and pid <> pg_backend_pid() "
+                                   "and application_name <> 'pgbench'",
+                                   1, nullptr, values, nullptr, nullptr, 0);
+        double total = 0;
+        if (PQresultStatus(r) == PGRES_TUPLES_OK)
+            for (int row = 0; row < PQntuples(r); ++row)
+                total += kzProcessCpuSeconds(pid_t(std::atoi(PQgetvalue(r, row, 0))));
+        PQclear(r);
+        return total;
+    }
+
+    // The processor time of the cluster's backends that have ended (the
+    // postmaster reaps them), such as pgbench's after its run.
+    double endedCpuSeconds()
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(postmaster()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray line = stat.readAll();
+        // Fields after the command's closing parenthesis: state is field 3,
+        // the reaped children's user and system time fields 16 and 17.
+        const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (f.size() < 15)
+            return 0;
+        return (f[13].toDouble() + f[14].toDouble()) / double(sysconf(_SC_CLK_TCK));
+    }
+
+private:
+    qint64 postmaster()
+    {
+        if (m_postmaster == 0) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(PQbackendPID(m_conn)));
+            if (stat.open(QIODevice::ReadOnly)) {
+                const QByteArray line = stat.readAll();
+                m_postmaster = line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+            }
+        }
+        return m_postmaster;
+    }
+
+    PGconn *m_conn;
+    QByteArray m_dbName;
+    qint64 m_postmaster = 0;
+};
+
 // The clients of one server of figure b, logged in and waiting: idle
 // clients wait on a condition, so that they take no time from pgbench or
 // from the other server's clients while those run.
@@ -659,7 +724,7 @@ class ClientCrowd
 public:
     ClientCrowd(const TestPgServer &pg, const QString &dbName, int clients, int poolSize, const QString &program,
                 const SmallCall &call)
-        : m_program(program), m_call(call)
+        : m_program(program), m_call(call), m_backends(pg, dbName)
     {
         // All clients log in at once, as the same user from one address, so
         // their proofs are checked in turn: the table's share for connections
@@ -699,12 +764,24 @@ public:
     const QString &program() const { return m_program; }
     qint64 errors() const { return m_errors.load(); }
 
-    // Our half of a pair: calls/s, and the server's processor time a call.
-    std::pair<double, double> runHalf(int seconds)
+    // Our half of a pair: calls/s, and the processor time a call of the
+    // server, of this process's clients and of the database backends that
+    // serve the server's engines.
+    struct Half
+    {
+        double rate = 0;
+        double serverUs = 0;
+        double clientUs = 0;
+        double databaseUs = 0;
+    };
+
+    Half runHalf(int seconds)
     {
         m_calls = 0;
         const pid_t pid = pid_t(m_server.process.processId());
         const double cpuBefore = kzProcessCpuSeconds(pid);
+        const double clientBefore = kzProcessCpuSeconds(getpid());
+        const double databaseBefore = m_backends.cpuSeconds();
         QElapsedTimer t;
         t.start();
         setState(true, false);
@@ -713,8 +790,11 @@ public:
         const double elapsed = double(t.nsecsElapsed()) / 1e9;
         const qint64 done = m_calls.load();
         const double cpu = kzProcessCpuSeconds(pid) - cpuBefore;
+        const double client = kzProcessCpuSeconds(getpid()) - clientBefore;
+        const double database = m_backends.cpuSeconds() - databaseBefore;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        return {double(done) / elapsed, done > 0 ? cpu / double(done) * 1e6 : 0};
+        const auto perCall = [done](double seconds) { return done > 0 ? seconds / double(done) * 1e6 : 0; };
+        return {double(done) / elapsed, perCall(cpu), perCall(client), perCall(database)};
     }
 
 private:
@@ -749,6 +829,7 @@ private:
     const QString m_program;
     const SmallCall m_call;
     kzbench::AppServer m_server;
+    DatabaseBackends m_backends;
     std::mutex m_gate;
     std::condition_variable m_changed;
     std::atomic<bool> m_running{false};
@@ -780,9 +861,12 @@ void figureClients(const TestPgServer &pg, const QString &dbName, int clients, i
     // run, so it gets a second more for every 16 connections beyond 64.
     const int pgbenchSeconds = seconds + std::max(0, clients - 64) / 16;
     // One pgbench half: its tps and its own processor time a transaction
-    // (read from the children reaped).
+    // (read from the children reaped), and that of its backends (reaped by
+    // the postmaster; their start-up included).
+    DatabaseBackends cluster(pg, dbName);
     const auto plainHalf = [&] {
         const double pgbenchCpuBefore = kzbench::childrenCpuSeconds();
+        const double backendsBefore = cluster.endedCpuSeconds();
         QProcess run;
         run.setProcessEnvironment(pgEnv);
         run.start(pgbench,
@@ -790,33 +874,40 @@ void figureClients(const TestPgServer &pg, const QString &dbName, int clients, i
                       + conn + QStringList{dbName});
         run.waitForFinished((pgbenchSeconds + 60) * 1000);
         const double pgbenchCpu = kzbench::childrenCpuSeconds() - pgbenchCpuBefore;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the backends' ends
+        const double backendsCpu = cluster.endedCpuSeconds() - backendsBefore;
         const QString out = QString::fromUtf8(run.readAllStandardOutput());
         const auto m = QRegularExpression(QStringLiteral("tps = ([0-9.]+)")).match(out);
         const double tps = m.hasMatch() ? m.captured(1).toDouble() : 0;
         if (tps <= 0)
             fail(QStringLiteral("pgbench gave no figure: %1 %2")
                      .arg(out, QString::fromUtf8(run.readAllStandardError()).right(2000)));
-        return std::pair{tps, pgbenchCpu / (tps * pgbenchSeconds) * 1e6};
+        const double transactions = tps * pgbenchSeconds;
+        return std::tuple{tps, pgbenchCpu / transactions * 1e6, backendsCpu / transactions * 1e6};
     };
 
     struct Figures
     {
-        std::vector<double> ratios, ours, theirs, cpuPerCall, plainCpu;
+        std::vector<double> ratios, ours, theirs, cpuPerCall, clientCpu, databaseCpu, plainCpu, plainDatabaseCpu;
     };
     std::vector<Figures> figures(crowds.size());
     for (int i = 0; i < pairs; ++i) {
         for (size_t k = 0; k < crowds.size(); ++k) {
             // Which program goes first changes from one pair to the next.
             const size_t at = (k + size_t(i)) % crowds.size();
-            const auto [rate, cpuPerCall] = crowds[at]->runHalf(seconds);
-            const auto [tps, plainCpu] = plainHalf();
+            const ClientCrowd::Half half = crowds[at]->runHalf(seconds);
+            const auto [tps, plainCpu, plainDatabaseCpu] = plainHalf();
             Figures &f = figures[at];
-            f.ours.push_back(rate);
+            f.ours.push_back(half.rate);
             f.theirs.push_back(tps);
-            f.ratios.push_back(rate / tps);
+            f.ratios.push_back(half.rate / tps);
             f.plainCpu.push_back(plainCpu);
-            if (cpuPerCall > 0)
-                f.cpuPerCall.push_back(cpuPerCall);
+            f.plainDatabaseCpu.push_back(plainDatabaseCpu);
+            if (half.serverUs > 0) {
+                f.cpuPerCall.push_back(half.serverUs);
+                f.clientCpu.push_back(half.clientUs);
+                f.databaseCpu.push_back(half.databaseUs);
+            }
         }
     }
     for (size_t k = 0; k < crowds.size(); ++k) {
@@ -828,11 +919,15 @@ void figureClients(const TestPgServer &pg, const QString &dbName, int clients, i
                         .arg(poolSize)
                         .arg(program.isEmpty() ? QString() : QStringLiteral(", server ") + program, call.title()),
                     f.ratios,
-                    QStringLiteral("ours %1 calls/s, pgbench %2 tps (medians), server CPU %3 us a call, errors %4")
+                    QStringLiteral("ours %1 calls/s, pgbench %2 tps (medians), server CPU %3 us a call (clients %5, "
+                                   "database backends %6), pgbench's backends %7 us a transaction, errors %4")
                         .arg(median(f.ours), 0, 'f', 0)
                         .arg(median(f.theirs), 0, 'f', 0)
                         .arg(median(f.cpuPerCall), 0, 'f', 0)
-                        .arg(crowds[k]->errors()),
+                        .arg(crowds[k]->errors())
+                        .arg(median(f.clientCpu), 0, 'f', 0)
+                        .arg(median(f.databaseCpu), 0, 'f', 0)
+                        .arg(median(f.plainDatabaseCpu), 0, 'f', 0),
                     f.plainCpu);
     }
 }
