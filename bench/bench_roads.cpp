@@ -37,7 +37,8 @@
 // KZ_ROADS_SERVER_DB (how the KzAppServer reaches PostgreSQL: "tcp", the
 // default, to the cluster's loopback address as pgbench does; "socket",
 // through the cluster's local socket folder, a deployment choice of a
-// database on the server's own machine),
+// database on the server's own machine; "tcp,socket" runs figure b's
+// servers both ways in the same pairs, figures a and c the first way),
 // KZ_ROADS_KEEP_SQLITE (a path to keep the embedded database of figure d at),
 // KZ_ROADS_GROWTH_ROWS (the list sizes of figure d's memory per row,
 // "10000,100000,1000000"; "" for none).
@@ -483,16 +484,27 @@ ChildRun runChild(const QStringList &args, bool keepOutput)
     return run;
 }
 
-// The cluster as the KzAppServer's settings name it (KZ_ROADS_SERVER_DB):
-// over TCP as the tests reach it, or through its local socket, whose folder
-// the cluster itself names (ServerName "folder:port").
-TestPgServer serverDatabase(const TestPgServer &pg, const QString &dbName)
+// The ways the KzAppServer reaches PostgreSQL (KZ_ROADS_SERVER_DB).
+QStringList serverRoads()
 {
-    const QString road = qEnvironmentVariable("KZ_ROADS_SERVER_DB", QStringLiteral("tcp"));
+    const QStringList roads =
+        qEnvironmentVariable("KZ_ROADS_SERVER_DB", QStringLiteral("tcp")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &road : roads)
+        if (road != QLatin1String("tcp") && road != QLatin1String("socket"))
+            fail(QStringLiteral("KZ_ROADS_SERVER_DB: %1 is neither tcp nor socket").arg(road));
+    if (roads.isEmpty())
+        fail(QStringLiteral("KZ_ROADS_SERVER_DB names no way to the database"));
+    return roads;
+}
+
+// The cluster as the KzAppServer's settings name it: over TCP as the tests
+// reach it, or through its local socket, whose folder the cluster itself
+// names (ServerName "folder:port").
+TestPgServer serverDatabase(const TestPgServer &pg, const QString &dbName,
+                            const QString &road = serverRoads().constFirst())
+{
     if (road == QLatin1String("tcp"))
         return pg;
-    if (road != QLatin1String("socket"))
-        fail(QStringLiteral("KZ_ROADS_SERVER_DB: %1 is neither tcp nor socket").arg(road));
     PGconn *plain = plainConnection(pg, dbName);
     PGresult *r = PQexec(plain, "show unix_socket_directories");
     const QString folders = PQresultStatus(r) == PGRES_TUPLES_OK ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
@@ -723,14 +735,14 @@ class ClientCrowd
 {
 public:
     ClientCrowd(const TestPgServer &pg, const QString &dbName, int clients, int poolSize, const QString &program,
-                const SmallCall &call)
-        : m_program(program), m_call(call), m_backends(pg, dbName)
+                const QString &road, const SmallCall &call)
+        : m_program(program), m_road(road), m_call(call), m_backends(pg, dbName)
     {
         // All clients log in at once, as the same user from one address, so
         // their proofs are checked in turn: the table's share for connections
         // that have not proved a user yet (half of it) must hold every client
         // at once.
-        m_server.start(serverDatabase(pg, dbName), dbName, 2 * clients + 16, program, poolSize);
+        m_server.start(serverDatabase(pg, dbName, road), dbName, 2 * clients + 16, program, poolSize);
         // The clients log in one after another: the server checks the proofs
         // of one user from one address in turn and refuses one that waited
         // its turn longer than the throttle allows, which hundreds at once on
@@ -762,6 +774,7 @@ public:
     }
 
     const QString &program() const { return m_program; }
+    const QString &road() const { return m_road; }
     qint64 errors() const { return m_errors.load(); }
 
     // Our half of a pair: calls/s, and the processor time a call of the
@@ -827,6 +840,7 @@ private:
     }
 
     const QString m_program;
+    const QString m_road;
     const SmallCall m_call;
     kzbench::AppServer m_server;
     DatabaseBackends m_backends;
@@ -841,16 +855,18 @@ private:
 
 // One configuration of figure b: `clients` clients on a server of their own
 // with `poolSize` engines, for each program (the built one for an empty
-// name). Every pair runs each program's half, each followed by a pgbench
-// half, so that two programs meet the same load; the server's processor time
+// name) and each way to the database. Every pair runs each server's half,
+// each followed by a pgbench half, so that all meet the same load; the server's processor time
 // is read around each of our halves.
 void figureClients(const TestPgServer &pg, const QString &dbName, int clients, int poolSize, int pairs, int seconds,
                    const QStringList &programs)
 {
     const SmallCall call = SmallCall::fromEnvironment();
     std::vector<std::unique_ptr<ClientCrowd>> crowds;
+    const QStringList roads = serverRoads();
     for (const QString &program : programs)
-        crowds.push_back(std::make_unique<ClientCrowd>(pg, dbName, clients, poolSize, program, call));
+        for (const QString &road : roads)
+            crowds.push_back(std::make_unique<ClientCrowd>(pg, dbName, clients, poolSize, program, road, call));
 
     const QString pgbench = QDir(pg.binDir).filePath(QStringLiteral("pgbench"));
     QProcessEnvironment pgEnv = QProcessEnvironment::systemEnvironment();
@@ -913,11 +929,13 @@ void figureClients(const TestPgServer &pg, const QString &dbName, int clients, i
     for (size_t k = 0; k < crowds.size(); ++k) {
         const Figures &f = figures[k];
         const QString program = crowds[k]->program();
+        const QString road =
+            roads.size() > 1 ? QStringLiteral(", server to PostgreSQL over ") + crowds[k]->road() : QString();
         printFigure(goal("b"),
-                    QStringLiteral("b) %1 clients, PoolSize %2, %4 calls/s / pgbench -S -c %1 -j 8 tps%3")
+                    QStringLiteral("b) %1 clients, PoolSize %2, %4 calls/s / pgbench -S -c %1 -j 8 tps%3%5")
                         .arg(clients)
                         .arg(poolSize)
-                        .arg(program.isEmpty() ? QString() : QStringLiteral(", server ") + program, call.title()),
+                        .arg(program.isEmpty() ? QString() : QStringLiteral(", server ") + program, call.title(), road),
                     f.ratios,
                     QStringLiteral("ours %1 calls/s, pgbench %2 tps (medians), server CPU %3 us a call (clients %5, "
                                    "database backends %6), pgbench's backends %7 us a transaction, errors %4")
@@ -1255,9 +1273,9 @@ int main(int argc, char **argv)
         fail(QStringLiteral("cannot prepare the databases: %1").arg(e.message()));
     }
     std::printf("bench_roads: %d rows of %lld columns of Customers in PostgreSQL and SQLite (%.0f s), %d pairs; "
-                "the server reaches PostgreSQL at %s\n",
+                "the server reaches PostgreSQL over %s\n",
                 kTotalRows, static_cast<long long>(customers().columns.size()), double(setup.elapsed()) / 1000, pairs,
-                qUtf8Printable(serverDatabase(pg, dbName).host));
+                qUtf8Printable(serverRoads().join(QLatin1Char(','))));
     std::fflush(stdout);
 
     {
