@@ -681,18 +681,13 @@ public:
 
     double cpuSeconds()
     {
-        const char *values[] = {m_dbName.constData()};
-        PGresult *r = PQexecParams(m_conn,
-                                   "select pid from pg_stat_activity where datname = $1 and pid <> pg_backend_pid() "
-                                   "and application_name <> 'pgbench'",
-                                   1, nullptr, values, nullptr, nullptr, 0);
         double total = 0;
-        if (PQresultStatus(r) == PGRES_TUPLES_OK)
-            for (int row = 0; row < PQntuples(r); ++row)
-                total += kzProcessCpuSeconds(pid_t(std::atoi(PQgetvalue(r, row, 0))));
-        PQclear(r);
+        for (const pid_t pid : pids())
+            total += kzProcessCpuSeconds(pid);
         return total;
     }
+
+    int count() { return int(pids().size()); }
 
     // The processor time of the cluster's backends that have ended (the
     // postmaster reaps them), such as pgbench's after its run.
@@ -711,6 +706,21 @@ public:
     }
 
 private:
+    std::vector<pid_t> pids()
+    {
+        const char *values[] = {m_dbName.constData()};
+        PGresult *r = PQexecParams(m_conn,
+                                   "select pid from pg_stat_activity where datname = $1 and pid <> pg_backend_pid() "
+                                   "and application_name <> 'pgbench'",
+                                   1, nullptr, values, nullptr, nullptr, 0);
+        std::vector<pid_t> found;
+        if (PQresultStatus(r) == PGRES_TUPLES_OK)
+            for (int row = 0; row < PQntuples(r); ++row)
+                found.push_back(pid_t(std::atoi(PQgetvalue(r, row, 0))));
+        PQclear(r);
+        return found;
+    }
+
     qint64 postmaster()
     {
         if (m_postmaster == 0) {
@@ -764,6 +774,20 @@ public:
             });
         while (ready < clients)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The pool makes its engines as the calls first ask for them, each
+        // connection with its checks of the database: the clients call
+        // before the pairs until no more backends come (at most 20 s), so
+        // that no half pays for filling the pool.
+        setState(true, false);
+        QElapsedTimer warming;
+        warming.start();
+        for (int backends = -1, steady = 0; steady < 3 && warming.elapsed() < 20000;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const int now = m_backends.count();
+            steady = now == backends ? steady + 1 : 0;
+            backends = now;
+        }
+        setState(false, false);
     }
 
     ~ClientCrowd()
@@ -1238,13 +1262,17 @@ int main(int argc, char **argv)
         return listGrowth(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     }
     if (!TestPgServer::available()) {
-        // Figure b holds one engine per client while pgbench opens as many
-        // connections of its own.
+        // Figure b's servers (one per program and way to the database) each
+        // hold one engine per client while pgbench opens as many connections
+        // of its own.
         int most = 0;
-        for (const QString &n : qEnvironmentVariable("KZ_ROADS_CLIENTS").split(QLatin1Char(',')))
+        for (const QString &n : qEnvironmentVariable("KZ_ROADS_CLIENTS", QStringLiteral("64")).split(QLatin1Char(',')))
             most = std::max(most, n.trimmed().toInt());
-        if (2 * most + 40 > 300)
-            qputenv("KZ_TEST_PG_MAX_CONNECTIONS", QByteArray::number(2 * most + 40));
+        const int servers =
+            (qEnvironmentVariableIsEmpty("KZ_ROADS_COMPARE_SERVER") ? 1 : 2) * int(serverRoads().size());
+        const int connections = (servers + 1) * most + 40;
+        if (connections > 300)
+            qputenv("KZ_TEST_PG_MAX_CONNECTIONS", QByteArray::number(connections));
         return kzbench::underPostgres(argc, argv);
     }
 
