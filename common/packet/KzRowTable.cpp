@@ -9,7 +9,6 @@
 #include <bit>
 #include <cstdlib>
 #include <limits>
-#include <mutex>
 #include <new>
 #include <sys/mman.h>
 #include <type_traits>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "common/packet/KzLargePages.h"
+#include "common/packet/KzPagePool.h"
 #include "common/packet/PacketFormat.h"
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
@@ -189,15 +189,9 @@ KzRawBuffer::~KzRawBuffer()
 
 // Small buffers live on the heap. A large one has pages of its own, which
 // grow by remapping (no copy, and no freed copy left behind in the heap),
-// and whose room not yet written costs no memory.
-//
-// Pages given back to the system cost a fault each when taken again, and on
-// a virtual machine a fault costs far more than copying the page: a table
-// read again and again (a list refreshed, a server answering the same query)
-// would pay for all its pages on every read. So a large buffer's pages, once
-// it lets go of them, are kept (up to a bound) for the next large buffer,
-// which takes them ready to write; a growing buffer moves into kept pages
-// that fit rather than remapping onto fresh ones.
+// and whose room not yet written costs no memory. Its pages, once it lets go
+// of them, are kept for the next large buffer (KzPagePool); a growing buffer
+// moves into kept pages that fit rather than remapping onto fresh ones.
 namespace {
 // From 128 KB: the end offsets of a text column of 100,000 rows (200 KB)
 // and the texts a column holds once before it weighs whether that pays are
@@ -220,83 +214,6 @@ constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
 #else
 constexpr int kPopulateWrite = 23; // Linux 5.14; older kernels refuse it, which changes nothing
 #endif
-
-struct KzPages
-{
-    char *data = nullptr;
-    qsizetype capacity = 0;
-    qsizetype populated = 0; // bytes from the start already made ready
-};
-
-class KzPagePool
-{
-public:
-    // Never destroyed: buffers of static objects may let go of their pages
-    // after the end of main().
-    static KzPagePool &instance()
-    {
-        static KzPagePool *pool = new KzPagePool;
-        return *pool;
-    }
-
-    // Kept pages of at least `bytes`, the smallest that fit; none when no
-    // kept mapping is large enough.
-    KzPages takeFitting(qsizetype bytes)
-    {
-        std::lock_guard lock(m_mutex);
-        auto best = m_kept.end();
-        for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
-            if (it->capacity >= bytes && (best == m_kept.end() || it->capacity < best->capacity))
-                best = it;
-        }
-        if (best == m_kept.end())
-            return {};
-        const KzPages pages = *best;
-        *best = m_kept.back();
-        m_kept.pop_back();
-        m_bytes -= pages.capacity;
-        return pages;
-    }
-
-    // The largest kept pages (all smaller than a request that found none to
-    // fit), to grow rather than start from fresh ones; none when empty.
-    KzPages takeLargest()
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_kept.empty())
-            return {};
-        auto largest = std::max_element(m_kept.begin(), m_kept.end(),
-                                        [](const KzPages &a, const KzPages &b) { return a.capacity < b.capacity; });
-        const KzPages pages = *largest;
-        *largest = m_kept.back();
-        m_kept.pop_back();
-        m_bytes -= pages.capacity;
-        return pages;
-    }
-
-    void give(const KzPages &pages)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            if (pages.populated >= kPage && m_bytes + pages.capacity <= kKeptBytes && m_kept.size() < kKeptMappings) {
-                m_kept.push_back(pages);
-                m_bytes += pages.capacity;
-                return;
-            }
-        }
-        munmap(pages.data, size_t(pages.capacity));
-    }
-
-private:
-    // As much as a few large lists; mappings also count against the
-    // process's limit of them.
-    static constexpr qsizetype kKeptBytes = qsizetype(128) * 1024 * 1024;
-    static constexpr size_t kKeptMappings = 1024;
-
-    std::mutex m_mutex;
-    std::vector<KzPages> m_kept;
-    qsizetype m_bytes = 0;
-};
 
 // From two huge pages on, a mapping is whole huge pages (the kernel then
 // places it on a huge page's boundary) and asks to be backed by them: a
