@@ -56,13 +56,15 @@ bool threadEnds(const KzPagePool &pool)
 
 TEST(KzPagePool, WhatLiesAboveTheLastingBoundGoesBackOnceIdle)
 {
-    KzPagePool pool(limits(std::chrono::milliseconds(300)));
+    KzPagePool pool(limits(std::chrono::seconds(1)));
+    // Written first, then given one after the other within the idle time.
     std::vector<KzPages> given;
     for (int i = 0; i < 12; ++i) {
         given.push_back(writtenPages(char('a' + i)));
         ASSERT_NE(given.back().data, nullptr);
-        pool.give(given.back());
     }
+    for (const KzPages &pages : given)
+        pool.give(pages);
     EXPECT_EQ(pool.keptBytes(), 12 * kMb); // the burst is kept for now
     EXPECT_TRUE(pool.isGivingBack());
 
@@ -86,10 +88,10 @@ TEST(KzPagePool, PagesTakenAgainWithinTheIdleTimeStay)
 {
     KzPagePool pool(limits(std::chrono::seconds(2)));
     std::vector<KzPages> given;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 12; ++i)
         given.push_back(writtenPages(char(i)));
-        pool.give(given.back());
-    }
+    for (const KzPages &pages : given)
+        pool.give(pages);
     std::vector<KzPages> taken;
     for (int i = 0; i < 8; ++i)
         taken.push_back(pool.takeFitting(kMb));
