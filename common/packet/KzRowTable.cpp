@@ -824,7 +824,13 @@ void KzRowColumn::appendEntry(quint32 entry, qsizetype n)
 // ---- texts held once
 
 namespace {
-// The first look at whether sharing pays, in rows; then at every doubling.
+// The first weighing of whether sharing pays, in rows; then at every
+// doubling. Before it, an early look gives up on a column whose texts saved
+// nothing so far (names, keys, memos: all distinct), as the trial costs a
+// long list's read a tenth of its work. Texts drawn from so many values that
+// holding the first thousand once saves nothing (their entries' end offsets
+// counted) would not save a quarter by the first weighing either.
+constexpr qsizetype kEarlySharingLook = 1024;
 constexpr qsizetype kFirstSharingCheck = 4096;
 // Room for the texts of those rows, some 60 bytes each.
 constexpr qsizetype kSharedTextsRoom = 256 * 1024;
@@ -861,7 +867,7 @@ void KzRowColumn::shareTexts()
     entryEnds.clear();
     std::memset(entryEnds.grow(4), 0, 4); // entry 0: the empty text
     sharedTexts = sharedBytes = 0;
-    nextCheck = kFirstSharingCheck;
+    nextCheck = kEarlySharingLook;
 }
 
 // The entry of these bytes: the one the column's recent texts left in their
@@ -904,13 +910,14 @@ quint32 KzRowColumn::entryOf(const char *utf8, qsizetype n, bool check)
 }
 
 // Whether holding the texts once still pays: a quarter of the texts' bytes
-// saved at least, the entries' end offsets counted. A column that does not
-// pay goes back to plain texts for good.
+// saved at least, the entries' end offsets counted (at the early look, any
+// saving). A column that does not pay goes back to plain texts for good.
 void KzRowColumn::weighSharing()
 {
-    nextCheck = count * 2;
+    const bool early = count < kFirstSharingCheck;
+    nextCheck = early ? kFirstSharingCheck : count * 2;
     const qsizetype saved = sharedBytes - heap.bytesHeld() - entryEnds.size();
-    if (saved * 4 < sharedBytes)
+    if (early ? saved <= 0 : saved * 4 < sharedBytes)
         stopSharing();
 }
 
