@@ -1183,8 +1183,26 @@ void KzRowColumn::setNullBits(qsizetype first, const quint64 *mask, qsizetype n)
             last = first + w * 64 + (63 - std::countl_zero(mask[w]));
     if (last < 0)
         return;
-    if ((last >> 3) >= nulls.size())
-        nulls.resize((last >> 3) + 1);
+    const qsizetype mapBytes = (last >> 3) + 1;
+    if (mapBytes > nulls.size())
+        nulls.resize(mapBytes);
+    if ((first & 63) == 0) {
+        // A run that starts on a word of the map (a reader's blocks do): its
+        // bits go in eight bytes at a time, which lie in one piece of the
+        // map (a segment is whole words), as far as the map reaches.
+        for (qsizetype w = 0; w * 64 < n; ++w) {
+            if (!mask[w])
+                continue;
+            const qsizetype at = (first >> 3) + w * 8;
+            const size_t bytes = size_t(std::min<qsizetype>(8, mapBytes - at));
+            char *const to = nulls.at(at);
+            quint64 word = 0;
+            std::memcpy(&word, to, bytes);
+            word |= qToLittleEndian(mask[w]);
+            std::memcpy(to, &word, bytes);
+        }
+        return;
+    }
     for (qsizetype w = 0; w * 64 < n; ++w) {
         for (quint64 bits = mask[w]; bits; bits &= bits - 1) {
             const qsizetype row = first + w * 64 + std::countr_zero(bits);
