@@ -9,7 +9,6 @@
 #include <bit>
 #include <cstdlib>
 #include <limits>
-#include <mutex>
 #include <new>
 #include <sys/mman.h>
 #include <type_traits>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "common/packet/KzLargePages.h"
+#include "common/packet/KzPagePool.h"
 #include "common/packet/PacketFormat.h"
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
@@ -189,15 +189,9 @@ KzRawBuffer::~KzRawBuffer()
 
 // Small buffers live on the heap. A large one has pages of its own, which
 // grow by remapping (no copy, and no freed copy left behind in the heap),
-// and whose room not yet written costs no memory.
-//
-// Pages given back to the system cost a fault each when taken again, and on
-// a virtual machine a fault costs far more than copying the page: a table
-// read again and again (a list refreshed, a server answering the same query)
-// would pay for all its pages on every read. So a large buffer's pages, once
-// it lets go of them, are kept (up to a bound) for the next large buffer,
-// which takes them ready to write; a growing buffer moves into kept pages
-// that fit rather than remapping onto fresh ones.
+// and whose room not yet written costs no memory. Its pages, once it lets go
+// of them, are kept for the next large buffer (KzPagePool); a growing buffer
+// moves into kept pages that fit rather than remapping onto fresh ones.
 namespace {
 // From 128 KB: the end offsets of a text column of 100,000 rows (200 KB)
 // and the texts a column holds once before it weighs whether that pays are
@@ -220,83 +214,6 @@ constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
 #else
 constexpr int kPopulateWrite = 23; // Linux 5.14; older kernels refuse it, which changes nothing
 #endif
-
-struct KzPages
-{
-    char *data = nullptr;
-    qsizetype capacity = 0;
-    qsizetype populated = 0; // bytes from the start already made ready
-};
-
-class KzPagePool
-{
-public:
-    // Never destroyed: buffers of static objects may let go of their pages
-    // after the end of main().
-    static KzPagePool &instance()
-    {
-        static KzPagePool *pool = new KzPagePool;
-        return *pool;
-    }
-
-    // Kept pages of at least `bytes`, the smallest that fit; none when no
-    // kept mapping is large enough.
-    KzPages takeFitting(qsizetype bytes)
-    {
-        std::lock_guard lock(m_mutex);
-        auto best = m_kept.end();
-        for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
-            if (it->capacity >= bytes && (best == m_kept.end() || it->capacity < best->capacity))
-                best = it;
-        }
-        if (best == m_kept.end())
-            return {};
-        const KzPages pages = *best;
-        *best = m_kept.back();
-        m_kept.pop_back();
-        m_bytes -= pages.capacity;
-        return pages;
-    }
-
-    // The largest kept pages (all smaller than a request that found none to
-    // fit), to grow rather than start from fresh ones; none when empty.
-    KzPages takeLargest()
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_kept.empty())
-            return {};
-        auto largest = std::max_element(m_kept.begin(), m_kept.end(),
-                                        [](const KzPages &a, const KzPages &b) { return a.capacity < b.capacity; });
-        const KzPages pages = *largest;
-        *largest = m_kept.back();
-        m_kept.pop_back();
-        m_bytes -= pages.capacity;
-        return pages;
-    }
-
-    void give(const KzPages &pages)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            if (pages.populated >= kPage && m_bytes + pages.capacity <= kKeptBytes && m_kept.size() < kKeptMappings) {
-                m_kept.push_back(pages);
-                m_bytes += pages.capacity;
-                return;
-            }
-        }
-        munmap(pages.data, size_t(pages.capacity));
-    }
-
-private:
-    // As much as a few large lists; mappings also count against the
-    // process's limit of them.
-    static constexpr qsizetype kKeptBytes = qsizetype(128) * 1024 * 1024;
-    static constexpr size_t kKeptMappings = 1024;
-
-    std::mutex m_mutex;
-    std::vector<KzPages> m_kept;
-    qsizetype m_bytes = 0;
-};
 
 // From two huge pages on, a mapping is whole huge pages (the kernel then
 // places it on a huge page's boundary) and asks to be backed by them: a
@@ -907,7 +824,13 @@ void KzRowColumn::appendEntry(quint32 entry, qsizetype n)
 // ---- texts held once
 
 namespace {
-// The first look at whether sharing pays, in rows; then at every doubling.
+// The first weighing of whether sharing pays, in rows; then at every
+// doubling. Before it, an early look gives up on a column whose texts saved
+// nothing so far (names, keys, memos: all distinct), as the trial costs a
+// long list's read a tenth of its work. Texts drawn from so many values that
+// holding the first thousand once saves nothing (their entries' end offsets
+// counted) would not save a quarter by the first weighing either.
+constexpr qsizetype kEarlySharingLook = 1024;
 constexpr qsizetype kFirstSharingCheck = 4096;
 // Room for the texts of those rows, some 60 bytes each.
 constexpr qsizetype kSharedTextsRoom = 256 * 1024;
@@ -944,7 +867,7 @@ void KzRowColumn::shareTexts()
     entryEnds.clear();
     std::memset(entryEnds.grow(4), 0, 4); // entry 0: the empty text
     sharedTexts = sharedBytes = 0;
-    nextCheck = kFirstSharingCheck;
+    nextCheck = kEarlySharingLook;
 }
 
 // The entry of these bytes: the one the column's recent texts left in their
@@ -987,13 +910,14 @@ quint32 KzRowColumn::entryOf(const char *utf8, qsizetype n, bool check)
 }
 
 // Whether holding the texts once still pays: a quarter of the texts' bytes
-// saved at least, the entries' end offsets counted. A column that does not
-// pay goes back to plain texts for good.
+// saved at least, the entries' end offsets counted (at the early look, any
+// saving). A column that does not pay goes back to plain texts for good.
 void KzRowColumn::weighSharing()
 {
-    nextCheck = count * 2;
+    const bool early = count < kFirstSharingCheck;
+    nextCheck = early ? kFirstSharingCheck : count * 2;
     const qsizetype saved = sharedBytes - heap.bytesHeld() - entryEnds.size();
-    if (saved * 4 < sharedBytes)
+    if (early ? saved <= 0 : saved * 4 < sharedBytes)
         stopSharing();
 }
 
@@ -1259,8 +1183,26 @@ void KzRowColumn::setNullBits(qsizetype first, const quint64 *mask, qsizetype n)
             last = first + w * 64 + (63 - std::countl_zero(mask[w]));
     if (last < 0)
         return;
-    if ((last >> 3) >= nulls.size())
-        nulls.resize((last >> 3) + 1);
+    const qsizetype mapBytes = (last >> 3) + 1;
+    if (mapBytes > nulls.size())
+        nulls.resize(mapBytes);
+    if ((first & 63) == 0) {
+        // A run that starts on a word of the map (a reader's blocks do): its
+        // bits go in eight bytes at a time, which lie in one piece of the
+        // map (a segment is whole words), as far as the map reaches.
+        for (qsizetype w = 0; w * 64 < n; ++w) {
+            if (!mask[w])
+                continue;
+            const qsizetype at = (first >> 3) + w * 8;
+            const size_t bytes = size_t(std::min<qsizetype>(8, mapBytes - at));
+            char *const to = nulls.at(at);
+            quint64 word = 0;
+            std::memcpy(&word, to, bytes);
+            word |= qToLittleEndian(mask[w]);
+            std::memcpy(to, &word, bytes);
+        }
+        return;
+    }
     for (qsizetype w = 0; w * 64 < n; ++w) {
         for (quint64 bits = mask[w]; bits; bits &= bits - 1) {
             const qsizetype row = first + w * 64 + std::countr_zero(bits);

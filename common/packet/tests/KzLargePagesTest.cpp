@@ -2,7 +2,9 @@
 #include "common/packet/DataPacket.h"
 #include "common/packet/PacketCodec.h"
 #include "common/types/KzMoney.h"
+#include "common/types/KzWallClock.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -217,6 +219,61 @@ TEST(KzLargePages, AListReadAgainTakesThePagesTheLastOneGaveBack)
     }
     const qint64 pages = bytes.size() / 4096;
     EXPECT_LT(faults, pages / 50) << "of " << pages << " pages";
+}
+
+} // namespace large_pages
+
+namespace large_pages {
+
+// A customer list of 100,000 rows and 40 columns read again while the last
+// read is still shown: the pages both take at once, and the room the columns
+// pass through on the way, are more than the pool keeps for good. Kept for a
+// while, they serve the next read; given back at once, the next read faults
+// on tens of megabytes of fresh pages.
+TEST(KzLargePages, ALargeListReadAgainWhileTheLastIsShownFindsItsPages)
+{
+    constexpr int kRows = 100000;
+    const KzFieldType types[8] = {KzFieldType::String,   KzFieldType::String,   KzFieldType::Integer,
+                                  KzFieldType::Currency, KzFieldType::DateTime, KzFieldType::Boolean,
+                                  KzFieldType::String,   KzFieldType::Memo};
+    KzDataPacket packet;
+    for (int f = 0; f < 40; ++f)
+        packet.fields.append({QStringLiteral("F%1").arg(f), types[f % 8], 50, f == 0, false});
+    const QDateTime base = kzWallClock(QDate(2020, 1, 1), QTime(8, 0));
+    for (int r = 0; r < kRows; ++r) {
+        KzRow row;
+        for (int f = 0; f < 40; ++f) {
+            switch (types[f % 8]) {
+            case KzFieldType::String: row.append(QStringLiteral("上海市浦东新区客户%1号").arg(r * 7 + f)); break;
+            case KzFieldType::Integer: row.append(r * 13 + f); break;
+            case KzFieldType::Currency: row.append(QVariant::fromValue(KzMoney::fromUnits(qint64(r) * 12345))); break;
+            case KzFieldType::DateTime: row.append(base.addSecs(qint64(r) * 3600 + f)); break;
+            case KzFieldType::Boolean: row.append((r + f) % 3 == 0); break;
+            default: row.append(QStringLiteral("Memo text for customer %1, with some words in it.").arg(r)); break;
+            }
+        }
+        packet.rows.append(row);
+    }
+    const QByteArray bytes = kzEncodePacket(packet);
+    packet = KzDataPacket();
+    const auto minorFaults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return qint64(usage.ru_minflt);
+    };
+    KzDataPacket shown = kzDecodeDataPacket(bytes);
+    qint64 faults = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 4; ++i) { // the least of a few: nothing else runs in between
+        const qint64 before = minorFaults();
+        KzDataPacket next = kzDecodeDataPacket(bytes);
+        faults = std::min(faults, minorFaults() - before);
+        ASSERT_EQ(next.rows.size(), kRows);
+        shown = std::move(next); // the last read's pages go back to the pool
+    }
+    // Counted in huge pages, as the columns are mostly backed by them: a
+    // fault is then 2 MB of fresh memory.
+    const qint64 hugePages = bytes.size() / (2 * kMb);
+    EXPECT_LT(faults, hugePages / 8) << "of " << hugePages << " huge pages";
 }
 
 } // namespace large_pages

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include <QDateTime>
 #include <QStringDecoder>
@@ -426,6 +427,42 @@ TEST(KzRowTable, TextsHeldOnceReadBackAsPlainOnes)
     EXPECT_EQ(grown.cell(kRows - 1, 1), QVariant(QStringLiteral("换%1").arg((kRows - 1) % 5)));
     EXPECT_EQ(grown.cell(123, 0), plain.cell(123, 0));
     EXPECT_EQ(grown.cell(kRows - 1, 0), plain.cell(kRows - 1, 0));
+}
+
+// Whether a text column holds its texts once is first weighed at a few
+// thousand rows; an early look at a thousand gives up on columns whose texts
+// saved nothing so far. Texts drawn from so many values that they save
+// little at first but pay by the first weighing must pass the early look.
+TEST(KzRowTable, ATextColumnHoldsItsTextsOnceWhereThatPays)
+{
+    struct Case
+    {
+        const char *name;
+        int values; // drawn at random from this many; 0: every text distinct
+        int rows;
+        bool sharing;
+    };
+    const Case cases[] = {
+        {"keys, after the early look", 0, 1024, false},
+        {"40 cities, after the early look", 40, 1024, true},
+        {"2000 addresses, after the early look", 2000, 1024, true},
+        {"2000 addresses, weighed", 2000, 4096, true},
+        {"3000 addresses, weighed", 3000, 4096, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KzRowTable table;
+        table.beginColumns({KzFieldType::String});
+        std::mt19937 draw(7);
+        for (int r = 0; r < c.rows; ++r) {
+            const int value = c.values == 0 ? r : int(draw() % unsigned(c.values));
+            const QByteArray text = QStringLiteral("上海市浦东新区张江路%1号").arg(value).toUtf8();
+            ASSERT_TRUE(table.fill(0).appendIfUtf8(text.constData(), text.size()));
+            table.endRow();
+        }
+        EXPECT_EQ(table.column(0)->sharing, c.sharing);
+        EXPECT_EQ(table.cell(c.rows - 1, 0).toString().left(10), QStringLiteral("上海市浦东新区张江路"));
+    }
 }
 
 // A text the reader is given that is not UTF-8 is refused, shared column or not.
