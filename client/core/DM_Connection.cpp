@@ -64,7 +64,17 @@ TDM_ConnectionForm::TDM_ConnectionForm(IKzConnectionHost &host, const QString &d
 
 TDM_ConnectionForm::~TDM_ConnectionForm()
 {
+    m_startCalls.reset(); // the connection is this thread's again
     CloseNet();
+}
+
+std::optional<KzDataPacket> TDM_ConnectionForm::takeFirstRead()
+{
+    if (!m_startCalls)
+        return std::nullopt;
+    std::optional<KzDataPacket> read = m_startCalls->takeFirstRead();
+    m_startCalls.reset();
+    return read;
 }
 
 bool TDM_ConnectionForm::socketConnected() const
@@ -276,18 +286,28 @@ void TDM_ConnectionForm::openNetworkMode()
         openUdpMode();
         return;
     }
-    // The user sees that the program is working while it waits for the
-    // server; every wait has a deadline.
-    const KzClientMessages::BusyNotice notice(kzUiText(QStringLiteral("DM_ConnectionForm_Connecting")));
     SocketConnection1 = std::make_unique<TSocketConnection>();
     SocketConnection1->setServerGUID(QString::fromLatin1(kzServerClassGuid));
     SocketConnection1->setServerName(QString::fromLatin1(kzServerClassName));
     SocketConnection1->setConnectTimeoutMs(m_connectTimeoutMs);
     SocketConnection1->setCallTimeoutMs(m_startupCallTimeoutMs);
+    // The calls go ahead while the notice is made; their outcomes are taken
+    // below in the order they were always made.
+    KzStartCalls::Plan plan;
+    plan.host = m_serverName;
+    plan.port = quint16(m_serverPort);
+    plan.managed = UsedManaged;
+    plan.managedUserName = ManagedUserName;
+    plan.managedPassword = ManagedPassword;
+    plan.clientId = NewGUIDText();
+    plan.clientVersion = ClientVersion;
+    plan.firstRead = m_dataAccess.firstRead();
+    m_startCalls = std::make_unique<KzStartCalls>(*SocketConnection1, std::move(plan));
+    // The user sees that the program is working while it waits for the
+    // server; every wait has a deadline.
+    const KzClientMessages::BusyNotice notice(kzUiText(QStringLiteral("DM_ConnectionForm_Connecting")));
     try {
-        SocketConnection1->setHost(m_serverName);
-        SocketConnection1->setPort(quint16(m_serverPort));
-        SocketConnection1->Open();
+        m_startCalls->open();
     } catch (const KzError &e) {
         qWarning("KzClient: cannot connect to %s:%d: %s", qUtf8Printable(m_serverName), m_serverPort,
                  qUtf8Printable(e.message()));
@@ -397,12 +417,11 @@ bool TDM_ConnectionForm::login()
 {
     try {
         if (UsedManaged) {
-            QList<KzDispArg> args{KzDispArg{ManagedUserName}, KzDispArg{ManagedPassword}};
-            SocketConnection1->CallMethod(QStringLiteral("LoginManaged"), args, false);
+            m_startCalls->login();
         } else {
-            ClientID = NewGUIDText();
-            if (socketConnected())
-                SocketConnection1->Login(ClientID);
+            ClientID = m_startCalls->clientId();
+            if (m_startCalls->loginMade() || socketConnected())
+                m_startCalls->login();
         }
     } catch (const KzError &e) {
         // A server that stopped answering (or went away) is one that cannot
@@ -422,7 +441,9 @@ void TDM_ConnectionForm::checkVersion()
 {
     int answer = -1;
     try {
-        if (socketConnected())
+        if (m_startCalls && m_startCalls->versionMade())
+            answer = m_startCalls->getVersion();
+        else if (socketConnected())
             answer = SocketConnection1->GetVersion(ClientVersion);
         else if (udpActive())
             answer = UDPClient->GetVersion(ClientVersion);

@@ -10,6 +10,7 @@
 
 #include "client/core/DM_Root.h"
 #include "client/core/KzRoad.h"
+#include "client/core/KzStartCalls.h"
 
 class IKzIMWindowHost;
 class KzServerConfig;
@@ -31,6 +32,9 @@ public:
     // A userconfig row's value; false when the row does not exist.
     virtual bool userConfigValue(const QString &configName, QString *value) const = 0;
     virtual QDateTime GetDateTime() = 0;
+    // The read the host makes first once the road is open; over TCP it is
+    // made ahead, beside the connecting notice (takeFirstRead).
+    virtual std::optional<KzFirstRead> firstRead() const { return std::nullopt; }
 };
 
 // Decides once per run how the client reaches its database, by the files in
@@ -111,6 +115,8 @@ public:
     // the server relays none or the receiver is not on line.
     bool SendSocketMessage(const QString &SendUserName, const QString &ReceiveUserName, const QString &IM_Msg);
     KzSocketMessages *socketMessages() const { return m_socketMessages.get(); }
+    // The host's first read when it was made ahead (once; empty otherwise).
+    std::optional<KzDataPacket> takeFirstRead();
     // An instant message received.
     void OnIMMsg(const QString &SendUserName, const QString &ReceiveUserName, const QString &IM_Msg);
 
@@ -145,6 +151,8 @@ private:
     IKzConnectionHost &m_dataAccess;
     std::unique_ptr<KzRoad> m_road;
     std::unique_ptr<KzSocketMessages> m_socketMessages;
+    // The start's calls over TCP, until the first read is taken.
+    std::unique_ptr<KzStartCalls> m_startCalls;
     QString m_dataFolder;
     IKzIMWindowHost *m_imHost = nullptr;
     std::unique_ptr<TSystemLog> m_systemLog;

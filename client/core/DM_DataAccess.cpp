@@ -510,10 +510,22 @@ bool TDM_DataAccessForm::GetShowUserbySystemOption()
 
 // ------------------------------------------------------------------ UI texts
 
+KzFirstRead TDM_DataAccessForm::customFieldRead()
+{
+    return {
+        QStringLiteral("DM_DataAccess_GetCustomField"), {QStringLiteral("fieldname")}, {QStringLiteral("CustomField")}};
+}
+
 void TDM_DataAccessForm::GetCustomData()
 {
-    FCustomField.setData(GetData(QStringLiteral("DM_DataAccess_GetCustomField"), {QStringLiteral("fieldname")},
-                                 {QStringLiteral("CustomField")}));
+    // At the start the texts were read ahead, while the connecting notice was made.
+    std::optional<KzDataPacket> ahead = m_connection ? m_connection->takeFirstRead() : std::nullopt;
+    if (ahead) {
+        FCustomField.setData(std::move(*ahead));
+    } else {
+        const KzFirstRead read = customFieldRead();
+        FCustomField.setData(GetData(read.query, read.names, read.values));
+    }
     CreateCustomList();
 }
 

@@ -115,6 +115,9 @@ public:
     bool GetShowUserbySystemOption();
 
     // ---- UI texts
+    // The read of the UI texts, the first of every start.
+    static KzFirstRead customFieldRead();
+    std::optional<KzFirstRead> firstRead() const override { return customFieldRead(); }
     void GetCustomData();
     void CreateCustomList();
     QString GetCustomFieldValue(const QString &CustomFieldName);

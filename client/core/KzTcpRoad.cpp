@@ -81,14 +81,21 @@ KzDataPacket KzTcpRoad::packetFromWire(const QVariant &result)
     return kzDecodeDataPacket(result.toByteArray());
 }
 
-KzDataPacket KzTcpRoad::GetData(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,
-                                const QString &CustomParams, const QVariantList &CustomParamValues)
+QVariant KzTcpRoad::getDataOnWire(TSocketConnection &connection, const QString &QueryName, const QVariantList &Params,
+                                  const QVariantList &ParamValues, const QString &CustomParams,
+                                  const QVariantList &CustomParamValues)
 {
     // Names and values travel as one Null together, or both as given.
     const bool noParams = Params.isEmpty();
+    return connection.GetData(QueryName, wireNames(Params), noParams ? wireNames(Params) : ParamValues, CustomParams,
+                              QVariant(CustomParamValues));
+}
+
+KzDataPacket KzTcpRoad::GetData(const QString &QueryName, const QVariantList &Params, const QVariantList &ParamValues,
+                                const QString &CustomParams, const QVariantList &CustomParamValues)
+{
     return packetFromWire(onConnection(m_connection, [&] {
-        return m_connection.GetData(QueryName, wireNames(Params), noParams ? wireNames(Params) : ParamValues,
-                                    CustomParams, QVariant(CustomParamValues));
+        return getDataOnWire(m_connection, QueryName, Params, ParamValues, CustomParams, CustomParamValues);
     }));
 }
 

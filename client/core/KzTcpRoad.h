@@ -45,6 +45,10 @@ public:
     static QVariantList wireDeltas(const QList<KzDeltaPacket> &deltas);
     // A GetData result: Null (or nothing) is an empty packet.
     static KzDataPacket packetFromWire(const QVariant &result);
+    // The GetData call itself, in those forms; its wire result.
+    static QVariant getDataOnWire(TSocketConnection &connection, const QString &QueryName, const QVariantList &Params,
+                                  const QVariantList &ParamValues, const QString &CustomParams,
+                                  const QVariantList &CustomParamValues);
 
 private:
     TSocketConnection &m_connection;

@@ -1,5 +1,6 @@
 #include "common/compress/KzCompress.h"
 
+#include "common/compress/KzDeflateMemo.h"
 #include "common/compress/KzSmallDeflate.h"
 
 #include "common/types/KzError.h"
@@ -680,6 +681,11 @@ void CompressDataBlock(QByteArray &payload)
         payload = std::move(result);
         return;
     }
+    // The same answer for the next client: its form from the last time.
+    if (QByteArray kept = KzDeflateMemo::find(payload.constData(), length); !kept.isNull()) {
+        payload = std::move(kept);
+        return;
+    }
     if (length >= SampledFrom && looksIncompressible(payload.constData(), length)) {
         QByteArray result(BlockHeadRoom + 4 + storedStreamSize(length), Qt::Uninitialized);
         writeLength(result.data() + BlockHeadRoom, length);
@@ -694,6 +700,7 @@ void CompressDataBlock(QByteArray &payload)
         if (deflateInPieces(payload.constData(), length, BlockHeadRoom + 4, result)) {
             writeLength(result.data() + BlockHeadRoom, length);
             result.remove(0, BlockHeadRoom); // the room stays in front of the bytes
+            KzDeflateMemo::keep(payload.constData(), length, result);
             payload = std::move(result);
             return;
         }
@@ -708,6 +715,7 @@ void CompressDataBlock(QByteArray &payload)
         throw KzError(CompressFailure + QStringLiteral("输出缓冲区不足"));
     result.resize(BlockHeadRoom + 4 + qsizetype(written));
     result.remove(0, BlockHeadRoom); // the room stays in front of the bytes
+    KzDeflateMemo::keep(payload.constData(), length, result);
     payload = std::move(result);
 }
 

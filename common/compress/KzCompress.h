@@ -17,7 +17,9 @@ class QIODevice;
 //    level is written as stored deflate blocks (same header, read by any
 //    zlib reader at the speed of a copy); a large compressible one is
 //    deflated at level 9 by zlib in pieces on several threads, laid end to
-//    end as one zlib stream; an empty payload travels as is;
+//    end as one zlib stream; a large payload equal byte for byte to one
+//    deflated a moment ago gets that one's form again (KzDeflateMemo); an
+//    empty payload travels as is;
 //  - streams (UDP): zlib's default level (header 78 9C), through zlib.
 // Any zlib reader inflates our blocks, and we read any zlib writer's.
 // Reading never trusts the length: a negative length, one above the limit, or

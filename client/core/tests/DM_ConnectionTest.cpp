@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,7 +20,9 @@
 #include "client/core/DM_CustomField.h"
 #include "client/core/DM_DataAccess.h"
 #include "client/core/KzClientFiles.h"
+#include "client/core/KzClientMessages.h"
 #include "client/core/KzLocalBackup.h"
+#include "client/core/KzUiText.h"
 #include "client/faces/KzIMWindowsStandIn.h"
 #include "common/engine/KzSqliteBackup.h"
 #include "common/engine/TKzDataBase.h"
@@ -226,6 +229,60 @@ TEST(ConnectionMode, AFailedManagedLoginIsShownAndEndsInAVersionError)
     TDM_DataAccessForm dm(folder.path());
     EXPECT_FALSE(dm.roadOpen());
     EXPECT_EQ(messages.errors, (QStringList{QStringLiteral("托管账号或密码错误！"), QStringLiteral("Version Error!")}));
+}
+
+// The UI texts are read while the connecting notice is being made, after the
+// login and the version check as always, and the start takes its texts from
+// that read: the server's texts, read once. A key the texts lack later asks
+// the server again rather than the read of the start.
+TEST(ConnectionMode, TheTextsAreReadBesideTheNoticeAndServeTheStart)
+{
+    const QString textsRead = QStringLiteral("GetData:DM_DataAccess_GetCustomField");
+    const struct
+    {
+        const char *name;
+        bool managed;
+        QString login;
+    } cases[] = {
+        {"login", false, QStringLiteral("Login")},
+        {"managed login", true, QStringLiteral("LoginManaged:acct")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder messages;
+        ManagedTestServer server(QStringLiteral("acct"), QStringLiteral("pw"));
+        // The stand-in has no clock: the start's fetch of the time fails, with this text.
+        server.setTexts({{QStringLiteral("LoginForm_Welcome"), QStringLiteral("欢迎使用测试服务器")},
+                         {QStringLiteral("DM_DataAccessForm_DatabaseFailed"), QStringLiteral("数据库操作失败")}});
+        ClientFolder folder;
+        if (c.managed)
+            makeManaged(folder, server.port(), QStringLiteral("pw"));
+        else
+            folder.makeNetwork(server.port());
+        bool readDuringNotice = false;
+        KzClientMessages::setBusyHook([&](const QString &) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!server.calls().contains(textsRead) && waited.elapsed() < 5000)
+                QThread::msleep(1);
+            readDuringNotice = server.calls().contains(textsRead);
+        });
+        {
+            TDM_DataAccessForm dm(folder.path());
+            KzClientMessages::setBusyHook({});
+            EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(QLatin1Char('\n')).toStdString();
+            ASSERT_TRUE(dm.roadOpen());
+            EXPECT_TRUE(readDuringNotice);
+            EXPECT_EQ(kzUiText("LoginForm_Welcome"), QStringLiteral("欢迎使用测试服务器"));
+            QStringList calls = server.calls();
+            EXPECT_EQ(calls.mid(0, 3), (QStringList{c.login, QStringLiteral("GetVersion"), textsRead}));
+            EXPECT_EQ(calls.count(textsRead), 1) << calls.join(QLatin1Char(' ')).toStdString();
+
+            server.setTexts({{QStringLiteral("Late_Key"), QStringLiteral("后来加上的文字")}});
+            EXPECT_EQ(kzUiText("Late_Key"), QStringLiteral("后来加上的文字"));
+            EXPECT_EQ(server.calls().count(textsRead), 2);
+        }
+    }
 }
 
 // A server that accepts the connection and then never answers, at each step

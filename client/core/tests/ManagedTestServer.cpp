@@ -65,6 +65,18 @@ QStringList ManagedTestServer::calls() const
     return m_calls;
 }
 
+void ManagedTestServer::setTexts(QList<QPair<QString, QString>> texts)
+{
+    std::lock_guard lock(m_mutex);
+    m_texts = std::move(texts);
+}
+
+QList<QPair<QString, QString>> ManagedTestServer::texts() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_texts;
+}
+
 void ManagedTestServer::record(const QString &call)
 {
     std::lock_guard lock(m_mutex);
@@ -143,7 +155,7 @@ void ManagedTestServer::serve(int socket)
                     record(QStringLiteral("GetVersion"));
                     result = m_versionAnswer;
                 } else if (id == IdGetData) {
-                    // No UI texts: an empty lookup result.
+                    // The UI texts set, if any.
                     record(QStringLiteral("GetData:") + args.value(0).toString());
                     KzDataPacket packet;
                     for (const char *name : {"FieldValue", "U_Entry"}) {
@@ -152,6 +164,8 @@ void ManagedTestServer::serve(int socket)
                         def.type = KzFieldType::Memo;
                         packet.fields.append(def);
                     }
+                    for (const auto &[key, text] : texts())
+                        packet.rows.append(KzRow{key, text});
                     result = kzEncodePacket(packet);
                 } else if (id == IdLogin) {
                     record(QStringLiteral("Login"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,7 @@
 
 // A small stand-in for the outside managed server on 127.0.0.1: it speaks the
 // data-block protocol, offers LoginManaged (user name and password) besides
-// Login, GetVersion and Logout, and records the calls it received. It serves
+// Login, GetVersion, GetData (the UI texts set) and Logout, and records the calls it received. It serves
 // one connection at a time.
 class ManagedTestServer
 {
@@ -22,17 +24,21 @@ public:
     // name such as "Login"), the server reads on and never answers: a server
     // that accepts and then hangs.
     void setSilentFrom(const QString &request) { m_silentFrom = request; }
+    // The UI texts every read answers with (key and text); none by default.
+    void setTexts(QList<QPair<QString, QString>> texts);
     QStringList calls() const;
 
 private:
     void run();
     void serve(int socket);
     void record(const QString &call);
+    QList<QPair<QString, QString>> texts() const;
 
     QString m_userName;
     QString m_password;
     int m_versionAnswer;
     QString m_silentFrom;
+    QList<QPair<QString, QString>> m_texts;
     int m_listen = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};

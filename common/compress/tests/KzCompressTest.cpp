@@ -1,4 +1,5 @@
 #include "common/compress/KzCompress.h"
+#include "common/compress/KzDeflateMemo.h"
 #include "common/compress/KzSmallDeflate.h"
 #include "common/types/KzError.h"
 
@@ -668,4 +669,92 @@ TEST_F(KzCompressTest, CompressingAgainWhileWritingTheOutputGivesTheSameBytes)
     DecompressStream(compressedIn, sink);
     EXPECT_EQ(unpacked, data);
     EXPECT_FALSE(sink.nested.isEmpty());
+}
+
+// The server sends the same large answer to client after client (the UI
+// texts of every start) and deflates it once: a payload equal byte for byte
+// gets the kept form, and only such a payload. A near-miss that took another
+// payload's form would hand a client the wrong rows.
+TEST_F(KzCompressTest, AnAnswerSentAgainKeepsItsFormAndNoOtherPayloadGetsIt)
+{
+    const QByteArray kept = QByteArray("客户资料 customer data 0123456789 ").repeated(6000);
+    QByteArray first = kept;
+    CompressDataBlock(first);
+    QByteArray again = kept;
+    CompressDataBlock(again);
+    QByteArray third = kept;
+    CompressDataBlock(third);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(third.constData(), again.constData()) << "the second deflate of the same bytes was not saved";
+
+    // A sender writes its frame in front of the form it was given, and may
+    // write into the form itself: the kept form stays as it was.
+    again.prepend("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+    for (qsizetype i = 8 + 6; i < again.size(); i += 997)
+        again[i] = char(~again[i]);
+
+    struct Case
+    {
+        const char *what;
+        QByteArray data;
+    };
+    QByteArray lastDiffers = kept;
+    lastDiffers[lastDiffers.size() - 1] = '!';
+    QByteArray firstDiffers = kept;
+    firstDiffers[0] = '!';
+    QByteArray middleDiffers = kept;
+    middleDiffers[kept.size() / 2] = '!';
+    const Case cases[] = {
+        {"the kept payload, after a sender wrote around its form", kept},
+        {"the same length, the last byte changed", lastDiffers},
+        {"the same length, the first byte changed", firstDiffers},
+        {"the same length, a byte in the middle changed", middleDiffers},
+        {"the kept payload but its last byte", kept.chopped(1)},
+        {"the kept payload and one byte more", kept + 'x'},
+        {"twice the kept payload", kept + kept},
+    };
+    for (const Case &c : cases) {
+        const QByteArray block = checkedBlockOf(c.data, c.what);
+        QByteArray inflated = block;
+        DecompressDataBlock(inflated);
+        EXPECT_EQ(inflated, c.data) << c.what;
+        // And the same once more, now that it may be kept.
+        QByteArray repeated = c.data;
+        CompressDataBlock(repeated);
+        DecompressDataBlock(repeated);
+        EXPECT_EQ(repeated, c.data) << c.what << " (again)";
+    }
+}
+
+// Answers of many different rows do not pile up in the memo, and threads
+// that send large answers at once each get their own payload's form.
+TEST_F(KzCompressTest, KeptFormsStayWithinTheirBudgetAndThreadsGetTheirOwn)
+{
+    const auto answer = [](int n) {
+        return QByteArray::number(n).repeated(8) + QByteArray("订单明细 order line ").repeated(20000 + n * 97);
+    };
+    for (int n = 0; n < 40; ++n) {
+        QByteArray block = answer(n);
+        CompressDataBlock(block);
+        EXPECT_LE(KzDeflateMemo::heldBytes(), KzDeflateMemo::HeldMax) << "after answer " << n;
+    }
+    EXPECT_GT(KzDeflateMemo::heldBytes(), 0);
+
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&answer, &failures, t] {
+            for (int round = 0; round < 12; ++round) {
+                const QByteArray data = answer((t + round) % 6);
+                QByteArray block = data;
+                CompressDataBlock(block);
+                DecompressDataBlock(block);
+                if (block != data)
+                    ++failures;
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_LE(KzDeflateMemo::heldBytes(), KzDeflateMemo::HeldMax);
 }
