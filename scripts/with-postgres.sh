@@ -3,7 +3,8 @@
 # The cluster lives in a temporary folder, listens on a free port, and is stopped
 # and removed when the command ends, whether it passed or not.
 #   scripts/with-postgres.sh ctest --output-on-failure
-# KZ_TEST_PG_MAX_CONNECTIONS raises the cluster's connection limit (300).
+# KZ_TEST_PG_MAX_CONNECTIONS raises the cluster's connection limit (300);
+# KZ_TEST_PG_ROOT names the folder the cluster's own goes into (/tmp).
 # The command sees KZ_TEST_PG_HOST, KZ_TEST_PG_PORT, KZ_TEST_PG_USER and KZ_TEST_PG_PASSWORD.
 set -euo pipefail
 
@@ -26,9 +27,9 @@ as_postgres() {
   else "$@"; fi
 }
 
-PGDATA_ROOT="$(mktemp -d /tmp/kz-pg.XXXXXX)"
+PGDATA_ROOT="$(mktemp -d "${KZ_TEST_PG_ROOT:-/tmp}/kz-pg.XXXXXX")"
 # What the run's test processes share (SQLite templates), the runner's own.
-RUN_DIR="$(mktemp -d /tmp/kz-run.XXXXXX)"
+RUN_DIR="$(mktemp -d "${KZ_TEST_PG_ROOT:-/tmp}/kz-run.XXXXXX")"
 chmod 755 "$PGDATA_ROOT"
 [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$PGDATA_ROOT"
 PGDATA="$PGDATA_ROOT/data"
