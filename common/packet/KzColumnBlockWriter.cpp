@@ -410,6 +410,7 @@ bool KzColumnBlockWriter::plan()
         }
     }
     m_size = size;
+    m_planned = true;
     return true;
 }
 
@@ -491,6 +492,7 @@ void KzColumnBlockWriter::write(char *out) const
 
 void KzColumnBlockWriter::write(char *out, Moves moves) const
 {
+    Q_ASSERT_X(m_planned, "KzColumnBlockWriter::write", "the table was not planned, or plan() refused it");
 #if defined(__x86_64__)
     if (moves == Moves::By32 && kBlockWriterHasAvx2) {
         if (m_varLengths)

@@ -34,7 +34,8 @@ public:
     // The bytes of all rows (after plan()).
     qsizetype size() const { return m_size; }
     // Writes all rows to `out`, which has room for size() + kSlack bytes;
-    // the bytes past size() are left undefined.
+    // the bytes past size() are left undefined. Only after plan() took the
+    // table: a refused one was measured in part, if at all.
     void write(char *out) const;
 
     // How the values' bytes are moved: 16 bytes a step, or 32 where the
@@ -77,4 +78,5 @@ private:
     std::vector<Column> m_columns;
     qsizetype m_textColumns = 0;
     qsizetype m_size = 0;
+    bool m_planned = false;
 };

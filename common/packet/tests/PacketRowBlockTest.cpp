@@ -134,12 +134,14 @@ TEST(PacketRowBlocks, CompactTablesWriteTheBytesOfTheirRows)
             // The rows are the packet's last bytes, whichever moves the
             // processor has write them (each way tried where it has them).
             // (A table of no rows, or of one whose Smallint is null, has a
-            // column without a kind: its rows go cell by cell.)
+            // column without a kind: its rows go cell by cell, and the
+            // writer that refused it writes nothing.)
             KzColumnBlockWriter blocks(packet.rows, packet.fields, version == 2);
-            ASSERT_EQ(blocks.plan(), c.rows > 1);
+            const bool planned = blocks.plan();
+            ASSERT_EQ(planned, c.rows > 1);
             for (const auto moves : {KzColumnBlockWriter::Moves::By16, KzColumnBlockWriter::Moves::By32}) {
                 SCOPED_TRACE(int(moves));
-                if (!KzColumnBlockWriter::hasMoves(moves))
+                if (!planned || !KzColumnBlockWriter::hasMoves(moves))
                     continue;
                 QByteArray rows(blocks.size() + KzColumnBlockWriter::kSlack, '\xAA');
                 blocks.write(rows.data(), moves);
