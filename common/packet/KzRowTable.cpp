@@ -287,6 +287,32 @@ public:
         munmap(pages.data, size_t(pages.capacity));
     }
 
+    // The pages kept that were written (what they hold of the process's memory).
+    qsizetype keptBytes()
+    {
+        std::lock_guard lock(m_mutex);
+        qsizetype bytes = 0;
+        for (const KzPages &pages : m_kept)
+            bytes += std::min(pages.populated, pages.capacity);
+        return bytes;
+    }
+
+    qsizetype giveBackAll()
+    {
+        std::vector<KzPages> kept;
+        {
+            std::lock_guard lock(m_mutex);
+            kept.swap(m_kept);
+            m_bytes = 0;
+        }
+        qsizetype bytes = 0;
+        for (const KzPages &pages : kept) {
+            munmap(pages.data, size_t(pages.capacity));
+            bytes += std::min(pages.populated, pages.capacity);
+        }
+        return bytes;
+    }
+
 private:
     // As much as a few large lists; mappings also count against the
     // process's limit of them.
@@ -331,6 +357,16 @@ KzPages mapPages(qsizetype capacity)
     return KzPages{static_cast<char *>(p), capacity, 0};
 }
 } // namespace
+
+qsizetype kzKeptPageBytes()
+{
+    return KzPagePool::instance().keptBytes();
+}
+
+qsizetype kzGiveBackKeptPages()
+{
+    return KzPagePool::instance().giveBackAll();
+}
 
 void KzRawBuffer::reserve(qsizetype bytes)
 {
