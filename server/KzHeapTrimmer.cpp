@@ -1,5 +1,6 @@
 #include "server/KzHeapTrimmer.h"
 
+#include "common/packet/KzRowTable.h"
 #include "common/types/KzHeapSetup.h"
 
 #include <malloc.h>
@@ -20,6 +21,7 @@ KzHeapTrimmer::KzHeapTrimmer(int intervalMs, qint64 minimumDrop, Look look, Trim
     m_previous = m_highest = first.inUse;
     m_largeAnswers = m_answersAtTrim = first.largeAnswers;
     m_keptAtTrim = first.longKeptAnswers;
+    m_freeAtTrim = first.free;
     if (m_intervalMs > 0)
         m_thread = std::thread([this] { run(); });
 }
@@ -45,7 +47,8 @@ bool KzHeapTrimmer::lookOnce()
     m_highest = qMax(m_highest, inUse);
     // A large answer made and sent between two looks is never seen in use,
     // but its memory is free in the heap all the same.
-    const bool freed = m_highest - inUse >= m_minimumDrop || now.largeAnswers != m_answersAtTrim;
+    const bool freed = m_highest - inUse >= m_minimumDrop || now.free - m_freeAtTrim >= m_minimumDrop
+        || now.largeAnswers != m_answersAtTrim;
     if (busy || !freed) {
         m_quiet = 0;
         return false;
@@ -55,6 +58,9 @@ bool KzHeapTrimmer::lookOnce()
     if (++m_quiet < (afterVeryLargeAnswer ? m_largeAnswerQuietLooks : m_quietLooks))
         return false;
     m_trim();
+    // What stays free after the trim holds no pages: only what is freed
+    // from here on counts.
+    m_freeAtTrim = m_look().free;
     m_highest = inUse;
     m_answersAtTrim = now.largeAnswers;
     m_keptAtTrim = now.longKeptAnswers;
@@ -75,10 +81,12 @@ void KzHeapTrimmer::run()
 KzHeapTrimmer::Figures KzHeapTrimmer::heapFigures()
 {
     const struct mallinfo2 info = mallinfo2();
-    return Figures{qint64(info.uordblks), kzLargeAnswersNoted(), kzLongKeptAnswersNoted()};
+    return Figures{qint64(info.uordblks), kzLargeAnswersNoted(), kzLongKeptAnswersNoted(),
+                   qint64(info.fordblks) + kzKeptPageBytes()};
 }
 
 void KzHeapTrimmer::trimHeap()
 {
     malloc_trim(0);
+    kzGiveBackKeptPages();
 }

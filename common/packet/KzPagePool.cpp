@@ -126,6 +126,33 @@ qsizetype KzPagePool::keptBytes() const
     return m_bytes;
 }
 
+qsizetype KzPagePool::writtenBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    qsizetype bytes = 0;
+    for (const Kept &kept : m_kept)
+        bytes += std::min(kept.pages.populated, kept.pages.capacity);
+    return bytes;
+}
+
+qsizetype KzPagePool::giveBackAll()
+{
+    std::vector<Kept> kept;
+    {
+        std::lock_guard lock(m_mutex);
+        kept.swap(m_kept);
+        m_bytes = 0;
+        if (m_givingBack)
+            m_wake.notify_all(); // nothing left to give back: the thread ends now
+    }
+    qsizetype bytes = 0;
+    for (const Kept &k : kept) {
+        munmap(k.pages.data, size_t(k.pages.capacity));
+        bytes += std::min(k.pages.populated, k.pages.capacity);
+    }
+    return bytes;
+}
+
 bool KzPagePool::isGivingBack() const
 {
     std::lock_guard lock(m_mutex);

@@ -63,6 +63,11 @@ public:
     void give(const KzPages &pages);
 
     qsizetype keptBytes() const;
+    // What the kept pages hold of the process's memory: the bytes written.
+    qsizetype writtenBytes() const;
+    // Gives every kept page back to the system now (a program done with its
+    // large tables for a while); the bytes written they held.
+    qsizetype giveBackAll();
     // Whether the thread that gives back what lies above `lastingBytes` runs.
     bool isGivingBack() const;
     // Ends the thread (at exit); from then on no more than `lastingBytes` is kept.

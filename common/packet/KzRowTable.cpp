@@ -249,6 +249,16 @@ KzPages mapPages(qsizetype capacity)
 }
 } // namespace
 
+qsizetype kzKeptPageBytes()
+{
+    return KzPagePool::instance().writtenBytes();
+}
+
+qsizetype kzGiveBackKeptPages()
+{
+    return KzPagePool::instance().giveBackAll();
+}
+
 void KzRawBuffer::reserve(qsizetype bytes)
 {
     reserveRoom(bytes);

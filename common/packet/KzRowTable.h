@@ -52,6 +52,13 @@ bool kzHasUtf8Method(KzUtf8Method method);
 // processor lacks it, as kzIsValidUtf8Within.
 bool kzIsValidUtf8By(KzUtf8Method method, const char *readable, const char *data, qsizetype n);
 
+// The pages large column buffers let go of are kept for the next large
+// buffer (a list read again faults on none of them). A program that is done
+// with its large tables for a while (a server after a burst) gives them back
+// to the system. Both count the kept pages that were written.
+qsizetype kzKeptPageBytes();
+qsizetype kzGiveBackKeptPages();
+
 // A byte buffer for a column's values. Room set aside beforehand (reserve:
 // a row count or the texts' lengths known) is one block. A buffer that grows
 // without knowing its end is a chain of pieces instead: the first grows

@@ -34,6 +34,46 @@ TEST(HeapTrimmer, TrimsOnceWhenABurstIsOver)
     }
 }
 
+// Memory taken and freed between two looks (an engine's start, a short
+// burst) is never seen in use; the heap holding that much more free memory
+// than after the last trim is given back after the idle time all the same,
+// and only once: what stays free after a trim holds no pages.
+TEST(HeapTrimmer, GivesBackWhatWasFreedBetweenTwoLooks)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    qint64 inUse = 10 * MB;
+    qint64 free = 1 * MB;
+    int trims = 0;
+    KzHeapTrimmer trimmer(
+        0, 4 * MB,
+        [&] {
+            return KzHeapTrimmer::Figures{inUse, 0, 0, free};
+        },
+        [&] { ++trims; }, 2);
+    struct Step
+    {
+        qint64 inUseMB;
+        qint64 freeMB;
+        bool trimmed;
+    };
+    const std::vector<Step> steps{
+        {10, 4, false},  {10, 4, false},  {10, 4, false}, // 3 MB more free: not worth a trim
+        {12, 7, false},                                   // grew between two looks, 6 MB freed since the start
+        {12, 7, false},  {12, 7, true},                   // quiet for the idle time: given back
+        {12, 7, false},  {12, 7, false},  {12, 7, false}, // nothing more to give back
+        {12, 10, false}, {11, 10, false},                 // 3 MB more: not yet
+        {11, 12, false}, {11, 12, true},                  // 5 MB more than after the trim
+        {11, 12, false},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        inUse = steps[i].inUseMB * MB;
+        free = steps[i].freeMB * MB;
+        const int before = trims;
+        EXPECT_EQ(trimmer.lookOnce(), steps[i].trimmed) << "step " << i;
+        EXPECT_EQ(trims - before, steps[i].trimmed ? 1 : 0) << "step " << i;
+    }
+}
+
 // Large answers coming one after another keep their memory: the heap is
 // trimmed only when it stayed quiet (no growth, no large answer made) for
 // the idle time, here three looks.

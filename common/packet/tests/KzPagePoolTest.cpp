@@ -54,6 +54,31 @@ bool threadEnds(const KzPagePool &pool)
     return !pool.isGivingBack();
 }
 
+// A quiet server gives every kept page back at once, the burst's thread
+// included, and says how much memory that was: only the bytes written count.
+TEST(KzPagePool, GivingBackAllLeavesNothingAndEndsTheThread)
+{
+    KzPagePool pool(limits(std::chrono::minutes(5)));
+    std::vector<KzPages> given;
+    for (int i = 0; i < 6; ++i) {
+        given.push_back(writtenPages(char('a' + i)));
+        ASSERT_NE(given.back().data, nullptr);
+    }
+    given.back().populated = kMb / 2; // written only in part
+    for (const KzPages &pages : given)
+        pool.give(pages);
+    ASSERT_TRUE(pool.isGivingBack());
+    EXPECT_EQ(pool.writtenBytes(), 5 * kMb + kMb / 2);
+
+    EXPECT_EQ(pool.giveBackAll(), 5 * kMb + kMb / 2);
+    EXPECT_EQ(pool.keptBytes(), 0);
+    EXPECT_EQ(pool.writtenBytes(), 0);
+    for (const KzPages &pages : given)
+        EXPECT_FALSE(isMapped(pages));
+    EXPECT_TRUE(threadEnds(pool)); // not left waiting five minutes
+    EXPECT_EQ(pool.takeFitting(kMb).data, nullptr);
+}
+
 TEST(KzPagePool, WhatLiesAboveTheLastingBoundGoesBackOnceIdle)
 {
     KzPagePool pool(limits(std::chrono::seconds(1)));

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
+
+#include <sys/mman.h>
 
 #include <QDateTime>
 #include <QStringDecoder>
 
 #include "common/packet/DataPacket.h"
+#include "common/packet/KzRowTable.h"
 #include "common/packet/PacketCodec.h"
 #include "common/types/KzError.h"
 #include "common/types/KzMoney.h"
@@ -483,6 +487,36 @@ TEST(KzRowTable, TextsThatAreNotUtf8AreRefused)
         EXPECT_EQ(column.count, shared ? 2 : 3);
         EXPECT_EQ(column.value(column.count - 1), QVariant(QStringLiteral("客户")));
     }
+}
+
+// The pages kept after large buffers go back to the system when asked: no
+// longer mapped, no longer counted; a large buffer after that works on fresh
+// ones.
+TEST(KzRowTable, KeptPagesGoBackToTheSystem)
+{
+    constexpr qsizetype kBig = 3 * 1024 * 1024;
+    kzGiveBackKeptPages();
+    const char *kept = nullptr;
+    {
+        KzRawBuffer buffer;
+        std::memset(buffer.grow(kBig), 0xA5, size_t(kBig));
+        kept = buffer.data();
+    }
+    const auto mapped = [](const char *at) {
+        unsigned char resident = 0;
+        return mincore(const_cast<char *>(at), 4096, &resident) == 0;
+    };
+    EXPECT_GE(kzKeptPageBytes(), kBig);
+    EXPECT_TRUE(mapped(kept));
+
+    EXPECT_GE(kzGiveBackKeptPages(), kBig);
+    EXPECT_EQ(kzKeptPageBytes(), 0);
+    EXPECT_FALSE(mapped(kept));
+    EXPECT_EQ(kzGiveBackKeptPages(), 0);
+
+    KzRawBuffer again;
+    std::memset(again.grow(kBig), 0x5A, size_t(kBig));
+    EXPECT_EQ(*again.at(kBig - 1), 0x5A);
 }
 
 // Large buffers take pages other buffers let go of, with whatever those
