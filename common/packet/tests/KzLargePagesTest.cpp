@@ -182,6 +182,18 @@ TEST(KzLargePages, LargeColumnBuffersAreWholeAdvisedHugePages)
 
 namespace large_pages {
 
+// The process's minor faults so far: pages the kernel had to hand out fresh.
+qint64 minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_minflt);
+}
+
+} // namespace large_pages
+
+namespace large_pages {
+
 // A list read again (a refreshed window, a server answering the same query)
 // takes the pages the last one gave back: its columns, large and small, fault
 // on almost none of them. A column that gave back part of a huge page, or
@@ -204,11 +216,6 @@ TEST(KzLargePages, AListReadAgainTakesThePagesTheLastOneGaveBack)
                             QStringLiteral("Memo text for customer %1, with some words in it.").arg(r)});
     const QByteArray bytes = kzEncodePacket(packet);
     packet = KzDataPacket();
-    const auto minorFaults = [] {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return qint64(usage.ru_minflt);
-    };
     kzDecodeDataPacket(bytes); // the first read: fresh pages, given back when it goes
     qint64 faults = std::numeric_limits<qint64>::max();
     for (int i = 0; i < 3; ++i) { // the least of a few: nothing else runs in between
@@ -256,11 +263,6 @@ TEST(KzLargePages, ALargeListReadAgainWhileTheLastIsShownFindsItsPages)
     }
     const QByteArray bytes = kzEncodePacket(packet);
     packet = KzDataPacket();
-    const auto minorFaults = [] {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return qint64(usage.ru_minflt);
-    };
     KzDataPacket shown = kzDecodeDataPacket(bytes);
     qint64 faults = std::numeric_limits<qint64>::max();
     for (int i = 0; i < 4; ++i) { // the least of a few: nothing else runs in between
