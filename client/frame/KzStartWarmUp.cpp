@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "common/engine/KzDbValue.h"
+#include "common/engine/PasswordHash.h"
 #include "common/sql/KzCatalogue.h"
 
 KzStartWarmUp::KzStartWarmUp()
@@ -11,8 +12,11 @@ KzStartWarmUp::KzStartWarmUp()
     m_worker = std::jthread([localEngine = std::move(localEngine)]() mutable {
         try {
             KzSchemaNames::instance();
-            if (localEngine.get())
+            if (localEngine.get()) {
                 KzCatalogue::builtIn();
+                // The login checks the password in process.
+                kzPreparePasswordChecks();
+            }
         } catch (const std::exception &) {
             // The main thread's own call builds it again and reports what failed.
         }

@@ -76,7 +76,7 @@ int KzGridModel::addColumn(const KzGridColumn &column)
     if (c.name.isEmpty())
         c.name = QStringLiteral("Column_") + column.fieldName;
     m_columns.push_back(std::move(c));
-    resolveFields();
+    resolveField(m_columns.back());
     endInsertColumns();
     return at;
 }
@@ -126,7 +126,9 @@ void KzGridModel::columnChanged(int column)
 {
     if (column < 0 || column >= int(m_columns.size()))
         return;
-    resolveFields();
+    // The other columns keep their fields: only this one's settings changed
+    // (a grid's captions are set column by column).
+    resolveField(m_columns[size_t(column)]);
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
     if (rowCount() > 0)
         Q_EMIT dataChanged(index(0, column), index(rowCount() - 1, column));
@@ -135,9 +137,14 @@ void KzGridModel::columnChanged(int column)
 
 void KzGridModel::resolveFields()
 {
-    const KzDataSet *ds = dataSet();
     for (Column &c : m_columns)
-        c.field = ds ? ds->fieldIndex(c.fieldName) : -1;
+        resolveField(c);
+}
+
+void KzGridModel::resolveField(Column &column) const
+{
+    const KzDataSet *ds = dataSet();
+    column.field = ds ? ds->fieldIndex(column.fieldName) : -1;
 }
 
 // ------------------------------------------------------------------ order

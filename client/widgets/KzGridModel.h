@@ -149,6 +149,7 @@ private:
         int field = -1;
     };
     void resolveFields();
+    void resolveField(Column &column) const;
     bool passesFilter(int dataRow) const;
     void buildGroups(const QList<int> &groupCols, int level, int first, int last, int parent, const QString &path);
     void emitGroup(int group, std::vector<KzGridRow> &rows, bool allExpanded) const;

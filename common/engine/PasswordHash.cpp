@@ -41,6 +41,15 @@ QString kzHashPassword(const QString &password, int iterations)
         .join(u'$');
 }
 
+void kzPreparePasswordChecks()
+{
+    // One round of the same derivation: the library is loaded and bound by
+    // its first call.
+    const QByteArray salt(kSaltBytes, '\0');
+    const QByteArray hash = derive(QString(), salt, 1, kHashBytes);
+    Q_UNUSED(hash);
+}
+
 bool kzVerifyPassword(const QString &password, const QString &stored)
 {
     const QStringList parts = stored.split(u'$');

@@ -13,6 +13,10 @@ QString kzHashPassword(const QString &password);
 QString kzHashPassword(const QString &password, int iterations);
 // False for a wrong password and for a stored text that is not such a hash.
 bool kzVerifyPassword(const QString &password, const QString &stored);
+// Makes ready what a check calls (a program that loads the crypto library on
+// first use loads it here), so that a later check only stretches: for a
+// worker thread before the first login on a database in process.
+void kzPreparePasswordChecks();
 
 // True for the operator row's password column (Right_UserRight_PassWord).
 bool kzIsPasswordColumn(const QString &name);

@@ -2,7 +2,9 @@
 // login: the process's mappings after the main window has shown hold none of
 // them, on the embedded default and over TCP. In the direct database mode
 // the PostgreSQL client library is loaded when the road opens, and the
-// login goes through it.
+// login goes through it. OpenSSL's crypto library comes with the first
+// password checked in process (and with the PostgreSQL client library): a
+// login over TCP never loads it.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,6 +29,7 @@ const QStringList kWindowLibraries{QStringLiteral("libgmime-"), QStringLiteral("
                                    QStringLiteral("libical.so"), QStringLiteral("libodbc.so"),
                                    QStringLiteral("libxlsxwriter.so")};
 const QStringList kPostgresLibraries{QStringLiteral("libpq.so"), QStringLiteral("libldap")};
+const QStringList kCryptoLibrary{QStringLiteral("libcrypto.so")};
 
 enum class StartPlace { Embedded, ServerOverTcp, DirectPostgres };
 
@@ -134,6 +137,9 @@ TEST_P(StartLibraries, OnlyTheRoadsOwnLibrariesAreLoadedByTheLogin)
         EXPECT_EQ(loadedOf(r.libraries, kPostgresLibraries).size(), 2) << r.libraries.join(u' ').toStdString();
     else
         EXPECT_EQ(loadedOf(r.libraries, kPostgresLibraries), QStringList()) << r.libraries.join(u' ').toStdString();
+    // The embedded login checked the password through the library it loaded.
+    EXPECT_EQ(loadedOf(r.libraries, kCryptoLibrary).size(), GetParam() == StartPlace::ServerOverTcp ? 0 : 1)
+        << r.libraries.join(u' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, StartLibraries,

@@ -278,6 +278,47 @@ TEST(KzGrid, ColumnsMadeAndRemovedAtRunTime)
     EXPECT_EQ(f.grid->column(QStringLiteral("Column_Extra")), nullptr);
 }
 
+// A column bound to another field at run time (as a price column switches to
+// the cost) shows that field once the change is told, and only that column
+// moves: its neighbours, and a column added after it, keep their own fields.
+TEST(KzGrid, ColumnBoundAgainShowsItsNewFieldAlone)
+{
+    GridFixture f;
+    KzGridModel &m = *f.grid->model();
+    const int type = m.columnByField(QStringLiteral("Cust_Type"));
+    const int name = m.columnByField(QStringLiteral("Cust_Name"));
+    ASSERT_GE(type, 0);
+    ASSERT_GE(name, 0);
+    KzGridColumn count;
+    count.fieldName = QStringLiteral("Cust_Count");
+    count.caption = QStringLiteral("数量二");
+    const int added = m.addColumn(count);
+    EXPECT_EQ(m.index(0, added).data().toString(), QStringLiteral("3"));
+
+    struct Case
+    {
+        QString field;
+        int row;
+        QString shown;
+    };
+    const QList<Case> cases{{QStringLiteral("Cust_ID"), 2, QStringLiteral("C3")},
+                            {QStringLiteral("cust_name"), 1, QStringLiteral("北京客户乙")},
+                            {QStringLiteral("Cust_Type"), 0, QStringLiteral("A批发")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        m.column(type).fieldName = c.field;
+        m.columnChanged(type);
+        EXPECT_EQ(m.index(c.row, type).data().toString(), c.shown);
+        EXPECT_EQ(m.fieldOf(name), m.dataSet()->fieldIndex(QStringLiteral("Cust_Name")));
+        EXPECT_EQ(m.fieldOf(added), m.dataSet()->fieldIndex(QStringLiteral("Cust_Count")));
+    }
+    // A field the data set lacks shows nothing, and takes no other column along.
+    m.column(type).fieldName = QStringLiteral("No_Such_Field");
+    m.columnChanged(type);
+    EXPECT_EQ(m.fieldOf(type), -1);
+    EXPECT_EQ(m.index(0, name).data().toString(), QStringLiteral("上海客户甲"));
+}
+
 // The chooser never lists key columns, whatever their letter case, and shows
 // exactly the ticked columns.
 TEST(SetGridForm, ListsNoKeyColumnAndAppliesTheTicks)
