@@ -28,11 +28,15 @@ fi
 # run copies a template database (748 files, 13 MB) a few thousand times and
 # drops each copy, and on tmpfs a copy and its drop take about a third less of
 # the server's processor time than on ext4 (40 ms against 60). At most a few
-# hundred MB are in use at once; all of it goes when the run ends.
+# hundred MB are in use at once; all of it goes when the run ends. The tests'
+# own temporary files go beside it (scripts/with-postgres.sh).
 if [ -z "${KZ_TEST_PG_ROOT:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] \
   && [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -gt $((2 * 1024 * 1024)) ]; then
   export KZ_TEST_PG_ROOT=/dev/shm
 fi
+# The cluster keeps its password with one SCRAM round: each of the run's few
+# thousand connections proves it in a fraction of the time.
+export KZ_TEST_PG_QUICK_PROOF=1
 # Two tests more than cores: many tests wait on PostgreSQL or a server of
 # their own, so on a small machine the cores would otherwise idle (a sixth
 # faster on two cores).
