@@ -3,11 +3,8 @@
 // path, and saved to a file the user chooses.
 #include "client/customers/CustomerRecordings.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -15,6 +12,7 @@
 
 #include "client/core/DM_Client.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzProgramModule.h"
 #include "client/core/KzUiText.h"
 #include "client/customers/CustomerManagerDM.h"
 #include "client/kit/KzModuleDialogs.h"
@@ -95,15 +93,12 @@ std::unique_ptr<KzRecordPlayer> kzMakeMediaRecordPlayer()
     // Loaded once and never unloaded: the players it made live on.
     using Factory = KzRecordPlayer *(*)();
     static const Factory factory = [] {
-        QLibrary library;
-        for (const QString &folder : kzMediaPlayerFolders()) {
-            library.setFileName(QDir(folder).filePath(QLatin1String(kzMediaPlayerLibrary)));
-            if (library.load())
-                return reinterpret_cast<Factory>(library.resolve("kzNewMediaRecordPlayer"));
-        }
-        qWarning("KzClient: the recording player is missing, recordings stay silent: %s",
-                 qUtf8Printable(library.errorString()));
-        return Factory(nullptr);
+        QString why;
+        auto found = reinterpret_cast<Factory>(
+            kzResolveProgramModule(QLatin1String(kzMediaPlayerLibrary), "kzNewMediaRecordPlayer", &why));
+        if (!found)
+            qWarning("KzClient: the recording player is missing, recordings stay silent: %s", qUtf8Printable(why));
+        return found;
     }();
     std::unique_ptr<KzRecordPlayer> player(factory ? factory() : nullptr);
     if (!player)
@@ -113,9 +108,7 @@ std::unique_ptr<KzRecordPlayer> kzMakeMediaRecordPlayer()
 
 QStringList kzMediaPlayerFolders()
 {
-    // Beside the program in the build, under lib/kzcrm when installed.
-    const QString program = QCoreApplication::applicationDirPath();
-    return {program, QDir(program).filePath(QStringLiteral("../lib/kzcrm"))};
+    return kzProgramModuleFolders();
 }
 
 QString kzRecordFileName(const QString &chosen)

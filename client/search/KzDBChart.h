@@ -1,32 +1,36 @@
 #pragma once
 
-#include <QChartView>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
+#include <functional>
+
+#include "client/search/KzChartPlot.h"
 #include "common/dataset/KzDataSetObserver.h"
 
 class KzDataSet;
-class QAbstractSeries;
-class QBarCategoryAxis;
-class QValueAxis;
 
 // A chart bound to a dataset: a bar, a pie and a line series in that order,
 // exactly one of them shown. Each row of the dataset gives one bar, slice and
 // point: its label from the label field, its size from the value field. The
 // chart follows the dataset: every new result is drawn again.
 //
+// The drawing is the plot's (KzChartPlot), from its own library loaded with
+// the first chart; without that library the chart keeps its settings and
+// draws nothing (a warning in the log says why).
+//
 // The 3D settings are kept and read back as set; the zoom scales the plot
 // area, while the 3D flag, rotation and elevation draw nothing (Qt Charts has
 // no 3D view).
-class KzDBChart : public QChartView, private KzDataSetObserver
+class KzDBChart : public QWidget, private KzDataSetObserver
 {
     Q_OBJECT
 public:
-    enum SeriesKind { Bar = 0, Pie = 1, Line = 2 };
-    static constexpr int SeriesCount = 3;
+    enum SeriesKind { Bar = KzChartPlot::Bar, Pie = KzChartPlot::Pie, Line = KzChartPlot::Line };
+    static constexpr int SeriesCount = KzChartPlot::SeriesCount;
 
     explicit KzDBChart(QWidget *parent = nullptr);
     ~KzDBChart() override;
@@ -43,8 +47,9 @@ public:
     int ActiveSeries() const; // -1 when none is shown
     bool ColorEachPoint(int index) const;
     void setColorEachPoint(int index, bool on);
-    // The drawn series (tests and the controller look at them).
-    QAbstractSeries *Series(int index) const;
+    // The drawn series (a QAbstractSeries; tests and the controller look at
+    // them), null without the plot.
+    QObject *Series(int index) const;
     int PointCount(int index) const;
 
     // The title; line breaks start new lines.
@@ -53,7 +58,7 @@ public:
 
     bool View3D() const { return m_view3D; }
     void setView3D(bool on) { m_view3D = on; }
-    int Zoom() const { return m_zoom; }
+    int Zoom() const { return m_look.zoom; }
     void setZoom(int percent);
     int Rotation() const { return m_rotation; }
     void setRotation(int degrees) { m_rotation = degrees; }
@@ -68,29 +73,22 @@ public:
     void Rebuild();
 
     // The fixed palette the bars, slices and points take in turn.
-    static QColor PaletteColor(int index);
+    static QColor PaletteColor(int index) { return KzChartPlot::paletteColor(index); }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void drawForeground(QPainter *painter, const QRectF &rect) override;
+    // How charts get their plot; by default from the plot's library. A
+    // program that links the plot in sets its own.
+    using PlotMaker = std::function<KzChartPlot *(QWidget *parent)>;
+    static void setPlotMaker(PlotMaker maker);
 
 private:
     void dataSetChanged() override;
     void dataSetDestroyed() override;
-    void applyVisibility();
-    void applyZoom();
 
+    KzChartPlot *m_plot = nullptr; // a child widget: freed with the chart
     KzDataSet *m_dataSet = nullptr;
     QString m_labelField, m_valueField, m_title;
-    bool m_active[SeriesCount] = {true, false, false};
-    bool m_colorEach[SeriesCount] = {false, false, false};
+    KzChartPlot::Look m_look;
     bool m_view3D = true;
-    int m_zoom = 100;
     int m_rotation = 345;
     int m_elevation = 345;
-    QAbstractSeries *m_series[SeriesCount] = {nullptr, nullptr, nullptr};
-    QList<double> m_values;
-    QStringList m_texts;
-    QBarCategoryAxis *m_axisX = nullptr;
-    QValueAxis *m_axisY = nullptr;
 };

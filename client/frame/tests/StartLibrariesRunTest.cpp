@@ -23,11 +23,13 @@
 
 namespace {
 
-// The libraries some windows use, by the start of their file names; the
+// The libraries some windows use, by the start of their file names (the
+// charts' plot with Qt Charts and the OpenGL libraries it brings); the
 // PostgreSQL client library with what only it brings.
-const QStringList kWindowLibraries{QStringLiteral("libgmime-"), QStringLiteral("libgobject-"),
-                                   QStringLiteral("libical.so"), QStringLiteral("libodbc.so"),
-                                   QStringLiteral("libxlsxwriter.so")};
+const QStringList kWindowLibraries{QStringLiteral("libgmime-"),        QStringLiteral("libgobject-"),
+                                   QStringLiteral("libical.so"),       QStringLiteral("libodbc.so"),
+                                   QStringLiteral("libxlsxwriter.so"), QStringLiteral("libQt6Charts.so"),
+                                   QStringLiteral("libQt6OpenGL"),     QStringLiteral("libkzchartplot.so")};
 const QStringList kPostgresLibraries{QStringLiteral("libpq.so"), QStringLiteral("libldap")};
 const QStringList kCryptoLibrary{QStringLiteral("libcrypto.so")};
 

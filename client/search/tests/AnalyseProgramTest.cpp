@@ -1,6 +1,7 @@
 // The whole program, scripted, on the embedded default and over TCP: a
-// customer classification with its chart saved, a channel trend and a
+// customer classification with its chart drawn and saved, a channel trend and a
 // channel classification over a month whose last evening counts.
+#include <QColor>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -67,7 +68,17 @@ TEST_P(AnalyseProgramRun, AClassificationWithItsChartATrendAndAMonthOfChannels)
     has(QStringLiteral("script: analysis-row B|1|33.33%"));
     has(QStringLiteral("script: chart-kind ok"));
     has(QStringLiteral("script: chart-save ok ") + chart + QStringLiteral(".bmp"));
-    EXPECT_FALSE(QImage(chart + QStringLiteral(".bmp")).isNull());
+    // The pie was drawn (by the chart library the program loads when the
+    // window opens): its first slice is red, on white.
+    const QImage picture(chart + QStringLiteral(".bmp"));
+    ASSERT_FALSE(picture.isNull());
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 120 && c.blue() < 120 ? 1 : 0;
+        }
+    EXPECT_GT(red, 100);
     has(QStringLiteral("script: analysis-page ok 统计分析-渠道增长趋势"));
     has(QStringLiteral("script: analysis-row 2010-03|2|66.67%"));
     has(QStringLiteral("script: analysis-row 2010-04|1|33.33%"));

@@ -1,5 +1,8 @@
 // The chart bound to a dataset and the controller beside it, drawn offscreen.
+#include <QAbstractSeries>
 #include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -30,6 +33,18 @@ KzDataPacket packet(int rows, const QString &prefix = QStringLiteral("类"))
     for (int r = 0; r < rows; ++r)
         p.rows.append(KzRow{prefix + QString::number(r), QVariant::fromValue(KzMoney::fromInteger((r + 1) * 10))});
     return p;
+}
+
+// The chart's drawing: the plot's chart view, and its series of a kind.
+QChart *chartOf(const KzDBChart &chart)
+{
+    auto *view = chart.findChild<QChartView *>();
+    return view ? view->chart() : nullptr;
+}
+
+QAbstractSeries *seriesOf(const KzDBChart &chart, int kind)
+{
+    return qobject_cast<QAbstractSeries *>(chart.Series(kind));
 }
 
 class KzDBChartTest : public ::testing::Test
@@ -105,8 +120,8 @@ TEST_F(KzDBChartTest, TheKindShowsExactlyOneSeries)
     EXPECT_FALSE(chart.SeriesActive(KzDBChart::Bar));
     EXPECT_TRUE(chart.SeriesActive(KzDBChart::Pie));
     EXPECT_FALSE(chart.SeriesActive(KzDBChart::Line));
-    EXPECT_FALSE(chart.Series(KzDBChart::Bar)->isVisible());
-    EXPECT_TRUE(chart.Series(KzDBChart::Pie)->isVisible());
+    EXPECT_FALSE(seriesOf(chart, KzDBChart::Bar)->isVisible());
+    EXPECT_TRUE(seriesOf(chart, KzDBChart::Pie)->isVisible());
     controller.KzComboBox1->setCurrentIndex(0);
     EXPECT_TRUE(chart.SeriesActive(KzDBChart::Bar));
     EXPECT_FALSE(chart.SeriesActive(KzDBChart::Pie));
@@ -115,7 +130,7 @@ TEST_F(KzDBChartTest, TheKindShowsExactlyOneSeries)
     controller.KzComboBox1->setCurrentIndex(2);
     rows.setData(packet(5));
     EXPECT_EQ(chart.ActiveSeries(), KzDBChart::Line);
-    EXPECT_TRUE(chart.Series(KzDBChart::Line)->isVisible());
+    EXPECT_TRUE(seriesOf(chart, KzDBChart::Line)->isVisible());
 }
 
 TEST_F(KzDBChartTest, FlatKeepsTheBarsWhichActAgainIn3D)
@@ -156,7 +171,7 @@ TEST_F(KzDBChartTest, TheTitleKeepsItsLineBreaks)
 {
     chart.setTitle(QStringLiteral("客户分类\n<按等级>"));
     EXPECT_EQ(chart.Title(), QStringLiteral("客户分类\n<按等级>"));
-    EXPECT_EQ(chart.chart()->title(), QStringLiteral("客户分类<br>&lt;按等级&gt;"));
+    EXPECT_EQ(chartOf(chart)->title(), QStringLiteral("客户分类<br>&lt;按等级&gt;"));
 }
 
 TEST_F(KzDBChartTest, SavesABitmapOfAnyNumberOfRows)
@@ -217,7 +232,7 @@ TEST_F(KzDBChartTest, EachKindDrawsBesideItsController)
 TEST_F(KzDBChartTest, TheValueAxisSpansTheValuesDrawn)
 {
     const auto axisTop = [this] {
-        const QList<QAbstractAxis *> axes = chart.chart()->axes(Qt::Vertical);
+        const QList<QAbstractAxis *> axes = chartOf(chart)->axes(Qt::Vertical);
         return axes.isEmpty() ? -1.0 : static_cast<QValueAxis *>(axes.first())->max();
     };
     chart.show();
@@ -246,7 +261,7 @@ TEST_F(KzDBChartTest, ARowWithoutALabelKeepsItsOwnBar)
     chart.Bind(&rows, QStringLiteral("class_name"), QStringLiteral("salesum"));
     ASSERT_EQ(chart.PointCount(KzDBChart::Bar), 3);
     const QStringList labels =
-        static_cast<QBarCategoryAxis *>(chart.chart()->axes(Qt::Horizontal).first())->categories();
+        static_cast<QBarCategoryAxis *>(chartOf(chart)->axes(Qt::Horizontal).first())->categories();
     EXPECT_EQ(labels.at(0).trimmed().remove(QChar(0x200B)), QString());
     EXPECT_EQ(labels.at(1).trimmed().remove(QChar(0x200B)), QStringLiteral("类1"));
     EXPECT_EQ(labels.at(2).trimmed().remove(QChar(0x200B)), QStringLiteral("类1"));
