@@ -1,5 +1,7 @@
 #include "client/frame/KzStartWarmUp.h"
 
+#include <QFontDatabase>
+
 #include <exception>
 
 #include "common/engine/KzDbValue.h"
@@ -12,8 +14,16 @@ KzStartWarmUp::KzStartWarmUp()
     m_worker = std::jthread([localEngine = std::move(localEngine)]() mutable {
         try {
             KzSchemaNames::instance();
-            if (localEngine.get()) {
+            const bool local = localEngine.get();
+            if (local)
                 KzCatalogue::builtIn();
+            // The fonts the system offers (fontconfig's configuration and its
+            // list), which the first text shown (the connecting notice, the
+            // login dialog) would gather otherwise. Qt's font database is
+            // shared by all threads under its own lock; the fonts each thread
+            // opens stay its own.
+            QFontDatabase::families();
+            if (local) {
                 // The login checks the password in process.
                 kzPreparePasswordChecks();
             }
