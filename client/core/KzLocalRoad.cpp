@@ -1,5 +1,8 @@
 #include "client/core/KzLocalRoad.h"
 
+#include <QStringList>
+
+#include "client/core/KzBesidePasswordCheck.h"
 #include "client/core/KzUiText.h"
 #include "common/engine/PasswordHash.h"
 #include "common/engine/TKzDataBase.h"
@@ -63,11 +66,18 @@ bool KzLocalRoad::VerifyUser(const QString &UserID, const QString &Password)
                                        "and Right_UserRight_IsForbid = 0")
                             .arg(m_engine.database().placeholder(1));
     const KzDataPacket rows = m_engine.GetData(sql, {UserID});
-    for (const KzRow &row : rows.rows) {
-        if (!row.isEmpty() && !kzIsNull(row.first()) && kzVerifyPassword(Password, row.first().toString()))
-            return true;
-    }
-    return false;
+    QStringList stored;
+    for (const KzRow &row : rows.rows)
+        if (!row.isEmpty() && !kzIsNull(row.first()))
+            stored << row.first().toString();
+    if (stored.isEmpty())
+        return false;
+    return kzCheckPasswordBeside([&stored, &Password] {
+        for (const QString &hash : stored)
+            if (kzVerifyPassword(Password, hash))
+                return true;
+        return false;
+    });
 }
 
 void KzLocalRoad::BeginWork()

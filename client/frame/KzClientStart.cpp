@@ -20,6 +20,7 @@
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_CustomField.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzBesidePasswordCheck.h"
 #include "client/core/KzClientFiles.h"
 #include "client/core/KzClientMessages.h"
 #include "client/core/KzUiText.h"
@@ -252,6 +253,9 @@ std::optional<int> KzClientStart::openClient()
         return end;
     kzInstallClientServicesUI();
     kzInstallPlaceholderServices();
+    // The login's password check in process leaves the main thread free for
+    // what the main window will need whoever logs in.
+    kzSetWorkBesidePasswordCheck([] { TMainForm::PrepareNavIcons(); });
     return std::nullopt;
 }
 

@@ -91,9 +91,9 @@ QIcon toolIcon(int tag)
     }
 }
 
-// The desktop theme's icon of a navigation item; the icons come with
-// Adwaita, which is asked when the desktop names no theme of its own.
-QIcon navIcon(int tag)
+// The navigation items' icons come with Adwaita, which is asked when the
+// desktop names no theme of its own; once.
+void useNavIconTheme()
 {
     static const bool themed = [] {
         if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
@@ -103,6 +103,12 @@ QIcon navIcon(int tag)
         return true;
     }();
     Q_UNUSED(themed);
+}
+
+// The desktop theme's icon of a navigation item.
+QIcon navIcon(int tag)
+{
+    useNavIconTheme();
     const QIcon generic = kzStandardIcon(QStyle::SP_FileIcon);
     const QString name = KzCommandTable::navIconName(tag);
     return name.isEmpty() ? generic : QIcon::fromTheme(name, generic);
@@ -116,6 +122,18 @@ bool isHttpLink(const QString &text)
 }
 
 } // namespace
+
+void TMainForm::PrepareNavIcons()
+{
+    useNavIconTheme();
+    // The first look into a theme reads its index, the same for every icon.
+    for (const KzCommandTable::Group &group : KzCommandTable::navGroups())
+        for (int tag : group.tags)
+            if (const QString name = KzCommandTable::navIconName(tag); !name.isEmpty()) {
+                QIcon::fromTheme(name);
+                return;
+            }
+}
 
 TMainForm::TMainForm(IKzFrameSession *session, QWidget *AOwner) : TRootForm(AOwner), m_session(session)
 {

@@ -53,6 +53,9 @@ public:
     // no timer, unless it is a whole number from 1 to the most the timer
     // holds (35,791 minutes), the range the interval dialog allows.
     static int MailTimerMs(const QString &storedMinutes);
+    // Reads the navigation icons' theme ahead of the first window (the
+    // index of a theme is read at its first look); shows nothing.
+    static void PrepareNavIcons();
     // Drops the previous user's windows before a switch of users.
     void ReLogin();
     // The shared click handler of every item.

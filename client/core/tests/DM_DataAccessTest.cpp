@@ -9,7 +9,9 @@
 #include "ClientTestSupport.h"
 #include "client/core/DM_Connection.h"
 #include "client/core/DM_DataAccess.h"
+#include "client/core/KzBesidePasswordCheck.h"
 #include "client/core/KzDatabaseFailure.h"
+#include "client/core/KzScopeGuard.h"
 #include "client/core/KzUnitOfWork.h"
 #include "client/core/UDPConnection.h"
 #include "common/dataset/KzDataSet.h"
@@ -543,6 +545,20 @@ TEST_P(RoadTest, ThePasswordProofChecksTheStoredHash)
     EXPECT_FALSE(dm->VerifyUserPassword(QString(kzSystemUserId), QStringLiteral("wrong")));
     EXPECT_FALSE(dm->VerifyUserPassword(QString(kzSystemUserId), QString()));
     EXPECT_FALSE(dm->VerifyUserPassword(NewGUIDText(), QString::fromLatin1(kTestSystemPassword)));
+}
+
+// The start's work beside a check in process changes no outcome; a road
+// that checks in process does it beside each stored hash's check.
+TEST_P(RoadTest, ThePasswordProofIsTheSameWithWorkBesideIt)
+{
+    int worked = 0;
+    kzSetWorkBesidePasswordCheck([&worked] { ++worked; });
+    const KzRestoreOnExit uninstall([] { kzSetWorkBesidePasswordCheck({}); });
+    EXPECT_TRUE(dm->VerifyUserPassword(QString(kzSystemUserId), QString::fromLatin1(kTestSystemPassword)));
+    EXPECT_FALSE(dm->VerifyUserPassword(QString(kzSystemUserId), QStringLiteral("wrong")));
+    EXPECT_FALSE(dm->VerifyUserPassword(NewGUIDText(), QString::fromLatin1(kTestSystemPassword)));
+    const bool inProcess = GetParam() == TestRoad::LocalSqlite || GetParam() == TestRoad::LocalPostgres;
+    EXPECT_EQ(worked, inProcess ? 2 : 0);
 }
 
 TEST_P(RoadTest, ShowUserOptionIsOnUnlessTheOptionSaysOtherwise)
