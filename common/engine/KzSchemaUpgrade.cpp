@@ -31,10 +31,9 @@ const QLatin1String
                "or has_column_privilege(c.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES'))");
 
 // Table name -> its column names, every name in lower case.
-QHash<QString, QSet<QString>> existingColumnNames(TKzDataBase &db)
+QHash<QString, QSet<QString>> lowerCaseColumnNames(const KzExistingColumns &columns)
 {
     QHash<QString, QSet<QString>> out;
-    const KzExistingColumns columns = kzExistingColumns(db);
     for (auto table = columns.cbegin(); table != columns.cend(); ++table) {
         QSet<QString> &names = out[table.key().toLower()];
         for (auto column = table->cbegin(); column != table->cend(); ++column)
@@ -68,15 +67,20 @@ KzExistingColumns kzExistingColumns(TKzDataBase &db)
     return out;
 }
 
-QStringList kzMissingSchemaStatements(TKzDataBase &db, const KzSchema &schema)
+KzExistingSchema kzExistingSchema(TKzDataBase &db)
 {
-    const QHash<QString, QSet<QString>> columns = existingColumnNames(db);
-    const QSet<QString> indexes = existingIndexes(db);
+    return {kzExistingColumns(db), existingIndexes(db)};
+}
+
+QStringList kzMissingSchemaStatements(const KzExistingSchema &existing, const KzSchema &schema, KzDialect dialect)
+{
+    const QHash<QString, QSet<QString>> columns = lowerCaseColumnNames(existing.columns);
+    const QSet<QString> &indexes = existing.indexes;
     QStringList statements;
     for (const KzTableDef &table : schema.tables()) {
         const auto existing = columns.constFind(table.name.toLower());
         if (existing == columns.constEnd()) {
-            statements << schema.createTableStatement(table, db.dialect());
+            statements << schema.createTableStatement(table, dialect);
             for (const KzIndexDef &index : table.indexes)
                 statements << KzSchema::createIndexStatement(table, index);
             continue;
@@ -89,7 +93,7 @@ QStringList kzMissingSchemaStatements(TKzDataBase &db, const KzSchema &schema)
                                        << "is missing and cannot be added";
                 continue;
             }
-            statements << schema.addColumnStatement(table, column, db.dialect());
+            statements << schema.addColumnStatement(table, column, dialect);
         }
         for (const KzIndexDef &index : table.indexes)
             if (!indexes.contains(index.name.toLower()))
