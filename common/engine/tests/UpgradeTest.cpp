@@ -388,3 +388,34 @@ TEST(ExistingColumnsTest, PostgreSqlListsWhatInformationSchemaLists)
     db.exec(QStringLiteral("drop owned by %1").arg(role));
     db.exec(QStringLiteral("drop role %1").arg(role));
 }
+
+// The missing-index check reads the index names from the catalogue; they must
+// be those pg_indexes lists for the current schema, whatever the index is on.
+TEST(ExistingIndexesTest, PostgreSqlListsWhatPgIndexesLists)
+{
+    KZ_REQUIRE_POSTGRES();
+    EngineTestDb db(TKzDBType::ADO, EngineTestDb::Fresh);
+    for (const char *sql :
+         {"create table kz_parts (k integer, d date) partition by range (d)",
+          "create table kz_parts_2020 partition of kz_parts for values from ('2020-01-01') to ('2021-01-01')",
+          "create index kz_parts_k on kz_parts (k)",
+          "create unique index \"Kz_Mixed_Index\" on Customers (lower(Cust_ID))",
+          "create materialized view kz_kept as select 1 as one", "create index kz_kept_one on kz_kept (one)",
+          "create schema kz_other", "create table kz_other.kz_hidden (x integer)",
+          "create index kz_hidden_x on kz_other.kz_hidden (x)"})
+        db.exec(QString::fromLatin1(sql));
+    TKzDataBase plain(KzDialect::PostgreSQL);
+    plain.ConnectDB(db.connStr());
+    QStringList read = kzExistingSchema(plain).indexes.values();
+    read.sort();
+    QStringList listed;
+    for (const KzRow &row :
+         plain.query(QStringLiteral("select indexname from pg_indexes where schemaname = current_schema()")).rows)
+        listed << row.at(0).toString().toLower();
+    listed.sort();
+    EXPECT_EQ(read.join(u'\n').toStdString(), listed.join(u'\n').toStdString());
+    for (const char *name : {"kz_parts_k", "kz_parts_2020_k_idx", "kz_mixed_index", "kz_kept_one", "ix_customers_name"})
+        EXPECT_TRUE(read.contains(QLatin1String(name))) << name;
+    EXPECT_FALSE(read.contains(QStringLiteral("kz_hidden_x")));
+    plain.DisConnectDB();
+}
