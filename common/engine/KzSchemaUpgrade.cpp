@@ -79,10 +79,10 @@ KzExistingSchema kzExistingSchema(TKzDataBase &db)
     return {kzExistingColumns(db), existingIndexes(db)};
 }
 
-QStringList kzMissingSchemaStatements(const KzExistingSchema &existing, const KzSchema &schema, KzDialect dialect)
+QStringList kzMissingSchemaStatements(const KzExistingSchema &current, const KzSchema &schema, KzDialect dialect)
 {
-    const QHash<QString, QSet<QString>> columns = lowerCaseColumnNames(existing.columns);
-    const QSet<QString> &indexes = existing.indexes;
+    const QHash<QString, QSet<QString>> columns = lowerCaseColumnNames(current.columns);
+    const QSet<QString> &indexes = current.indexes;
     QStringList statements;
     for (const KzTableDef &table : schema.tables()) {
         const auto existing = columns.constFind(table.name.toLower());

@@ -35,4 +35,4 @@ KzExistingSchema kzExistingSchema(TKzDataBase &db);
 // a table takes the module's additions on its next connect. Names compare
 // ignoring case (PostgreSQL folds them). A missing key column cannot be added
 // to a table that has rows: it is left out and logged.
-QStringList kzMissingSchemaStatements(const KzExistingSchema &existing, const KzSchema &schema, KzDialect dialect);
+QStringList kzMissingSchemaStatements(const KzExistingSchema &current, const KzSchema &schema, KzDialect dialect);
