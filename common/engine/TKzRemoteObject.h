@@ -14,6 +14,7 @@
 
 class TKzDataBase;
 struct KzDefaultReport;
+struct KzExistingSchema;
 class TSystemLog;
 
 // The data engine: one database connection and every data operation of the
@@ -147,8 +148,9 @@ private:
     // Installs a report type's default template (and the type when missing).
     void addDefaultReport(const KzDefaultReport &report);
     void addNewRightClasses();
-    // Conversions of older databases' forms (column types, contents).
-    QStringList olderFormUpgrades();
+    // Conversions of older databases' forms (column types, contents), given
+    // the database's columns.
+    QStringList olderFormUpgrades(const KzExistingSchema &existing);
     void runStatements(const QStringList &statements);
     // Runs `work` in one transaction holding the reseed lock (PostgreSQL: an
     // advisory lock; SQLite: the file's write lock), so that what `work`

@@ -5,8 +5,6 @@
 #include <QRegularExpression>
 #include <QUuid>
 
-#include <optional>
-
 #include "common/engine/KzDefaultReport.h"
 #include "common/engine/KzEngineLog.h"
 #include "common/engine/KzSchemaUpgrade.h"
@@ -245,15 +243,22 @@ void TKzRemoteObject::UpdateDBStructure()
     requireConnected();
     if (!IsMainDB())
         return;
-    auto missing = [this] { return kzMissingSchemaStatements(*m_db, KzSchema::builtIn()); };
-    if (!olderFormUpgrades().isEmpty() || !missing().isEmpty()) {
+    const KzSchema &schema = KzSchema::builtIn();
+    KzExistingSchema existing = kzExistingSchema(*m_db);
+    if (!olderFormUpgrades(existing).isEmpty() || !kzMissingSchemaStatements(existing, schema, dialect()).isEmpty()) {
         // Engines connecting together: the first one upgrades, the others
-        // find nothing left to do once they hold the lock.
+        // find nothing left to do once they hold the lock. What was read
+        // before the lock may be what the first one has since changed.
         underReseedLock([&] {
             m_tableList = m_db->tables();
-            runStatements(olderFormUpgrades());
-            m_tableList = m_db->tables();
-            runStatements(missing());
+            existing = kzExistingSchema(*m_db);
+            const QStringList conversions = olderFormUpgrades(existing);
+            runStatements(conversions);
+            if (!conversions.isEmpty()) {
+                m_tableList = m_db->tables();
+                existing = kzExistingSchema(*m_db);
+            }
+            runStatements(kzMissingSchemaStatements(existing, schema, dialect()));
             m_tableList = m_db->tables();
         });
     }
@@ -273,16 +278,11 @@ void TKzRemoteObject::runStatements(const QStringList &statements)
     }
 }
 
-QStringList TKzRemoteObject::olderFormUpgrades()
+QStringList TKzRemoteObject::olderFormUpgrades(const KzExistingSchema &existing)
 {
     const bool pg = dialect() == KzDialect::PostgreSQL;
-    // Read once for all the columns asked about: a query of the catalogue
-    // costs more than the lookups together.
-    std::optional<KzExistingColumns> columns;
-    auto pgColumnType = [&](const QString &table, const QString &column) -> QString {
-        if (!columns)
-            columns = kzExistingColumns(*m_db);
-        return columns->value(table.toLower()).value(column.toLower());
+    auto pgColumnType = [&](const QString &table, const QString &column) {
+        return existing.columns.value(table.toLower()).value(column.toLower());
     };
     auto isFloat = [](const QString &type) { return type == u"double precision" || type == u"real"; };
 
